@@ -1,0 +1,72 @@
+#include "platform/sys/SysClock.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
+std::atomic<ManualClock*> g_manualClock{nullptr};
+
+uint64_t realMicroseconds() {
+    auto elapsed = std::chrono::steady_clock::now() - g_processStart;
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+}
+
+} // namespace
+
+uint64_t sysClockMicroseconds() {
+    ManualClock* manual = g_manualClock.load();
+    return manual ? manual->microseconds() : realMicroseconds();
+}
+
+DWORD timeGetTime() {
+    return static_cast<DWORD>(sysClockMicroseconds() / 1000);
+}
+
+DWORD GetTickCount() {
+    return static_cast<DWORD>(sysClockMicroseconds() / 1000);
+}
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER* counter) {
+    if (!counter) {
+        return FALSE;
+    }
+    counter->QuadPart = static_cast<LONGLONG>(sysClockMicroseconds());
+    return TRUE;
+}
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+    if (!frequency) {
+        return FALSE;
+    }
+    frequency->QuadPart = 1000000;
+    return TRUE;
+}
+
+void Sleep(DWORD milliseconds) {
+    ManualClock* manual = g_manualClock.load();
+    if (manual) {
+        manual->advance(milliseconds);
+        std::this_thread::yield();
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+ManualClock::ManualClock() : m_now(realMicroseconds()) {
+    g_manualClock.store(this);
+}
+
+ManualClock::~ManualClock() {
+    ManualClock* expected = this;
+    g_manualClock.compare_exchange_strong(expected, nullptr);
+}
+
+void ManualClock::advance(uint64_t milliseconds) {
+    m_now.fetch_add(milliseconds * 1000);
+}
+
+void ManualClock::advanceMicroseconds(uint64_t microseconds) {
+    m_now.fetch_add(microseconds);
+}

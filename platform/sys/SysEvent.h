@@ -1,0 +1,33 @@
+#pragma once
+// Event objects behind HANDLE: manual-reset and auto-reset, waited on with a time-out.
+// Waits use real time, also while a ManualClock is installed.
+
+#include "platform/sys/WinTypes.h"
+
+#include <condition_variable>
+#include <mutex>
+
+class SysEvent {
+public:
+    SysEvent(bool manualReset, bool initialState);
+
+    void set();
+    void reset();
+    // WAIT_OBJECT_0 when signalled within the time (INFINITE waits for ever), else WAIT_TIMEOUT.
+    // An auto-reset event is reset by the wait that takes it.
+    DWORD wait(DWORD milliseconds);
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_manualReset;
+    bool m_signalled;
+};
+
+HANDLE CreateEvent(void* attributes, BOOL manualReset, BOOL initialState, const char* name);
+BOOL SetEvent(HANDLE event);
+BOOL ResetEvent(HANDLE event);
+// Waits on an event made by CreateEvent; WAIT_FAILED for a null handle.
+DWORD WaitForSingleObject(HANDLE event, DWORD milliseconds);
+// Destroys an event made by CreateEvent.
+BOOL CloseHandle(HANDLE event);

@@ -1,0 +1,35 @@
+#include "platform/sys/SysEvent.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+TEST(SysEvent, AutoResetIsTakenByOneWait) {
+    HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
+    SetEvent(event);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
+    CloseHandle(event);
+}
+
+TEST(SysEvent, ManualResetStaysSignalledUntilReset) {
+    HANDLE event = CreateEvent(nullptr, TRUE, TRUE, nullptr);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+    ResetEvent(event);
+    EXPECT_EQ(WaitForSingleObject(event, 10), WAIT_TIMEOUT);
+    CloseHandle(event);
+}
+
+TEST(SysEvent, WakesAWaiterOnAnotherThread) {
+    HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    std::thread setter([event] { SetEvent(event); });
+    EXPECT_EQ(WaitForSingleObject(event, INFINITE), WAIT_OBJECT_0);
+    setter.join();
+    CloseHandle(event);
+}
+
+TEST(SysEvent, NullHandleFails) {
+    EXPECT_EQ(WaitForSingleObject(nullptr, 0), WAIT_FAILED);
+    EXPECT_FALSE(SetEvent(nullptr));
+}

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the client and its tools, generates the demo game directory
+# and starts what exists so far (see README.md for what the client does not do yet).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-packages.sh
+build=build
+cmake -S . -B "$build" -G Ninja >/dev/null
+cmake --build "$build"
+demo="$PWD/$build/demo"
+rm -rf "$demo"
+mkdir -p "$demo"
+if [ -x "$build/tools/mkdemo" ]; then
+    "$build/tools/mkdemo" "$demo"
+fi
+echo "Demo game directory: $demo"
+if [ -x "$build/velkari" ]; then
+    server_pid=""
+    if [ -x "$build/tools/testserver" ]; then
+        "$build/tools/testserver" --demo &
+        server_pid=$!
+        trap 'kill $server_pid 2>/dev/null || true' EXIT
+    fi
+    token=$("$build/velkari" --print-launch-token)
+    (cd "$demo" && "$OLDPWD/$build/velkari" "$token")
+else
+    echo "The client binary is not built yet; the archive tool is at $build/tools/datpack."
+fi
