@@ -1,5 +1,6 @@
 #include "logic/Profile.h"
 
+#include "engine/MemFile.h"
 #include "logic/LittleEndian.h"
 #include "logic/LogNothing.h"
 
@@ -60,6 +61,13 @@ void CProfile::WriteRecord(uint8_t* out) const {
         writeLeF32(out + 32 + 4 * i, m_afCurveB[i]);
     }
     writeLeI32(out + 64, m_iType);
+}
+
+int CProfile::Read(CMemFile& file) {
+    uint8_t record[kRecordSize];
+    const int size = file.Read(record, static_cast<int>(kRecordSize));
+    ReadRecord(record, static_cast<size_t>(size));
+    return 0;
 }
 
 int CProfile::ReadFile(FILE* file) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
+class CMemFile;
+
 class CProfile {
 public:
     static constexpr size_t kRecordSize = 68;
@@ -15,6 +17,9 @@ public:
     explicit CProfile(int32_t type);
     virtual ~CProfile() = default;
 
+    // Reads the record from the memory file's cursor; a short file leaves the rest of the record as it
+    // was. Returns 0.
+    int Read(CMemFile& file);
     // Reads the record from a stream; 1 on a short read (record unchanged), else 0.
     int ReadFile(FILE* file);
     // Writes the record; 1 when the stream refuses it, else 0.

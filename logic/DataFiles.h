@@ -1,0 +1,23 @@
+#pragma once
+// Access to the game's data files: entries of the game-logic archive "profiles.dat" and loose files.
+
+#include <cstdio>
+
+class CArchiveFile;
+class CMemFile;
+
+// The game-logic archive, opened at start-up under the directory table's "MainDirectory" path.
+extern CArchiveFile* g_pProfilesArchive;
+
+// Creates g_pProfilesArchive and opens "profiles.dat" in the "MainDirectory" directory (an empty
+// directory when the table or the key is missing); false, with a log line, when it cannot be opened,
+// and every OpenArchiveFile then gives null.
+bool openProfilesArchive();
+// Closes and deletes g_pProfilesArchive.
+void closeProfilesArchive();
+
+// The named entry of the game-logic archive (case-blind) inflated into a new memory file that the
+// caller deletes; null without the archive or the entry.
+CMemFile* OpenArchiveFile(const char* name);
+// A loose file opened with a C open mode; the name is a backslash path under the game directory.
+FILE* OpenDataFile(const char* path, const char* mode);

@@ -1,0 +1,143 @@
+#include "logic/IndexFiles.h"
+
+#include "engine/Log.h"
+#include "engine/MemFile.h"
+#include "logic/DataFiles.h"
+#include "logic/DirectoryTable.h"
+#include "logic/LittleEndian.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct MeshIndex {
+    bool loaded = false;
+    std::vector<MeshRecord> records;
+};
+
+MeshIndex& meshIndex() {
+    static MeshIndex index;
+    return index;
+}
+
+// The entry name of an index file: the "OrselDataDirectory" path, then the file name.
+std::string indexFileName(const char* file) {
+    std::string path;
+    if (g_pDirectoryTable != nullptr) {
+        g_pDirectoryTable->GetPath("OrselDataDirectory", path);
+    }
+    return path + file;
+}
+
+std::unique_ptr<CMemFile> openIndexFile(const std::string& name) {
+    return std::unique_ptr<CMemFile>(OpenArchiveFile(name.c_str()));
+}
+
+// The record count of a count file; false when it is missing or shorter than its int32.
+bool readRecordCount(const char* file, int32_t& count) {
+    const std::string name = indexFileName(file);
+    std::unique_ptr<CMemFile> counts = openIndexFile(name);
+    if (!counts) {
+        return false;
+    }
+    if (!counts->ReadInt32(count)) {
+        logDebug("Index file \"%s\" is too short for its record count (%d bytes)\n", name.c_str(),
+                 counts->GetSize());
+        return false;
+    }
+    return true;
+}
+
+// Whether record n (1-based) of the given size lies wholly inside a file of fileSize bytes.
+bool recordInside(int n, int size, int fileSize) {
+    return static_cast<int64_t>(n) * size <= fileSize;
+}
+
+int readRecord(int n, uint8_t* record, const char* countFile, const char* indexFile, int size) {
+    if (n <= 0) {
+        return INDEX_BAD_NUMBER;
+    }
+    int32_t count = 0;
+    if (!readRecordCount(countFile, count)) {
+        return INDEX_NO_COUNT_FILE;
+    }
+    if (n - 1 >= count) {
+        return INDEX_PAST_COUNT;
+    }
+    const std::string name = indexFileName(indexFile);
+    std::unique_ptr<CMemFile> index = openIndexFile(name);
+    if (!index) {
+        return INDEX_NO_INDEX_FILE;
+    }
+    if (!recordInside(n, size, index->GetSize())) {
+        logDebug("Index file \"%s\": record %d lies outside its %d bytes\n", name.c_str(), n,
+                 index->GetSize());
+        return INDEX_PAST_COUNT;
+    }
+    std::memcpy(record, index->GetData() + static_cast<int64_t>(n - 1) * size, static_cast<size_t>(size));
+    record[size - 1] = 0;
+    return INDEX_OK;
+}
+
+void loadMeshIndex(MeshIndex& index) {
+    int32_t count = 0;
+    if (!readRecordCount("meshno.dat", count)) {
+        return;
+    }
+    index.loaded = true;
+    const std::string name = indexFileName("mesh.idx");
+    std::unique_ptr<CMemFile> records = openIndexFile(name);
+    if (!records) {
+        logDebug("Index file \"%s\" is missing, no mesh record is available\n", name.c_str());
+        return;
+    }
+    const int inFile = records->GetSize() / MeshRecord::kSize;
+    if (count > inFile) {
+        logDebug("Index file \"%s\" holds %d whole records of the %d counted\n", name.c_str(), inFile, count);
+        count = inFile;
+    }
+    index.records.resize(count > 0 ? static_cast<size_t>(count) : 0);
+    for (MeshRecord& record : index.records) {
+        records->Read(record.aBytes, MeshRecord::kSize);
+    }
+}
+
+} // namespace
+
+int32_t MeshRecord::Int32At(int offset) const {
+    return offset >= 0 && offset + 4 <= kSize ? readLeI32(aBytes + offset) : 0;
+}
+
+int32_t MeshRecord::TextureNumber(int table, int variant) const {
+    if (table < 0 || table >= 4 || variant < 0 || variant >= kTableSizes[table]) {
+        return 0;
+    }
+    return Int32At(kTableOffsets[table] + 4 * variant);
+}
+
+const MeshRecord* GetMeshRecord(int n) {
+    MeshIndex& index = meshIndex();
+    if (!index.loaded) {
+        loadMeshIndex(index);
+    }
+    if (n < 1 || n > static_cast<int>(index.records.size())) {
+        return nullptr;
+    }
+    return &index.records[static_cast<size_t>(n - 1)];
+}
+
+void resetMeshIndex() {
+    meshIndex().loaded = false;
+    meshIndex().records.clear();
+}
+
+int ReadTextureRecord(int n, uint8_t* record) {
+    return readRecord(n, record, "textureno.dat", "texture.idx", kTextureRecordSize);
+}
+
+int ReadIconRecord(int n, uint8_t* record) {
+    return readRecord(n, record, "iconno.dat", "icon.idx", kIconRecordSize);
+}

@@ -1,0 +1,94 @@
+#include "logic/OptimizationPoints.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Counts the times a text occurs in another.
+int occurrences(const std::string& text, const std::string& what) {
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(OptimizationPointsTest, FindFallsBackToAll) {
+    OptimizationPoints points;
+    EXPECT_STREQ(points.Find("")->szName, "All");
+    EXPECT_STREQ(points.Find(nullptr)->szName, "All");
+    EXPECT_STREQ(points.Find("Model::Model")->szName, "All");
+    points.Add(new OptimizationPoint(""));
+    EXPECT_EQ(points.Points().Count(), 0);
+    points.Begin("Model::Model", 5);
+    EXPECT_STREQ(points.Find("Model::Model")->szName, "Model::Model");
+    EXPECT_EQ(points.Find("Model::Model")->iStart, 5);
+}
+
+TEST(OptimizationPointsTest, BalancedFramesAreQuietAndCountAll) {
+    OptimizationPoints points;
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 3; ++frame) {
+        points.Begin("All", frame);
+        points.Begin("Packet0 ", 10);
+        points.End("Packet0 ");
+        points.Begin("Packet0 ", 20);
+        points.End("Packet0 ");
+        points.Begin("DeleteM", 7);
+        points.End("DeleteM");
+        EXPECT_EQ(points.Find("Packet0 ")->iTotal, 30);
+        points.End("All");
+        EXPECT_EQ(points.Find("Packet0 ")->iTotal, 0);
+        EXPECT_EQ(points.Find("Packet0 ")->iBeginCount, 0);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(OptimizationPointsTest, UnbalancedPointsAreLoggedAndReset) {
+    OptimizationPoints points;
+    testing::internal::CaptureStderr();
+    points.End("ModelAppearance"); // never begun
+    points.Begin("DeleteNoVisible", 1);
+    points.Begin("DeleteNoVisible", 2);
+    points.End("DeleteNoVisible");
+    points.Begin("All", 0);
+    points.End("All");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(occurrences(log, "Bad Optimalization Point ModelAppearance\n"), 1);
+    EXPECT_EQ(occurrences(log, "Bad Optimalization Point"), 2);
+    EXPECT_EQ(points.Find("DeleteNoVisible")->iBeginCount, 0);
+    EXPECT_EQ(points.Find("DeleteNoVisible")->iEndCount, 0);
+}
+
+TEST(OptimizationPointsTest, EndFrameReportsTheBeginsOfAll) {
+    OptimizationPoints points;
+    points.Begin("All", 0);
+    points.Find("All")->Stop();
+    EXPECT_EQ(points.EndFrame(), 1);
+    testing::internal::CaptureStderr();
+    points.Begin("All", 0);
+    EXPECT_EQ(points.EndFrame(), 0); // unbalanced "All"
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Bad Optimalization Point");
+}
+
+TEST(OptimizationPointsTest, LongNamesAreCutAndKeepTheirPoint) {
+    OptimizationPoints points;
+    const std::string name(100, 'n');
+    points.Begin(name.c_str(), 1);
+    points.Begin(name.c_str(), 2);
+    EXPECT_EQ(points.Points().Count(), 1);
+    EXPECT_EQ(std::string(points.Find(name.c_str())->szName), std::string(63, 'n'));
+    EXPECT_EQ(points.Find(name.c_str())->iBeginCount, 2);
+    std::vector<std::string> order;
+    points.Begin("Alpha", 0);
+    points.Begin("Zulu", 0);
+    for (OptimizationPoint* point : points.Points()) {
+        order.push_back(point->szName);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{name.substr(0, 63), "Zulu", "Alpha"}));
+}
