@@ -1,0 +1,109 @@
+#pragma once
+// A back end that draws nothing and keeps a log of what it was asked to do, for tests of the front
+// end and of the game's rendering code, and for CPU benchmarks (with the log switched off).
+// It does keep the bytes uploaded to its textures and buffers, and the colour of its render targets
+// (clears only), so that uploads, clears and back-buffer reads can be checked.
+
+#include "platform/d3d8/D3D8Backend.h"
+
+#include <map>
+#include <vector>
+
+struct D3D8NullCall {
+    enum class Kind {
+        Open,
+        Reset,
+        CreateTexture,
+        DestroyTexture,
+        UploadTexture,
+        CreateBuffer,
+        DestroyBuffer,
+        UploadBuffer,
+        Clear,
+        Draw,
+        CopySurface,
+        Present,
+        ReadPixels,
+        SetGammaRamp,
+    };
+    Kind kind = Kind::Draw;
+    D3D8Handle handle = 0; // the texture or buffer concerned
+    // Draws
+    D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
+    UINT primitiveCount = 0;
+    UINT vertexCount = 0;
+    DWORD fvf = 0;
+    UINT stride = 0;
+    bool indexed = false;
+    bool fromUserMemory = false;
+    D3D8DrawState state; // the state in force at the draw
+    // Clears
+    DWORD clearFlags = 0;
+    D3DCOLOR color = 0;
+    float z = 0.0f;
+    std::vector<RECT> rects;
+};
+
+class D3D8NullBackend : public D3D8Backend {
+public:
+    HRESULT open(HWND window, D3DPRESENT_PARAMETERS& params, D3D8SwapChain& swapChain) override;
+    HRESULT reset(D3DPRESENT_PARAMETERS& params, D3D8SwapChain& swapChain) override;
+    D3D8Handle createTexture(const D3D8TextureDesc& desc) override;
+    void destroyTexture(D3D8Handle texture) override;
+    void uploadTexture(D3D8Handle texture, UINT level, const RECT& rect, const void* bits,
+                       UINT pitch) override;
+    D3D8Handle createBuffer(const D3D8BufferDesc& desc) override;
+    void destroyBuffer(D3D8Handle buffer) override;
+    void uploadBuffer(D3D8Handle buffer, UINT offset, UINT size, const void* data) override;
+    void clear(const D3D8ClearCall& call) override;
+    void draw(const D3D8DrawCall& call) override;
+    void copySurface(D3D8SurfaceRef source, const RECT& sourceRect, D3D8SurfaceRef dest,
+                     POINT destPoint) override;
+    HRESULT present(const RECT* sourceRect, const RECT* destRect) override;
+    bool readPixels(D3D8SurfaceRef surface, const RECT& rect, DWORD* argb, UINT pitchPixels) override;
+    void setGammaRamp(const D3DGAMMARAMP& ramp) override;
+
+    // The log; switched on at creation.
+    const std::vector<D3D8NullCall>& calls() const { return m_calls; }
+    std::vector<const D3D8NullCall*> callsOf(D3D8NullCall::Kind kind) const;
+    void clearLog() { m_calls.clear(); }
+    void setLogging(bool on) { m_logging = on; }
+
+    // What the back end holds.
+    size_t liveTextures() const { return m_textures.size(); }
+    size_t liveBuffers() const { return m_buffers.size(); }
+    const D3D8TextureDesc* textureDesc(D3D8Handle texture) const;
+    // Bytes of a level as uploaded (rows tightly packed); null for unknown handles.
+    const std::vector<BYTE>* textureLevel(D3D8Handle texture, UINT level) const;
+    const std::vector<BYTE>* bufferData(D3D8Handle buffer) const;
+    const D3DGAMMARAMP& gammaRamp() const { return m_gamma; }
+    UINT presentCount() const { return m_presents; }
+    // Makes the next Present fail with this result (0 for none).
+    void failNextPresent(HRESULT result) { m_presentFailure = result; }
+
+private:
+    struct Texture {
+        D3D8TextureDesc desc;
+        std::vector<std::vector<BYTE>> levels;
+        std::vector<DWORD> pixels; // level 0 of render targets, A8R8G8B8
+    };
+    void log(D3D8NullCall::Kind kind, D3D8Handle handle);
+    D3D8Handle newTexture(const D3D8TextureDesc& desc);
+    void openChain(D3DPRESENT_PARAMETERS& params, D3D8SwapChain& swapChain);
+
+    std::map<D3D8Handle, Texture> m_textures;
+    std::map<D3D8Handle, std::vector<BYTE>> m_buffers;
+    D3D8Handle m_next = 1;
+    D3D8SwapChain m_chain;
+    std::vector<D3D8NullCall> m_calls;
+    bool m_logging = true;
+    D3DGAMMARAMP m_gamma{};
+    UINT m_presents = 0;
+    HRESULT m_presentFailure = 0;
+};
+
+class D3D8NullBackendFactory : public D3D8BackendFactory {
+public:
+    void describeAdapter(D3D8AdapterInfo& info) override;
+    std::unique_ptr<D3D8Backend> createBackend() override;
+};
