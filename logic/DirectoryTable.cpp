@@ -13,7 +13,8 @@ namespace {
 
 constexpr char kTableFile[] = "logicinfo2.txt";
 
-// Reads the next blank-separated word of a text stream; false at the end of the file.
+// Reads the next blank-separated word of a text stream; false at the end of the file. A zero byte
+// ends the word's text, as it ends a C string.
 bool readWord(FILE* file, std::string& word) {
     word.clear();
     int c;
@@ -24,7 +25,9 @@ bool readWord(FILE* file, std::string& word) {
         word.push_back(static_cast<char>(c));
         c = std::fgetc(file);
     }
-    return !word.empty();
+    const bool read = !word.empty();
+    word.resize(std::strlen(word.c_str()));
+    return read;
 }
 
 } // namespace

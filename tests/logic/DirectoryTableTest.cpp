@@ -27,7 +27,7 @@ std::string pathOf(const DirectoryTable& table, const char* key) {
 
 TEST(DirectoryTableTest, PathsFromTableFiles) {
     struct Case {
-        const char* file;
+        std::string file;
         std::vector<std::pair<const char*, std::string>> expected; // key, path after the game directory
     };
     const std::string G = "<game>";
@@ -47,6 +47,9 @@ TEST(DirectoryTableTest, PathsFromTableFiles) {
         // A file that ends before "end" keeps the pairs read so far; a key without a path is dropped.
         {"MainDirectory data\\ First a\\ Second b\\ Dangling",
          {{"Second", "b\\"}, {"Dangling", "<none:untouched>"}}},
+        // A zero byte ends a word's text, also of the word "end".
+        {std::string("MainDirectory data\\ Key\0junk k\\ end\0x Last l\\ end", 49),
+         {{"Key", G + "data\\k\\"}, {"Last", "<none:untouched>"}}},
     };
     for (const Case& c : cases) {
         ScratchGameDir dir("table");

@@ -1,4 +1,5 @@
 #include "logic/Profile.h"
+#include "engine/MemFile.h"
 #include "logic/LittleEndian.h"
 
 #include <gtest/gtest.h>
@@ -76,4 +77,24 @@ TEST(ProfileTest, ShortRecordKeepsTheRestAndFilesRoundTrip) {
     EXPECT_EQ(read.ReadFile(file), 1); // nothing left
     EXPECT_EQ(read.Type(), 1);
     std::fclose(file);
+}
+
+TEST(ProfileTest, ReadFromMemoryFileKeepsWhatAShortFileDoesNotHold) {
+    const float a[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const float b[8] = {};
+    std::vector<uint8_t> bytes = profileRecord(a, b, 1);
+    bytes.resize(68 + 68 - 60); // a whole record, then the first 8 bytes of a second one
+    std::copy(bytes.begin(), bytes.begin() + 8, bytes.begin() + 68);
+    CMemFile file;
+    file.Attach(bytes.data(), static_cast<int>(bytes.size()), false);
+    CProfile first;
+    EXPECT_EQ(first.Read(file), 0);
+    EXPECT_EQ(first.Type(), 1);
+    EXPECT_FLOAT_EQ(first.Evaluate(16.0f), 1 + 2 * 4 + 3 * 16 + 4 * 64 + 5 * 256.0f);
+    CProfile second;
+    EXPECT_EQ(second.Read(file), 0);
+    EXPECT_FLOAT_EQ(second.CurveA()[1], 2.0f);
+    EXPECT_FLOAT_EQ(second.CurveA()[2], 0.2f);
+    EXPECT_EQ(second.Type(), 0);
+    EXPECT_EQ(file.GetRemaining(), 0);
 }
