@@ -14,10 +14,11 @@
 #include <cstdint>
 #include <cstring>
 
-// A signed 32-bit key held in the member `Field` of the value; key 0 is the sentinel's.
-template <class V, int32_t V::*Field> struct IntKey {
+// A 32-bit key held in the integer member `Field` of the value, compared as a signed 32-bit number;
+// key 0 is the sentinel's.
+template <class V, auto Field> struct IntKey {
     using Key = int32_t;
-    static Key KeyOf(const V& value) { return value.*Field; }
+    static Key KeyOf(const V& value) { return static_cast<int32_t>(value.*Field); }
     static bool Less(Key a, Key b) { return a < b; }
     static bool Equal(Key a, Key b) { return a == b; }
     static bool IsReserved(Key key) { return key == 0; }

@@ -276,6 +276,20 @@ TEST(SortedMapTest, TextKeysInBothOrders) {
     EXPECT_STREQ(ascending.Find("nothing")->name, "");
 }
 
+TEST(SortedMapTest, UnsignedKeysCompareAsSigned) {
+    struct Entry {
+        uint32_t id;
+    };
+    SortedMap<Entry, IntKey<Entry, &Entry::id>> map;
+    map.ResetSentinel(new Entry{9});
+    Entry high{0x80000000u}, low{1};
+    map.Insert(&low);
+    map.Insert(&high);
+    EXPECT_EQ(map.First()->Value(), &high);
+    EXPECT_EQ(map.Find(static_cast<int32_t>(0x80000000u)), &high);
+    EXPECT_EQ(map.Sentinel()->id, 0u);
+}
+
 TEST(OwnedMapTest, DeletesItsValuesAndHandsBackErased) {
     g_iDeleted = 0;
     {
