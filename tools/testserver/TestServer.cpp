@@ -1,0 +1,272 @@
+#include "tools/testserver/TestServer.h"
+
+#include <arpa/inet.h>
+#include <cstdio>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace testserver {
+
+TestServer::TestServer(std::string address, uint16_t port) : m_address(std::move(address)), m_port(port) {
+    m_session.id = 0x1237; // holds a '7' so that the client's id check sees a stuffable byte
+    const uint8_t key[4] = {0x39, 0x37, 0xA5, 0x01};
+    std::memcpy(m_session.key, key, 4);
+}
+
+TestServer::~TestServer() { stop(); }
+
+bool TestServer::start() {
+    m_socket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (m_socket < 0) {
+        return false;
+    }
+    int reuse = 1;
+    setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(m_port);
+    if (inet_pton(AF_INET, m_address.c_str(), &addr.sin_addr) != 1 ||
+        bind(m_socket, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+        std::fprintf(stderr, "testserver: cannot bind %s:%u\n", m_address.c_str(), m_port);
+        close(m_socket);
+        m_socket = -1;
+        return false;
+    }
+    m_stop = false;
+    m_thread = std::thread([this] { run(); });
+    return true;
+}
+
+void TestServer::stop() {
+    m_stop = true;
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+    if (m_socket >= 0) {
+        close(m_socket);
+        m_socket = -1;
+    }
+}
+
+void TestServer::scriptLogin(std::deque<LoginReply> replies) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_loginScript = std::move(replies);
+}
+
+void TestServer::setSession(uint16_t id, const uint8_t key[4]) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_session.id = id;
+    std::memcpy(m_session.key, key, 4);
+}
+
+void TestServer::setEcho(bool echo) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_echo = echo;
+}
+
+void TestServer::setFaults(const SendFaults& faults) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults = faults;
+}
+
+bool TestServer::sendData(const Bytes& payload) { return send(serverFrame(m_session, kCmdData, payload)); }
+
+// A frame must span at least 10 bytes for the client to read it, so commands without a payload
+// carry one zero byte.
+bool TestServer::sendPing() { return send(serverFrame(m_session, kCmdPing, {0})); }
+
+bool TestServer::sendWarning(const std::string& text) {
+    return send(warningFrame(m_session, Bytes(text.begin(), text.end())));
+}
+
+bool TestServer::endSession(uint8_t command) { return send(serverFrame(m_session, command, {0})); }
+
+bool TestServer::sendRaw(const Bytes& datagram) { return send(datagram); }
+
+int TestServer::loginAttempts() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_loginAttempts;
+}
+
+LoginRequest TestServer::lastLogin() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastLogin;
+}
+
+std::vector<Bytes> TestServer::receivedData() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_received;
+}
+
+int TestServer::pingAnswers() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pingAnswers;
+}
+
+int TestServer::logouts() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_logouts;
+}
+
+int TestServer::badFrames() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_badFrames;
+}
+
+bool TestServer::peerAddress(sockaddr_in* address) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::memcpy(address, m_peer, sizeof(sockaddr_in));
+    return m_hasPeer;
+}
+
+Bytes TestServer::lastLogoutDatagram() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastLogout;
+}
+
+bool TestServer::waitUntil(const std::function<bool()>& condition, int timeoutMs) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+void TestServer::run() {
+    uint8_t buffer[65536];
+    while (!m_stop) {
+        pollfd fd{m_socket, POLLIN, 0};
+        if (poll(&fd, 1, 5) > 0 && (fd.revents & POLLIN)) {
+            sockaddr_in from{};
+            socklen_t fromLength = sizeof(from);
+            ssize_t n = recvfrom(m_socket, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+            if (n > 0) {
+                handleDatagram(buffer, static_cast<size_t>(n), &from, fromLength);
+            }
+        }
+        flushDelayed();
+    }
+}
+
+void TestServer::handleDatagram(const uint8_t* data, size_t length, const void* from, unsigned fromLength) {
+    if (length >= 2 && data[0] == kFrameMark && data[1] == kClientLogin) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            std::memcpy(m_peer, from, fromLength < sizeof(m_peer) ? fromLength : sizeof(m_peer));
+            m_hasPeer = true;
+        }
+        handleLogin(data, length);
+        return;
+    }
+    handleSessionFrames(data, length);
+}
+
+void TestServer::handleLogin(const uint8_t* data, size_t length) {
+    LoginReply reply;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_loginAttempts;
+        LoginRequest request;
+        if (parseLogin(data, length, request)) {
+            m_lastLogin = request;
+        }
+        if (!m_loginScript.empty()) {
+            reply = m_loginScript.front();
+            m_loginScript.pop_front();
+        }
+    }
+    switch (reply.kind) {
+    case LoginReply::Kind::Accept:
+        send(serverFrame(m_session, 0, {}));
+        break;
+    case LoginReply::Kind::Status:
+        send(serverFrame(m_session, reply.status, {}));
+        break;
+    case LoginReply::Kind::Raw:
+        send(reply.raw);
+        break;
+    case LoginReply::Kind::Silent:
+        break;
+    }
+}
+
+void TestServer::handleSessionFrames(const uint8_t* data, size_t length) {
+    std::vector<ClientFrame> frames;
+    bool wellFormed = parseClientDatagram(data, length, frames);
+    std::vector<Bytes> echoes;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!wellFormed) {
+            ++m_badFrames;
+        }
+        for (const ClientFrame& frame : frames) {
+            if (frame.sessionId != m_session.id || std::memcmp(frame.key, m_session.key, 4) != 0) {
+                ++m_badFrames;
+                continue;
+            }
+            if (frame.command == kClientData) {
+                m_received.push_back(frame.payload);
+                if (m_echo) {
+                    echoes.push_back(frame.payload);
+                }
+            } else if (frame.command == kClientPingAnswer) {
+                ++m_pingAnswers;
+            } else if (frame.command == kClientLogout) {
+                ++m_logouts;
+                m_lastLogout.assign(data, data + length);
+            } else {
+                ++m_badFrames;
+            }
+        }
+    }
+    for (const Bytes& payload : echoes) {
+        sendData(payload);
+    }
+}
+
+bool TestServer::send(Bytes datagram) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_hasPeer) {
+        return false;
+    }
+    if (m_faults.dropNext > 0) {
+        --m_faults.dropNext;
+        return true;
+    }
+    if (m_faults.corruptNext > 0 && !datagram.empty()) {
+        --m_faults.corruptNext;
+        datagram.back() ^= 0x5A;
+    }
+    int copies = m_faults.duplicate ? 2 : 1;
+    for (int i = 0; i < copies; ++i) {
+        if (m_faults.delayMs > 0) {
+            m_delayed.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(m_faults.delayMs),
+                                 datagram});
+        } else {
+            transmit(datagram);
+        }
+    }
+    return true;
+}
+
+void TestServer::transmit(const Bytes& datagram) {
+    sendto(m_socket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(m_peer),
+           sizeof(sockaddr_in));
+}
+
+void TestServer::flushDelayed() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto now = std::chrono::steady_clock::now();
+    while (!m_delayed.empty() && m_delayed.front().due <= now) {
+        transmit(m_delayed.front().datagram);
+        m_delayed.pop_front();
+    }
+}
+
+} // namespace testserver

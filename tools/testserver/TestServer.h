@@ -1,0 +1,116 @@
+#pragma once
+// A scripted game server on loopback UDP for the end-to-end tests and the demo. It accepts or refuses
+// log-ins as scripted, answers and sends pings, sends data, warnings and end-of-session commands, and
+// can drop, duplicate, delay or corrupt the datagrams it sends.
+
+#include "tools/testserver/ServerFraming.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <netinet/in.h>
+#include <string>
+#include <thread>
+
+namespace testserver {
+
+// How the server answers one log-in attempt.
+struct LoginReply {
+    enum class Kind { Accept, Status, Silent, Raw };
+    Kind kind = Kind::Accept;
+    uint8_t status = 0; // for Kind::Status
+    Bytes raw;          // for Kind::Raw: the whole datagram
+
+    static LoginReply accept() { return {}; }
+    static LoginReply withStatus(uint8_t s) { return {Kind::Status, s, {}}; }
+    static LoginReply silent() { return {Kind::Silent, 0, {}}; }
+    static LoginReply rawDatagram(Bytes b) { return {Kind::Raw, 0, std::move(b)}; }
+};
+
+// Faults applied to the datagrams the server sends.
+struct SendFaults {
+    int dropNext = 0;    // the next n datagrams are not sent
+    bool duplicate = false;
+    int delayMs = 0;     // every datagram waits this long
+    int corruptNext = 0; // the next n datagrams have their last byte changed
+};
+
+class TestServer {
+public:
+    TestServer(std::string address = "127.0.0.1", uint16_t port = 2001);
+    ~TestServer();
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+
+    bool start();
+    void stop();
+
+    // Log-in script: each attempt takes the next reply; with none left, the log-in is accepted.
+    void scriptLogin(std::deque<LoginReply> replies);
+    void setSession(uint16_t id, const uint8_t key[4]);
+    void setEcho(bool echo);
+    void setFaults(const SendFaults& faults);
+
+    // Sent to the client that logged in last (false when there is none).
+    bool sendData(const Bytes& payload);
+    bool sendPing();
+    bool sendWarning(const std::string& text);
+    bool endSession(uint8_t command);
+    bool sendRaw(const Bytes& datagram);
+
+    int loginAttempts() const;
+    LoginRequest lastLogin() const;
+    std::vector<Bytes> receivedData() const;
+    int pingAnswers() const;
+    int logouts() const;
+    int badFrames() const;
+    Bytes lastLogoutDatagram() const;
+    // The address the last log-in came from.
+    bool peerAddress(sockaddr_in* address) const;
+    const Session& session() const { return m_session; }
+
+    // Waits (real time) until the condition holds; false on time-out.
+    bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 3000) const;
+
+private:
+    struct Delayed {
+        std::chrono::steady_clock::time_point due;
+        Bytes datagram;
+    };
+
+    void run();
+    void handleDatagram(const uint8_t* data, size_t length, const void* from, unsigned fromLength);
+    void handleLogin(const uint8_t* data, size_t length);
+    void handleSessionFrames(const uint8_t* data, size_t length);
+    bool send(Bytes datagram);
+    void transmit(const Bytes& datagram);
+    void flushDelayed();
+
+    std::string m_address;
+    uint16_t m_port;
+    int m_socket = -1;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    Session m_session;
+    std::deque<LoginReply> m_loginScript;
+    bool m_echo = false;
+    SendFaults m_faults;
+    std::deque<Delayed> m_delayed;
+    bool m_hasPeer = false;
+    unsigned char m_peer[16] = {};
+    int m_loginAttempts = 0;
+    LoginRequest m_lastLogin;
+    std::vector<Bytes> m_received;
+    int m_pingAnswers = 0;
+    int m_logouts = 0;
+    int m_badFrames = 0;
+    Bytes m_lastLogout;
+};
+
+} // namespace testserver
