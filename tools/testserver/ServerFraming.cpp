@@ -35,9 +35,13 @@ Bytes unstuff(const uint8_t* wire, size_t length) {
 namespace {
 
 Bytes header(const Session& session, uint8_t command) {
-    return Bytes{kFrameMark,     static_cast<uint8_t>(session.id >> 8), static_cast<uint8_t>(session.id & 0xFF),
-                 session.key[0], session.key[1],
-                 session.key[2], session.key[3],
+    return Bytes{kFrameMark,
+                 static_cast<uint8_t>(session.id >> 8),
+                 static_cast<uint8_t>(session.id & 0xFF),
+                 session.key[0],
+                 session.key[1],
+                 session.key[2],
+                 session.key[3],
                  command};
 }
 

@@ -16,7 +16,9 @@ TestServer::TestServer(std::string address, uint16_t port) : m_address(std::move
     std::memcpy(m_session.key, key, 4);
 }
 
-TestServer::~TestServer() { stop(); }
+TestServer::~TestServer() {
+    stop();
+}
 
 bool TestServer::start() {
     m_socket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -72,19 +74,27 @@ void TestServer::setFaults(const SendFaults& faults) {
     m_faults = faults;
 }
 
-bool TestServer::sendData(const Bytes& payload) { return send(serverFrame(m_session, kCmdData, payload)); }
+bool TestServer::sendData(const Bytes& payload) {
+    return send(serverFrame(m_session, kCmdData, payload));
+}
 
 // A frame must span at least 10 bytes for the client to read it, so commands without a payload
 // carry one zero byte.
-bool TestServer::sendPing() { return send(serverFrame(m_session, kCmdPing, {0})); }
+bool TestServer::sendPing() {
+    return send(serverFrame(m_session, kCmdPing, {0}));
+}
 
 bool TestServer::sendWarning(const std::string& text) {
     return send(warningFrame(m_session, Bytes(text.begin(), text.end())));
 }
 
-bool TestServer::endSession(uint8_t command) { return send(serverFrame(m_session, command, {0})); }
+bool TestServer::endSession(uint8_t command) {
+    return send(serverFrame(m_session, command, {0}));
+}
 
-bool TestServer::sendRaw(const Bytes& datagram) { return send(datagram); }
+bool TestServer::sendRaw(const Bytes& datagram) {
+    return send(datagram);
+}
 
 int TestServer::loginAttempts() const {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -145,7 +155,8 @@ void TestServer::run() {
         if (poll(&fd, 1, 5) > 0 && (fd.revents & POLLIN)) {
             sockaddr_in from{};
             socklen_t fromLength = sizeof(from);
-            ssize_t n = recvfrom(m_socket, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+            ssize_t n = recvfrom(m_socket, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from),
+                                 &fromLength);
             if (n > 0) {
                 handleDatagram(buffer, static_cast<size_t>(n), &from, fromLength);
             }
@@ -246,8 +257,8 @@ bool TestServer::send(Bytes datagram) {
     int copies = m_faults.duplicate ? 2 : 1;
     for (int i = 0; i < copies; ++i) {
         if (m_faults.delayMs > 0) {
-            m_delayed.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(m_faults.delayMs),
-                                 datagram});
+            m_delayed.push_back(
+                {std::chrono::steady_clock::now() + std::chrono::milliseconds(m_faults.delayMs), datagram});
         } else {
             transmit(datagram);
         }

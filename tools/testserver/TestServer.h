@@ -32,7 +32,7 @@ struct LoginReply {
 
 // Faults applied to the datagrams the server sends.
 struct SendFaults {
-    int dropNext = 0;    // the next n datagrams are not sent
+    int dropNext = 0; // the next n datagrams are not sent
     bool duplicate = false;
     int delayMs = 0;     // every datagram waits this long
     int corruptNext = 0; // the next n datagrams have their last byte changed

@@ -16,11 +16,14 @@ namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
-void onSignal(int) { g_interrupted = 1; }
+void onSignal(int) {
+    g_interrupted = 1;
+}
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: testserver [--address A] [--port P] [--refuse STATUS] [--echo] [--ping-every SECONDS]\n");
+    std::fprintf(
+        stderr,
+        "usage: testserver [--address A] [--port P] [--refuse STATUS] [--echo] [--ping-every SECONDS]\n");
     return 2;
 }
 

@@ -1,0 +1,454 @@
+#include "net/GameClient.h"
+
+#include "engine/Log.h"
+#include "net/ServerWarning.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+using namespace winsock;
+
+namespace {
+
+constexpr int LOGIN_TRIES = 10;
+constexpr DWORD SILENCE_TIMEOUT_MS = 40000;
+constexpr uint8_t STATUS_ACCEPTED = 0;
+constexpr uint8_t STATUS_SKIP = 2;
+constexpr uint8_t STATUS_WAIT = 21;
+constexpr uint8_t CMD_WARNING = 111;
+constexpr uint8_t CMD_END_SESSION_1 = 112;
+constexpr uint8_t CMD_END_SESSION_2 = 113;
+constexpr int LOGOUT_FRAME_SIZE = 20;
+constexpr int MAX_WARNING_LENGTH = 127;
+
+// Appends the stuffed text and its terminating zero.
+void appendStuffedText(std::string& frame, const char* text) {
+    std::vector<uint8_t> raw(text, text + std::strlen(text) + 1);
+    std::vector<uint8_t> wire(raw.size() * 2);
+    int length = static_cast<int>(raw.size());
+    escapeFrameBytes(wire.data(), raw.data(), &length);
+    frame.append(reinterpret_cast<const char*>(wire.data()), static_cast<size_t>(length));
+}
+
+// The position of the first frame mark in data[from, end), or -1.
+int findMark(const uint8_t* data, int from, int end) {
+    for (int i = from; i < end; ++i) {
+        if (data[i] == FRAME_MARK) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void wipe(std::string& text) {
+    volatile char* p = text.data();
+    for (size_t i = 0; i < text.size(); ++i) {
+        p[i] = 0;
+    }
+    text.clear();
+}
+
+} // namespace
+
+std::string formatClientVersion(double version) {
+    char text[32];
+    auto result = std::to_chars(text, text + sizeof(text), version, std::chars_format::fixed, 2);
+    return std::string(text, result.ptr);
+}
+
+GameClient::GameClient() {
+    m_bConnected = 0;
+}
+
+GameClient::~GameClient() {
+    Disconnect();
+}
+
+int GameClient::Connect(const char* server, int port, const char* login, const char* password,
+                        const char* version, int timeoutMs) {
+    int opened = openSocket(server, port);
+    if (opened != 0) {
+        return opened;
+    }
+    // The frame holds the password: it is wiped as soon as the exchange is over.
+    std::string loginFrame(1, static_cast<char>(FRAME_MARK));
+    loginFrame.push_back(0);
+    appendStuffedText(loginFrame, login);
+    appendStuffedText(loginFrame, password);
+    appendStuffedText(loginFrame, version);
+    loginFrame.push_back(static_cast<char>(FRAME_MARK));
+
+    int result = -2;
+    bool accepted = false;
+    for (int attempt = 0; attempt < LOGIN_TRIES && !accepted && result == -2; ++attempt) {
+        result = tryLogin(loginFrame, timeoutMs, &accepted);
+    }
+    wipe(loginFrame);
+    if (!accepted) {
+        releaseLibrary();
+        return result;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_hReadingSemaphore);
+        std::memset(m_awLength, 0, sizeof(m_awLength));
+        m_byReadIndex = 0;
+        m_byWriteIndex = 0;
+    }
+    m_iDisconnectReason = 0;
+    m_bConnected = 1;
+    m_hStopEvent = WSACreateEvent();
+    m_hThread = std::thread([this] { ReaderThread(); });
+    return 0;
+}
+
+int GameClient::openSocket(const char* server, int port) {
+    int error = WSAStartup(MAKEWORD(2, 2), &m_wsaData);
+    if (error != 0) {
+        std::fprintf(stderr, "WSAStartup failed with error %d\n", error);
+        return -1;
+    }
+    m_bLibraryStarted = true;
+    std::memset(&m_serverAddr, 0, sizeof(m_serverAddr));
+    m_serverAddr.sin_family = AF_INET;
+    m_serverAddr.sin_port = htons(static_cast<uint16_t>(port));
+    if (server && std::isalpha(static_cast<unsigned char>(server[0]))) {
+        hostent* host = winsock::gethostbyname(server);
+        if (!host || host->h_length != 4 || !host->h_addr_list[0]) {
+            std::fprintf(stderr, "Client: Cannot resolve address [%s]: Error %d\n", server,
+                         WSAGetLastError());
+            releaseLibrary();
+            return -1;
+        }
+        std::memcpy(&m_serverAddr.sin_addr, host->h_addr_list[0], 4);
+    } else if (!server || inet_pton(AF_INET, server, &m_serverAddr.sin_addr) != 1) {
+        std::fprintf(stderr, "Client: Cannot resolve address [%s]: Error %d\n", server ? server : "", 0);
+        releaseLibrary();
+        return -1;
+    }
+    m_socket = winsock::socket(AF_INET, SOCK_DGRAM, 0);
+    if (m_socket == INVALID_SOCKET ||
+        winsock::connect(m_socket, reinterpret_cast<const sockaddr*>(&m_serverAddr), sizeof(m_serverAddr)) ==
+            SOCKET_ERROR) {
+        std::fprintf(stderr, "connect() [out] failed: %d\n", WSAGetLastError());
+        releaseLibrary();
+        return -1;
+    }
+    return 0;
+}
+
+// One try: send the log-in frame and read replies until accepted, refused, or the try is over.
+// Returns -2 when the next try should follow, else the final result.
+int GameClient::tryLogin(const std::string& loginFrame, int timeoutMs, bool* accepted) {
+    if (winsock::send(m_socket, loginFrame.data(), static_cast<int>(loginFrame.size()), 0) == SOCKET_ERROR) {
+        std::fprintf(stderr, "send() failed: error %d\n", WSAGetLastError());
+        return -1;
+    }
+    for (;;) {
+        WSAEVENT event = WSACreateEvent();
+        if (WSAEventSelect(m_socket, event, FD_READ) == SOCKET_ERROR) {
+            logDebug("WSAEventSelect() failed: error %d\n", WSAGetLastError());
+            WSACloseEvent(event);
+            return -1;
+        }
+        DWORD waited = WSAWaitForMultipleEvents(1, &event, FALSE, static_cast<DWORD>(timeoutMs), FALSE);
+        if (waited == WSA_WAIT_TIMEOUT || waited != WSA_WAIT_EVENT_0) {
+            if (waited == WSA_WAIT_TIMEOUT) {
+                logDebug("Nie otrzymalem pakietu od serwera, ponawiam probe!\n");
+            } else {
+                logDebug("Burak jakis!: %d\n", WSAGetLastError());
+            }
+            WSACloseEvent(event);
+            return -2;
+        }
+        uint8_t reply[MAX_MESSAGE_SIZE];
+        int received = winsock::recv(m_socket, reinterpret_cast<char*>(reply), sizeof(reply), 0);
+        if (received == 0) {
+            WSACloseEvent(event);
+            return -2;
+        }
+        if (received == SOCKET_ERROR) {
+            logDebug("Error during recv(): %d", WSAGetLastError());
+            WSACloseEvent(event);
+            return -1;
+        }
+        int result = -2;
+        ReplyScan scan = scanLoginReply(reply, received, event, &result);
+        if (scan == ReplyScan::WaitMore) {
+            WSACloseEvent(event);
+            continue;
+        }
+        if (scan == ReplyScan::Accepted) {
+            if (!WSACloseEvent(event)) {
+                logDebug("Error during WSACloseEvent(): %d\n", WSAGetLastError());
+                return -1;
+            }
+            *accepted = true;
+            return 0;
+        }
+        WSACloseEvent(event);
+        return scan == ReplyScan::TryOver ? -2 : result;
+    }
+}
+
+GameClient::ReplyScan GameClient::scanLoginReply(const uint8_t* data, int length, WSAEVENT event,
+                                                 int* result) {
+    int pos = 0;
+    while (length - pos >= 3) {
+        // A frame without its status byte is malformed, never a success.
+        if (data[pos] != FRAME_MARK || length - pos < 8) {
+            logDebug("Bad init packet!\n");
+            *result = -1;
+            return ReplyScan::Finished;
+        }
+        uint8_t status = data[pos + 7];
+        if (status == STATUS_WAIT || status == STATUS_SKIP) {
+            if (status == STATUS_WAIT && m_newsHandler) {
+                m_newsHandler("Please wait, trying to log in\n");
+            }
+            WSAResetEvent(event);
+            // Skip to the frame's closing mark: the first mark after the header, since the session
+            // id and key may hold the mark byte themselves.
+            int next = findMark(data, pos + 8, length);
+            if (next < 0) {
+                return ReplyScan::WaitMore;
+            }
+            pos = next;
+            continue;
+        }
+        if (status != STATUS_ACCEPTED) {
+            *result = static_cast<int8_t>(status);
+            return ReplyScan::Finished;
+        }
+        if (length - pos < 9) {
+            // Accepted, but the frame ends before its closing mark: the session cannot be trusted.
+            logDebug("Bad init packet!\n");
+            *result = -1;
+            return ReplyScan::Finished;
+        }
+        m_wSessionId = static_cast<uint16_t>((data[pos + 1] << 8) | data[pos + 2]);
+        std::memcpy(m_dwKey, data + pos + 3, 4);
+        return ReplyScan::Accepted;
+    }
+    return ReplyScan::TryOver;
+}
+
+void GameClient::ReaderThread() {
+    WSAEVENT socketEvent = WSACreateEvent();
+    while (WSAEventSelect(m_socket, socketEvent, FD_READ) == SOCKET_ERROR) {
+        int error = WSAGetLastError();
+        std::fprintf(stderr, "WSAEventSelect() failed: error %d\n", error);
+        if (error != WSAEINPROGRESS) {
+            m_bConnected = 0;
+        }
+        if (WSAWaitForMultipleEvents(1, &m_hStopEvent, FALSE, 100, FALSE) == WSA_WAIT_EVENT_0) {
+            WSACloseEvent(socketEvent);
+            return;
+        }
+    }
+    waitForData(socketEvent);
+    WSAEventSelect(m_socket, nullptr, 0);
+    WSACloseEvent(socketEvent);
+}
+
+void GameClient::waitForData(WSAEVENT socketEvent) {
+    WSAEVENT events[2] = {socketEvent, m_hStopEvent};
+    uint8_t datagram[MAX_MESSAGE_SIZE];
+    for (;;) {
+        DWORD waited = WSAWaitForMultipleEvents(2, events, FALSE, SILENCE_TIMEOUT_MS, FALSE);
+        if (waited == WSA_WAIT_EVENT_0 + 1) {
+            return;
+        }
+        if (waited == WSA_WAIT_TIMEOUT) {
+            std::printf("Timeout occurs!\n");
+            std::fflush(stdout);
+            m_bConnected = 0;
+            return;
+        }
+        int received = winsock::recv(m_socket, reinterpret_cast<char*>(datagram), sizeof(datagram), 0);
+        if (received == SOCKET_ERROR) {
+            int error = WSAGetLastError();
+            std::fprintf(stderr, "Error during recv(): %d: probably connection is broken\n", error);
+            logDebug("Error during recv(): %d: probably connection is broken\n", error);
+            if (error != WSAEMSGSIZE && error != WSAEWOULDBLOCK && error != WSAEINTR) {
+                m_bConnected = 0;
+            }
+            continue;
+        }
+        if (received > 0) {
+            HandleDatagram(datagram, received);
+        }
+    }
+}
+
+void GameClient::HandleDatagram(const uint8_t* data, int length) {
+    int pos = 0;
+    while (pos < length) {
+        const uint8_t* frame = data + pos;
+        int remaining = length - pos;
+        if (remaining < 10 || frame[0] != FRAME_MARK) {
+            std::fprintf(stderr, "Bad packet!\n");
+            return;
+        }
+        if (frame[1] != (m_wSessionId >> 8) || frame[2] != (m_wSessionId & 0xFF)) {
+            std::fprintf(stderr, "Bad packet: bad offset\n");
+            return;
+        }
+        if (std::memcmp(frame + 3, m_dwKey, 4) != 0) {
+            std::fprintf(stderr, "Bad packet: bad seq\n");
+            return;
+        }
+        int payloadEnd = findMark(frame, 8, remaining);
+        if (payloadEnd < 0) {
+            std::fprintf(stderr, "Bad packet: end lack\n");
+            return;
+        }
+        int consumed = handleFrame(frame, remaining, payloadEnd);
+        if (consumed <= 0) {
+            return;
+        }
+        pos += consumed;
+    }
+}
+
+// Handles one checked frame; returns the bytes it takes, or 0 to drop the rest of the datagram.
+int GameClient::handleFrame(const uint8_t* frame, int remaining, int payloadEnd) {
+    switch (frame[7]) {
+    case CMD_DATA:
+        storeMessage(frame + 8, payloadEnd - 8);
+        return payloadEnd + 1;
+    case CMD_PING:
+        std::fprintf(stderr, "Ping request\n");
+        Send(nullptr, 0, CMD_PING);
+        return payloadEnd + 1;
+    case CMD_WARNING:
+        storeWarning(frame, remaining);
+        return frame[8] + 10;
+    case CMD_END_SESSION_1:
+    case CMD_END_SESSION_2:
+        m_iDisconnectReason = frame[7] == CMD_END_SESSION_1 ? 1 : 2;
+        m_bConnected = 0;
+        return 9;
+    default:
+        std::fprintf(stderr, "Unrecognize packet command\n");
+        return 0;
+    }
+}
+
+void GameClient::storeMessage(const uint8_t* wire, int length) {
+    uint8_t message[MAX_MESSAGE_SIZE];
+    int messageLength = length;
+    unescapeFrameBytes(wire, message, &messageLength);
+    if (messageLength == 0) {
+        // A length of 0 marks a free slot: an empty message would stall the ring.
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_hReadingSemaphore);
+        if (m_byWriteIndex == m_byReadIndex && m_awLength[m_byWriteIndex] != 0) {
+            m_byReadIndex = (m_byReadIndex + 1) & (RING_SLOTS - 1);
+        }
+        std::memcpy(m_aSlots[m_byWriteIndex], message, static_cast<size_t>(messageLength));
+        m_awLength[m_byWriteIndex] = static_cast<uint16_t>(messageLength);
+        m_byWriteIndex = (m_byWriteIndex + 1) & (RING_SLOTS - 1);
+    }
+    std::printf("Receive message!\n");
+    std::fflush(stdout);
+}
+
+void GameClient::storeWarning(const uint8_t* frame, int remaining) {
+    int n = frame[8];
+    if (n > MAX_WARNING_LENGTH || n + 10 > remaining || frame[9 + n] != FRAME_MARK) {
+        std::fprintf(stderr, "Bad packet: warning length %d\n", n);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(g_hServerWarningLock);
+    int length = n;
+    unescapeFrameBytes(frame + 9, reinterpret_cast<uint8_t*>(g_szServerWarning), &length);
+    g_szServerWarning[length] = 0;
+    g_cServerWarningLength = static_cast<uint8_t>(length);
+}
+
+int GameClient::Send(const uint8_t* payload, int length, uint8_t command) {
+    if (!IsConnected()) {
+        return 0;
+    }
+    if (length > MAX_SEND_PAYLOAD) {
+        length = MAX_SEND_PAYLOAD;
+    }
+    uint8_t frame[9 + 2 * MAX_SEND_PAYLOAD];
+    frame[0] = FRAME_MARK;
+    frame[1] = command;
+    frame[2] = static_cast<uint8_t>(m_wSessionId >> 8);
+    frame[3] = static_cast<uint8_t>(m_wSessionId & 0xFF);
+    std::memcpy(frame + 4, m_dwKey, 4);
+    int stuffed = length > 0 ? length : 0;
+    if (stuffed > 0) {
+        escapeFrameBytes(frame + 8, payload, &stuffed);
+    }
+    frame[8 + stuffed] = FRAME_MARK;
+    if (winsock::send(m_socket, reinterpret_cast<const char*>(frame), 9 + stuffed, 0) == SOCKET_ERROR) {
+        std::fprintf(stderr, "send() failer: error %d\n", WSAGetLastError());
+        return -1;
+    }
+    return 0;
+}
+
+int GameClient::Receive(const uint8_t** message, uint16_t* length) {
+    std::lock_guard<std::mutex> lock(m_hReadingSemaphore);
+    uint16_t waiting = m_awLength[m_byReadIndex];
+    if (waiting == 0) {
+        return 1;
+    }
+    std::memcpy(m_aReceived, m_aSlots[m_byReadIndex], waiting);
+    m_awLength[m_byReadIndex] = 0;
+    m_byReadIndex = (m_byReadIndex + 1) & (RING_SLOTS - 1);
+    *message = m_aReceived;
+    *length = waiting;
+    return 0;
+}
+
+int GameClient::Disconnect() {
+    return Logout();
+}
+
+int GameClient::Logout() {
+    int result = 0;
+    if (m_bConnected.exchange(0) != 0) {
+        uint8_t frame[LOGOUT_FRAME_SIZE] = {};
+        frame[0] = FRAME_MARK;
+        frame[1] = CMD_LOGOUT;
+        frame[2] = static_cast<uint8_t>(m_wSessionId >> 8);
+        frame[3] = static_cast<uint8_t>(m_wSessionId & 0xFF);
+        std::memcpy(frame + 4, m_dwKey, 4);
+        frame[LOGOUT_FRAME_SIZE - 1] = FRAME_MARK;
+        if (winsock::send(m_socket, reinterpret_cast<const char*>(frame), LOGOUT_FRAME_SIZE, 0) ==
+            SOCKET_ERROR) {
+            std::fprintf(stderr, "send() failer: error %d\n", WSAGetLastError());
+            result = -1;
+        }
+    }
+    if (m_hThread.joinable()) {
+        WSASetEvent(m_hStopEvent);
+        m_hThread.join();
+    }
+    if (m_hStopEvent) {
+        WSACloseEvent(m_hStopEvent);
+        m_hStopEvent = nullptr;
+    }
+    releaseLibrary();
+    return result;
+}
+
+void GameClient::releaseLibrary() {
+    if (m_socket != INVALID_SOCKET) {
+        winsock::closesocket(m_socket);
+        m_socket = INVALID_SOCKET;
+    }
+    if (m_bLibraryStarted) {
+        WSACleanup();
+        m_bLibraryStarted = false;
+    }
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The connection to the game server: one connected UDP socket, the log-in exchange on the calling
+// thread, then a reader thread that answers pings, takes warnings and end-of-session commands and
+// queues data messages in a ring of 16 that the main thread drains once per frame.
+
+#include "net/FrameCodec.h"
+#include "platform/net/WinSock.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+constexpr int GAME_SERVER_PORT = 2001;
+constexpr int RING_SLOTS = 16;
+// The longest payload one command frame carries.
+constexpr int MAX_SEND_PAYLOAD = 4087;
+
+// Commands of the client's frames.
+constexpr uint8_t CMD_DATA = 2;
+constexpr uint8_t CMD_PING = 7;
+constexpr uint8_t CMD_LOGOUT = 32;
+
+// The client version as sent at log-in: two decimals, always with a full stop ("1.22").
+std::string formatClientVersion(double version);
+
+class GameClient {
+public:
+    GameClient();
+    ~GameClient();
+    GameClient(const GameClient&) = delete;
+    GameClient& operator=(const GameClient&) = delete;
+
+    // 0 logged in; -1 a socket, address, send or receive failure or a malformed reply; -2 no
+    // acceptance after ten tries; otherwise the server's refusal status (a signed byte).
+    int Connect(const char* server, int port, const char* login, const char* password, const char* version,
+                int timeoutMs);
+    // Frames and sends one message: 0 when sent or when not connected, -1 when the send fails.
+    int Send(const uint8_t* payload, int length, uint8_t command);
+    // 0 with the oldest waiting message (valid until the next call), 1 when none waits.
+    int Receive(const uint8_t** message, uint16_t* length);
+    int Disconnect();
+
+    bool IsConnected() const { return m_bConnected.load() != 0; }
+    int GetDisconnectReason() const { return m_iDisconnectReason.load(); }
+
+    // The reader thread's handling of one received datagram (public for the fuzz target).
+    void HandleDatagram(const uint8_t* data, int length);
+
+    // Receives the text shown while the server asks the client to wait during log-in.
+    void SetNewsHandler(std::function<void(const char*)> handler) { m_newsHandler = std::move(handler); }
+
+private:
+    enum class ReplyScan { Accepted, WaitMore, TryOver, Finished };
+
+    int Logout();
+    int openSocket(const char* server, int port);
+    void releaseLibrary();
+    int tryLogin(const std::string& loginFrame, int timeoutMs, bool* accepted);
+    ReplyScan scanLoginReply(const uint8_t* data, int length, winsock::WSAEVENT event, int* result);
+    void ReaderThread();
+    void waitForData(winsock::WSAEVENT socketEvent);
+    int handleFrame(const uint8_t* data, int remaining, int payloadEnd);
+    void storeMessage(const uint8_t* wire, int length);
+    void storeWarning(const uint8_t* data, int remaining);
+
+    winsock::WSADATA m_wsaData{};
+    bool m_bLibraryStarted = false;
+    std::thread m_hThread;
+    winsock::WSAEVENT m_hStopEvent = nullptr;
+    winsock::SOCKET m_socket = winsock::INVALID_SOCKET;
+    sockaddr_in m_serverAddr{};
+    uint8_t m_dwKey[4] = {};
+    uint16_t m_wSessionId = 0;
+    std::atomic<uint8_t> m_bConnected{0};
+    std::atomic<int32_t> m_iDisconnectReason{0};
+
+    std::mutex m_hReadingSemaphore;
+    uint16_t m_awLength[RING_SLOTS] = {};
+    uint8_t m_aSlots[RING_SLOTS][MAX_MESSAGE_SIZE] = {};
+    uint8_t m_byReadIndex = 0;
+    uint8_t m_byWriteIndex = 0;
+    // The message handed out by Receive: a copy, so the reader thread can refill its slot at once.
+    uint8_t m_aReceived[MAX_MESSAGE_SIZE] = {};
+
+    std::function<void(const char*)> m_newsHandler;
+};

@@ -1,0 +1,324 @@
+#include "net/GameClient.h"
+#include "net/ServerWarning.h"
+#include "platform/sys/SysClock.h"
+#include "tools/testserver/TestServer.h"
+
+#include <atomic>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+
+using testserver::Bytes;
+using testserver::LoginReply;
+using testserver::TestServer;
+
+namespace {
+
+// Each test talks to its own loopback address, since the port is fixed.
+std::string nextServerAddress() {
+    static int last = 20;
+    return "127.0.0." + std::to_string(++last);
+}
+
+// Moves a manual clock forward quickly while a blocking call waits on it.
+class ClockDriver {
+public:
+    explicit ClockDriver(ManualClock& clock, uint64_t stepMs = 250) {
+        m_thread = std::thread([this, &clock, stepMs] {
+            while (!m_stop) {
+                clock.advance(stepMs);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    ~ClockDriver() {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+Bytes bytesOf(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+std::string textOf(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class GameClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        address = nextServerAddress();
+        server = std::make_unique<TestServer>(address, GAME_SERVER_PORT);
+        ASSERT_TRUE(server->start());
+    }
+
+    int connect(int timeoutMs = 4000) {
+        return client.Connect(address.c_str(), GAME_SERVER_PORT, "player", "s3cr7t", "1.22", timeoutMs);
+    }
+
+    // Waits for a message from the ring; empty when none arrives.
+    std::string receive() {
+        std::string text;
+        server->waitUntil([&] {
+            const uint8_t* message = nullptr;
+            uint16_t length = 0;
+            if (client.Receive(&message, &length) != 0) {
+                return false;
+            }
+            text.assign(reinterpret_cast<const char*>(message), length);
+            return true;
+        });
+        return text;
+    }
+
+    std::string address;
+    std::unique_ptr<TestServer> server;
+    GameClient client;
+};
+
+} // namespace
+
+TEST(ClientVersion, PrintedWithTwoDecimalsAndAFullStop) {
+    EXPECT_EQ(formatClientVersion(1.22), "1.22");
+    EXPECT_EQ(formatClientVersion(2.0), "2.00");
+}
+
+TEST_F(GameClientTest, LogInSendsTheThreeTextsAndStartsTheSession) {
+    ASSERT_EQ(connect(), 0);
+    EXPECT_TRUE(client.IsConnected());
+    EXPECT_EQ(client.GetDisconnectReason(), 0);
+    testserver::LoginRequest login = server->lastLogin();
+    ASSERT_EQ(login.texts.size(), 3u);
+    EXPECT_EQ(textOf(login.texts[0]), "player");
+    EXPECT_EQ(textOf(login.texts[1]), "s3cr7t");
+    EXPECT_EQ(textOf(login.texts[2]), "1.22");
+}
+
+TEST_F(GameClientTest, RefusalStatusIsTheResult) {
+    for (uint8_t status : {11, 12, 13, 17, 18, 77}) {
+        server->scriptLogin({LoginReply::withStatus(status)});
+        EXPECT_EQ(connect(), status);
+        EXPECT_FALSE(client.IsConnected());
+    }
+}
+
+TEST_F(GameClientTest, NoAnswerForTenTriesGivesMinusTwo) {
+    ManualClock clock;
+    std::deque<LoginReply> silence(10, LoginReply::silent());
+    server->scriptLogin(silence);
+    uint64_t start = clock.microseconds();
+    {
+        ClockDriver driver(clock);
+        EXPECT_EQ(connect(), -2);
+    }
+    EXPECT_EQ(server->loginAttempts(), 10);
+    EXPECT_GE(clock.microseconds() - start, 40000000u);
+    EXPECT_FALSE(client.IsConnected());
+}
+
+TEST_F(GameClientTest, AcceptedOnTheTenthTry) {
+    ManualClock clock;
+    std::deque<LoginReply> script(9, LoginReply::silent());
+    script.push_back(LoginReply::accept());
+    server->scriptLogin(script);
+    ClockDriver driver(clock);
+    EXPECT_EQ(connect(), 0);
+    EXPECT_EQ(server->loginAttempts(), 10);
+}
+
+TEST_F(GameClientTest, WaitStatusShowsTheTextAndTriesAgain) {
+    server->scriptLogin({LoginReply::withStatus(21), LoginReply::accept()});
+    std::string news;
+    client.SetNewsHandler([&](const char* text) { news += text; });
+    EXPECT_EQ(connect(), 0);
+    EXPECT_EQ(news, "Please wait, trying to log in\n");
+    EXPECT_EQ(server->loginAttempts(), 2);
+}
+
+TEST_F(GameClientTest, ShortAcceptingReplyIsMalformed) {
+    const uint8_t shortReply[] = {0x37, 0x12, 0x34, 1, 2, 3, 4, 0};
+    server->scriptLogin({LoginReply::rawDatagram(Bytes(std::begin(shortReply), std::end(shortReply)))});
+    EXPECT_EQ(connect(), -1);
+    EXPECT_FALSE(client.IsConnected());
+}
+
+TEST_F(GameClientTest, DataMessagesRoundTripWithStuffing) {
+    ASSERT_EQ(connect(), 0);
+    const std::string payload = "7 and 9 and \x37\x39 survive";
+    ASSERT_EQ(client.Send(reinterpret_cast<const uint8_t*>(payload.data()), static_cast<int>(payload.size()),
+                          CMD_DATA),
+              0);
+    ASSERT_TRUE(server->waitUntil([&] { return server->receivedData().size() == 1; }));
+    EXPECT_EQ(textOf(server->receivedData()[0]), payload);
+    ASSERT_TRUE(server->sendData(bytesOf(payload)));
+    EXPECT_EQ(receive(), payload);
+}
+
+TEST_F(GameClientTest, LongPayloadIsCutToOneFrame) {
+    ASSERT_EQ(connect(), 0);
+    std::vector<uint8_t> payload(5000, 0x37);
+    ASSERT_EQ(client.Send(payload.data(), static_cast<int>(payload.size()), CMD_DATA), 0);
+    ASSERT_TRUE(server->waitUntil([&] { return server->receivedData().size() == 1; }));
+    EXPECT_EQ(server->receivedData()[0].size(), static_cast<size_t>(MAX_SEND_PAYLOAD));
+}
+
+TEST_F(GameClientTest, PingIsAnsweredByTheReader) {
+    ASSERT_EQ(connect(), 0);
+    ASSERT_TRUE(server->sendPing());
+    EXPECT_TRUE(server->waitUntil([&] { return server->pingAnswers() == 1; }));
+}
+
+TEST_F(GameClientTest, SeventeenthMessageDropsTheOldest) {
+    ASSERT_EQ(connect(), 0);
+    for (int i = 1; i <= 17; ++i) {
+        ASSERT_TRUE(server->sendData(bytesOf("m" + std::to_string(i))));
+    }
+    // The reader takes datagrams in order: once the ping is answered, all seventeen are in.
+    ASSERT_TRUE(server->sendPing());
+    ASSERT_TRUE(server->waitUntil([&] { return server->pingAnswers() == 1; }));
+    std::vector<std::string> got;
+    const uint8_t* message = nullptr;
+    uint16_t length = 0;
+    while (client.Receive(&message, &length) == 0) {
+        got.emplace_back(reinterpret_cast<const char*>(message), length);
+    }
+    ASSERT_EQ(got.size(), 16u);
+    EXPECT_EQ(got.front(), "m2");
+    EXPECT_EQ(got.back(), "m17");
+}
+
+TEST_F(GameClientTest, SeveralFramesInOneDatagramKeepTheirOrder) {
+    ASSERT_EQ(connect(), 0);
+    Bytes datagram = testserver::serverFrame(server->session(), testserver::kCmdData, bytesOf("first"));
+    Bytes second = testserver::serverFrame(server->session(), testserver::kCmdData, bytesOf("second"));
+    datagram.insert(datagram.end(), second.begin(), second.end());
+    ASSERT_TRUE(server->sendRaw(datagram));
+    EXPECT_EQ(receive(), "first");
+    EXPECT_EQ(receive(), "second");
+}
+
+TEST_F(GameClientTest, BadFramesAreDroppedAndTheSessionStays) {
+    ASSERT_EQ(connect(), 0);
+    testserver::Session wrongId = server->session();
+    wrongId.id ^= 0x0100;
+    testserver::Session wrongKey = server->session();
+    wrongKey.key[2] ^= 0xFF;
+    Bytes noEnd = testserver::serverFrame(server->session(), testserver::kCmdData, bytesOf("lost"));
+    noEnd.pop_back();
+    Bytes nineBytes = testserver::serverFrame(server->session(), testserver::kCmdData, {});
+    const Bytes bad[] = {
+        testserver::serverFrame(wrongId, testserver::kCmdData, bytesOf("lost")),
+        testserver::serverFrame(wrongKey, testserver::kCmdData, bytesOf("lost")),
+        noEnd,
+        nineBytes,
+        testserver::serverFrame(server->session(), 99, bytesOf("lost")),
+    };
+    for (const Bytes& datagram : bad) {
+        ASSERT_TRUE(server->sendRaw(datagram));
+    }
+    ASSERT_TRUE(server->sendData(bytesOf("kept")));
+    EXPECT_EQ(receive(), "kept");
+    EXPECT_TRUE(client.IsConnected());
+}
+
+TEST_F(GameClientTest, WarningTextReachesTheSharedBuffer) {
+    ASSERT_EQ(connect(), 0);
+    {
+        std::lock_guard<std::mutex> lock(g_hServerWarningLock);
+        g_cServerWarningLength = 0;
+    }
+    ASSERT_TRUE(server->sendWarning("Server 7 going down"));
+    ASSERT_TRUE(server->waitUntil([] {
+        std::lock_guard<std::mutex> lock(g_hServerWarningLock);
+        return g_cServerWarningLength != 0;
+    }));
+    std::lock_guard<std::mutex> lock(g_hServerWarningLock);
+    EXPECT_STREQ(g_szServerWarning, "Server 7 going down");
+    EXPECT_EQ(g_cServerWarningLength, 19);
+    g_cServerWarningLength = 0;
+}
+
+TEST_F(GameClientTest, WarningLongerThanItsDatagramIsDropped) {
+    ASSERT_EQ(connect(), 0);
+    Bytes warning = testserver::warningFrame(server->session(), bytesOf("short"));
+    warning[8] = 100; // claims more text than the datagram holds
+    {
+        std::lock_guard<std::mutex> lock(g_hServerWarningLock);
+        g_cServerWarningLength = 0;
+    }
+    ASSERT_TRUE(server->sendRaw(warning));
+    ASSERT_TRUE(server->sendData(bytesOf("after")));
+    EXPECT_EQ(receive(), "after");
+    std::lock_guard<std::mutex> lock(g_hServerWarningLock);
+    EXPECT_EQ(g_cServerWarningLength, 0);
+}
+
+TEST_F(GameClientTest, EndOfSessionCommandsGiveTheirReasons) {
+    for (uint8_t command : {testserver::kCmdEndSession1, testserver::kCmdEndSession2}) {
+        ASSERT_EQ(connect(), 0);
+        ASSERT_TRUE(server->endSession(command));
+        ASSERT_TRUE(server->waitUntil([&] { return !client.IsConnected(); }));
+        EXPECT_EQ(client.GetDisconnectReason(), command == testserver::kCmdEndSession1 ? 1 : 2);
+        client.Disconnect();
+    }
+}
+
+TEST_F(GameClientTest, FortySecondsOfSilenceEndTheSession) {
+    ManualClock clock;
+    ASSERT_EQ(connect(), 0);
+    // Let the reader thread begin its wait before the clock moves.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    clock.advance(39000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(client.IsConnected());
+    clock.advance(1500);
+    EXPECT_TRUE(server->waitUntil([&] { return !client.IsConnected(); }));
+    EXPECT_EQ(client.GetDisconnectReason(), 0);
+}
+
+TEST_F(GameClientTest, LogOutFrameIsTwentyBytes) {
+    ASSERT_EQ(connect(), 0);
+    EXPECT_EQ(client.Disconnect(), 0);
+    ASSERT_TRUE(server->waitUntil([&] { return server->logouts() == 1; }));
+    const testserver::Session& s = server->session();
+    Bytes expected = {0x37,
+                      32,
+                      static_cast<uint8_t>(s.id >> 8),
+                      static_cast<uint8_t>(s.id & 0xFF),
+                      s.key[0],
+                      s.key[1],
+                      s.key[2],
+                      s.key[3]};
+    expected.resize(19, 0);
+    expected.push_back(0x37);
+    EXPECT_EQ(server->lastLogoutDatagram(), expected);
+    EXPECT_FALSE(client.IsConnected());
+    EXPECT_EQ(client.Send(reinterpret_cast<const uint8_t*>("x"), 1, CMD_DATA), 0);
+}
+
+TEST_F(GameClientTest, ForeignSenderIsIgnored) {
+    ASSERT_EQ(connect(), 0);
+    sockaddr_in clientAddress{};
+    ASSERT_TRUE(server->peerAddress(&clientAddress));
+    int stranger = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in strangerAddress{};
+    strangerAddress.sin_family = AF_INET;
+    strangerAddress.sin_port = htons(GAME_SERVER_PORT);
+    inet_pton(AF_INET, "127.0.0.250", &strangerAddress.sin_addr);
+    ASSERT_EQ(bind(stranger, reinterpret_cast<sockaddr*>(&strangerAddress), sizeof(strangerAddress)), 0);
+    Bytes forged = testserver::serverFrame(server->session(), testserver::kCmdData, bytesOf("forged"));
+    sendto(stranger, forged.data(), forged.size(), 0, reinterpret_cast<sockaddr*>(&clientAddress),
+           sizeof(clientAddress));
+    close(stranger);
+    ASSERT_TRUE(server->sendData(bytesOf("genuine")));
+    EXPECT_EQ(receive(), "genuine");
+    const uint8_t* message = nullptr;
+    uint16_t length = 0;
+    EXPECT_EQ(client.Receive(&message, &length), 1);
+}
