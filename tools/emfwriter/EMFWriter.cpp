@@ -1,0 +1,347 @@
+#include "tools/emfwriter/EMFWriter.h"
+
+#include "emf_tools/EMFTools.h"
+#include "engine/ArchiveFile.h"
+#include "platform/sys/WinTypes.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void putU8(std::vector<uint8_t>& out, uint8_t value) {
+    out.push_back(value);
+}
+
+void putU16(std::vector<uint8_t>& out, uint16_t value) {
+    out.push_back(static_cast<uint8_t>(value));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void putU32(std::vector<uint8_t>& out, uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        out.push_back(static_cast<uint8_t>(value >> shift));
+    }
+}
+
+void putF32(std::vector<uint8_t>& out, float value) {
+    putU32(out, std::bit_cast<uint32_t>(value));
+}
+
+void putSegmentHeader(std::vector<uint8_t>& out, const EMFSegmentSource& source) {
+    const EMFSegmentHeader& h = source.header;
+    putU32(out, EMF_SEGMENT_MAGIC);
+    putF32(out, h.fMinY);
+    putF32(out, h.fMaxY);
+    putU32(out, h.nIndex);
+    putU32(out, h.dwFlags);
+    putU16(out, static_cast<uint16_t>(source.positions.size()));
+    putU16(out, static_cast<uint16_t>(source.normals.size()));
+    for (const EMFSegmentSource::UVSet& set : source.uvSets) {
+        putU16(out, static_cast<uint16_t>(set.coordinates.size()));
+    }
+    putU16(out, static_cast<uint16_t>(source.colours.size()));
+    putU16(out, static_cast<uint16_t>(source.extraPoints.size()));
+    putU16(out, static_cast<uint16_t>(source.faces.size() + source.collisionTriangles.size()));
+    putU16(out, static_cast<uint16_t>(source.batches.size()));
+    for (uint16_t field :
+         {h.nFirstOpaqueFace, h.nOpaqueFaces, h.nFirstAlphaFace, h.nAlphaFaces, h.nFirstSortedFace,
+          h.nSortedFaces, h.nFirstLiquidFace, h.nLiquidFaces, h.wUnused56}) {
+        putU16(out, field);
+    }
+    putU16(out, static_cast<uint16_t>(source.collisionTriangles.size()));
+    for (uint16_t field : {h.nFirstOpaqueBatch, h.nOpaqueBatches, h.nFirstAlphaBatch, h.nAlphaBatches,
+                           h.nFirstSortedBatch, h.nSortedBatches, h.nFirstLiquidBatch, h.nLiquidBatches}) {
+        putU16(out, field);
+    }
+}
+
+void putFace(std::vector<uint8_t>& out, const EMFFace& face, int uvSets) {
+    putU32(out, face.dwFlags);
+    for (const uint16_t* indices : {face.wPosition, face.wNormal, face.wColour}) {
+        for (int corner = 0; corner < 3; ++corner) {
+            putU16(out, indices[corner]);
+        }
+    }
+    for (int set = 0; set < uvSets; ++set) {
+        for (int corner = 0; corner < 3; ++corner) {
+            putU16(out, face.wUV[set][corner]);
+        }
+    }
+}
+
+uint16_t quantise(float value, float minimum, float maximum) {
+    float t = maximum > minimum ? (value - minimum) / (maximum - minimum) : 0.0f;
+    return static_cast<uint16_t>(std::lround(std::clamp(t, 0.0f, 1.0f) * 65535.0f));
+}
+
+int8_t normalByte(float component) {
+    return static_cast<int8_t>(std::lround(std::clamp(component, -1.0f, 1.0f) * 127.0f));
+}
+
+bool writeArchive(const std::string& path,
+                  const std::vector<std::pair<std::string, const std::vector<uint8_t>*>>& entries) {
+    CArchiveFile archive;
+    if (!archive.Create(path.c_str(), 0)) {
+        std::fprintf(stderr, "cannot create %s\n", path.c_str());
+        return false;
+    }
+    for (const auto& [name, bytes] : entries) {
+        if (archive.Append(name.c_str(), bytes->data(), static_cast<uint32_t>(bytes->size())) < 0) {
+            std::fprintf(stderr, "cannot add %s to %s\n", name.c_str(), path.c_str());
+            archive.Finish();
+            return false;
+        }
+    }
+    return archive.Finish();
+}
+
+std::string pathWithExtension(const std::string& basePath, const char* extension) {
+    char path[MAX_PATH];
+    emfMakePath(path, sizeof(path), basePath.c_str(), nullptr, nullptr, nullptr, extension);
+    return path;
+}
+
+} // namespace
+
+void EMFSegmentSource::SetFaceKinds(uint16_t opaque, uint16_t alpha, uint16_t sorted, uint16_t liquid) {
+    header.nFirstOpaqueFace = 0;
+    header.nOpaqueFaces = opaque;
+    header.nFirstAlphaFace = opaque;
+    header.nAlphaFaces = alpha;
+    header.nFirstSortedFace = static_cast<uint16_t>(opaque + alpha);
+    header.nSortedFaces = sorted;
+    header.nFirstLiquidFace = static_cast<uint16_t>(opaque + alpha + sorted);
+    header.nLiquidFaces = liquid;
+}
+
+void EMFSegmentSource::SetBatchKinds(uint16_t opaque, uint16_t alpha, uint16_t sorted, uint16_t liquid) {
+    header.nFirstOpaqueBatch = 0;
+    header.nOpaqueBatches = opaque;
+    header.nFirstAlphaBatch = opaque;
+    header.nAlphaBatches = alpha;
+    header.nFirstSortedBatch = static_cast<uint16_t>(opaque + alpha);
+    header.nSortedBatches = sorted;
+    header.nFirstLiquidBatch = static_cast<uint16_t>(opaque + alpha + sorted);
+    header.nLiquidBatches = liquid;
+}
+
+std::vector<uint8_t> emfEncodeSegment(const EMFSegmentSource& source) {
+    std::vector<uint8_t> out;
+    putSegmentHeader(out, source);
+    for (const auto& p : source.positions) {
+        putU16(out, p[0]);
+        putU16(out, p[1]);
+        putU16(out, p[2]);
+    }
+    for (const auto& n : source.normals) {
+        putU8(out, static_cast<uint8_t>(n[0]));
+        putU8(out, static_cast<uint8_t>(n[1]));
+        putU8(out, static_cast<uint8_t>(n[2]));
+    }
+    int uvSets = static_cast<int>(source.header.dwFlags & 7);
+    for (int set = 0; set < std::min(uvSets, EMF_MAX_UV_SETS); ++set) {
+        const EMFSegmentSource::UVSet& uv = source.uvSets[set];
+        putF32(out, uv.minU);
+        putF32(out, uv.minV);
+        putF32(out, uv.maxU);
+        putF32(out, uv.maxV);
+        for (const auto& c : uv.coordinates) {
+            putU16(out, c[0]);
+            putU16(out, c[1]);
+        }
+    }
+    for (const auto& c : source.colours) {
+        out.insert(out.end(), c.begin(), c.end());
+    }
+    if (!source.extraPoints.empty()) {
+        for (float bound : source.extraBox) {
+            putF32(out, bound);
+        }
+        for (const auto& p : source.extraPoints) {
+            putU16(out, p[0]);
+            putU16(out, p[1]);
+            putU16(out, p[2]);
+        }
+    }
+    for (const EMFFace& face : source.faces) {
+        putFace(out, face, std::min(uvSets, EMF_MAX_UV_SETS));
+    }
+    for (const EMFCollisionTriangle& triangle : source.collisionTriangles) {
+        putU32(out, triangle.dwFlags);
+        for (uint16_t point : triangle.wPoint) {
+            putU16(out, point);
+        }
+    }
+    for (const EMFBatch& batch : source.batches) {
+        putU32(out, batch.dwFlags);
+        putU16(out, static_cast<uint16_t>(batch.nFirstTexture));
+        putU16(out, static_cast<uint16_t>(batch.nSecondTexture));
+        putU16(out, batch.wUnused);
+        putU16(out, batch.nFaces);
+    }
+    return out;
+}
+
+std::vector<uint8_t> emfEncodeMapHeader(const EMFMapHeader& header, const std::vector<std::string>& names) {
+    std::vector<uint8_t> out;
+    putU32(out, EMF_MAP_MAGIC);
+    putU32(out, 0);
+    putF32(out, header.fExtentX);
+    putF32(out, header.fExtentY);
+    putF32(out, header.fExtentZ);
+    putU32(out, static_cast<uint32_t>(header.nColumns));
+    putU32(out, static_cast<uint32_t>(header.nRows));
+    putU32(out, header.nSegments);
+    putU32(out, header.nSegmentSize);
+    putU32(out, header.nTextures);
+    out.resize(EMF_MAP_HEADER_SIZE, 0);
+    for (const std::string& name : names) {
+        size_t start = out.size();
+        out.resize(start + EMF_TEXTURE_NAME_SIZE, 0);
+        std::memcpy(&out[start], name.c_str(), std::min(name.size(), EMF_TEXTURE_NAME_SIZE - 1));
+    }
+    return out;
+}
+
+std::vector<uint8_t> emfEncodeLiquidsConfig(const std::vector<EMFLiquidRecord>& records) {
+    std::vector<uint8_t> out;
+    for (const EMFLiquidRecord& r : records) {
+        for (float value : {r.fScrollU, r.fScrollV, r.fRippleFrequency, r.fAlphaDepth, r.fRippleAmplitude,
+                            r.fBrightnessDepth, r.fWaveSpeed}) {
+            putF32(out, value);
+        }
+        putU32(out, r.nTexture);
+        putU32(out, r.nPlasma);
+    }
+    return out;
+}
+
+std::vector<uint8_t> emfEncodeTga(int width, int height, uint32_t argb) {
+    std::vector<uint8_t> out(18, 0);
+    out[2] = 2; // uncompressed true colour
+    out[12] = static_cast<uint8_t>(width);
+    out[13] = static_cast<uint8_t>(width >> 8);
+    out[14] = static_cast<uint8_t>(height);
+    out[15] = static_cast<uint8_t>(height >> 8);
+    out[16] = 32;
+    out[17] = 8 | 0x20; // eight alpha bits, top-left origin
+    for (int i = 0; i < width * height; ++i) {
+        putU32(out, argb); // stored b, g, r, a
+    }
+    return out;
+}
+
+EMFSegmentSource emfBuildTerrainSegment(int index, int columns, uint32_t segmentSize, int quads,
+                                        const std::function<float(float, float)>& height, int16_t texture) {
+    EMFSegmentSource source;
+    float size = static_cast<float>(segmentSize);
+    float x0 = static_cast<float>(index % columns) * size;
+    float z0 = static_cast<float>(index / columns) * size;
+    int side = quads + 1;
+    std::vector<float> heights;
+    for (int j = 0; j < side; ++j) {
+        for (int i = 0; i < side; ++i) {
+            heights.push_back(height(x0 + size * i / quads, z0 + size * j / quads));
+        }
+    }
+    auto [low, high] = std::minmax_element(heights.begin(), heights.end());
+    source.header.fMinY = *low;
+    source.header.fMaxY = *high > *low ? *high : *low + 1.0f;
+    const float step = size / quads;
+    for (int j = 0; j < side; ++j) {
+        for (int i = 0; i < side; ++i) {
+            float x = x0 + step * i;
+            float z = z0 + step * j;
+            uint16_t a = static_cast<uint16_t>(65535 * i / quads);
+            uint16_t c = static_cast<uint16_t>(65535 * j / quads);
+            source.positions.push_back(
+                {a, quantise(heights[j * side + i], source.header.fMinY, source.header.fMaxY), c});
+            float dx = (height(x + 0.5f, z) - height(x - 0.5f, z));
+            float dz = (height(x, z + 0.5f) - height(x, z - 0.5f));
+            float length = std::sqrt(dx * dx + 1.0f + dz * dz);
+            source.normals.push_back(
+                {normalByte(-dx / length), normalByte(1.0f / length), normalByte(-dz / length)});
+            uint8_t shade = static_cast<uint8_t>(160 + (i * 7 + j * 13) % 64);
+            source.colours.push_back({shade, shade, static_cast<uint8_t>(shade - 20)});
+            source.uvSets[0].coordinates.push_back({a, c});
+        }
+    }
+    for (int j = 0; j < quads; ++j) {
+        for (int i = 0; i < quads; ++i) {
+            uint16_t v00 = static_cast<uint16_t>(j * side + i);
+            uint16_t v10 = static_cast<uint16_t>(v00 + 1);
+            uint16_t v01 = static_cast<uint16_t>(v00 + side);
+            uint16_t v11 = static_cast<uint16_t>(v01 + 1);
+            for (const std::array<uint16_t, 3>& corners :
+                 {std::array<uint16_t, 3>{v00, v01, v11}, std::array<uint16_t, 3>{v00, v11, v10}}) {
+                EMFFace face{};
+                face.dwFlags = EMF_FACE_SOLID;
+                for (int k = 0; k < 3; ++k) {
+                    face.wPosition[k] = face.wNormal[k] = face.wColour[k] = face.wUV[0][k] = corners[k];
+                }
+                source.faces.push_back(face);
+            }
+        }
+    }
+    uint16_t faces = static_cast<uint16_t>(source.faces.size());
+    source.batches.push_back(EMFBatch{EMF_BATCH_WRAP_FIRST, texture, -1, 0, faces});
+    source.header.nIndex = static_cast<uint32_t>(index);
+    source.header.dwFlags = 1;
+    source.SetFaceKinds(faces, 0, 0, 0);
+    source.SetBatchKinds(1, 0, 0, 0);
+    return source;
+}
+
+bool emfWriteMap(const std::string& basePath, const EMFMapFiles& files) {
+    std::vector<uint8_t> main = emfEncodeMapHeader(files.header, files.textureNames);
+    std::vector<std::pair<std::string, const std::vector<uint8_t>*>> mapEntries{{".main.", &main}};
+    std::vector<std::string> segmentNames;
+    for (size_t n = 0; n < files.segments.size(); ++n) {
+        mapEntries.emplace_back("segment" + std::to_string(n), &files.segments[n]);
+    }
+    std::vector<std::pair<std::string, const std::vector<uint8_t>*>> textureEntries;
+    for (const auto& [name, bytes] : files.textures) {
+        textureEntries.emplace_back(name, &bytes);
+    }
+    std::vector<uint8_t> config = emfEncodeLiquidsConfig(files.liquids);
+    std::vector<std::pair<std::string, const std::vector<uint8_t>*>> liquidEntries{{"config", &config}};
+    for (size_t p = 0; p < files.plasmaImages.size(); ++p) {
+        liquidEntries.emplace_back("plasma" + std::to_string(p), &files.plasmaImages[p]);
+    }
+    return writeArchive(pathWithExtension(basePath, ".gm"), mapEntries) &&
+           writeArchive(pathWithExtension(basePath, ".gt"), textureEntries) &&
+           writeArchive(pathWithExtension(basePath, ".gl"), liquidEntries);
+}
+
+EMFMapFiles emfGenerateMap(int columns, int rows, int quads) {
+    constexpr uint32_t kSegmentSize = 50;
+    EMFMapFiles files;
+    files.textureNames = {"terrain\\grass", "terrain\\rock", "terrain\\sand", "terrain\\water"};
+    files.header.fExtentX = static_cast<float>(columns * kSegmentSize);
+    files.header.fExtentY = 512.0f;
+    files.header.fExtentZ = static_cast<float>(rows * kSegmentSize);
+    files.header.nColumns = columns;
+    files.header.nRows = rows;
+    files.header.nSegments = static_cast<uint32_t>(columns * rows);
+    files.header.nSegmentSize = kSegmentSize;
+    files.header.nTextures = static_cast<uint32_t>(files.textureNames.size());
+    auto hills = [](float x, float z) { return 40.0f + 12.0f * std::sin(x * 0.013f) * std::cos(z * 0.017f); };
+    for (int n = 0; n < columns * rows; ++n) {
+        EMFSegmentSource segment =
+            emfBuildTerrainSegment(n, columns, kSegmentSize, quads, hills, static_cast<int16_t>(n % 3));
+        files.segments.push_back(emfEncodeSegment(segment));
+    }
+    const uint32_t colours[] = {0xFF4C8A3A, 0xFF7A746C, 0xFFC8B27A, 0xFF2A5A8A};
+    for (size_t t = 0; t < files.textureNames.size(); ++t) {
+        files.textures.emplace_back(files.textureNames[t], emfEncodeTga(8, 8, colours[t]));
+    }
+    files.textures.emplace_back("util_textures\\fogmap", emfEncodeTga(16, 16, 0xFF808080));
+    files.textures.emplace_back("hospital_128x128_32", emfEncodeTga(8, 8, 0xFFE0E0E0));
+    files.liquids.push_back(EMFLiquidRecord{0.01f, 0.005f, 1.0f, 0.5f, 2.0f, 0.5f, 1.0f, 3, 0});
+    files.plasmaImages.push_back(emfEncodeTga(16, 16, 0xFF7F7F7F));
+    return files;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Writers of the terrain map archives: the ".main." header, "ESF1" segment entries and the liquids
+// "config" records, byte for byte as the map reader expects them, plus a generator of rolling terrain
+// segments and the writing of the three archives beside one base path.
+
+#include "emf_tools/EMFFormat.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// One segment in its stored (quantised) form. The encoder takes the counts of the header from the
+// arrays (and the collision record count as faces + collision triangles); everything else of the
+// header (index, y range, flags with the UV-set count, face-kind and batch ranges) is the caller's.
+struct EMFSegmentSource {
+    struct UVSet {
+        float minU = 0.0f;
+        float minV = 0.0f;
+        float maxU = 1.0f;
+        float maxV = 1.0f;
+        std::vector<std::array<uint16_t, 2>> coordinates;
+    };
+
+    EMFSegmentHeader header{};
+    std::vector<std::array<uint16_t, 3>> positions;
+    std::vector<std::array<int8_t, 3>> normals;
+    UVSet uvSets[EMF_MAX_UV_SETS];
+    std::vector<std::array<uint8_t, 3>> colours; // r, g, b
+    std::array<float, 6> extraBox{};             // x-min, y-min, z-min, x-max, y-max, z-max
+    std::vector<std::array<uint16_t, 3>> extraPoints;
+    std::vector<EMFFace> faces; // stored by kind: opaque, alpha, sorted, liquid
+    std::vector<EMFCollisionTriangle> collisionTriangles;
+    std::vector<EMFBatch> batches;
+
+    // Face-kind counts with the faces stored in the order opaque, alpha, sorted, liquid.
+    void SetFaceKinds(uint16_t opaque, uint16_t alpha, uint16_t sorted, uint16_t liquid);
+    // Batch-kind counts with the batches stored in the same order.
+    void SetBatchKinds(uint16_t opaque, uint16_t alpha, uint16_t sorted, uint16_t liquid);
+};
+
+std::vector<uint8_t> emfEncodeSegment(const EMFSegmentSource& source);
+// The 168-byte header (magic "EMF1" whatever the header holds) and 128 bytes per texture name.
+std::vector<uint8_t> emfEncodeMapHeader(const EMFMapHeader& header, const std::vector<std::string>& names);
+std::vector<uint8_t> emfEncodeLiquidsConfig(const std::vector<EMFLiquidRecord>& records);
+// A small uncompressed 32-bit TGA image of one colour (ARGB), as the texture archive holds them.
+std::vector<uint8_t> emfEncodeTga(int width, int height, uint32_t argb);
+
+// A segment of quads x quads cells of two opaque, solid faces each, heights from height(x, z) in world
+// units, one UV set spanning the segment, one batch with the given texture.
+EMFSegmentSource emfBuildTerrainSegment(int index, int columns, uint32_t segmentSize, int quads,
+                                        const std::function<float(float, float)>& height, int16_t texture);
+
+struct EMFMapFiles {
+    EMFMapHeader header{};
+    std::vector<std::string> textureNames;
+    std::vector<std::vector<uint8_t>> segments; // entry n + 1 of the map archive holds segments[n]
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> textures; // textures archive entries
+    std::vector<EMFLiquidRecord> liquids;
+    std::vector<std::vector<uint8_t>> plasmaImages; // liquids archive entries 1, 2, ...
+};
+
+// Writes base.gm, base.gt and base.gl (the base path's extension replaced); false when one fails.
+bool emfWriteMap(const std::string& basePath, const EMFMapFiles& files);
+// A rolling map of columns x rows segments of 50 units with four textures and one water record.
+EMFMapFiles emfGenerateMap(int columns, int rows, int quads);
