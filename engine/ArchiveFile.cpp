@@ -351,7 +351,7 @@ bool CArchiveFile::Create(const char* path, int headerValue) {
     m_iHeaderSize = kHeaderV2;
     uint8_t header[kHeaderV2] = {};
     std::memcpy(header, kPlaceholder, std::strlen(kPlaceholder));
-    return WriteAt(0, header, kHeaderV2);
+    return WriteAt(0, header, kHeaderV2) && std::fflush(m_pFile) == 0;
 }
 
 bool CArchiveFile::Grow() {

@@ -6,8 +6,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -259,40 +257,31 @@ TEST_F(ArchiveRead, ReadOnlyFileOpensForReadingOnly) {
     std::string path = store(handArchive(2, kEntries, 5));
     chmod(dir.root().c_str(), 0755);
     chmod(path.c_str(), 0444);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // As root the mode bits do not stop writing: check as an unprivileged user.
-        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
-            _exit(10);
-        }
+    int result = runUnprivileged([&] {
         if (FILE* probe = std::fopen(path.c_str(), "r+b")) {
             std::fclose(probe);
-            _exit(11);
+            return 11;
         }
         CArchiveFile archive;
         if (archive.Open(path.c_str()) != 3 || !archive.IsReadOnly()) {
-            _exit(1);
+            return 1;
         }
         CMemFile file;
         if (archive.LoadMemFile(file, "readme.txt") != 1 || file.GetSize() != 13) {
-            _exit(2);
+            return 2;
         }
         if (archive.SetHeaderValue(9) != 0 || archive.GetHeaderValue() != 5) {
-            _exit(3);
+            return 3;
         }
         const uint8_t stream[2] = {1, 2};
         if (archive.RewriteEntry(1, stream, 2, 2)) {
-            _exit(4);
+            return 4;
         }
         if (archive.Append("new", "x", 1) != -1 || archive.Finish()) {
-            _exit(5);
+            return 5;
         }
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(readBytes(path), handArchive(2, kEntries, 5)); // untouched
 }

@@ -25,17 +25,6 @@ struct HandEntry {
     std::vector<uint8_t> data;
 };
 
-inline uint32_t readLE32(const std::vector<uint8_t>& bytes, size_t at) {
-    return static_cast<uint32_t>(bytes[at]) | (static_cast<uint32_t>(bytes[at + 1]) << 8) |
-           (static_cast<uint32_t>(bytes[at + 2]) << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24);
-}
-
-inline void setLE32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-}
-
 // Header (64 bytes for version 1, 68 for version 2), the streams back to back, then the directory.
 inline std::vector<uint8_t> handArchive(int version, const std::vector<HandEntry>& entries,
                                         uint32_t headerValue = 0) {
