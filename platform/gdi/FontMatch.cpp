@@ -3,6 +3,7 @@
 #include "platform/sys/SysPath.h"
 
 #include <fontconfig/fontconfig.h>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -34,6 +35,11 @@ constexpr const char* kFallbackFamily = "sans-serif";
 
 std::mutex g_fontconfigMutex;
 
+struct PatternDeleter {
+    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
+
 bool familyMatches(FcPattern* found, const char* family) {
     FcChar8* name = nullptr;
     for (int i = 0; FcPatternGetString(found, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
@@ -45,18 +51,19 @@ bool familyMatches(FcPattern* found, const char* family) {
 }
 
 // The best installed face for a family, weight and slant; null when there is none at all.
-FcPattern* bestFace(const char* family, int weight, bool italic) {
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+Pattern bestFace(const char* family, int weight, bool italic) {
+    Pattern pattern(FcPatternCreate());
+    if (!pattern) {
+        return nullptr;
+    }
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, FcWeightFromOpenType(weight));
+    FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
-    FcPattern* found = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    return found;
+    return Pattern(FcFontMatch(nullptr, pattern.get(), &result));
 }
 
 bool describe(FcPattern* found, FontMatch* match) {
@@ -83,6 +90,13 @@ bool describe(FcPattern* found, FontMatch* match) {
 
 } // namespace
 
+// For sanitizer builds: fontconfig loses a few bytes once while it parses its configuration files,
+// with nothing of ours to free. Its frames carry no frame pointers, so the report shows only the
+// library; our own fontconfig objects are all owned by Pattern above.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 const char* fontFamilyFor(const char* faceName) {
     for (const FaceSubstitute& substitute : kSubstitutes) {
         if (sysCompareNoCase(faceName, substitute.face) == 0) {
@@ -100,19 +114,12 @@ bool matchFontFace(const char* faceName, int weight, bool italic, FontMatch* mat
     }
     bool named = faceName && *faceName;
     const char* family = named ? fontFamilyFor(faceName) : kFallbackFamily;
-    FcPattern* found = bestFace(family, weight, italic);
-    bool fallback = named && (!found || !familyMatches(found, family));
+    Pattern found = bestFace(family, weight, italic);
+    bool fallback = named && (!found || !familyMatches(found.get(), family));
     if (fallback) {
-        if (found) {
-            FcPatternDestroy(found);
-        }
         found = bestFace(kFallbackFamily, weight, italic);
     }
-    bool described = found && describe(found, match);
-    if (found) {
-        FcPatternDestroy(found);
-    }
-    if (!described) {
+    if (!found || !describe(found.get(), match)) {
         OutputDebugString("gdi: no font file found\n");
         return false;
     }

@@ -3,9 +3,7 @@
 #include "platform/sys/SysClock.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <string_view>
 
 namespace {
 
@@ -13,57 +11,6 @@ namespace {
 constexpr size_t kBufferLimit = 64 * 1024;
 // Waits are cut into slices so that a replaced process clock is looked at while waiting.
 constexpr uint64_t kSliceMicroseconds = 50000;
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) !=
-            std::tolower(static_cast<unsigned char>(prefix[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Decimal digits only, at most 18 of them; -1 for anything else.
-int64_t parseLength(std::string_view text) {
-    if (text.empty() || text.size() > 18) {
-        return -1;
-    }
-    int64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return -1;
-        }
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
-// "HTTP/1.1 200 OK" -> 200; 0 when the line is no status line.
-long parseStatus(std::string_view line) {
-    if (!startsWithNoCase(line, "HTTP/")) {
-        return 0;
-    }
-    size_t space = line.find(' ');
-    if (space == std::string_view::npos || line.size() < space + 4) {
-        return 0;
-    }
-    int64_t status = parseLength(line.substr(space + 1, 3));
-    return status >= 100 && status <= 999 ? static_cast<long>(status) : 0;
-}
 
 DWORD errorOfTransfer(CURLcode result) {
     switch (result) {
@@ -173,7 +120,7 @@ bool HttpRequest::open(const char* url) {
     uint64_t deadline =
         sysClockMicroseconds() + (static_cast<uint64_t>(connectTimeout) + receiveTimeout) * 1000;
     bool sent = false;
-    while (!m_headersDone && !m_finished) {
+    while (!m_head.complete() && !m_finished) {
         if (!drive(deadline)) {
             return fail(ERROR_INTERNET_TIMEOUT, "no response from the server in time");
         }
@@ -184,11 +131,12 @@ bool HttpRequest::open(const char* url) {
             deadline = sysClockMicroseconds() + static_cast<uint64_t>(receiveTimeout) * 1000;
         }
     }
-    if (!m_headersDone) {
-        return m_badLength ? fail(ERROR_HTTP_INVALID_HEADER, "malformed Content-Length") : failFromTransfer();
+    if (!m_head.complete()) {
+        return m_head.badLength() ? fail(ERROR_HTTP_INVALID_HEADER, "malformed Content-Length")
+                                  : failFromTransfer();
     }
-    if (m_status < 200 || m_status > 299) {
-        return fail(ERROR_HTTP_STATUS, m_statusLine);
+    if (m_head.status() < 200 || m_head.status() > 299) {
+        return fail(ERROR_HTTP_STATUS, m_head.statusLine());
     }
     return true;
 }
@@ -259,28 +207,8 @@ size_t HttpRequest::onBody(char* data, size_t size, size_t count, void* self) {
 }
 
 size_t HttpRequest::takeHeader(const char* data, size_t length) {
-    std::string_view line = trimmed(std::string_view(data, length));
-    if (long status = parseStatus(line); status != 0) {
-        // A new response (after an interim 1xx one) starts over.
-        m_statusLine.assign(line);
-        m_status = status;
-        m_contentLength = -1;
-        m_chunked = false;
-        return length;
-    }
-    if (line.empty()) {
-        m_headersDone = m_status >= 200;
-    } else if (startsWithNoCase(line, "Transfer-Encoding:")) {
-        m_chunked = true;
-    } else if (startsWithNoCase(line, "Content-Length:")) {
-        int64_t value = parseLength(trimmed(line.substr(std::strlen("Content-Length:"))));
-        if (value < 0 || (m_contentLength >= 0 && value != m_contentLength)) {
-            m_badLength = true;
-            return 0; // a malformed or contradicting length ends the transfer
-        }
-        m_contentLength = value;
-    }
-    return length;
+    // Returning less than the line's length ends the transfer.
+    return m_head.takeLine(std::string_view(data, length)) ? length : 0;
 }
 
 size_t HttpRequest::takeBody(const char* data, size_t length) {

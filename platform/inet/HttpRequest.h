@@ -3,6 +3,7 @@
 // step may wait: opening waits for the status and headers, each read for the next bytes of the
 // body. Received bytes wait in a bounded buffer; the transfer pauses while it is full.
 
+#include "platform/inet/HttpResponseHead.h"
 #include "platform/inet/InternetHandle.h"
 
 #include <cstdint>
@@ -19,10 +20,9 @@ public:
 
     // Sends the GET and waits for a 2xx status with its headers; false with the error recorded.
     bool open(const char* url);
-    long status() const { return m_status; }
-    // The announced length, or -1 when the response has none (a length beside a transfer coding
-    // does not count: the body then ends with the coding).
-    int64_t contentLength() const { return m_chunked ? -1 : m_contentLength; }
+    long status() const { return m_head.status(); }
+    // The announced length, or -1 when the response has none.
+    int64_t contentLength() const { return m_head.contentLength(); }
     // Up to capacity bytes into buffer (count in *read, 0 at the end); false with the error recorded.
     bool read(char* buffer, DWORD capacity, DWORD* read);
 
@@ -48,16 +48,11 @@ private:
     curl_slist* m_headers = nullptr;
     char m_errorText[CURL_ERROR_SIZE] = {};
 
-    std::string m_statusLine;
-    long m_status = 0;
-    bool m_headersDone = false;
+    HttpResponseHead m_head;
     bool m_finished = false;
     CURLcode m_result = CURLE_OK;
     bool m_paused = false;
     bool m_reachedLength = false;
-    int64_t m_contentLength = -1;
-    bool m_chunked = false;
-    bool m_badLength = false;
     int64_t m_delivered = 0;
     int64_t m_received = 0;
     std::vector<char> m_pending;
