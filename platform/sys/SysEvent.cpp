@@ -1,6 +1,21 @@
 #include "platform/sys/SysEvent.h"
 
 #include <chrono>
+#include <unordered_set>
+
+namespace {
+
+// The events that exist: a closed or never-made handle fails like an invalid handle instead of
+// reaching freed memory (sound buffers may still hold an event their owner has closed).
+std::mutex g_eventsLock;
+std::unordered_set<SysEvent*> g_events;
+
+SysEvent* liveEvent(HANDLE handle) {
+    auto* event = static_cast<SysEvent*>(handle);
+    return g_events.count(event) ? event : nullptr;
+}
+
+} // namespace
 
 SysEvent::SysEvent(bool manualReset, bool initialState)
     : m_manualReset(manualReset), m_signalled(initialState) {}
@@ -33,33 +48,51 @@ DWORD SysEvent::wait(DWORD milliseconds) {
 }
 
 HANDLE CreateEvent(void*, BOOL manualReset, BOOL initialState, const char*) {
-    return new SysEvent(manualReset != FALSE, initialState != FALSE);
+    auto* event = new SysEvent(manualReset != FALSE, initialState != FALSE);
+    std::lock_guard<std::mutex> lock(g_eventsLock);
+    g_events.insert(event);
+    return event;
 }
 
-BOOL SetEvent(HANDLE event) {
+BOOL SetEvent(HANDLE handle) {
+    std::lock_guard<std::mutex> lock(g_eventsLock);
+    SysEvent* event = liveEvent(handle);
     if (!event) {
         return FALSE;
     }
-    static_cast<SysEvent*>(event)->set();
+    event->set();
     return TRUE;
 }
 
-BOOL ResetEvent(HANDLE event) {
+BOOL ResetEvent(HANDLE handle) {
+    std::lock_guard<std::mutex> lock(g_eventsLock);
+    SysEvent* event = liveEvent(handle);
     if (!event) {
         return FALSE;
     }
-    static_cast<SysEvent*>(event)->reset();
+    event->reset();
     return TRUE;
 }
 
-DWORD WaitForSingleObject(HANDLE event, DWORD milliseconds) {
-    return event ? static_cast<SysEvent*>(event)->wait(milliseconds) : WAIT_FAILED;
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+    SysEvent* event = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_eventsLock);
+        event = liveEvent(handle);
+    }
+    return event ? event->wait(milliseconds) : WAIT_FAILED;
 }
 
-BOOL CloseHandle(HANDLE event) {
-    if (!event) {
-        return FALSE;
+BOOL CloseHandle(HANDLE handle) {
+    SysEvent* event = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_eventsLock);
+        event = liveEvent(handle);
+        if (!event) {
+            return FALSE;
+        }
+        g_events.erase(event);
     }
-    delete static_cast<SysEvent*>(event);
+    delete event;
     return TRUE;
 }

@@ -27,7 +27,8 @@ private:
 HANDLE CreateEvent(void* attributes, BOOL manualReset, BOOL initialState, const char* name);
 BOOL SetEvent(HANDLE event);
 BOOL ResetEvent(HANDLE event);
-// Waits on an event made by CreateEvent; WAIT_FAILED for a null handle.
+// Waits on an event made by CreateEvent; WAIT_FAILED for a null or closed handle (SetEvent, ResetEvent
+// and CloseHandle fail on those too).
 DWORD WaitForSingleObject(HANDLE event, DWORD milliseconds);
 // Destroys an event made by CreateEvent.
 BOOL CloseHandle(HANDLE event);

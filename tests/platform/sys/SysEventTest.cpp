@@ -33,3 +33,12 @@ TEST(SysEvent, NullHandleFails) {
     EXPECT_EQ(WaitForSingleObject(nullptr, 0), WAIT_FAILED);
     EXPECT_FALSE(SetEvent(nullptr));
 }
+
+TEST(SysEvent, ClosedHandleFailsInsteadOfReachingFreedMemory) {
+    HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    EXPECT_TRUE(CloseHandle(event));
+    EXPECT_FALSE(SetEvent(event));
+    EXPECT_FALSE(ResetEvent(event));
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_FAILED);
+    EXPECT_FALSE(CloseHandle(event));
+}
