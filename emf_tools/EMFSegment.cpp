@@ -19,6 +19,11 @@ bool below(uint16_t index, size_t count) {
 } // namespace
 
 void CEMFSegment::Unload() {
+    Clear();
+    m_iAge = -1;
+}
+
+void CEMFSegment::Clear() {
     m_Header = EMFSegmentHeader{};
     m_Faces = {};
     m_CollisionTriangles = {};
@@ -31,7 +36,6 @@ void CEMFSegment::Unload() {
     m_Colours = {};
     m_Batches = {};
     m_nFaceCount = 0;
-    m_iAge = -1;
 }
 
 int CEMFSegment::Load(CMemFile& file) {
@@ -45,6 +49,7 @@ int CEMFSegment::Decode(const uint8_t* data, size_t size) {
         emfError("segment has no map !\n");
         return EMFERR_NULL_PARAMATER;
     }
+    Clear();
     EMFReader reader(data, size);
     if (!emfReadSegmentHeader(reader, m_Header)) {
         emfError("segment %d: entry of %zu bytes is shorter than its header !\n", m_nSegment, size);

@@ -44,6 +44,8 @@ public:
     int m_nSegment = -1; // set by CEMFMap::LoadSegment before Load
 
 private:
+    // Zeroes the header and frees the arrays, so that a decode starts from nothing.
+    void Clear();
     int CheckHeader() const;
     bool ReadPositions(EMFReader& reader);
     bool ReadNormals(EMFReader& reader);

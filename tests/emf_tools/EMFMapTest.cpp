@@ -5,7 +5,6 @@
 #include "engine/MemFile.h"
 #include "tests/emf_tools/EMFTestMaps.h"
 
-#include <cmath>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -439,6 +438,7 @@ TEST_F(GeneratedMap, StreamingTableFollowsTheViewer) {
     EXPECT_EQ(loadedAges(map), expected);
     EXPECT_EQ(map.m_iLastSegment, 0);
     EXPECT_EQ(map.m_Counters.segmentLoads, 16);
+    EXPECT_EQ(map.m_nLoadedGrowth, 200); // the list grew once, by 100
 
     // Inside the same segment: no pass at all.
     ASSERT_EQ(SetPosition(map, 40, 30), EMF_OK);

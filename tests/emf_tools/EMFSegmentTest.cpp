@@ -115,6 +115,19 @@ TEST_F(SegmentDecode, UnloadReturnsTheSegmentToItsConstructedState) {
     EXPECT_TRUE(m_Segment.m_UVs[0].empty());
 }
 
+TEST_F(SegmentDecode, ASecondDecodeKeepsNothingOfTheFirst) {
+    ASSERT_EQ(Decode(makeSampleSegment(4)), EMF_OK);
+    EMFSegmentSource smaller = makeSampleSegment(1);
+    smaller.extraPoints.clear();
+    smaller.collisionTriangles.clear();
+    ASSERT_EQ(Decode(smaller), EMF_OK);
+    EXPECT_TRUE(m_Segment.m_UVs[1].empty());
+    EXPECT_TRUE(m_Segment.m_UVs[3].empty());
+    EXPECT_TRUE(m_Segment.m_ExtraPoints.empty());
+    EXPECT_TRUE(m_Segment.m_CollisionTriangles.empty());
+    EXPECT_EQ(m_Segment.m_Faces[0].wUV[3][0], 0);
+}
+
 TEST(SegmentLayout, FaceSizeFollowsTheUVSetCount) {
     struct Case {
         int uvSets;
