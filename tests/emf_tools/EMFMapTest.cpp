@@ -163,6 +163,20 @@ TEST_F(GeneratedMap, OpensWithHeaderNamesAndTextureEntries) {
     EXPECT_EQ(map.m_vPosition.x, -1e37f);
 }
 
+TEST(GamePathMap, OpensFromABackslashBasePathInAnyCase) {
+    ScratchDir dir;
+    std::filesystem::create_directories(dir.file("map"));
+    ASSERT_TRUE(emfWriteMap(dir.file("map/kgb.gm"), emfGenerateMap(2, 2, 1)));
+    std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.file(""));
+    CEMFMap map;
+    Logged opened = openLogged(map, "MAP\\Kgb.gm");
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(opened.code, EMF_OK) << opened.log;
+    EXPECT_EQ(opened.log, ":: info :: map MAP\\Kgb.gm opened succesfully !\n");
+    EXPECT_EQ(map.SegmentCount(), 4);
+}
+
 TEST_F(GeneratedMap, CloseFreesEverythingAndLogs) {
     Write(4, 4);
     CountingMap map;
