@@ -188,7 +188,7 @@ struct D3DXCOLOR {
     D3DXCOLOR() = default;
     constexpr D3DXCOLOR(float fr, float fg, float fb, float fa) : r(fr), g(fg), b(fb), a(fa) {}
     constexpr D3DXCOLOR(const D3DCOLORVALUE& c) : r(c.r), g(c.g), b(c.b), a(c.a) {}
-    explicit D3DXCOLOR(DWORD argb);
+    D3DXCOLOR(DWORD argb);
 
     // Channels are clamped to 0..1 and rounded to the nearest 8-bit step.
     operator DWORD() const;

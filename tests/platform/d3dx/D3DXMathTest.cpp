@@ -577,3 +577,59 @@ TEST(D3DXMath, ColoursConvertToAndFromPackedWords) {
     EXPECT_EQ(*D3DXColorLerp(&out, &black, &white, 0.25f), D3DXCOLOR(0.25f, 0.25f, 0.25f, 0.25f));
     EXPECT_EQ(*D3DXColorModulate(&out, &c, &white), c);
 }
+
+namespace {
+
+// The composed matrices written out as products of the elementary ones, multiplied by the reference.
+D3DXMATRIX referenceYawPitchRoll(float yaw, float pitch, float roll) {
+    D3DXMATRIX z, x, y;
+    D3DXMatrixRotationZ(&z, roll);
+    D3DXMatrixRotationX(&x, pitch);
+    D3DXMatrixRotationY(&y, yaw);
+    return referenceProduct(referenceProduct(z, x), y);
+}
+
+D3DXMATRIX referenceAffine(float s, const D3DXVECTOR3& centre, const D3DXQUATERNION& q,
+                           const D3DXVECTOR3& t) {
+    D3DXMATRIX scaling, toCentre, rotation, fromCentre, translation;
+    D3DXMatrixScaling(&scaling, s, s, s);
+    D3DXMatrixTranslation(&toCentre, -centre.x, -centre.y, -centre.z);
+    D3DXMatrixRotationQuaternion(&rotation, &q);
+    D3DXMatrixTranslation(&fromCentre, centre.x, centre.y, centre.z);
+    D3DXMatrixTranslation(&translation, t.x, t.y, t.z);
+    return referenceProduct(
+        referenceProduct(referenceProduct(referenceProduct(scaling, toCentre), rotation), fromCentre),
+        translation);
+}
+
+} // namespace
+
+TEST(D3DXMath, ComposedMatricesMatchTheReference) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> angle(-3.1f, 3.1f), value(-5, 5);
+    for (int i = 0; i < 25; ++i) {
+        const float yaw = angle(rng), pitch = angle(rng), roll = angle(rng);
+        D3DXMATRIX m;
+        D3DXMatrixRotationYawPitchRoll(&m, yaw, pitch, roll);
+        expectMatrixNear(m, referenceYawPitchRoll(yaw, pitch, roll));
+
+        const D3DXVECTOR3 axis(value(rng), value(rng), value(rng)),
+            centre(value(rng), value(rng), value(rng));
+        const D3DXVECTOR3 t(value(rng), value(rng), value(rng));
+        D3DXQUATERNION q;
+        D3DXQuaternionRotationAxis(&q, &axis, angle(rng));
+        const float s = value(rng);
+        D3DXMatrixAffineTransformation(&m, s, &centre, &q, &t);
+        expectMatrixNear(m, referenceAffine(s, centre, q, t), 1e-3f);
+
+        // Look-at: an orthonormal rotation that puts the eye at the origin and the target on +z.
+        const D3DXVECTOR3 eye(value(rng), value(rng), value(rng)), at(value(rng), value(rng), value(rng));
+        const D3DXVECTOR3 up(0, 1, 0);
+        D3DXMatrixLookAtLH(&m, &eye, &at, &up);
+        D3DXVECTOR3 out;
+        expectVec3Near(*D3DXVec3TransformCoord(&out, &eye, &m), {0, 0, 0}, 1e-3f);
+        const D3DXVECTOR3 toTarget = at - eye;
+        expectVec3Near(*D3DXVec3TransformCoord(&out, &at, &m), {0, 0, D3DXVec3Length(&toTarget)}, 1e-3f);
+        EXPECT_NEAR(D3DXMatrixDeterminant(&m), 1, 1e-4f);
+    }
+}
