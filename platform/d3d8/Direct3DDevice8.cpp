@@ -151,8 +151,7 @@ bool IDirect3DDevice8::validPresentParameters(const D3DPRESENT_PARAMETERS& p) co
     return m_d3d->isListedMode(p.BackBufferWidth, p.BackBufferHeight, displayFormatOf(p.BackBufferFormat));
 }
 
-HRESULT IDirect3DDevice8::open(const D3DPRESENT_PARAMETERS& wanted) {
-    D3DPRESENT_PARAMETERS params = wanted;
+HRESULT IDirect3DDevice8::open(D3DPRESENT_PARAMETERS& params) {
     if (params.BackBufferCount == 0) {
         params.BackBufferCount = 1;
     }
@@ -361,7 +360,11 @@ HRESULT IDirect3DDevice8::Present(const RECT* sourceRect, const RECT* destRect, 
     if (m_loss != LossState::Operational) {
         return D3DERR_DEVICELOST;
     }
-    return m_backend->present(sourceRect, destRect);
+    HRESULT result = m_backend->present(sourceRect, destRect);
+    if (result == D3DERR_DEVICELOST) {
+        m_loss = LossState::Lost;
+    }
+    return result;
 }
 
 HRESULT IDirect3DDevice8::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** backBuffer) {

@@ -127,7 +127,8 @@ private:
 
     IDirect3DDevice8(IDirect3D8* direct3d, std::unique_ptr<D3D8Backend> backend, DWORD behavior);
     ~IDirect3DDevice8();
-    HRESULT open(const D3DPRESENT_PARAMETERS& params);
+    // Validates and completes the parameters (window size, desktop format), then opens the back end.
+    HRESULT open(D3DPRESENT_PARAMETERS& params);
     HRESULT openSwapChain(const D3D8SwapChain& chain, const D3DPRESENT_PARAMETERS& params);
     void destroySwapChain();
     void resetState();

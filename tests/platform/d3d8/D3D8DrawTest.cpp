@@ -1,0 +1,300 @@
+#include "D3D8TestDevice.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using D3D8Draw = D3D8DeviceFixture;
+
+struct UiVertex {
+    float x, y, z;
+    DWORD color;
+    float u, v;
+};
+
+const UiVertex kQuad[4] = {
+    {0, 10, 0.5f, 0xFFFFFFFF, 0, 1},
+    {0, 0, 0.5f, 0xFFFFFFFF, 0, 0},
+    {10, 10, 0.5f, 0xFFFFFFFF, 1, 1},
+    {10, 0, 0.5f, 0xFFFFFFFF, 1, 0},
+};
+
+} // namespace
+
+TEST_F(D3D8Draw, DrawsAreLoggedWithTheStateInForce) {
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &texture), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    device->SetTexture(0, texture);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, 0x80FFFFFF);
+    D3DLIGHT8 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    device->SetLight(3, &light);
+    device->LightEnable(3, TRUE);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kQuad, sizeof(UiVertex)), D3D_OK);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    device->SetTexture(0, nullptr);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, kQuad, sizeof(UiVertex)), D3D_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+
+    auto draws = backend->callsOf(D3D8NullCall::Kind::Draw);
+    ASSERT_EQ(draws.size(), 2u);
+    const D3D8NullCall& first = *draws[0];
+    EXPECT_EQ(first.type, D3DPT_TRIANGLESTRIP);
+    EXPECT_EQ(first.primitiveCount, 2u);
+    EXPECT_EQ(first.vertexCount, 4u);
+    EXPECT_EQ(first.fvf, 0x142u);
+    EXPECT_EQ(first.stride, 24u);
+    EXPECT_TRUE(first.fromUserMemory);
+    EXPECT_EQ(first.state.renderStates[D3DRS_TEXTUREFACTOR], 0x80FFFFFFu);
+    EXPECT_EQ(first.state.packed.blend & 1u, 1u);
+    EXPECT_EQ(first.state.textures[0].texture, texture->backendTexture());
+    EXPECT_EQ(first.state.textures[0].format, D3DFMT_A4R4G4B4);
+    EXPECT_EQ(first.state.lightCount, 1u);
+    EXPECT_EQ(first.state.lights[0].index, 3u);
+    EXPECT_EQ(first.state.renderTargetWidth, 800u);
+    const D3D8NullCall& second = *draws[1];
+    EXPECT_EQ(second.type, D3DPT_TRIANGLELIST);
+    EXPECT_EQ(second.vertexCount, 3u);
+    EXPECT_EQ(second.state.packed.blend & 1u, 0u);
+    EXPECT_EQ(second.state.textures[0].texture, 0u);
+    texture->Release();
+}
+
+TEST_F(D3D8Draw, BufferDrawsStayInsideTheirBuffers) {
+    IDirect3DVertexBuffer8* vb = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(44 * 6, 0, 0x252, D3DPOOL_MANAGED, &vb), D3D_OK);
+    device->SetVertexShader(0x252);
+    device->BeginScene();
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL); // no stream
+    device->SetStreamSource(0, vb, 44);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 3, 1), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 4, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 3), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0xFFFFFFF0u, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawPrimitive(static_cast<D3DPRIMITIVETYPE>(9), 0, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 0), D3D_OK); // nothing to draw
+    device->EndScene();
+    auto draws = backend->callsOf(D3D8NullCall::Kind::Draw);
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[1]->handle, vb->backendBuffer());
+    EXPECT_FALSE(draws[1]->fromUserMemory);
+    vb->Release();
+}
+
+TEST_F(D3D8Draw, IndexedDrawsCheckEveryIndex) {
+    IDirect3DVertexBuffer8* vb = nullptr;
+    IDirect3DIndexBuffer8* ib = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(16 * 4, 0, D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DPOOL_MANAGED, &vb),
+              D3D_OK);
+    ASSERT_EQ(device->CreateIndexBuffer(6 * 2, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib), D3D_OK);
+    BYTE* data = nullptr;
+    ib->Lock(0, 0, &data, 0);
+    const WORD indices[6] = {0, 1, 2, 2, 1, 7};
+    std::memcpy(data, indices, sizeof(indices));
+    ib->Unlock();
+    device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    device->SetStreamSource(0, vb, 16);
+    device->SetIndices(ib, 0);
+    device->BeginScene();
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 1), D3D_OK);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3DERR_INVALIDCALL); // index 7
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 8, 0, 2),
+              D3DERR_INVALIDCALL); // past the VB
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 3, 2),
+              D3DERR_INVALIDCALL); // past the IB
+
+    const DWORD upIndices[3] = {1, 2, 3};
+    UiVertex vertices[4] = {};
+    device->SetVertexShader(0x142);
+    EXPECT_EQ(
+        device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 1, 3, 1, upIndices, D3DFMT_INDEX32, vertices, 24),
+        D3D_OK);
+    EXPECT_EQ(
+        device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 3, 1, upIndices, D3DFMT_INDEX32, vertices, 24),
+        D3DERR_INVALIDCALL);
+    device->EndScene();
+    // Drawing from memory unsets stream 0 and the indices.
+    IDirect3DVertexBuffer8* stream = nullptr;
+    UINT stride = 0;
+    device->GetStreamSource(0, &stream, &stride);
+    EXPECT_EQ(stream, nullptr);
+    IDirect3DIndexBuffer8* current = nullptr;
+    UINT base = 0;
+    device->GetIndices(&current, &base);
+    EXPECT_EQ(current, nullptr);
+    EXPECT_EQ(backend->callsOf(D3D8NullCall::Kind::Draw).size(), 2u);
+    vb->Release();
+    ib->Release();
+}
+
+TEST_F(D3D8Draw, DrawingNeedsASceneAndAVertexFormat) {
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kQuad, 24), D3DERR_INVALIDCALL); // no FVF
+    device->SetVertexShader(0x142);
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kQuad, 24), D3DERR_INVALIDCALL); // no scene
+    EXPECT_EQ(device->EndScene(), D3DERR_INVALIDCALL);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    EXPECT_EQ(device->BeginScene(), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, nullptr, 24), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kQuad, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kQuad, 24), D3D_OK);
+    EXPECT_EQ(device->EndScene(), D3D_OK);
+}
+
+TEST_F(D3D8Draw, ClearIsLimitedToTheViewport) {
+    D3DVIEWPORT8 vp{465, 165, 138, 287, 0.0f, 1.0f};
+    device->SetViewport(&vp);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
+    D3DRECT partly{400, 100, 500, 200};
+    ASSERT_EQ(device->Clear(1, &partly, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+    D3DRECT outside{0, 0, 10, 10};
+    ASSERT_EQ(device->Clear(1, &outside, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+    auto clears = backend->callsOf(D3D8NullCall::Kind::Clear);
+    ASSERT_EQ(clears.size(), 2u);
+    ASSERT_EQ(clears[0]->rects.size(), 1u);
+    EXPECT_EQ(clears[0]->rects[0].left, 465);
+    EXPECT_EQ(clears[0]->rects[0].bottom, 452);
+    EXPECT_EQ(clears[0]->clearFlags, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+    EXPECT_EQ(clears[1]->rects[0].left, 465);
+    EXPECT_EQ(clears[1]->rects[0].top, 165);
+    EXPECT_EQ(clears[1]->rects[0].right, 500);
+    EXPECT_EQ(clears[1]->rects[0].bottom, 200);
+
+    EXPECT_EQ(device->Clear(0, nullptr, 0, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 2.0f, 0), D3DERR_INVALIDCALL);
+    device->SetRenderTarget(nullptr, nullptr); // no depth buffer now
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+}
+
+TEST_F(D3D8Draw, StencilClearsNeedAStencilFormat) {
+    IDirect3DSurface8* depth = nullptr;
+    ASSERT_EQ(device->CreateDepthStencilSurface(800, 600, D3DFMT_D16, D3DMULTISAMPLE_NONE, &depth), D3D_OK);
+    IDirect3DSurface8* target = nullptr;
+    device->GetRenderTarget(&target);
+    ASSERT_EQ(device->SetRenderTarget(target, depth), D3D_OK);
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    IDirect3DSurface8* small = nullptr;
+    ASSERT_EQ(device->CreateDepthStencilSurface(256, 256, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &small), D3D_OK);
+    EXPECT_EQ(device->SetRenderTarget(target, small), D3DERR_INVALIDCALL);  // smaller than the target
+    EXPECT_EQ(device->SetRenderTarget(depth, nullptr), D3DERR_INVALIDCALL); // not a render target
+    IDirect3DSurface8* current = nullptr;
+    ASSERT_EQ(device->GetDepthStencilSurface(&current), D3D_OK);
+    EXPECT_EQ(current, depth);
+    current->Release();
+    depth->Release(); // the device drops a depth surface that goes away
+    EXPECT_EQ(device->GetDepthStencilSurface(&current), D3DERR_NOTFOUND);
+    EXPECT_EQ(current, nullptr);
+    small->Release();
+    target->Release();
+}
+
+TEST_F(D3D8Draw, BackBufferReadsForScreenshotsIn32And16Bits) {
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0), D3D_OK);
+    IDirect3DSurface8* backBuffer = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(backBuffer->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(locked.Pitch, 800 * 4);
+    const BYTE* pixel = static_cast<const BYTE*>(locked.pBits) + 599 * locked.Pitch + 799 * 4;
+    EXPECT_EQ(pixel[0], 0x99); // B, G, R, X in memory
+    EXPECT_EQ(pixel[1], 0x66);
+    EXPECT_EQ(pixel[2], 0x33);
+    ASSERT_EQ(backBuffer->UnlockRect(), D3D_OK);
+    EXPECT_EQ(backBuffer->Release(), 0u);
+
+    D3DPRESENT_PARAMETERS pp = testPresentParams(1024, 768, D3DFMT_R5G6B5);
+    ASSERT_EQ(device->Reset(&pp), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+    D3DSURFACE_DESC desc{};
+    backBuffer->GetDesc(&desc);
+    EXPECT_EQ(desc.Format, D3DFMT_R5G6B5);
+    EXPECT_EQ(desc.Width, 1024u);
+    ASSERT_EQ(backBuffer->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(locked.Pitch, 1024 * 2);
+    WORD value = 0;
+    std::memcpy(&value, locked.pBits, 2);
+    EXPECT_EQ(value, 0xF800);
+    backBuffer->UnlockRect();
+    backBuffer->Release();
+}
+
+TEST_F(D3D8Draw, BackBufferIsLockableOnlyWhenAskedFor) {
+    device->Release();
+    d3d->Release();
+    D3DPRESENT_PARAMETERS pp = testPresentParams();
+    pp.Flags = 0;
+    createDevice(pp);
+    IDirect3DSurface8* backBuffer = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(backBuffer->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3DERR_INVALIDCALL);
+    backBuffer->Release();
+}
+
+TEST_F(D3D8Draw, GammaRampGoesToTheBackEnd) {
+    D3DGAMMARAMP ramp{};
+    device->GetGammaRamp(&ramp);
+    EXPECT_EQ(ramp.red[255], 0xFFFF);
+    EXPECT_EQ(ramp.green[128], 128 * 257);
+    for (int i = 0; i < 256; ++i) {
+        ramp.red[i] = ramp.green[i] = ramp.blue[i] = static_cast<WORD>(i * 100);
+    }
+    device->SetGammaRamp(D3DSGR_NO_CALIBRATION, &ramp);
+    EXPECT_EQ(backend->gammaRamp().blue[200], 20000);
+    D3DGAMMARAMP read{};
+    device->GetGammaRamp(&read);
+    EXPECT_EQ(read.red[3], 300);
+}
+
+TEST_F(D3D8Draw, ValidateDeviceChecksTheStageSetup) {
+    DWORD passes = 0;
+    EXPECT_EQ(device->ValidateDevice(&passes), D3D_OK);
+    EXPECT_EQ(passes, 1u);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_BUMPENVMAP);
+    EXPECT_EQ(device->ValidateDevice(&passes), D3DERR_UNSUPPORTEDCOLOROPERATION);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, 0x7);
+    EXPECT_EQ(device->ValidateDevice(&passes), D3DERR_UNSUPPORTEDALPHAARG);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+    device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_GAUSSIANCUBIC);
+    EXPECT_EQ(device->ValidateDevice(&passes), D3DERR_UNSUPPORTEDTEXTUREFILTER);
+    EXPECT_EQ(device->ValidateDevice(nullptr), D3DERR_INVALIDCALL);
+}
+
+TEST_F(D3D8Draw, RenderTargetTexturesAreDrawnInto) {
+    IDirect3DTexture8* target = nullptr;
+    ASSERT_EQ(
+        device->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
+        D3D_OK);
+    IDirect3DSurface8* saved = nullptr;
+    IDirect3DSurface8* savedDepth = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(&saved), D3D_OK);
+    ASSERT_EQ(device->GetDepthStencilSurface(&savedDepth), D3D_OK);
+    IDirect3DSurface8* surface = nullptr;
+    target->GetSurfaceLevel(0, &surface);
+    ASSERT_EQ(device->SetRenderTarget(surface, nullptr), D3D_OK);
+    device->BeginScene();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kQuad, 28);
+    device->EndScene();
+    ASSERT_EQ(device->SetRenderTarget(saved, savedDepth), D3D_OK);
+    auto draws = backend->callsOf(D3D8NullCall::Kind::Draw);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0]->state.renderTarget.texture, target->backendTexture());
+    EXPECT_EQ(draws[0]->state.depthStencil.texture, 0u);
+    EXPECT_EQ(draws[0]->state.viewport.Width, 64u);
+    EXPECT_EQ(draws[0]->fvf, static_cast<DWORD>(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1));
+    surface->Release();
+    saved->Release();
+    savedDepth->Release();
+    EXPECT_EQ(target->Release(), 0u);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// A device on the null back end for the Direct3D 8 stand-in's tests.
+
+#include "platform/d3d8/D3D8NullBackend.h"
+#include "platform/d3d8/d3d8.h"
+
+#include <gtest/gtest.h>
+
+inline HWND testWindow() {
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1234));
+}
+
+inline D3DPRESENT_PARAMETERS testPresentParams(UINT width = 800, UINT height = 600,
+                                               D3DFORMAT format = D3DFMT_X8R8G8B8) {
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = width;
+    pp.BackBufferHeight = height;
+    pp.BackBufferFormat = format;
+    pp.BackBufferCount = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_COPY;
+    pp.hDeviceWindow = testWindow();
+    pp.Windowed = FALSE;
+    pp.EnableAutoDepthStencil = TRUE;
+    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+    pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    return pp;
+}
+
+class D3D8DeviceFixture : public ::testing::Test {
+protected:
+    void SetUp() override { createDevice(testPresentParams()); }
+
+    void createDevice(D3DPRESENT_PARAMETERS pp) {
+        d3d = Direct3DCreate8(D3D_SDK_VERSION);
+        ASSERT_NE(d3d, nullptr);
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, testWindow(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+                                    &device),
+                  D3D_OK);
+        backend = dynamic_cast<D3D8NullBackend*>(&device->backend());
+        ASSERT_NE(backend, nullptr);
+    }
+
+    void TearDown() override {
+        if (device) {
+            EXPECT_EQ(device->Release(), 0u) << "a test left a resource alive";
+        }
+        if (d3d) {
+            EXPECT_EQ(d3d->Release(), 0u);
+        }
+    }
+
+    IDirect3D8* d3d = nullptr;
+    IDirect3DDevice8* device = nullptr;
+    D3D8NullBackend* backend = nullptr;
+};
