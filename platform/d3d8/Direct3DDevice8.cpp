@@ -1283,7 +1283,9 @@ HRESULT IDirect3DDevice8::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIn
 
 HRESULT IDirect3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
                                           UINT stride) {
-    if (!checkDraw(type, primitiveCount) || !vertices || stride == 0 || stride > 255) {
+    // From memory the caller's stride must hold a whole vertex: nothing else bounds the reads.
+    if (!checkDraw(type, primitiveCount) || !vertices || stride > 255 ||
+        stride < d3d8FvfVertexSize(m_state.vertexShader)) {
         return D3DERR_INVALIDCALL;
     }
     // Drawing from memory leaves stream 0 unset, as Direct3D 8 does.
@@ -1306,8 +1308,9 @@ HRESULT IDirect3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveC
 HRESULT IDirect3DDevice8::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices,
                                                  UINT primitiveCount, const void* indices,
                                                  D3DFORMAT indexFormat, const void* vertices, UINT stride) {
-    if (!checkDraw(type, primitiveCount) || !indices || !vertices || stride == 0 || stride > 255 ||
-        numVertices == 0 || (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32)) {
+    if (!checkDraw(type, primitiveCount) || !indices || !vertices || stride > 255 ||
+        stride < d3d8FvfVertexSize(m_state.vertexShader) || numVertices == 0 ||
+        (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32)) {
         return D3DERR_INVALIDCALL;
     }
     const UINT count = d3d8VertexCount(type, primitiveCount);

@@ -142,6 +142,7 @@ TEST_F(D3D8Draw, DrawingNeedsASceneAndAVertexFormat) {
     EXPECT_EQ(device->BeginScene(), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, nullptr, 24), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kQuad, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kQuad, 16), D3DERR_INVALIDCALL); // < 24 bytes
     EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kQuad, 24), D3D_OK);
     EXPECT_EQ(device->EndScene(), D3D_OK);
 }
@@ -284,7 +285,16 @@ TEST_F(D3D8Draw, RenderTargetTexturesAreDrawnInto) {
     device->BeginScene();
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
-    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kQuad, 28);
+    struct ScreenVertex {
+        float x, y, z, rhw;
+        DWORD color;
+        float u, v;
+    };
+    const ScreenVertex screenQuad[4] = {{0, 64, 0.5f, 1, 0xFFFFFFFF, 0, 4},
+                                        {0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                        {64, 64, 0.5f, 1, 0xFFFFFFFF, 4, 4},
+                                        {64, 0, 0.5f, 1, 0xFFFFFFFF, 4, 0}};
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, screenQuad, sizeof(ScreenVertex)), D3D_OK);
     device->EndScene();
     ASSERT_EQ(device->SetRenderTarget(saved, savedDepth), D3D_OK);
     auto draws = backend->callsOf(D3D8NullCall::Kind::Draw);
