@@ -1,0 +1,44 @@
+#include "platform/win/WinTestInput.h"
+
+#include "platform/win/CursorState.h"
+#include "platform/win/InputTranslator.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Window.h"
+
+bool winInjectKey(HWND window, SDL_Scancode scancode, bool down, bool repeat, SDL_Keycode keycode) {
+    InputTranslator& translator = InputTranslator::instance();
+    uint16_t modifiers = translator.lockModifiers();
+    // A keyboard flips a lock light on the press of its key.
+    if (down && !repeat && scancode == SDL_SCANCODE_CAPSLOCK) {
+        modifiers ^= KMOD_CAPS;
+    }
+    if (down && !repeat && scancode == SDL_SCANCODE_NUMLOCKCLEAR) {
+        modifiers ^= KMOD_NUM;
+    }
+    if (keycode == SDLK_UNKNOWN) {
+        keycode = SDL_GetKeyFromScancode(scancode);
+    }
+    return translator.key(window, scancode, keycode, modifiers, down, repeat);
+}
+
+bool winInjectText(HWND window, const char* utf8) {
+    return InputTranslator::instance().text(window, utf8);
+}
+
+bool winInjectMouseMove(HWND window, int x, int y) {
+    return InputTranslator::instance().mouseMoveTo(window, x, y);
+}
+
+bool winInjectMouseButton(HWND window, int button, bool down) {
+    return InputTranslator::instance().mouseButton(window, button, down);
+}
+
+void winShutdown() {
+    for (HWND window : WindowRegistry::instance().liveWindows()) {
+        DestroyWindow(window);
+    }
+    MessageQueue::instance().reset();
+    InputTranslator::instance().reset();
+    CursorState::instance().reset();
+    WindowRegistry::instance().shutdown();
+}

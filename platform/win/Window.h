@@ -1,0 +1,85 @@
+#pragma once
+// The window object behind HWND and the registry of window classes and windows.
+
+#include "platform/win/WinWindow.h"
+
+#include <SDL2/SDL.h>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct HWND__ {
+    UINT classStyle = 0;
+    WNDPROC proc = nullptr;
+    HICON icon = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    std::string title;         // Windows-1252
+    SDL_Window* sdl = nullptr; // null for the desktop and after DestroyWindow
+    uint32_t sdlId = 0;
+    RECT rect = {}; // screen pixels; the client area is the whole window
+    bool alive = true;
+    bool destroying = false;
+    bool desktop = false;
+    bool visible = false;
+    bool enabled = true;
+    bool minimized = false;
+    bool maximized = false;
+    bool fullScreen = false;
+};
+
+struct WindowClass {
+    std::string name;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    HICON icon = nullptr;
+};
+
+class WindowRegistry {
+public:
+    static WindowRegistry& instance();
+
+    // Starts SDL's video on first use; false (logged once per attempt) when there is no display.
+    bool ensureVideo();
+    bool videoRunning() const;
+
+    bool addClass(const WindowClass& windowClass);
+    bool removeClass(const char* name);
+    const WindowClass* findClass(const char* name) const;
+
+    // Handles stay allocated until shutdown, so a stale handle never meets a new window.
+    HWND add(std::unique_ptr<HWND__> window);
+    // The live window of a handle, or null (destroyed, unknown, the desktop).
+    HWND__* find(HWND handle) const;
+    HWND__* findBySdlId(uint32_t sdlId) const;
+    HWND desktop();
+    std::vector<HWND> liveWindows() const;
+
+    HWND active() const { return m_active; }
+    void setActive(HWND window) { m_active = window; }
+
+    uint32_t extraSdlFlags() const { return m_extraSdlFlags; }
+    void setExtraSdlFlags(uint32_t flags) { m_extraSdlFlags = flags; }
+
+    // Forgets every class and window (the windows must be destroyed) and stops SDL's video.
+    void shutdown();
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<WindowClass> m_classes;
+    std::vector<std::unique_ptr<HWND__>> m_windows;
+    HWND__ m_desktop;
+    HWND m_active = nullptr;
+    uint32_t m_extraSdlFlags = SDL_WINDOW_OPENGL;
+    bool m_videoStarted = false;
+};
+
+// Activation of the application: the first window to become active gets WM_ACTIVATEAPP (TRUE), the
+// active window losing the focus gets WM_ACTIVATEAPP (FALSE).
+void winActivate(HWND window);
+void winDeactivate(HWND window);
+// A window's SDL events: focus, close, move, size and minimise.
+void winHandleWindowEvent(const SDL_WindowEvent& event);
+// The SDL events waiting, turned into messages.
+void winPumpEvents();

@@ -1,0 +1,176 @@
+#include "WinTestWindow.h"
+
+#include "platform/sys/SysClock.h"
+
+namespace {
+
+using WindowTest = WinTestWindow;
+
+TEST_F(WindowTest, CreationSendsCreateAndShowingActivatesTheApplicationOnce) {
+    winShutdown();
+    s_received.clear();
+    HWND window = createWindow();
+    ASSERT_NE(window, nullptr);
+    std::vector<Received> created = pump();
+    ASSERT_FALSE(created.empty());
+    EXPECT_EQ(created[0].message, WM_CREATE);
+
+    ShowWindow(window, SW_SHOWMINIMIZED);
+    ShowWindow(window, SW_SHOWMAXIMIZED);
+    SetForegroundWindow(window);
+    std::vector<Received> activation = pumpOnly(WM_ACTIVATEAPP);
+    ASSERT_EQ(activation.size(), 1u);
+    EXPECT_EQ(activation[0].wParam, static_cast<WPARAM>(TRUE));
+    EXPECT_EQ(GetActiveWindow(), window);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_NE(sdlWindowOf(window), nullptr);
+}
+
+TEST_F(WindowTest, PlacementAndClientArea) {
+    RECT client, outer;
+    ASSERT_TRUE(GetClientRect(m_window, &client));
+    EXPECT_EQ(client.right, 320);
+    EXPECT_EQ(client.bottom, 240);
+    ASSERT_TRUE(SetWindowPos(m_window, HWND_TOPMOST, 10, 20, 800, 600, SWP_SHOWWINDOW));
+    ASSERT_TRUE(GetWindowRect(m_window, &outer));
+    EXPECT_EQ(outer.left, 10);
+    EXPECT_EQ(outer.top, 20);
+    EXPECT_EQ(outer.right - outer.left, 800);
+    EXPECT_EQ(outer.bottom - outer.top, 600);
+    ASSERT_TRUE(SetWindowPos(m_window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+    ASSERT_TRUE(GetWindowRect(m_window, &outer));
+    EXPECT_EQ(outer.left, 10);
+    POINT point = {5, 7};
+    ASSERT_TRUE(ClientToScreen(m_window, &point));
+    EXPECT_EQ(point.x, 15);
+    EXPECT_EQ(point.y, 27);
+    EXPECT_GT(GetSystemMetrics(SM_CXSCREEN), 0);
+    EXPECT_GT(GetSystemMetrics(SM_CYSCREEN), 0);
+    RECT desktop;
+    ASSERT_TRUE(GetWindowRect(GetDesktopWindow(), &desktop));
+    EXPECT_EQ(desktop.right, GetSystemMetrics(SM_CXSCREEN));
+}
+
+TEST_F(WindowTest, TitleEnableAndShowStates) {
+    ASSERT_TRUE(SetWindowText(m_window, "Velkari Reruva V1.22  \xA9 test"));
+    char title[64];
+    EXPECT_EQ(GetWindowText(m_window, title, sizeof title), 28);
+    EXPECT_STREQ(title, "Velkari Reruva V1.22  \xA9 test");
+    EXPECT_STREQ(SDL_GetWindowTitle(sdlWindowOf(m_window)), "Velkari Reruva V1.22  \xC2\xA9 test");
+
+    EXPECT_FALSE(EnableWindow(m_window, FALSE));
+    EXPECT_FALSE(IsWindowEnabled(m_window));
+    winInjectKey(m_window, SDL_SCANCODE_A, true);
+    EXPECT_TRUE(pumpOnly(WM_KEYDOWN).empty()) << "a disabled window gets no input";
+    EXPECT_TRUE(EnableWindow(m_window, TRUE));
+
+    ShowWindow(m_window, SW_SHOWMINIMIZED);
+    EXPECT_TRUE(IsIconic(m_window));
+    ShowWindow(m_window, SW_SHOWMAXIMIZED);
+    EXPECT_FALSE(IsIconic(m_window));
+    EXPECT_TRUE(IsZoomed(m_window));
+    ShowWindow(m_window, SW_HIDE);
+    EXPECT_FALSE(IsWindowVisible(m_window));
+}
+
+TEST_F(WindowTest, QuitComesAfterWaitingMessagesAndIsNotForAWindow) {
+    PostMessage(m_window, WM_USER + 1, 1, 0);
+    PostQuitMessage(3);
+    PostMessage(m_window, WM_USER + 2, 2, 0);
+    std::vector<Received> received = pump();
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[0].message, WM_USER + 1);
+    EXPECT_EQ(received[1].message, WM_USER + 2);
+    EXPECT_EQ(received[2].message, WM_QUIT);
+    EXPECT_EQ(received[2].wParam, 3u);
+    MSG message;
+    EXPECT_FALSE(PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) << "WM_QUIT is taken once";
+}
+
+TEST_F(WindowTest, PeekWithoutRemovalLeavesTheMessage) {
+    PostMessage(m_window, WM_USER, 7, 0);
+    MSG message;
+    ASSERT_TRUE(PeekMessage(&message, nullptr, 0, 0, PM_NOREMOVE));
+    ASSERT_TRUE(PeekMessage(&message, nullptr, WM_USER, WM_USER, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 7u);
+    EXPECT_FALSE(PeekMessage(&message, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(WindowTest, CloseReachesTheDefaultProcedureWhichDestroysTheWindow) {
+    PostMessage(m_window, WM_CLOSE, 0, 0);
+    std::vector<Received> received = pump();
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[0].message, WM_CLOSE);
+    EXPECT_EQ(received[1].message, WM_DESTROY);
+    EXPECT_EQ(received[2].message, WM_NCDESTROY);
+    EXPECT_FALSE(IsWindow(m_window));
+    EXPECT_EQ(sdlWindowOf(m_window), nullptr);
+}
+
+TEST_F(WindowTest, AltF4ClosesTheWindow) {
+    winInjectKey(m_window, SDL_SCANCODE_LALT, true);
+    winInjectKey(m_window, SDL_SCANCODE_F4, true);
+    pump();
+    EXPECT_FALSE(IsWindow(m_window));
+}
+
+TEST_F(WindowTest, MessagesForADestroyedWindowAreDropped) {
+    ManualClock clock;
+    PostMessage(m_window, WM_USER, 0, 0);
+    MSG stale = {m_window, WM_USER, 1, 0, 0, {0, 0}};
+    ASSERT_TRUE(SetTimer(m_window, 5, 100, nullptr));
+    ASSERT_TRUE(DestroyWindow(m_window));
+    pump();
+    EXPECT_EQ(DispatchMessage(&stale), 0);
+    EXPECT_EQ(SendMessage(m_window, WM_USER, 0, 0), 0);
+    EXPECT_FALSE(PostMessage(m_window, WM_USER, 0, 0));
+    EXPECT_FALSE(DestroyWindow(m_window));
+    Sleep(1000);
+    EXPECT_TRUE(pump().empty()) << "queued messages and timers went with the window";
+    EXPECT_FALSE(winInjectKey(m_window, SDL_SCANCODE_A, true));
+}
+
+TEST_F(WindowTest, CreateRefusedByTheProcedureFails) {
+    WNDCLASS windowClass = {};
+    windowClass.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        return message == WM_CREATE ? -1 : DefWindowProc(window, message, wParam, lParam);
+    };
+    windowClass.lpszClassName = "refusing";
+    ASSERT_TRUE(RegisterClass(&windowClass));
+    EXPECT_FALSE(RegisterClass(&windowClass)) << "a class name is registered once";
+    EXPECT_EQ(
+        CreateWindowEx(0, "REFUSING", nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
+    EXPECT_EQ(
+        CreateWindowEx(0, "unknown", nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
+}
+
+TEST_F(WindowTest, FocusLossAndReturnReachTheWindow) {
+    SDL_Event event = {};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = SDL_GetWindowID(sdlWindowOf(m_window));
+    event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&event);
+    event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    SDL_PushEvent(&event);
+    std::vector<Received> activation = pumpOnly(WM_ACTIVATEAPP);
+    ASSERT_EQ(activation.size(), 2u);
+    EXPECT_EQ(activation[0].wParam, static_cast<WPARAM>(FALSE));
+    EXPECT_EQ(activation[1].wParam, static_cast<WPARAM>(TRUE));
+}
+
+TEST_F(WindowTest, FullScreenAndBackToAWindow) {
+    ASSERT_TRUE(sdlSetDisplayMode(m_window, 640, 480, true));
+    EXPECT_TRUE(sdlIsFullScreen(m_window));
+    RECT rect;
+    GetWindowRect(m_window, &rect);
+    EXPECT_EQ(rect.right - rect.left, GetSystemMetrics(SM_CXSCREEN));
+    ASSERT_TRUE(sdlSetDisplayMode(m_window, 800, 600, false));
+    EXPECT_FALSE(sdlIsFullScreen(m_window));
+    GetClientRect(m_window, &rect);
+    EXPECT_EQ(rect.right, 800);
+    EXPECT_EQ(rect.bottom, 600);
+}
+
+} // namespace
