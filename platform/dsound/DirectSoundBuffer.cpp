@@ -217,6 +217,7 @@ HRESULT CDirectSoundBuffer::GetVolume(LONG* volume) {
     if (!volume) {
         return DSERR_INVALIDPARAM;
     }
+    auto lock = m_engine->lock();
     *volume = m_volume;
     return DS_OK;
 }
@@ -228,6 +229,7 @@ HRESULT CDirectSoundBuffer::GetPan(LONG* pan) {
     if (!pan) {
         return DSERR_INVALIDPARAM;
     }
+    auto lock = m_engine->lock();
     *pan = m_pan;
     return DS_OK;
 }
@@ -239,6 +241,7 @@ HRESULT CDirectSoundBuffer::GetFrequency(DWORD* frequency) {
     if (!frequency) {
         return DSERR_INVALIDPARAM;
     }
+    auto lock = m_engine->lock();
     *frequency = m_frequency;
     return DS_OK;
 }

@@ -1,0 +1,5 @@
+#include "platform/music/MusicVersion.h"
+
+DWORD bassModuleVersion() {
+    return BASS_MODULE_VERSION;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Libraries loaded at run time and their entry points taken by name (the client's audio library).
+
+#include "platform/sys/WinTypes.h"
+
+using FARPROC = void (*)();
+
+// Loads a shared library; the path is resolved like every game path (backslashes, any case).
+// Null with a debugger-output line when it cannot be loaded.
+HMODULE LoadLibrary(const char* path);
+// The entry point of that name, or null.
+FARPROC GetProcAddress(HMODULE module, const char* name);
+BOOL FreeLibrary(HMODULE module);
