@@ -142,15 +142,21 @@ int CursorState::show(bool show) {
     return m_displayCount;
 }
 
+POINT CursorState::position() const {
+    uint64_t packed = m_position.load();
+    return {static_cast<LONG>(static_cast<uint32_t>(packed >> 32)),
+            static_cast<LONG>(static_cast<uint32_t>(packed))};
+}
+
 bool CursorState::moveTo(POINT screen) {
     RECT limit = clip();
     if (limit.right > limit.left && limit.bottom > limit.top) {
         screen.x = std::clamp(screen.x, limit.left, limit.right - 1);
         screen.y = std::clamp(screen.y, limit.top, limit.bottom - 1);
     }
-    bool moved = screen.x != m_position.x || screen.y != m_position.y;
-    m_position = screen;
-    return moved;
+    uint64_t packed =
+        (static_cast<uint64_t>(static_cast<uint32_t>(screen.x)) << 32) | static_cast<uint32_t>(screen.y);
+    return m_position.exchange(packed) != packed;
 }
 
 RECT CursorState::clip() const {
@@ -165,7 +171,7 @@ void CursorState::setClip(const RECT* rect) {
                   std::min(rect->right, screen.right), std::min(rect->bottom, screen.bottom)};
         m_clip.right = std::max(m_clip.right, m_clip.left);
         m_clip.bottom = std::max(m_clip.bottom, m_clip.top);
-        moveTo(m_position);
+        moveTo(position());
     }
     applyClip();
 }
@@ -189,8 +195,8 @@ void CursorState::applyVisibility() {
             SDL_SetRelativeMouseMode(SDL_FALSE);
             HWND active = WindowRegistry::instance().active();
             if (HWND__* window = WindowRegistry::instance().find(active); window && window->sdl) {
-                SDL_WarpMouseInWindow(window->sdl, m_position.x - window->rect.left,
-                                      m_position.y - window->rect.top);
+                POINT at = position();
+                SDL_WarpMouseInWindow(window->sdl, at.x - window->rect.left, at.y - window->rect.top);
             }
         }
     }
@@ -232,7 +238,7 @@ void CursorState::reset() {
     m_current = nullptr;
     m_displayCount = 0;
     m_relative = false;
-    m_position = {};
+    m_position = 0;
     m_clipped = false;
     m_clip = {};
 }

@@ -6,6 +6,7 @@
 #include "platform/win/WinCursor.h"
 
 #include <SDL2/SDL.h>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -41,7 +42,8 @@ public:
     // True while the display counter is negative and SDL delivers relative motion.
     bool relative() const { return m_relative; }
 
-    POINT position() const { return m_position; }
+    // Safe from any thread (messages posted by other threads are stamped with it).
+    POINT position() const;
     // Moves the cursor inside the clip rectangle; true when the position changed.
     bool moveTo(POINT screen);
     RECT clip() const;
@@ -60,7 +62,7 @@ private:
     HCURSOR m_current = nullptr;
     int m_displayCount = 0;
     bool m_relative = false;
-    POINT m_position = {};
+    std::atomic<uint64_t> m_position{0}; // x in the high half, y in the low half
     bool m_clipped = false;
     RECT m_clip = {};
 };

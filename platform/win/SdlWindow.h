@@ -19,3 +19,9 @@ void sdlSetWindowFlags(uint32_t flags);
 // Posts WM_DISPLAYCHANGE to the window when the display mode changed.
 bool sdlSetDisplayMode(HWND window, int width, int height, bool fullScreen);
 bool sdlIsFullScreen(HWND window);
+
+// Called when a window gains or loses the focus or is minimised or restored, before the window hears of
+// it (WM_ACTIVATEAPP): the graphics device loses and regains its output here. One listener; null
+// removes it.
+using WinFocusListener = void (*)(HWND window, bool active, bool minimised);
+void winSetFocusListener(WinFocusListener listener);

@@ -60,14 +60,18 @@ SDL_Window* createSdlWindow(const char* title, const RECT& rect, uint32_t flags)
 }
 
 void showSdl(HWND__* window) {
+    bool wasMinimized = window->minimized;
     if (window->sdl) {
         SDL_ShowWindow(window->sdl);
-        if (window->minimized) {
+        if (wasMinimized) {
             SDL_RestoreWindow(window->sdl);
         }
     }
     window->visible = true;
     window->minimized = false;
+    if (wasMinimized) {
+        winNotifyFocus(window);
+    }
 }
 
 } // namespace
@@ -192,6 +196,7 @@ void winActivate(HWND handle) {
     }
     bool appWasActive = registry().active() != nullptr;
     registry().setActive(handle);
+    winNotifyFocus(handle);
     if (!appWasActive) {
         SendMessage(handle, WM_ACTIVATEAPP, TRUE, 0);
     }
@@ -202,7 +207,19 @@ void winDeactivate(HWND handle) {
         return;
     }
     registry().setActive(nullptr);
+    winNotifyFocus(handle);
     SendMessage(handle, WM_ACTIVATEAPP, FALSE, 0);
+}
+
+void winNotifyFocus(HWND handle) {
+    HWND__* window = registry().find(handle);
+    if (window && registry().focusListener()) {
+        registry().focusListener()(handle, registry().active() == handle, window->minimized);
+    }
+}
+
+void winSetFocusListener(WinFocusListener listener) {
+    registry().setFocusListener(listener);
 }
 
 BOOL ShowWindow(HWND handle, int command) {
@@ -227,6 +244,7 @@ BOOL ShowWindow(HWND handle, int command) {
         window->visible = true;
         window->minimized = true;
         window->maximized = false;
+        winNotifyFocus(handle);
         if (command == SW_SHOWMINIMIZED) {
             winActivate(handle);
         }
@@ -467,10 +485,11 @@ void winHandleWindowEvent(const SDL_WindowEvent& event) {
         window->rect.bottom = window->rect.top + event.data2;
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
-        window->minimized = true;
-        break;
     case SDL_WINDOWEVENT_RESTORED:
-        window->minimized = false;
+        if (window->minimized != (event.event == SDL_WINDOWEVENT_MINIMIZED)) {
+            window->minimized = event.event == SDL_WINDOWEVENT_MINIMIZED;
+            winNotifyFocus(handle);
+        }
         break;
     default:
         break;

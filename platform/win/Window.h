@@ -59,6 +59,10 @@ public:
     HWND active() const { return m_active; }
     void setActive(HWND window) { m_active = window; }
 
+    using FocusListener = void (*)(HWND, bool, bool);
+    FocusListener focusListener() const { return m_focusListener; }
+    void setFocusListener(FocusListener listener) { m_focusListener = listener; }
+
     uint32_t extraSdlFlags() const { return m_extraSdlFlags; }
     void setExtraSdlFlags(uint32_t flags) { m_extraSdlFlags = flags; }
 
@@ -72,6 +76,7 @@ private:
     HWND__ m_desktop;
     HWND m_active = nullptr;
     uint32_t m_extraSdlFlags = SDL_WINDOW_OPENGL;
+    FocusListener m_focusListener = nullptr;
     bool m_videoStarted = false;
 };
 
@@ -79,6 +84,8 @@ private:
 // active window losing the focus gets WM_ACTIVATEAPP (FALSE).
 void winActivate(HWND window);
 void winDeactivate(HWND window);
+// Tells the focus listener about a window's present state.
+void winNotifyFocus(HWND window);
 // A window's SDL events: focus, close, move, size and minimise.
 void winHandleWindowEvent(const SDL_WindowEvent& event);
 // The SDL events waiting, turned into messages.

@@ -174,3 +174,43 @@ TEST_F(WindowTest, FullScreenAndBackToAWindow) {
 }
 
 } // namespace
+
+namespace {
+
+constexpr UINT kFocusNote = WM_USER + 100;
+
+void recordFocus(HWND window, bool active, bool minimised) {
+    WinTestWindow::s_received.push_back({window, kFocusNote, active ? 1u : 0u, minimised ? 1 : 0});
+}
+
+TEST_F(WindowTest, TheFocusListenerHearsFirst) {
+    winSetFocusListener(recordFocus);
+    SDL_Event event = {};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = SDL_GetWindowID(sdlWindowOf(m_window));
+    event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&event);
+    std::vector<Received> received = pump();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].message, kFocusNote);
+    EXPECT_EQ(received[0].wParam, 0u);
+    EXPECT_EQ(received[1].message, WM_ACTIVATEAPP);
+
+    ShowWindow(m_window, SW_SHOWMINIMIZED);
+    received = pump();
+    ASSERT_GE(received.size(), 2u);
+    EXPECT_EQ(received[0].message, kFocusNote);
+    EXPECT_EQ(received[0].lParam, 1) << "minimised";
+    EXPECT_EQ(received.back().message, WM_ACTIVATEAPP);
+    EXPECT_EQ(received.back().wParam, static_cast<WPARAM>(TRUE));
+
+    ShowWindow(m_window, SW_SHOWMAXIMIZED);
+    received = pump();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].message, kFocusNote);
+    EXPECT_EQ(received[0].wParam, 1u);
+    EXPECT_EQ(received[0].lParam, 0) << "restored";
+    winSetFocusListener(nullptr);
+}
+
+} // namespace
