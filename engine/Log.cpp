@@ -1,5 +1,6 @@
 #include "engine/Log.h"
 
+#include "engine/GameDirectory.h"
 #include "platform/sys/SysPath.h"
 
 #include <cstdarg>
@@ -9,6 +10,7 @@
 namespace {
 
 std::string g_debugLogPath;
+bool g_bFirstStartupLine = true;
 
 } // namespace
 
@@ -30,4 +32,37 @@ void logDebug(const char* format, ...) {
         std::fputs(text, file);
         std::fclose(file);
     }
+}
+
+int logStartup(const char* format, ...) {
+    char text[2048];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    const char* path = gamePath("startup.log");
+    if (g_bFirstStartupLine) {
+        sysDeleteFile(path);
+        g_bFirstStartupLine = false;
+    }
+    FILE* file = sysFopen(path, "at");
+    if (!file) {
+        return 0;
+    }
+    std::fputs(text, file);
+    std::fclose(file);
+    return 1;
+}
+
+const char* formatStatic(const char* format, ...) {
+    static char text[2048];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    return text;
+}
+
+int traceMessage(int, const char*, ...) {
+    return 0;
 }
