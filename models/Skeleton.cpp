@@ -1,8 +1,33 @@
 #include "models/Skeleton.h"
 
+#include "platform/d3d8/d3d8.h"
+#include "platform/d3dx/D3DXTexture.h"
 #include "platform/sys/SysPath.h"
 
+#include <cstring>
+#include <string>
+
 #include <algorithm>
+
+namespace {
+
+std::string& bonePointTexturePath() {
+    static std::string path;
+    return path;
+}
+
+struct BoneVertex {
+    float x, y, z;
+    D3DCOLOR colour;
+};
+
+DWORD floatBits(float value) {
+    DWORD bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+} // namespace
 
 Skeleton::Skeleton() {
     m_iKind = kNodeSkeleton;
@@ -10,6 +35,9 @@ Skeleton::Skeleton() {
 }
 
 Skeleton::~Skeleton() {
+    if (m_pBonePointTexture != nullptr) {
+        m_pBonePointTexture->Release();
+    }
     Skeleton::Release();
 }
 
@@ -130,4 +158,66 @@ void Skeleton::Pose(int frame) {
 void Skeleton::getBounds(D3DXVECTOR3* minimum, D3DXVECTOR3* maximum) const {
     *minimum = m_vBoxMin;
     *maximum = m_vBoxMax;
+}
+
+void Skeleton::setBonePointTexturePath(const char* path) {
+    bonePointTexturePath() = path != nullptr ? path : "";
+}
+
+void Skeleton::setDevice(IDirect3DDevice8* device) {
+    m_pDevice = device;
+    if (device != nullptr && m_pBonePointTexture == nullptr && !bonePointTexturePath().empty()) {
+        if (FAILED(D3DXCreateTextureFromFile(device, bonePointTexturePath().c_str(), &m_pBonePointTexture))) {
+            m_pBonePointTexture = nullptr;
+        }
+    }
+}
+
+void Skeleton::drawBones() {
+    if (m_pDevice == nullptr) {
+        return;
+    }
+    DWORD source = 0;
+    DWORD destination = 0;
+    m_pDevice->GetRenderState(D3DRS_SRCBLEND, &source);
+    m_pDevice->GetRenderState(D3DRS_DESTBLEND, &destination);
+    m_pDevice->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
+    m_pDevice->SetRenderState(D3DRS_POINTSCALEENABLE, TRUE);
+    m_pDevice->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+    m_pDevice->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    for (const BoneNode* root : m_Children) {
+        DrawBone(root);
+    }
+    m_pDevice->SetRenderState(D3DRS_SRCBLEND, source);
+    m_pDevice->SetRenderState(D3DRS_DESTBLEND, destination);
+}
+
+void Skeleton::DrawBone(const BoneNode* bone) {
+    if (bone->getKind() != kNodeMeshPart) {
+        const D3DCOLOR line = bone->isHighlighted() ? 0xFFFF0000 : 0xFF00FFFF;
+        const D3DCOLOR point = bone->isHighlighted() ? 0xFFFF1111 : 0xFF99FF99;
+        const D3DXVECTOR3 p = bone->getWorldPosition();
+        if (const BoneNode* parent = bone->GetAttachBone()) {
+            const D3DXVECTOR3 q = parent->getWorldPosition();
+            const BoneVertex segment[2] = {{p.x, p.y, p.z, line}, {q.x, q.y, q.z, line}};
+            m_pDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+            m_pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+            m_pDevice->SetTexture(0, nullptr);
+            m_pDevice->DrawPrimitiveUP(D3DPT_LINELIST, 1, segment, sizeof(BoneVertex));
+        }
+        const BoneVertex joint = {p.x, p.y, p.z, point};
+        m_pDevice->SetRenderState(D3DRS_POINTSIZE, floatBits(0.05f));
+        m_pDevice->SetRenderState(D3DRS_POINTSIZE_MIN, floatBits(0.05f));
+        for (D3DRENDERSTATETYPE factor : {D3DRS_POINTSCALE_A, D3DRS_POINTSCALE_B, D3DRS_POINTSCALE_C}) {
+            m_pDevice->SetRenderState(factor, floatBits(1.0f));
+        }
+        m_pDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        m_pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        m_pDevice->SetTexture(0, m_pBonePointTexture);
+        m_pDevice->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &joint, sizeof(BoneVertex));
+        m_pDevice->SetTexture(0, nullptr);
+    }
+    for (int i = 0; i < bone->getChildCount(); ++i) {
+        DrawBone(bone->getChild(i));
+    }
 }

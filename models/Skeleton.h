@@ -9,6 +9,8 @@
 #include <vector>
 
 class CMemFile;
+class IDirect3DDevice8;
+class IDirect3DTexture8;
 
 class Skeleton : public BoneNode {
 public:
@@ -66,6 +68,14 @@ public:
     void Pose(int frame);
     void getBounds(D3DXVECTOR3* minimum, D3DXVECTOR3* maximum) const;
 
+    // Bone debug drawing: a line from every bone to its parent and a point sprite on every joint
+    // (mesh-part nodes are skipped, their children drawn). The device is not referenced.
+    void setDevice(IDirect3DDevice8* device);
+    void drawBones();
+    // The image file of the joint points, a debug texture outside the archives; empty (the default)
+    // leaves the points untextured.
+    static void setBonePointTexturePath(const char* path);
+
 private:
     bool ReadHeader(CMemFile& file, const char* source, int32_t& nodeCount, int32_t& infoCount);
     bool ReadNode(CMemFile& file, const char* source, int index);
@@ -73,6 +83,7 @@ private:
     void ClassifyBone(BoneNode& bone);
     bool CheckTree(const char* source) const;
     bool Refuse(const char* source, const char* why);
+    void DrawBone(const BoneNode* bone);
 
     uint8_t m_bLoaded = 0;
     int32_t m_iBoneCount = 0;
@@ -83,5 +94,7 @@ private:
     BoneNode* m_pWeaponBoneII = nullptr;
     BoneNode* m_pTwoHandedBone = nullptr;
     int32_t m_iBlendFrame = 0;
+    IDirect3DDevice8* m_pDevice = nullptr;
+    IDirect3DTexture8* m_pBonePointTexture = nullptr;
     D3DXMATRIX m_mSpare;
 };
