@@ -4,6 +4,14 @@
 // A back end only executes: it creates and destroys GPU objects, receives uploads, draws with the
 // state it is handed, clears, presents and reads pixels back. It never fails a call the front end
 // has validated, except where a real device could (creation, presenting).
+//
+// What a back end receives is in Direct3D 8 terms and it converts once, inside itself: left-handed
+// row-vector matrices (v' = v x M), depth 0 to 1, pixel centres on integer coordinates, pre-
+// transformed (XYZRHW) vertices in pixels, lights in world space exactly as set (directions not
+// normalised: the pipeline normalises them as Direct3D does), sampling in the texture-stage states.
+// New textures and buffers start zero-filled. Formats are D3DFORMAT values; pixel rows of 16- and
+// 32-bit formats are little-endian words with alpha or X in the top bits (A8R8G8B8 is B, G, R, A in
+// memory); DXT levels arrive as rows of 4 x 4 blocks.
 
 #include "platform/d3d8/D3D8PackedState.h"
 #include "platform/d3d8/D3D8Types.h"
