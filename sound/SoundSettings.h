@@ -1,0 +1,20 @@
+#pragma once
+// The "[SoundSettings]" values of "config.ini" that sound and music read. The user interface reads the
+// file into this table at start-up and its options screen changes it; sound only reads it.
+
+#include <cstdint>
+
+enum SoundSetting {
+    SOUND_SETTING_MUSIC_VOLUME = 0, // "MusicVolume", 0 to 100
+    SOUND_SETTING_SOUND_VOLUME,     // "SoundVolume", 0 to 100
+    SOUND_SETTING_FX_VOLUME,        // "SoundFXVolume", 0 to 100
+    SOUND_SETTING_3D_SOUND,         // "3DSound"
+    SOUND_SETTING_SENSITIVE,        // "Sensitive": battle music allowed when non-zero
+    SOUND_SETTING_COUNT
+};
+
+// Defaults: 100, 100, 100, 1, 1.
+extern int32_t g_aSoundSettings[SOUND_SETTING_COUNT];
+
+// Restores the defaults (start-up before reading "config.ini", and tests).
+void resetSoundSettings();

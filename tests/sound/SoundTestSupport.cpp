@@ -1,0 +1,151 @@
+#include "tests/sound/SoundTestSupport.h"
+
+#include "engine/Log.h"
+#include "platform/dsound/DSoundOptions.h"
+#include "sound/DirectSound3DManager.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+void put16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+void putTag(std::vector<uint8_t>& out, const std::string& tag) {
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(static_cast<uint8_t>(tag[i]));
+    }
+}
+
+} // namespace
+
+std::vector<uint8_t> makeSamples(const WaveSpec& spec) {
+    std::vector<uint8_t> out;
+    for (uint32_t f = 0; f < spec.frames; ++f) {
+        double v = spec.amplitude * std::sin(2.0 * 3.14159265358979 * 440.0 * f / spec.rate);
+        for (int c = 0; c < spec.channels; ++c) {
+            if (spec.bits == 8) {
+                out.push_back(static_cast<uint8_t>(128 + std::lround(v * 127)));
+            } else {
+                put16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767))));
+            }
+        }
+    }
+    return out;
+}
+
+WaveChunk formatChunk(const WaveSpec& spec) {
+    std::vector<uint8_t> b;
+    uint16_t align = static_cast<uint16_t>(spec.channels * spec.bits / 8);
+    put16(b, spec.formatTag);
+    put16(b, spec.channels);
+    put32(b, spec.rate);
+    put32(b, spec.rate * align);
+    put16(b, align);
+    put16(b, spec.bits);
+    return WaveChunk{"fmt ", b, static_cast<uint32_t>(b.size())};
+}
+
+WaveChunk dataChunk(const WaveSpec& spec) {
+    std::vector<uint8_t> samples = makeSamples(spec);
+    return WaveChunk{"data", samples, static_cast<uint32_t>(samples.size())};
+}
+
+std::vector<uint8_t> makeRiff(const std::vector<WaveChunk>& chunks) {
+    std::vector<uint8_t> body;
+    putTag(body, "WAVE");
+    for (const WaveChunk& c : chunks) {
+        putTag(body, c.tag);
+        put32(body, c.sizeField);
+        body.insert(body.end(), c.bytes.begin(), c.bytes.end());
+    }
+    std::vector<uint8_t> out;
+    putTag(out, "RIFF");
+    put32(out, static_cast<uint32_t>(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+std::vector<uint8_t> makeWave(const WaveSpec& spec) {
+    return makeRiff({formatChunk(spec), dataChunk(spec)});
+}
+
+ScratchDir::ScratchDir(const char* name) {
+    std::filesystem::path p = std::filesystem::current_path() / name;
+    std::filesystem::remove_all(p);
+    std::filesystem::create_directories(p);
+    m_path = p.string() + "/";
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+void ScratchDir::write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    std::filesystem::path p = file(name);
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+CapturedLog::CapturedLog() : m_path((std::filesystem::current_path() / "captured_sound.log").string()) {
+    std::filesystem::remove(m_path);
+    setDebugLogPath(m_path.c_str());
+}
+
+CapturedLog::~CapturedLog() {
+    setDebugLogPath("");
+    std::error_code ignored;
+    std::filesystem::remove(m_path, ignored);
+}
+
+std::string CapturedLog::text() const {
+    std::ifstream in(m_path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+LoopbackSound::LoopbackSound(bool sound3D) {
+    g_b3DSound = sound3D;
+    g_vListenerPosition = D3DVECTOR{0.0f, 0.0f, 0.0f};
+    g_iSoundTimerTicks = 0;
+    DSoundDeviceOptions options;
+    options.loopback = true;
+    options.loopbackRate = 22050;
+    if (FAILED(DirectSoundCreateWithOptions(options, &m_device))) {
+        return;
+    }
+    m_device->AddRef();
+    m_ok = g_SoundManager.initWithDevice(m_device, nullptr, DSSCL_PRIORITY, 2, 22050, 16);
+}
+
+LoopbackSound::~LoopbackSound() {
+    g_SoundManager.destroy();
+    if (m_device) {
+        m_device->Release();
+    }
+    g_b3DSound = true;
+}
+
+float LoopbackSound::render(uint32_t frames) {
+    std::vector<float> out(frames * 2);
+    DirectSoundRenderLoopback(m_device, out.data(), frames);
+    float peak = 0.0f;
+    for (float v : out) {
+        peak = std::fmax(peak, std::fabs(v));
+    }
+    return peak;
+}
