@@ -2,9 +2,7 @@
 
 #include "engine/Log.h"
 #include "platform/sys/SysClock.h"
-#include "platform/sys/SysPath.h"
-
-#include <dlfcn.h>
+#include "platform/sys/SysModule.h"
 
 #include <string>
 
@@ -12,14 +10,14 @@ AudioLibraryTable g_AudioLibrary = {};
 
 namespace {
 
-void* g_hAudioLibrary = nullptr;
+HMODULE g_hAudioLibrary = nullptr;
 
-template <typename F> bool bind(void* module, const char* name, F& entry, bool required) {
-    entry = reinterpret_cast<F>(dlsym(module, name));
+template <typename F> bool bind(HMODULE module, const char* name, F& entry, bool required) {
+    entry = reinterpret_cast<F>(GetProcAddress(module, name));
     return entry || !required;
 }
 
-bool bindAll(void* module, AudioLibraryTable& t) {
+bool bindAll(HMODULE module, AudioLibraryTable& t) {
     bool ok = bind(module, "BASS_GetVersion", t.BASS_GetVersion, true);
     ok = bind(module, "BASS_ErrorGetCode", t.BASS_ErrorGetCode, true) && ok;
     ok = bind(module, "BASS_Init", t.BASS_Init, true) && ok;
@@ -43,17 +41,12 @@ bool bindAll(void* module, AudioLibraryTable& t) {
 
 bool BindAudioLibrary(const char* gameDirectory) {
     UnbindAudioLibrary();
-    std::string path = sysResolvePath(
-        (std::string(gameDirectory ? gameDirectory : "") + "profiles\\ext\\" + kAudioLibraryFile).c_str());
-    // A name without a slash would make dlopen search the system's library path.
-    if (path.find('/') == std::string::npos) {
-        path = "./" + path;
-    }
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string path = std::string(gameDirectory ? gameDirectory : "") + "profiles\\ext\\" + BASS_MODULE_FILE;
+    HMODULE module = LoadLibrary(path.c_str());
     AudioLibraryTable table = {};
     if (!module || !bindAll(module, table)) {
         if (module) {
-            dlclose(module);
+            FreeLibrary(module);
         }
         logDebug("Failed to load dll\n");
         return false;
@@ -65,7 +58,7 @@ bool BindAudioLibrary(const char* gameDirectory) {
 
 void UnbindAudioLibrary() {
     if (g_hAudioLibrary) {
-        dlclose(g_hAudioLibrary);
+        FreeLibrary(g_hAudioLibrary);
         g_hAudioLibrary = nullptr;
     }
     g_AudioLibrary = AudioLibraryTable{};
@@ -80,7 +73,7 @@ int startAudioLibrary(HWND window) {
         return -1;
     }
     const char* refusal = nullptr;
-    if (g_AudioLibrary.BASS_GetVersion() != kAudioLibraryVersion) {
+    if (g_AudioLibrary.BASS_GetVersion() != BASS_VERSION) {
         refusal = "Incorrect Bass.dll\n";
     } else if (!g_AudioLibrary.BASS_Init(-1, 44100, kMusicInitFlags, window)) {
         refusal = "Can't initialize digital sound system\n";

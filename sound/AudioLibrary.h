@@ -2,56 +2,41 @@
 // The run-time audio library that streams the music: a shared module loaded from the game directory's
 // "profiles/ext" folder, its entry points taken by name, refused unless it reports version 0x00030001.
 
+#include "platform/music/Bass.h"
 #include "platform/sys/WinTypes.h"
 
 #include <cstdint>
 
-// The module's file name inside "profiles/ext".
-constexpr const char* kAudioLibraryFile = "libbass.so";
-constexpr DWORD kAudioLibraryVersion = 0x00030001;
-
-// Error codes of BASS_ErrorGetCode.
-constexpr int BASS_ERROR_MEM = 1;
-constexpr int BASS_ERROR_FILEOPEN = 2;
-constexpr int BASS_ERROR_BUFLOST = 4;
-constexpr int BASS_ERROR_HANDLE = 5;
-constexpr int BASS_ERROR_FORMAT = 6;
-constexpr int BASS_ERROR_INIT = 8;
-constexpr int BASS_ERROR_START = 9;
-constexpr int BASS_ERROR_ILLPARAM = 20;
-constexpr int BASS_ERROR_NO3D = 21;
-constexpr int BASS_ERROR_UNKNOWN = -1;
-
 // Flags the client passes.
 constexpr DWORD kMusicInitFlags = 0x00320030;
 constexpr DWORD kMusicStreamFlags = 0x20000;
-constexpr DWORD kMusicPlayLoop = 4;
+constexpr DWORD kMusicPlayLoop = BASS_SAMPLE_LOOP;
 
 // The entry points, in the order they are bound.
 struct AudioLibraryTable {
-    DWORD (*BASS_GetVersion)();
-    int (*BASS_ErrorGetCode)();
-    BOOL (*BASS_Init)(int device, DWORD frequency, DWORD flags, HWND window);
-    void (*BASS_Free)();
-    BOOL (*BASS_Start)();
-    DWORD (*BASS_StreamCreateFile)(BOOL memory, const void* file, DWORD offset, DWORD length, DWORD flags);
-    void (*BASS_StreamFree)(DWORD handle);
-    DWORD (*BASS_StreamGetLength)(DWORD handle);
-    BOOL (*BASS_StreamPlay)(DWORD handle, BOOL flush, DWORD flags);
-    float (*BASS_ChannelBytes2Seconds)(DWORD handle, DWORD bytes);
-    BOOL (*BASS_ChannelSetAttributes)(DWORD handle, int frequency, int volume, int pan);
-    BOOL (*BASS_SetVolume)(DWORD volume);
-    int (*BASS_GetVolume)();
-    BOOL (*BASS_ChannelPause)(DWORD handle);
+    BASS_GetVersion_t BASS_GetVersion;
+    BASS_ErrorGetCode_t BASS_ErrorGetCode;
+    BASS_Init_t BASS_Init;
+    BASS_Free_t BASS_Free;
+    BASS_Start_t BASS_Start;
+    BASS_StreamCreateFile_t BASS_StreamCreateFile;
+    BASS_StreamFree_t BASS_StreamFree;
+    BASS_StreamGetLength_t BASS_StreamGetLength;
+    BASS_StreamPlay_t BASS_StreamPlay;
+    BASS_ChannelBytes2Seconds_t BASS_ChannelBytes2Seconds;
+    BASS_ChannelSetAttributes_t BASS_ChannelSetAttributes;
+    BASS_SetVolume_t BASS_SetVolume;
+    BASS_GetVolume_t BASS_GetVolume;
+    BASS_ChannelPause_t BASS_ChannelPause;
     // Bound, never called.
-    DWORD (*BASS_ChannelSetFX)(DWORD handle, DWORD type);
-    BOOL (*BASS_ChannelRemoveFX)(DWORD handle, DWORD fx);
+    BASS_ChannelSetFX_t BASS_ChannelSetFX;
+    BASS_ChannelRemoveFX_t BASS_ChannelRemoveFX;
 };
 
 // The bound table; every entry null while no library is bound.
 extern AudioLibraryTable g_AudioLibrary;
 
-// Loads "<game directory>profiles/ext/<kAudioLibraryFile>" and binds its entry points; logs
+// Loads "<game directory>profiles/ext/<BASS_MODULE_FILE>" and binds its entry points; logs
 // "Failed to load dll\n" and leaves nothing bound when it cannot (also when an entry point the client
 // calls is missing).
 bool BindAudioLibrary(const char* gameDirectory);

@@ -2,6 +2,8 @@
 
 #include "tests/sound/FakeAudioLibrary.h"
 
+#include "platform/music/Bass.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -33,13 +35,14 @@ int BASS_ErrorGetCode() {
     return g_state.lastError;
 }
 
-int BASS_Init(int, uint32_t, uint32_t, void*) {
+BOOL BASS_Init(int, DWORD, DWORD, HWND) {
     g_state.initialised = g_state.initResult;
     return g_state.initResult ? 1 : 0;
 }
 
-void BASS_Free() {
+BOOL BASS_Free() {
     g_state.initialised = false;
+    return 1;
 }
 
 int BASS_Start() {
@@ -72,10 +75,13 @@ uint32_t BASS_StreamCreateFile(int memory, const void* file, uint32_t, uint32_t 
     return 0;
 }
 
-void BASS_StreamFree(uint32_t handle) {
-    if (FakeAudioStream* s = stream(handle)) {
-        s->open = false;
+BOOL BASS_StreamFree(uint32_t handle) {
+    FakeAudioStream* s = stream(handle);
+    if (!s) {
+        return 0;
     }
+    s->open = false;
+    return 1;
 }
 
 uint32_t BASS_StreamGetLength(uint32_t handle) {
