@@ -644,8 +644,10 @@ D3D8Handle D3D8GLBackend::addTexture(const D3D8TextureDesc& desc, int samples) {
                 glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), format.internal, w, h, 0,
                                        size, zero.data());
             } else {
+                // New textures start zero-filled; no format here has more than 4 bytes a pixel.
+                const std::vector<BYTE> zero(static_cast<size_t>(w) * h * 4, 0);
                 glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(format.internal), w,
-                             h, 0, format.format, format.type, nullptr);
+                             h, 0, format.format, format.type, zero.data());
             }
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
@@ -757,7 +759,8 @@ D3D8Handle D3D8GLBackend::createBuffer(const D3D8BufferDesc& desc) {
     glGenBuffers(1, &buffer.name);
     // Through the array binding so that the vertex array's element buffer stays as it is.
     glBindBuffer(GL_ARRAY_BUFFER, buffer.name);
-    glBufferData(GL_ARRAY_BUFFER, desc.size, nullptr,
+    const std::vector<BYTE> zero(desc.size, 0);
+    glBufferData(GL_ARRAY_BUFFER, desc.size, zero.data(),
                  (desc.usage & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
     m_applied->attributeBuffer = kUnknown;
     const D3D8Handle handle = m_next++;
