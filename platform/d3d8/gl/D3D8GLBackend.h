@@ -9,6 +9,7 @@
 
 #include "platform/d3d8/D3D8Backend.h"
 #include "platform/d3d8/gl/D3D8GLShaderKey.h"
+#include "platform/win/SdlWindow.h"
 
 #include <SDL2/SDL.h>
 #include <functional>
@@ -123,7 +124,8 @@ private:
 
 class D3D8GLBackendFactory : public D3D8BackendFactory {
 public:
-    explicit D3D8GLBackendFactory(D3D8GLWindowResolver resolver);
+    // By default the device window is a window of the window layer (platform/win).
+    explicit D3D8GLBackendFactory(D3D8GLWindowResolver resolver = sdlWindowOf);
     void describeAdapter(D3D8AdapterInfo& info) override;
     std::unique_ptr<D3D8Backend> createBackend() override;
 
