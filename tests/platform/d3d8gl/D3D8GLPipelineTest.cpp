@@ -331,3 +331,35 @@ TEST_F(D3D8GLFixture, MultisampledBackBufferResolvesOnRead) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(D3D8GLPipelineTest, CompressedAndUntouchedTexturesSample) {
+    IDirect3DTexture8* dxt = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &dxt), D3D_OK);
+    textures.push_back(dxt);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(dxt->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    // One block: colour 0 pure red in 5:6:5, colour 1 black, every texel index 0.
+    const BYTE block[8] = {0x00, 0xF8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    std::memcpy(locked.pBits, block, sizeof block);
+    dxt->UnlockRect(0);
+    stage(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+          D3DTA_DIFFUSE);
+    device->SetTexture(0, dxt);
+    clear(0);
+    fullQuad(0xFFFFFFFF);
+    EXPECT_EQ(pixel(2, 5), 0xFFFF0000u);
+
+    // A texture nobody wrote samples as zero.
+    IDirect3DTexture8* untouched = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &untouched), D3D_OK);
+    textures.push_back(untouched);
+    device->SetTexture(0, untouched);
+    clear(0xFFFFFFFF);
+    fullQuad(0xFFFFFFFF);
+    EXPECT_EQ(pixel(2, 5), 0x00000000u);
+    device->SetTexture(0, nullptr);
+}
+
+} // namespace
