@@ -73,7 +73,7 @@ function(vr_format_targets)
   if(NOT CLANG_FORMAT)
     return()
   endif()
-  set(roots platform engine sound models fx emf_tools EMFShops world logic net ui screens tools tests bench)
+  set(roots platform client engine sound models fx emf_tools EMFShops world logic net ui screens tools tests bench)
   set(globs)
   foreach(root ${roots})
     list(APPEND globs ${CMAKE_SOURCE_DIR}/${root}/*.cpp ${CMAKE_SOURCE_DIR}/${root}/*.h

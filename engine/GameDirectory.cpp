@@ -170,6 +170,8 @@ bool findGameDirectory() {
     }
     logDebug("                   ----- FATAL ERROR -----\nGame was not found in either current or .exe-file "
              "directory !\n                  The game cannot continue !\n");
+    // Later start-up lines stay in the current directory's log rather than a rejected directory's.
+    g_szGameDir[0] = 0;
     return false;
 }
 

@@ -40,7 +40,8 @@ private:
 extern GameSubdirectoryList g_GameSubdirectories;
 
 // Current directory if it holds "archive.dat", else the executable's directory. A directory whose
-// path does not fit the 255 characters of g_szGameDir is refused with a log line.
+// path does not fit the 255 characters of g_szGameDir is refused with a log line. When neither holds
+// it, g_szGameDir is left empty.
 bool findGameDirectory();
 bool isGameDirectory();
 // Changes into the game directory and lists it with every sub-directory. Directories whose names

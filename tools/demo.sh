@@ -12,6 +12,11 @@ rm -rf "$demo"
 mkdir -p "$demo"
 if [ -x "$build/tools/mkdemo" ]; then
     "$build/tools/mkdemo" "$demo"
+elif [ -f "$build/tools/datpack/datpack" ]; then
+    # Until the demo writer exists: a game directory is one that holds "archive.dat".
+    mkdir -p "$build/demo-src"
+    echo "Velkari Reruva demo" > "$build/demo-src/readme.txt"
+    "$build/tools/datpack/datpack" create "$demo/archive.dat" "$build/demo-src"
 fi
 echo "Demo game directory: $demo"
 if [ -x "$build/velkari" ]; then

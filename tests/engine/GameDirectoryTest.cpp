@@ -85,6 +85,7 @@ TEST_F(GameDirectoryTest, NoArchiveAnywhereFailsWithTheFatalText) {
     EXPECT_NE(log.find("                   ----- FATAL ERROR -----\nGame was not found in either current or "
                        ".exe-file directory !\n                  The game cannot continue !\n"),
               std::string::npos);
+    EXPECT_EQ(g_szGameDir[0], 0);
 }
 
 TEST_F(GameDirectoryTest, TooLongDirectoryIsRefusedNotOverrun) {
@@ -99,7 +100,7 @@ TEST_F(GameDirectoryTest, TooLongDirectoryIsRefusedNotOverrun) {
     EXPECT_FALSE(findGameDirectory());
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("is longer than 255 characters: refused"), std::string::npos);
-    EXPECT_EQ(std::string(g_szGameDir).find(std::string(40, 'd')), std::string::npos);
+    EXPECT_EQ(g_szGameDir[0], 0);
 }
 
 TEST_F(GameDirectoryTest, ScanListsDepthFirstSortedAndSkipsDotDirectoriesAndLoops) {

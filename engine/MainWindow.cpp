@@ -1,0 +1,338 @@
+#include "engine/MainWindow.h"
+
+#include "engine/CommandLine.h"
+#include "engine/D3DWrapper.h"
+#include "engine/FatalExit.h"
+#include "engine/LaunchToken.h"
+#include "engine/Log.h"
+
+WindowInput* g_pWindowInput = nullptr;
+HINSTANCE g_hInstance = nullptr;
+HWND g_hWnd = nullptr;
+int g_bAppActive = 0;
+HCURSOR g_hCursors[kCursorCount] = {};
+HCURSOR g_hCursor = nullptr;
+RECT g_rcSavedClip = {};
+BYTE g_bIgnoreNextMouseMove = 0;
+float g_fMouseLookDX = 0.0f;
+float g_fMouseLookDY = 0.0f;
+float g_fLastMouseMessageX = 0.0f;
+float g_fLastMouseMessageY = 0.0f;
+int g_bCursorShowToggle = 1;
+int g_iDeviceResetState = 0;
+BYTE g_bMouseLook = 0;
+float g_fMouseX = 0.0f;
+float g_fMouseY = 0.0f;
+float g_fCursorRestoreX = 0.0f;
+float g_fCursorRestoreY = 0.0f;
+
+namespace {
+
+ShellHooks g_Hooks;
+
+constexpr WORD kCursorIds[kCursorCount] = {105, 147, 148, 158, 106, 149, 104, 138, 142, 144, 146};
+constexpr int kNormalCursor = 3;
+constexpr WORD kIconId = 136;
+
+void showWrongLaunchMessage() {
+    MessageBox(GetDesktopWindow(), "This file cannot be run. Run VelkariZadozu.exe.", nullptr,
+               MB_OK | MB_ICONWARNING);
+}
+
+void reloadCursors() {
+    SetCursor(nullptr);
+    unloadCursors();
+    loadCursors();
+    SetCursor(g_hCursor);
+}
+
+bool cursorShowing() {
+    CURSORINFO info{};
+    info.cbSize = sizeof(info);
+    return GetCursorInfo(&info) && (info.flags & CURSOR_SHOWING);
+}
+
+void hideCursor() {
+    while (ShowCursor(FALSE) >= 0) {
+    }
+}
+
+void showCursor() {
+    while (ShowCursor(TRUE) < 0) {
+    }
+}
+
+void exitGame() {
+    if (g_Hooks.exitGame) {
+        g_Hooks.exitGame();
+    }
+}
+
+void onActivateApp(WPARAM active) {
+    setAppActive(static_cast<int>(active));
+    if (!active) {
+        return;
+    }
+    if (IDirect3DDevice8* device = g_D3DWrapper.m_pDevice) {
+        HRESULT result = device->Present(nullptr, nullptr, nullptr, nullptr);
+        if (result == D3DERR_DEVICELOST) {
+            logDebug("ActiveApp DX8 Present Result: %s\n", DXGetErrorString8(result));
+            g_iDeviceResetState = 1;
+        } else if (result == D3DERR_INVALIDCALL) {
+            logDebug("Unknown error with DX %s. Exiting game\n", DXGetErrorString8(result));
+            exitAfterOrderlyShutdown(-1);
+        }
+    }
+    reloadCursors();
+}
+
+void onMouseMove(HWND window, LPARAM lParam) {
+    if (g_bIgnoreNextMouseMove) {
+        g_bIgnoreNextMouseMove = 0;
+        return;
+    }
+    const float x = static_cast<float>(GET_X_LPARAM(lParam));
+    const float y = static_cast<float>(GET_Y_LPARAM(lParam));
+    g_fLastMouseMessageX = x;
+    g_fLastMouseMessageY = y;
+    if (g_bMouseLook) {
+        g_fMouseLookDX = x - g_fMouseX;
+        g_fMouseLookDY = y - g_fMouseY;
+        POINT anchor{static_cast<LONG>(g_fMouseX), static_cast<LONG>(g_fMouseY)};
+        ClientToScreen(window, &anchor);
+        SetCursorPos(anchor.x, anchor.y);
+        g_bIgnoreNextMouseMove = 1;
+        if (cursorShowing()) {
+            hideCursor();
+        }
+        return;
+    }
+    g_fMouseX = x;
+    g_fMouseY = y;
+    if (g_Hooks.clampMousePosition) {
+        g_Hooks.clampMousePosition();
+    }
+    if (g_pWindowInput) {
+        g_pWindowInput->BuildDrawList();
+        g_pWindowInput->OnMouseMove();
+    }
+    if (!cursorShowing()) {
+        SetCursorPos(static_cast<int>(g_fCursorRestoreX), static_cast<int>(g_fCursorRestoreY));
+        showCursor();
+    }
+}
+
+bool isBlockedWhileDeviceLost(UINT message) {
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void onButton(UINT message) {
+    const bool left = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP;
+    const bool down = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN;
+    if (g_pWindowInput) {
+        g_pWindowInput->BuildDrawList();
+        if (left) {
+            g_pWindowInput->OnLButton(down);
+        } else {
+            g_pWindowInput->OnRButton(down);
+        }
+    }
+    if (down) {
+        toggleCursorShow();
+    }
+}
+
+void runMessageLoop() {
+    bool done = false;
+    MSG message{};
+    while (!done) {
+        while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                done = true;
+                continue;
+            }
+            TranslateMessage(&message);
+            DispatchMessage(&message);
+        }
+        if (g_bAppActive && !done && g_Hooks.renderFrame) {
+            g_Hooks.renderFrame();
+        }
+    }
+}
+
+void placeMainWindow(HWND window) {
+    SetWindowPos(window, nullptr, 0, 0, 800, 600, SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    RECT outer{};
+    RECT client{};
+    GetWindowRect(window, &outer);
+    GetClientRect(window, &client);
+    const int width = 2 * (outer.right - outer.left) - (client.right - client.left);
+    const int height = 2 * (outer.bottom - outer.top) - (client.bottom - client.top);
+    SetWindowPos(window, HWND_TOPMOST, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, SWP_SHOWWINDOW);
+    EnableWindow(window, TRUE);
+}
+
+} // namespace
+
+void setShellHooks(const ShellHooks& hooks) {
+    g_Hooks = hooks;
+}
+
+bool registerWindowClass(const char* className, WNDPROC windowProc, HINSTANCE instance, WORD iconId) {
+    WNDCLASS windowClass{};
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIcon(instance, MAKEINTRESOURCE(iconId));
+    windowClass.lpszClassName = className;
+    return RegisterClass(&windowClass) != 0;
+}
+
+HWND createMainWindow(const char* className, DWORD style, HINSTANCE instance) {
+    return CreateWindowEx(WS_EX_TOPMOST, className, "", style, 0, 0, GetSystemMetrics(SM_CXSCREEN) / 2,
+                          GetSystemMetrics(SM_CYSCREEN) / 2, nullptr, nullptr, instance, nullptr);
+}
+
+void loadCursors() {
+    for (int i = 0; i < kCursorCount; ++i) {
+        g_hCursors[i] = static_cast<HCURSOR>(LoadImage(g_hInstance, MAKEINTRESOURCE(kCursorIds[i]),
+                                                       IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE | LR_DEFAULTCOLOR));
+    }
+    g_hCursor = g_hCursors[kNormalCursor];
+}
+
+void unloadCursors() {
+    for (HCURSOR& cursor : g_hCursors) {
+        if (cursor) {
+            DestroyCursor(cursor);
+            cursor = nullptr;
+        }
+    }
+}
+
+void setAppActive(int active) {
+    g_bAppActive = active;
+}
+
+void toggleCursorShow() {
+    ShowCursor(g_bCursorShowToggle);
+    g_bCursorShowToggle = g_bCursorShowToggle ? 0 : 1;
+}
+
+void onTimerMessage(HWND, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_TIMER && g_Hooks.onSoundTimer) {
+        g_Hooks.onSoundTimer(static_cast<UINT_PTR>(wParam));
+    }
+}
+
+LRESULT mainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (g_iDeviceResetState != 0 && isBlockedWhileDeviceLost(message)) {
+        return 1;
+    }
+    switch (message) {
+    case WM_CREATE:
+        GetClipCursor(&g_rcSavedClip);
+        return 1;
+    case WM_DESTROY:
+        ClipCursor(&g_rcSavedClip);
+        exitGame();
+        PostQuitMessage(0);
+        return 1;
+    case WM_ACTIVATEAPP:
+        onActivateApp(wParam);
+        return 1;
+    case WM_DISPLAYCHANGE:
+        logDebug("_________________________ChangeDisplaySettings\n");
+        reloadCursors();
+        return 1;
+    case WM_SETCURSOR:
+    case WM_SYSCHAR:
+        return 1;
+    case WM_KEYDOWN:
+        if (g_pWindowInput) {
+            g_pWindowInput->OnKeyDown(wParam, lParam);
+            if (g_pWindowInput->HasFocus()) {
+                g_pWindowInput->OnFocusKeyMessage(WM_KEYDOWN, wParam, lParam);
+            }
+        }
+        return 1;
+    case WM_KEYUP:
+        if (g_pWindowInput) {
+            g_pWindowInput->OnKeyUp(wParam);
+        }
+        return 1;
+    case WM_CHAR:
+        if (g_pWindowInput && g_pWindowInput->HasFocus()) {
+            g_pWindowInput->OnFocusKeyMessage(WM_CHAR, wParam, lParam);
+        } else if (g_pWindowInput) {
+            g_pWindowInput->OnChar(wParam);
+        }
+        return 1;
+    case WM_MOUSEMOVE:
+        onMouseMove(window, lParam);
+        return 1;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        onButton(message);
+        return 1;
+    case WM_LBUTTONDBLCLK:
+        if (g_pWindowInput) {
+            g_pWindowInput->BuildDrawList();
+            g_pWindowInput->OnLButtonDblClk();
+        }
+        return 1;
+    case WM_MBUTTONDOWN:
+        toggleCursorShow();
+        return 1;
+    case WM_MBUTTONUP:
+        return 1;
+    default:
+        onTimerMessage(window, message, wParam, lParam);
+        return DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    g_hInstance = instance;
+    if (!isLaunchToken(commandLineArgument(1))) {
+        showWrongLaunchMessage();
+        return 0;
+    }
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    if (!registerWindowClass("pod4", mainWndProc, instance, kIconId)) {
+        return 0;
+    }
+    g_hWnd = createMainWindow("pod4", WS_POPUP, instance);
+    if (!g_hWnd) {
+        return 0;
+    }
+    loadCursors();
+    SetCursor(g_hCursor);
+    placeMainWindow(g_hWnd);
+    setOrderlyShutdown(g_Hooks.exitGame);
+    if (!g_Hooks.initGame || !g_Hooks.initGame()) {
+        exitGame();
+        unloadCursors();
+        DestroyWindow(g_hWnd);
+        return 0;
+    }
+    runMessageLoop();
+    unloadCursors();
+    return 1;
+}
