@@ -5,6 +5,7 @@
 #include "engine/LaunchToken.h"
 
 #include "platform/d3d8/D3D8NullBackend.h"
+#include "platform/win/SdlWindow.h"
 #include "platform/win/WinTestInput.h"
 
 #include <cstdio>
@@ -66,6 +67,8 @@ void frameHook() {
 class MainWindowTest : public testing::Test {
 protected:
     void SetUp() override {
+        // These windows need no OpenGL surface.
+        sdlSetWindowFlags(0);
         g_soundTimers.clear();
         g_exitCalls = 0;
         g_frames = 0;
