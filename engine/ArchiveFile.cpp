@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -28,6 +29,10 @@ constexpr int kGrowBy = 64;
 // Deflate cannot expand data by more than this factor, so a larger unpacked size is a damaged record.
 constexpr uint64_t kMaxInflateRatio = 1032;
 constexpr uint64_t kMaxOffset = UINT32_MAX;
+
+char foldLetter(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 uint32_t get32(const uint8_t* in) {
     return static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) |
@@ -105,7 +110,15 @@ bool CArchiveFile::OpenFile(const char* path) {
         return false;
     }
     m_nFileSize = static_cast<uint64_t>(info.st_size);
+    MapView(native.c_str());
     return true;
+}
+
+void CArchiveFile::MapView(const char* path) {
+    if (m_View.openRead(path)) {
+        // Loads walk the entries mostly in order: keep the kernel's read-ahead.
+        posix_madvise(m_View.data(), m_View.size(), POSIX_MADV_NORMAL);
+    }
 }
 
 bool CArchiveFile::ReadHeader(uint32_t& directoryOffset, uint32_t& count) {
@@ -160,6 +173,7 @@ bool CArchiveFile::ReadDirectory(uint32_t directoryOffset, uint32_t count) {
         entry.nDataOffset = get32(record + 8);
         entry.nRecordOffset = static_cast<uint32_t>(recordOffset);
         m_iCount = static_cast<int>(i + 1);
+        NamesChanged();
     }
     return true;
 }
@@ -189,6 +203,8 @@ int CArchiveFile::Open(const char* path) {
 }
 
 void CArchiveFile::Close() {
+    m_View.close();
+    m_bUnflushed = false;
     if (m_pFile) {
         std::fclose(m_pFile);
         m_pFile = nullptr;
@@ -197,6 +213,7 @@ void CArchiveFile::Close() {
         delete[] entry.pCachedData;
     }
     m_Entries.clear();
+    NamesChanged();
     m_Entries.shrink_to_fit();
     m_Scratch.clear();
     m_Scratch.shrink_to_fit();
@@ -219,16 +236,40 @@ const ArchiveEntry* CArchiveFile::GetEntry(int index) const {
     return ValidIndex(index) ? &m_Entries[index] : nullptr;
 }
 
-int CArchiveFile::Find(const char* name) const {
-    if (!name) {
-        return -1;
+size_t CArchiveFile::FoldedHash::operator()(std::string_view name) const {
+    uint64_t hash = 14695981039346656037ull; // FNV-1a over the folded bytes
+    for (char c : name) {
+        hash = (hash ^ static_cast<uint8_t>(foldLetter(c))) * 1099511628211ull;
     }
-    for (int i = 0; i < m_iCount; ++i) {
-        if (sysCompareNoCase(m_Entries[i].szName, name) == 0) {
-            return i;
+    return static_cast<size_t>(hash);
+}
+
+bool CArchiveFile::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (foldLetter(a[i]) != foldLetter(b[i])) {
+            return false;
         }
     }
-    return -1;
+    return true;
+}
+
+int CArchiveFile::Find(const char* name) const {
+    if (!name || m_iCount == 0) {
+        return -1;
+    }
+    if (m_bNameIndexStale) {
+        m_NameIndex.clear();
+        m_NameIndex.reserve(static_cast<size_t>(m_iCount));
+        for (int i = 0; i < m_iCount; ++i) {
+            m_NameIndex.emplace(m_Entries[i].szName, i); // keeps the first of equal names
+        }
+        m_bNameIndexStale = false;
+    }
+    auto found = m_NameIndex.find(std::string_view(name));
+    return found == m_NameIndex.end() ? -1 : found->second;
 }
 
 // The entry's packed stream: its cached data, or its bytes read from the file into the scratch buffer.
@@ -240,6 +281,13 @@ const uint8_t* CArchiveFile::PackedStream(const ArchiveEntry& entry) {
         logDebug("Archive entry %s: data (offset %u, %u bytes) lies outside the file\n", entry.szName,
                  entry.nDataOffset, entry.nPackedSize);
         return nullptr;
+    }
+    if (m_bUnflushed) {
+        std::fflush(m_pFile);
+        m_bUnflushed = false;
+    }
+    if (m_View.isOpen() && static_cast<uint64_t>(entry.nDataOffset) + entry.nPackedSize <= m_View.size()) {
+        return m_View.data() + entry.nDataOffset;
     }
     if (m_Scratch.size() < entry.nPackedSize) {
         m_Scratch.resize(entry.nPackedSize);
@@ -335,6 +383,7 @@ bool CArchiveFile::WriteAt(uint64_t offset, const void* bytes, size_t n) {
     if (!m_pFile || m_bReadOnly || !writeAll(m_pFile, offset, bytes, n)) {
         return false;
     }
+    m_bUnflushed = true;
     if (offset + n > m_nFileSize) {
         m_nFileSize = offset + n;
     }
@@ -385,6 +434,7 @@ int CArchiveFile::AddEntry(const char* name, uint8_t* cachedStream, uint32_t pac
     entry.nPackedSize = packedSize;
     entry.nUnpackedSize = unpackedSize;
     entry.pCachedData = cachedStream;
+    NamesChanged();
     return m_iCount++;
 }
 
@@ -511,6 +561,7 @@ int CArchiveFile::Replace(int index, const char* newName, const void* data, uint
     if (newName) {
         std::memset(entry.szName, 0, sizeof(entry.szName));
         std::strcpy(entry.szName, newName);
+        NamesChanged();
     }
     return index;
 }
@@ -523,6 +574,7 @@ int CArchiveFile::Remove(int index) {
     m_Entries.erase(m_Entries.begin() + index);
     m_Entries.push_back(ArchiveEntry{});
     --m_iCount;
+    NamesChanged();
     return 1;
 }
 
@@ -537,10 +589,13 @@ void CArchiveFile::StripDirectories() {
         }
         std::memmove(name, base, std::strlen(base) + 1);
     }
+    NamesChanged();
 }
 
 // After SaveAs the entries' offsets describe the new file, so the archive continues on it.
 bool CArchiveFile::SwitchToFile(const char* nativePath) {
+    m_View.close();
+    m_bUnflushed = false;
     if (m_pFile) {
         std::fclose(m_pFile);
     }
@@ -550,6 +605,7 @@ bool CArchiveFile::SwitchToFile(const char* nativePath) {
         m_pFile = std::fopen(nativePath, "rb");
         m_bReadOnly = true;
     }
+    MapView(nativePath);
     return m_pFile != nullptr;
 }
 

@@ -4,8 +4,13 @@
 // the write side builds, edits, rewrites and converts archives for the tools.
 // Every buffer handed out is allocated with new[]; the caller frees it with delete[].
 
+#include "platform/sys/MappedFile.h"
+
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class CMemFile;
@@ -84,16 +89,35 @@ private:
     bool WriteAt(uint64_t offset, const void* bytes, size_t n);
     bool WriteDirectory(FILE* file, uint64_t& end);
     bool SwitchToFile(const char* nativePath);
+    void MapView(const char* path);
 
     std::vector<ArchiveEntry> m_Entries; // the table: its size is the capacity
     int m_iCapacity = 0;
     int m_iCount = 0;
     FILE* m_pFile = nullptr;
     int m_iHeaderValue = -1;
-    int m_iHeaderSize = 0;          // 64 for a version-1 file, 68 for version 2; 0 when no file
-    bool m_bReadOnly = false;       // opened for reading only: the write side fails
-    uint64_t m_nFileSize = 0;       // bytes in the open file, kept current by the writes
-    std::vector<uint8_t> m_Scratch; // packed stream of the entry being loaded
+    int m_iHeaderSize = 0;    // 64 for a version-1 file, 68 for version 2; 0 when no file
+    bool m_bReadOnly = false; // opened for reading only: the write side fails
+    uint64_t m_nFileSize = 0; // bytes in the open file, kept current by the writes
+    // Streams are read in place from a read-only view of the file when they lie inside it, and
+    // otherwise (new bytes past the view, no view) through the file into the scratch buffer.
+    MappedFile m_View;
+    bool m_bUnflushed = false; // writes may still sit in the file stream's buffer
+    std::vector<uint8_t> m_Scratch;
+
+    // Name lookup: entry names folded to lower case (A to Z only) -> first index with that name, so
+    // that Find answers exactly as a linear case-blind search would. Rebuilt when the table changed.
+    struct FoldedHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const;
+    };
+    struct FoldedEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    void NamesChanged() { m_bNameIndexStale = true; }
+    mutable std::unordered_map<std::string, int, FoldedHash, FoldedEqual> m_NameIndex;
+    mutable bool m_bNameIndexStale = true;
 };
 
 // Copies a version-1 or version-2 archive into a new version-2 archive; header value -1 keeps the

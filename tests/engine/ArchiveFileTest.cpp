@@ -98,6 +98,12 @@ TEST_F(ArchiveRead, FindIgnoresCaseOfLettersOnly) {
     EXPECT_EQ(memFileBytes(file), bytesOf("first"));
     EXPECT_EQ(archive.LoadMemFile(file, "missing"), 0);
     EXPECT_EQ(memFileBytes(file), bytesOf("first"));
+    // Lookups follow edits of the table: without the first, the other spelling is found.
+    ASSERT_EQ(archive.Remove(0), 1);
+    EXPECT_EQ(archive.Find("Textures\\Stone.dds"), 0);
+    ASSERT_EQ(archive.LoadMemFile(file, "TEXTURES\\STONE.dds"), 1);
+    EXPECT_EQ(memFileBytes(file), bytesOf("second"));
+    EXPECT_EQ(archive.Find("Caf\xC9.txt"), 1);
 }
 
 TEST_F(ArchiveRead, LoadCallsByNameIndexAndNewMemFile) {

@@ -55,6 +55,7 @@ TEST_F(ArchiveWrite, CreateAppendFinishWritesTheLayout) {
     EXPECT_EQ(writer.Append("empty", nullptr, 0), 2);
     EXPECT_EQ(writer.Append(std::string(256, 'n').c_str(), "x", 1), -1); // name too long
     EXPECT_EQ(writer.Append("", "x", 1), -1);
+    EXPECT_EQ(load(writer, "TWO.TXT"), bytesOf("two")); // readable before the directory is written
     ASSERT_TRUE(writer.Finish());
     EXPECT_FALSE(writer.IsOpen());
     EXPECT_EQ(writer.GetCount(), 0);
