@@ -39,7 +39,9 @@ CMemFile::~CMemFile() {
     Close();
 }
 
+// A file or buffer still held is closed first, so that opening again never leaks it.
 bool CMemFile::Map(const char* path, bool writable) {
+    Close();
     auto* mapping = new MappedFile;
     bool opened = writable ? mapping->openReadWrite(path) : mapping->openRead(path);
     if (!opened || mapping->size() > static_cast<size_t>(INT_MAX)) {

@@ -265,6 +265,7 @@ TEST_F(MemFileDisk, MappedFilesReadAndWriteThrough) {
     file.Close();
     expectEmpty(file);
 
+    attachText(file, "held buffer"); // freed, not leaked, when a file is mapped over it
     ASSERT_TRUE(file.OpenReadWrite(dir.path("data.bin").c_str()));
     EXPECT_EQ(file.PutChar('9'), 1);
     file.Close();
