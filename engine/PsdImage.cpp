@@ -126,7 +126,7 @@ bool readChannel(BigEndianReader& in, const PsdLayer& layer, std::vector<uint8_t
     out.assign(static_cast<size_t>(pixels), 0);
     if (compression == 0) {
         const uint8_t* bytes = in.bytes(static_cast<size_t>(pixels));
-        if (bytes) {
+        if (bytes && pixels > 0) {
             std::memcpy(out.data(), bytes, static_cast<size_t>(pixels));
         }
         return bytes != nullptr;
