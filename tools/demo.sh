@@ -21,10 +21,14 @@ fi
 echo "Demo game directory: $demo"
 if [ -x "$build/velkari" ]; then
     server_pid=""
-    if [ -x "$build/tools/testserver" ]; then
-        "$build/tools/testserver" --demo &
+    if [ -x "$build/tools/testserver/testserver" ]; then
+        "$build/tools/testserver/testserver" &
         server_pid=$!
         trap 'kill $server_pid 2>/dev/null || true' EXIT
+    fi
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
+        echo "No display: the client runs headless; press Ctrl-C to end it."
+        export SDL_VIDEODRIVER=offscreen
     fi
     token=$("$build/velkari" --print-launch-token)
     (cd "$demo" && "$OLDPWD/$build/velkari" "$token")
