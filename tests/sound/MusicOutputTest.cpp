@@ -38,11 +38,11 @@ float peakOf(const std::vector<float>& samples) {
 
 TEST(MusicOutput, AnArchivedTrackIsAudible) {
     ScratchDir dir("music_output");
-    WaveSpec spec;
-    spec.channels = 2;
-    spec.rate = 44100;
-    spec.frames = 44100;
-    dir.write("tone.wav", makeWave(spec));
+    WaveParams params;
+    params.channels = 2;
+    params.rate = 44100;
+    params.frames = 44100;
+    dir.write("tone.wav", makeWave(params));
     std::string command = "lame --quiet -b 96 '" + dir.file("tone.wav") + "' '" + dir.file("tone.mp3") + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::vector<uint8_t> mp3 = readFile(dir.file("tone.mp3"));

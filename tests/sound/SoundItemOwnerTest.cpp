@@ -11,7 +11,7 @@ class SoundOwners : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sound.ok());
-        scratch.write("beep.wav", makeWave(WaveSpec{}));
+        scratch.write("beep.wav", makeWave(WaveParams{}));
     }
     CSoundItem* beep() {
         return g_SoundManager.addSoundFile(scratch.file("beep.wav").c_str(), 0, 0x192, DS3DALG_DEFAULT);

@@ -16,9 +16,9 @@ class SoundManager : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sound.ok());
-        WaveSpec spec; // 0.1 s of mono 16-bit sine
-        scratch.write("beep.wav", makeWave(spec));
-        WaveSpec longSpec;
+        WaveParams params; // 0.1 s of mono 16-bit sine
+        scratch.write("beep.wav", makeWave(params));
+        WaveParams longSpec;
         longSpec.frames = 22050 * 2;
         scratch.write("long.wav", makeWave(longSpec));
         for (int i = 0; i < 4; ++i) {
@@ -76,7 +76,7 @@ TEST_F(SoundManager, SoundsPlayAudiblyFromFilesAndArchives) {
     CArchiveFile writer;
     std::string path = scratch.file("sounds.dat");
     ASSERT_TRUE(writer.Create(path.c_str(), 0));
-    std::vector<uint8_t> wave = makeWave(WaveSpec{});
+    std::vector<uint8_t> wave = makeWave(WaveParams{});
     ASSERT_EQ(writer.Append("mfx\\beep.wav", wave.data(), static_cast<uint32_t>(wave.size())), 0);
     ASSERT_TRUE(writer.Finish());
     CArchiveFile archive;
@@ -292,7 +292,7 @@ TEST_F(SoundManager, RemovingAndFinding) {
 
 TEST(SoundManagerLife, WithoutDeviceNothingLoadsAndNoOwnerIsMade) {
     ScratchDir scratch("sound_nodevice");
-    scratch.write("beep.wav", makeWave(WaveSpec{}));
+    scratch.write("beep.wav", makeWave(WaveParams{}));
     EXPECT_EQ(createSoundOwner(), nullptr);
     CSoundItem* item =
         g_SoundManager.addSoundFile(scratch.file("beep.wav").c_str(), 0, 0x192, DS3DALG_DEFAULT);

@@ -30,12 +30,12 @@ void putTag(std::vector<uint8_t>& out, const std::string& tag) {
 
 } // namespace
 
-std::vector<uint8_t> makeSamples(const WaveSpec& spec) {
+std::vector<uint8_t> makeSamples(const WaveParams& params) {
     std::vector<uint8_t> out;
-    for (uint32_t f = 0; f < spec.frames; ++f) {
-        double v = spec.amplitude * std::sin(2.0 * 3.14159265358979 * 440.0 * f / spec.rate);
-        for (int c = 0; c < spec.channels; ++c) {
-            if (spec.bits == 8) {
+    for (uint32_t f = 0; f < params.frames; ++f) {
+        double v = params.amplitude * std::sin(2.0 * 3.14159265358979 * 440.0 * f / params.rate);
+        for (int c = 0; c < params.channels; ++c) {
+            if (params.bits == 8) {
                 out.push_back(static_cast<uint8_t>(128 + std::lround(v * 127)));
             } else {
                 put16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767))));
@@ -45,20 +45,20 @@ std::vector<uint8_t> makeSamples(const WaveSpec& spec) {
     return out;
 }
 
-WaveChunk formatChunk(const WaveSpec& spec) {
+WaveChunk formatChunk(const WaveParams& params) {
     std::vector<uint8_t> b;
-    uint16_t align = static_cast<uint16_t>(spec.channels * spec.bits / 8);
-    put16(b, spec.formatTag);
-    put16(b, spec.channels);
-    put32(b, spec.rate);
-    put32(b, spec.rate * align);
+    uint16_t align = static_cast<uint16_t>(params.channels * params.bits / 8);
+    put16(b, params.formatTag);
+    put16(b, params.channels);
+    put32(b, params.rate);
+    put32(b, params.rate * align);
     put16(b, align);
-    put16(b, spec.bits);
+    put16(b, params.bits);
     return WaveChunk{"fmt ", b, static_cast<uint32_t>(b.size())};
 }
 
-WaveChunk dataChunk(const WaveSpec& spec) {
-    std::vector<uint8_t> samples = makeSamples(spec);
+WaveChunk dataChunk(const WaveParams& params) {
+    std::vector<uint8_t> samples = makeSamples(params);
     return WaveChunk{"data", samples, static_cast<uint32_t>(samples.size())};
 }
 
@@ -77,8 +77,8 @@ std::vector<uint8_t> makeRiff(const std::vector<WaveChunk>& chunks) {
     return out;
 }
 
-std::vector<uint8_t> makeWave(const WaveSpec& spec) {
-    return makeRiff({formatChunk(spec), dataChunk(spec)});
+std::vector<uint8_t> makeWave(const WaveParams& params) {
+    return makeRiff({formatChunk(params), dataChunk(params)});
 }
 
 ScratchDir::ScratchDir(const char* name) {

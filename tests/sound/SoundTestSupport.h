@@ -14,7 +14,7 @@ struct WaveChunk {
     uint32_t sizeField; // as written; normally bytes.size()
 };
 
-struct WaveSpec {
+struct WaveParams {
     uint16_t formatTag = 1;
     uint16_t channels = 1;
     uint32_t rate = 22050;
@@ -23,12 +23,12 @@ struct WaveSpec {
     double amplitude = 0.5; // of a 440 Hz sine
 };
 
-std::vector<uint8_t> makeSamples(const WaveSpec& spec);
-WaveChunk formatChunk(const WaveSpec& spec);
-WaveChunk dataChunk(const WaveSpec& spec);
+std::vector<uint8_t> makeSamples(const WaveParams& params);
+WaveChunk formatChunk(const WaveParams& params);
+WaveChunk dataChunk(const WaveParams& params);
 // "RIFF" size "WAVE" and the chunks in the given order.
 std::vector<uint8_t> makeRiff(const std::vector<WaveChunk>& chunks);
-std::vector<uint8_t> makeWave(const WaveSpec& spec);
+std::vector<uint8_t> makeWave(const WaveParams& params);
 
 // A fresh directory under the test's working directory, removed with the object.
 class ScratchDir {

@@ -34,61 +34,61 @@ TEST(WaveData, ReadsFormatAndSamplesOfEachLayout) {
         uint32_t rate;
     } cases[] = {{1, 8, 11025}, {1, 16, 22050}, {2, 8, 22050}, {2, 16, 44100}};
     for (const Case& c : cases) {
-        WaveSpec spec;
-        spec.channels = c.channels;
-        spec.bits = c.bits;
-        spec.rate = c.rate;
-        spec.frames = 1000;
+        WaveParams params;
+        params.channels = c.channels;
+        params.bits = c.bits;
+        params.rate = c.rate;
+        params.frames = 1000;
         WAVEFORMATEX format{};
         std::vector<uint8_t> samples;
-        ASSERT_TRUE(parse(makeWave(spec), format, samples)) << c.channels << "x" << c.bits;
+        ASSERT_TRUE(parse(makeWave(params), format, samples)) << c.channels << "x" << c.bits;
         EXPECT_EQ(format.wFormatTag, WAVE_FORMAT_PCM);
         EXPECT_EQ(format.nChannels, c.channels);
         EXPECT_EQ(format.wBitsPerSample, c.bits);
         EXPECT_EQ(format.nSamplesPerSec, c.rate);
         EXPECT_EQ(format.nBlockAlign, c.channels * c.bits / 8);
         EXPECT_EQ(format.nAvgBytesPerSec, c.rate * c.channels * c.bits / 8);
-        EXPECT_EQ(samples, makeSamples(spec));
+        EXPECT_EQ(samples, makeSamples(params));
     }
 }
 
 TEST(WaveData, WalksOverChunksBetweenFormatAndData) {
-    WaveSpec spec;
+    WaveParams params;
     WaveChunk odd = chunk("note", 7); // odd sizes get no pad byte
     for (const auto& chunks :
-         {std::vector<WaveChunk>{formatChunk(spec), chunk("LIST", 26), dataChunk(spec)},
-          std::vector<WaveChunk>{formatChunk(spec), odd, chunk("fact", 4), dataChunk(spec)}}) {
+         {std::vector<WaveChunk>{formatChunk(params), chunk("LIST", 26), dataChunk(params)},
+          std::vector<WaveChunk>{formatChunk(params), odd, chunk("fact", 4), dataChunk(params)}}) {
         WAVEFORMATEX format{};
         std::vector<uint8_t> samples;
         ASSERT_TRUE(parse(makeRiff(chunks), format, samples));
-        EXPECT_EQ(samples, makeSamples(spec));
+        EXPECT_EQ(samples, makeSamples(params));
     }
     // A longer format chunk (with an extension) is skipped by its size.
-    WaveChunk longFormat = formatChunk(spec);
+    WaveChunk longFormat = formatChunk(params);
     longFormat.bytes.insert(longFormat.bytes.end(), {0, 0, 1, 2});
     longFormat.sizeField = 20;
     WAVEFORMATEX format{};
     std::vector<uint8_t> samples;
-    EXPECT_TRUE(parse(makeRiff({longFormat, dataChunk(spec)}), format, samples));
+    EXPECT_TRUE(parse(makeRiff({longFormat, dataChunk(params)}), format, samples));
 }
 
 TEST(WaveData, RefusesBrokenFiles) {
-    WaveSpec spec;
-    std::vector<uint8_t> good = makeWave(spec);
+    WaveParams params;
+    std::vector<uint8_t> good = makeWave(params);
 
-    WaveChunk shortData = dataChunk(spec);
+    WaveChunk shortData = dataChunk(params);
     shortData.sizeField += 10; // lies about its size
     WaveChunk longList = chunk("LIST", 8);
     longList.sizeField = 0x7FFFFFF0;
-    WaveSpec adpcm = spec;
+    WaveParams adpcm = params;
     adpcm.formatTag = 2;
-    WaveChunk zeroAlign = formatChunk(spec);
+    WaveChunk zeroAlign = formatChunk(params);
     zeroAlign.bytes[12] = 0;
     zeroAlign.bytes[13] = 0;
-    WaveChunk shortFormat = formatChunk(spec);
+    WaveChunk shortFormat = formatChunk(params);
     shortFormat.bytes.resize(14);
     shortFormat.sizeField = 14;
-    WaveChunk hugeFormat = formatChunk(spec);
+    WaveChunk hugeFormat = formatChunk(params);
     hugeFormat.sizeField = 0xFFFFFFF0;
     std::vector<uint8_t> notRiff = good;
     notRiff[0] = 'X';
@@ -99,13 +99,13 @@ TEST(WaveData, RefusesBrokenFiles) {
         const char* what;
         std::vector<uint8_t> bytes;
     } cases[] = {
-        {"LIST before fmt", makeRiff({chunk("LIST", 26), formatChunk(spec), dataChunk(spec)})},
-        {"data shorter than its size", makeRiff({formatChunk(spec), shortData})},
-        {"chunk past the end", makeRiff({formatChunk(spec), longList, dataChunk(spec)})},
-        {"no data chunk", makeRiff({formatChunk(spec), chunk("LIST", 26)})},
+        {"LIST before fmt", makeRiff({chunk("LIST", 26), formatChunk(params), dataChunk(params)})},
+        {"data shorter than its size", makeRiff({formatChunk(params), shortData})},
+        {"chunk past the end", makeRiff({formatChunk(params), longList, dataChunk(params)})},
+        {"no data chunk", makeRiff({formatChunk(params), chunk("LIST", 26)})},
         {"not PCM", makeWave(adpcm)},
-        {"zero block align", makeRiff({zeroAlign, dataChunk(spec)})},
-        {"format under 16 bytes", makeRiff({shortFormat, dataChunk(spec)})},
+        {"zero block align", makeRiff({zeroAlign, dataChunk(params)})},
+        {"format under 16 bytes", makeRiff({shortFormat, dataChunk(params)})},
         {"format past the end", makeRiff({hugeFormat})},
         {"not RIFF", notRiff},
         {"not WAVE", notWave},

@@ -194,12 +194,12 @@ BnsFile makeBnsChain(int bones, int frameCount, int keyStep) {
 }
 
 BnsFile makeBnsTree() {
-    struct Spec {
+    struct NodeDesc {
         const char* name;
         int parent;
         float x, y, z;
     };
-    static const Spec kNodes[] = {
+    static const NodeDesc kNodes[] = {
         {"Bip01", -1, 0, 0, 0},
         {"spine", 0, 0, 1, 0},
         {"bronie_weapon_I", 1, 1, 0, 0},
@@ -212,7 +212,7 @@ BnsFile makeBnsTree() {
     };
     BnsFile file;
     file.records.push_back({0, "tree", 0, 30});
-    for (const Spec& s : kNodes) {
+    for (const NodeDesc& s : kNodes) {
         BnsNode node;
         node.name = s.name;
         node.parent = s.parent;
