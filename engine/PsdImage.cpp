@@ -21,6 +21,8 @@ namespace {
 
 // A PackBits run expands 2 bytes into at most 128: no channel holds more than 64 pixels a byte.
 constexpr uint64_t kMaxExpansion = 64;
+// The format's own largest side; it also keeps a layer's pixel count inside an int.
+constexpr int64_t kMaxLayerSide = 30000;
 
 // Bounded big-endian reader: a read past the end fails and leaves the reader failed.
 class BigEndianReader {
@@ -217,8 +219,11 @@ int PsdImage::LoadFromMemory(const uint8_t* data, size_t size) {
             break;
         }
         if (record.right < record.left || record.bottom < record.top ||
-            static_cast<int64_t>(record.right) - record.left > 65535 ||
-            static_cast<int64_t>(record.bottom) - record.top > 65535) {
+            static_cast<int64_t>(record.right) - record.left > kMaxLayerSide ||
+            static_cast<int64_t>(record.bottom) - record.top > kMaxLayerSide ||
+            static_cast<uint64_t>(record.right - record.left) *
+                    static_cast<uint64_t>(record.bottom - record.top) >
+                in.remaining() * kMaxExpansion) {
             logDebug("PSD layer %d has bounds %d,%d,%d,%d\n", i, record.left, record.top, record.right,
                      record.bottom);
             in.skip(in.remaining() + 1);

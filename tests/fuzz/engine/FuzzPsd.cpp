@@ -1,11 +1,14 @@
 // PSD layer reader: any bytes load or fail cleanly; loaded layers are selected, tinted and painted
 // into a small texture on the null back end, whatever their bounds.
 #include "engine/PsdImage.h"
+#include "platform/d3d8/D3D8NullBackend.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace {
+
+IDirect3DDevice8* g_device = nullptr;
 
 IDirect3DTexture8* paintTarget() {
     static IDirect3DTexture8* texture = [] {
@@ -22,6 +25,7 @@ IDirect3DTexture8* paintTarget() {
         if (d3d && d3d->CreateDevice(0, D3DDEVTYPE_HAL, pp.hDeviceWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                      &pp, &device) == D3D_OK) {
             device->CreateTexture(32, 16, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &t);
+            g_device = device;
         }
         return t;
     }();
@@ -38,6 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         image.SetLayerColor("SLOT", 0x00C84080);
         if (IDirect3DTexture8* texture = paintTarget()) {
             image.RenderLayers(nullptr, texture);
+            // The null back end logs every upload; one run's log is all that is needed.
+            if (auto* backend = dynamic_cast<D3D8NullBackend*>(&g_device->backend())) {
+                backend->clearLog();
+            }
         }
     }
     return 0;
