@@ -199,6 +199,26 @@ bool CMemFile::ReadFloat32(float& value) {
     return true;
 }
 
+namespace {
+
+// Stores the bytes [start, end) cut to capacity - 1 and a terminating zero; returns the length stored.
+int storeRun(const uint8_t* start, const uint8_t* end, char* buffer, int capacity) {
+    if (!buffer || capacity <= 0) {
+        return 0;
+    }
+    int length = static_cast<int>(end - start);
+    if (length > capacity - 1) {
+        length = capacity - 1;
+    }
+    if (length > 0) {
+        std::memcpy(buffer, start, static_cast<size_t>(length));
+    }
+    buffer[length] = 0;
+    return length;
+}
+
+} // namespace
+
 void CMemFile::SkipBlanks() {
     uint8_t* end = m_pData + m_nSize;
     while (m_pCursor < end && isBlank(*m_pCursor)) {
@@ -213,18 +233,7 @@ int CMemFile::ReadWord(char* buffer, int capacity) {
     while (m_pCursor < end && !isBlank(*m_pCursor)) {
         ++m_pCursor;
     }
-    if (!buffer || capacity <= 0) {
-        return 0;
-    }
-    int length = static_cast<int>(m_pCursor - start);
-    if (length > capacity - 1) {
-        length = capacity - 1;
-    }
-    if (length > 0) {
-        std::memcpy(buffer, start, static_cast<size_t>(length));
-    }
-    buffer[length] = 0;
-    return length;
+    return storeRun(start, m_pCursor, buffer, capacity);
 }
 
 int CMemFile::ReadInt() {
@@ -286,18 +295,7 @@ int CMemFile::ReadLine(char* buffer, int capacity) {
     while (m_pCursor < end && !isLineBreak(*m_pCursor)) {
         ++m_pCursor;
     }
-    if (!buffer || capacity <= 0) {
-        return 0;
-    }
-    int length = static_cast<int>(m_pCursor - start);
-    if (length > capacity - 1) {
-        length = capacity - 1;
-    }
-    if (length > 0) {
-        std::memcpy(buffer, start, static_cast<size_t>(length));
-    }
-    buffer[length] = 0;
-    return length;
+    return storeRun(start, m_pCursor, buffer, capacity);
 }
 
 int CMemFile::Write(const void* source, int n) {
