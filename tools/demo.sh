@@ -10,14 +10,7 @@ cmake --build "$build"
 demo="$PWD/$build/demo"
 rm -rf "$demo"
 mkdir -p "$demo"
-if [ -x "$build/tools/mkdemo" ]; then
-    "$build/tools/mkdemo" "$demo"
-elif [ -f "$build/tools/datpack/datpack" ]; then
-    # Until the demo writer exists: a game directory is one that holds "archive.dat".
-    mkdir -p "$build/demo-src"
-    echo "Velkari Reruva demo" > "$build/demo-src/readme.txt"
-    "$build/tools/datpack/datpack" create "$demo/archive.dat" "$build/demo-src"
-fi
+"$build/tools/demogen/demogen" "$demo"
 echo "Demo game directory: $demo"
 if [ -x "$build/velkari" ]; then
     server_pid=""

@@ -1,0 +1,143 @@
+// The demo game directory writer: every file the client's start-up reads is there and reads back
+// through the client's own readers.
+
+#include "engine/ArchiveFile.h"
+#include "engine/JpegImage.h"
+#include "engine/MemFile.h"
+#include "net/ConnectionSettings.h"
+#include "platform/d3dx/D3DXImage.h"
+#include "sound/WaveData.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int runDemogen(const std::string& arguments) {
+    const int status = std::system((quote(DEMOGEN_PATH) + " " + arguments + " 2>/dev/null").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class Demogen : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_Root = fs::temp_directory_path() / ("vr_demogen_" + std::to_string(getpid()));
+        fs::remove_all(s_Root);
+        // No lame here: the tracks are optional and slow; the rest must be complete without them.
+        s_Status = runDemogen(quote((s_Root / "game").string()) + " --no-mp3");
+    }
+    static void TearDownTestSuite() { fs::remove_all(s_Root); }
+
+    static fs::path game(const char* name) { return s_Root / "game" / name; }
+
+    static inline fs::path s_Root;
+    static inline int s_Status = -1;
+};
+
+TEST_F(Demogen, GameArchiveHoldsTexturesThatDecode) {
+    ASSERT_EQ(s_Status, 0);
+    struct Case {
+        const char* entry;
+        UINT size;
+        D3DFORMAT format;
+    };
+    const Case cases[] = {{"util_textures\\login_back", 256, D3DFMT_X8R8G8B8},
+                          {"UTIL_TEXTURES\\Selection", 64, D3DFMT_A8R8G8B8}};
+    CArchiveFile archive;
+    ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
+    EXPECT_EQ(archive.GetCount(), 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        ArchiveEntry entry{};
+        uint8_t* data = archive.LoadByName(c.entry, &entry);
+        ASSERT_NE(data, nullptr);
+        D3DXDecodedImage image;
+        EXPECT_TRUE(d3dxDecodeImage(data, entry.nUnpackedSize, image));
+        delete[] data;
+        EXPECT_EQ(image.width(), c.size);
+        EXPECT_EQ(image.height(), c.size);
+        EXPECT_EQ(image.format, c.format);
+    }
+}
+
+TEST_F(Demogen, EffectArchiveIsEmptyAndSoundArchiveHoldsAPcmWave) {
+    ASSERT_EQ(s_Status, 0);
+    CArchiveFile effects;
+    ASSERT_GE(effects.Open(game("cfx.dat").c_str()), 0);
+    EXPECT_EQ(effects.GetCount(), 0);
+
+    CArchiveFile sounds;
+    ASSERT_GE(sounds.Open(game("sounds.dat").c_str()), 0);
+    CMemFile file;
+    ASSERT_NE(sounds.LoadMemFile(file, "tone.wav"), 0);
+    WAVEFORMATEX format{};
+    uint8_t* samples = nullptr;
+    DWORD size = 0;
+    ASSERT_TRUE(parseWave(file, format, samples, size));
+    delete[] samples;
+    EXPECT_EQ(format.wFormatTag, WAVE_FORMAT_PCM);
+    EXPECT_EQ(format.nChannels, 1);
+    EXPECT_EQ(format.nSamplesPerSec, 22050u);
+    EXPECT_EQ(format.wBitsPerSample, 16);
+    EXPECT_EQ(size, 22050u); // half a second of 16-bit samples
+}
+
+TEST_F(Demogen, SplashPicturesDecodeWithRowsThatNeedNoPadding) {
+    ASSERT_EQ(s_Status, 0);
+    for (const char* name : {"copyrights.jpg", "velkari.jpg"}) {
+        SCOPED_TRACE(name);
+        uint8_t* rgb = nullptr;
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(LoadJpegRgb(game(name).c_str(), &rgb, &width, &height));
+        delete[] rgb;
+        EXPECT_GT(height, 0);
+        EXPECT_EQ(width * 3 % 4, 0);
+    }
+}
+
+TEST_F(Demogen, SettingsAndMusicModuleAreInPlace) {
+    ASSERT_EQ(s_Status, 0);
+    const std::string config = readText(game("config.ini"));
+    EXPECT_EQ(config.rfind("[SoundSettings]\n", 0), 0u);
+    for (const char* key :
+         {"MusicVolume= ", "SoundVolume= ", "SoundFXVolume= ", "3DSound= ", "Sensitive= "}) {
+        EXPECT_NE(config.find(key), std::string::npos) << key;
+    }
+    const ConnectionSettings settings = readConnectionSettings(game("connection.ini").c_str());
+    EXPECT_EQ(settings.gameServer, "127.0.0.1");
+    EXPECT_EQ(settings.updateHost, "127.0.0.1");
+    EXPECT_EQ(readText(game("profiles/ext/libbass.so")), readText(MUSIC_MODULE_PATH));
+    EXPECT_FALSE(fs::exists(game("music/tone.wav")));
+}
+
+TEST_F(Demogen, RefusesBadArgumentsAndAMissingModule) {
+    EXPECT_EQ(runDemogen(""), 2);
+    EXPECT_EQ(runDemogen("--bogus"), 2);
+    EXPECT_EQ(runDemogen(quote((s_Root / "other").string()) + " --no-mp3 --music-module " +
+                         quote((s_Root / "missing.so").string())),
+              1);
+}
+
+} // namespace

@@ -1,0 +1,174 @@
+#include "tools/demogen/DemoGameDirectory.h"
+
+#include "engine/ArchiveFile.h"
+#include "engine/JpegImage.h"
+#include "tools/demogen/DemoImages.h"
+#include "tools/demogen/DemoSounds.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ArchiveItem {
+    const char* name;
+    std::vector<uint8_t> bytes;
+};
+
+bool writeArchive(const std::string& path, const std::vector<ArchiveItem>& items) {
+    CArchiveFile archive;
+    if (!archive.Create(path.c_str(), 0)) {
+        std::fprintf(stderr, "demogen: cannot create %s\n", path.c_str());
+        return false;
+    }
+    for (const ArchiveItem& item : items) {
+        if (archive.Append(item.name, item.bytes.data(), static_cast<uint32_t>(item.bytes.size())) < 0) {
+            std::fprintf(stderr, "demogen: cannot add %s to %s\n", item.name, path.c_str());
+            return false;
+        }
+    }
+    if (!archive.Finish()) {
+        std::fprintf(stderr, "demogen: cannot finish %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool writeText(const std::string& path, const char* text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "demogen: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+bool writeJpeg(const std::string& path, const DemoImage& image) {
+    if (!SaveJpegFrom24(path.c_str(), image.width, image.height, image.pixels.data(), image.width * 3, 90)) {
+        std::fprintf(stderr, "demogen: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Runs lame on one file (no shell: the arguments are passed as they are); true when it succeeded.
+bool encodeMp3(const std::string& wave, const std::string& mp3) {
+    std::vector<std::string> args = {"lame", "--quiet", "-b", "64", wave, mp3};
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, "lame", nullptr, nullptr, argv.data(), environ) != 0) {
+        return false;
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+DemoGameDirectory::DemoGameDirectory(DemoOptions options) : m_Options(std::move(options)) {}
+
+std::string DemoGameDirectory::path(const char* name) const {
+    return (fs::path(m_Options.directory) / name).string();
+}
+
+bool DemoGameDirectory::write() {
+    std::error_code error;
+    fs::create_directories(path("profiles/ext"), error);
+    if (error) {
+        std::fprintf(stderr, "demogen: cannot create %s: %s\n", path("profiles/ext").c_str(),
+                     error.message().c_str());
+        return false;
+    }
+    if (!writeGameArchive() || !writeEffectArchive() || !writeSoundArchive() || !writeSplashPictures() ||
+        !writeSettings() || !copyMusicModule()) {
+        return false;
+    }
+    if (m_Options.mp3) {
+        writeMusicTracks();
+    }
+    return true;
+}
+
+bool DemoGameDirectory::writeGameArchive() {
+    return writeArchive(path("archive.dat"), {{"util_textures\\login_back", encodeTga(loginBackPicture())},
+                                              {"util_textures\\selection", encodeTga(selectionPicture())}});
+}
+
+bool DemoGameDirectory::writeEffectArchive() {
+    return writeArchive(path("cfx.dat"), {});
+}
+
+bool DemoGameDirectory::writeSoundArchive() {
+    return writeArchive(path("sounds.dat"), {{"tone.wav", makeToneWave(440.0, 500)}});
+}
+
+bool DemoGameDirectory::writeSplashPictures() {
+    return writeJpeg(path("copyrights.jpg"), copyrightsPicture()) &&
+           writeJpeg(path("velkari.jpg"), titlePicture());
+}
+
+bool DemoGameDirectory::writeSettings() {
+    return writeText(path("config.ini"), "[SoundSettings]\n"
+                                         "MusicVolume= 80\n"
+                                         "SoundVolume= 90\n"
+                                         "SoundFXVolume= 90\n"
+                                         "3DSound= 1\n"
+                                         "Sensitive= 1\n") &&
+           writeText(path("connection.ini"), "GameServer= 127.0.0.1\n"
+                                             "UpdateHost= 127.0.0.1\n");
+}
+
+bool DemoGameDirectory::copyMusicModule() {
+    std::error_code error;
+    fs::copy_file(m_Options.musicModule, path("profiles/ext/libbass.so"),
+                  fs::copy_options::overwrite_existing, error);
+    if (error) {
+        std::fprintf(stderr, "demogen: cannot copy the music module %s: %s\n", m_Options.musicModule.c_str(),
+                     error.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+void DemoGameDirectory::writeMusicTracks() {
+    struct Track {
+        const char* name;
+        double frequency;
+    };
+    constexpr Track kTracks[] = {{"Velkari_music_1.mp3", 220.0},  {"Velkari_music_2.mp3", 247.0},
+                                 {"Velkari_music_3.mp3", 262.0},  {"Velkari_battle_1.mp3", 330.0},
+                                 {"Velkari_battle_2.mp3", 349.0}, {"Velkari_battle_3.mp3", 392.0}};
+    std::error_code error;
+    fs::create_directories(path("music"), error);
+    const std::string wave = path("music/tone.wav");
+    for (const Track& track : kTracks) {
+        if (!writeBytes(wave, makeToneWave(track.frequency, 4000)) ||
+            !encodeMp3(wave, path("music/") + track.name)) {
+            std::fprintf(stderr, "demogen: no music tracks (lame is missing or failed)\n");
+            break;
+        }
+    }
+    fs::remove(wave, error);
+}

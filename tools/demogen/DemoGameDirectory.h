@@ -1,0 +1,32 @@
+#pragma once
+// Writes a complete small game directory for the demo, the end-to-end tests and the start-up
+// benchmark: the archives ("archive.dat" with the log-in background and the selection marker, an
+// empty "cfx.dat", "sounds.dat" with a tone), the two splash pictures, "config.ini",
+// "connection.ini", the music module in "profiles/ext" and, when lame is installed, music tracks.
+
+#include <string>
+
+struct DemoOptions {
+    std::string directory;   // created when missing
+    std::string musicModule; // the built music module, copied to "profiles/ext/libbass.so"
+    bool mp3 = true;         // encode the music tracks with lame when it is on the PATH
+};
+
+class DemoGameDirectory {
+public:
+    explicit DemoGameDirectory(DemoOptions options);
+    // Writes every file; false (with a message on standard error) at the first failure.
+    bool write();
+
+private:
+    std::string path(const char* name) const;
+    bool writeGameArchive();
+    bool writeEffectArchive();
+    bool writeSoundArchive();
+    bool writeSplashPictures();
+    bool writeSettings();
+    bool copyMusicModule();
+    void writeMusicTracks();
+
+    DemoOptions m_Options;
+};

@@ -1,0 +1,127 @@
+#include "tools/demogen/DemoImages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+DemoImage blankImage(int width, int height, int channels) {
+    DemoImage image;
+    image.width = width;
+    image.height = height;
+    image.channels = channels;
+    image.pixels.assign(static_cast<size_t>(width) * height * channels, 0);
+    return image;
+}
+
+uint8_t toByte(double value) {
+    return static_cast<uint8_t>(std::clamp(value, 0.0, 255.0));
+}
+
+void setPixel(DemoImage& image, int x, int y, double r, double g, double b, double a = 255.0) {
+    uint8_t* pixel = &image.pixels[(static_cast<size_t>(y) * image.width + x) * image.channels];
+    pixel[0] = toByte(b);
+    pixel[1] = toByte(g);
+    pixel[2] = toByte(r);
+    if (image.channels == 4) {
+        pixel[3] = toByte(a);
+    }
+}
+
+void putU16(std::vector<uint8_t>& out, unsigned value) {
+    out.push_back(static_cast<uint8_t>(value & 0xFF));
+    out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+}
+
+} // namespace
+
+DemoImage loginBackPicture() {
+    constexpr int kSize = 256;
+    DemoImage image = blankImage(kSize, kSize, 3);
+    const double step = 2.0 * std::numbers::pi / kSize;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            // Two and three periods across: the right edge meets the left, the bottom meets the top.
+            const double waves = std::sin(2 * step * x) * std::cos(3 * step * y);
+            const double ripple = std::sin(4 * step * (x + y));
+            setPixel(image, x, y, 40 + 25 * waves, 55 + 20 * ripple, 90 + 35 * waves * ripple);
+        }
+    }
+    return image;
+}
+
+DemoImage selectionPicture() {
+    constexpr int kSize = 64;
+    DemoImage image = blankImage(kSize, kSize, 4);
+    const double centre = (kSize - 1) / 2.0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const double radius = std::hypot(x - centre, y - centre);
+            const double ring = std::max(0.0, 1.0 - std::abs(radius - 26.0) / 4.0);
+            setPixel(image, x, y, 255, 255, 255, 255 * ring);
+        }
+    }
+    return image;
+}
+
+DemoImage copyrightsPicture() {
+    DemoImage image = blankImage(400, 200, 3);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const int band = x / 50;
+            double r = (band & 1) ? 200 : 60;
+            double g = (band & 2) ? 180 : 50;
+            double b = (band & 4) ? 220 : 70;
+            if (std::abs(x - 200) + 2 * std::abs(y - 100) < 120) {
+                r = 240;
+                g = 210;
+                b = 90;
+            }
+            setPixel(image, x, y, r, g, b);
+        }
+    }
+    return image;
+}
+
+DemoImage titlePicture() {
+    DemoImage image = blankImage(512, 256, 3);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const double t = static_cast<double>(y) / image.height;
+            double r = 30 + 150 * t;
+            double g = 20 + 60 * t;
+            double b = 80 - 40 * t;
+            for (int ring = 0; ring < 3; ++ring) {
+                const double radius = std::hypot(x - (136.0 + 120 * ring), y - 128.0);
+                if (std::abs(radius - 60.0) < 6.0) {
+                    r = 250 - 60 * ring;
+                    g = 200;
+                    b = 60 + 80 * ring;
+                }
+            }
+            setPixel(image, x, y, r, g, b);
+        }
+    }
+    return image;
+}
+
+std::vector<uint8_t> encodeTga(const DemoImage& image) {
+    std::vector<uint8_t> out;
+    out.reserve(18 + image.pixels.size());
+    out.push_back(0); // no image id
+    out.push_back(0); // no colour map
+    out.push_back(2); // uncompressed true colour
+    for (int i = 0; i < 5; ++i) {
+        out.push_back(0); // colour-map specification
+    }
+    putU16(out, 0); // x origin
+    putU16(out, 0); // y origin
+    putU16(out, static_cast<unsigned>(image.width));
+    putU16(out, static_cast<unsigned>(image.height));
+    out.push_back(static_cast<uint8_t>(image.channels * 8));
+    // Bit 5: rows top-down; the low bits count the alpha bits.
+    out.push_back(static_cast<uint8_t>(0x20 | (image.channels == 4 ? 8 : 0)));
+    out.insert(out.end(), image.pixels.begin(), image.pixels.end());
+    return out;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The generated pictures of the demo game directory: a tileable log-in background, the selection
+// marker and the two splash pictures, all made from shapes and colours (no text), and a TGA encoder
+// for the pictures that go into archives.
+
+#include <cstdint>
+#include <vector>
+
+struct DemoImage {
+    int width = 0;
+    int height = 0;
+    int channels = 3;            // 3: B, G, R; 4: B, G, R, A
+    std::vector<uint8_t> pixels; // rows top-down, width x channels bytes each
+};
+
+// 256 x 256, seamless when repeated: every pattern has a whole number of periods across the picture.
+DemoImage loginBackPicture();
+// 64 x 64 with alpha: a soft ring on a transparent ground, the marker under a selected creature.
+DemoImage selectionPicture();
+// The first splash picture: 400 x 200 colour bands and a diamond (width x 3 a multiple of 4).
+DemoImage copyrightsPicture();
+// The second splash picture: 512 x 256 rings over a dusk gradient.
+DemoImage titlePicture();
+
+// Uncompressed true-colour TGA (type 2), rows stored top-down; 24 or 32 bits by the image's channels.
+std::vector<uint8_t> encodeTga(const DemoImage& image);

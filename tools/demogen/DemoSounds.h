@@ -1,0 +1,8 @@
+#pragma once
+// Generated sounds of the demo game directory.
+
+#include <cstdint>
+#include <vector>
+
+// A RIFF/WAVE file of 16-bit mono PCM: a sine tone with short fades at both ends (no clicks).
+std::vector<uint8_t> makeToneWave(double frequency, int milliseconds, int sampleRate = 22050);
