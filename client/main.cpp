@@ -1,5 +1,6 @@
 // The client program: hands its arguments to WinMain with the start-up and frame it has so far.
 
+#include "client/Autopilot.h"
 #include "client/ShellStartup.h"
 #include "engine/CommandLine.h"
 #include "engine/LaunchToken.h"
@@ -19,6 +20,6 @@ int main(int argc, char** argv) {
     }
     setCommandLine(argc, argv);
     selectRenderBackend();
-    setShellHooks(shellStartupHooks());
+    setShellHooks(autopilotHooks(shellStartupHooks()));
     return WinMain(GetModuleHandle(nullptr), nullptr, nullptr, SW_SHOWDEFAULT);
 }

@@ -1,0 +1,234 @@
+#include "client/Autopilot.h"
+
+#include "engine/D3DWrapper.h"
+#include "platform/d3d8/d3d8.h"
+#include "platform/win/WinMessages.h"
+#include "platform/win/WinTestInput.h"
+
+#include <SDL2/SDL.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+enum class Verb { Frames, Key, LoseDevice, RegainDevice, Timings, Close };
+
+struct Command {
+    Verb verb;
+    int frames = 0;
+    SDL_Scancode key = SDL_SCANCODE_UNKNOWN;
+};
+
+std::string trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    const size_t last = text.find_last_not_of(" \t");
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+bool parseCommand(const std::string& text, Command& command) {
+    std::istringstream words(text);
+    std::string verb;
+    std::string argument;
+    std::string extra;
+    words >> verb >> argument >> extra;
+    if (!extra.empty()) {
+        return false;
+    }
+    if (verb == "frames") {
+        command.verb = Verb::Frames;
+        char* end = nullptr;
+        const long count = std::strtol(argument.c_str(), &end, 10);
+        command.frames = static_cast<int>(std::clamp(count, 0L, 1000000L));
+        return !argument.empty() && *end == '\0' && count > 0;
+    }
+    if (verb == "key") {
+        command.verb = Verb::Key;
+        command.key = SDL_GetScancodeFromName(argument.c_str());
+        return command.key != SDL_SCANCODE_UNKNOWN;
+    }
+    const struct {
+        const char* name;
+        Verb verb;
+    } plain[] = {{"lose-device", Verb::LoseDevice},
+                 {"regain-device", Verb::RegainDevice},
+                 {"timings", Verb::Timings},
+                 {"close", Verb::Close}};
+    for (const auto& entry : plain) {
+        if (verb == entry.name) {
+            command.verb = entry.verb;
+            return argument.empty();
+        }
+    }
+    return false;
+}
+
+bool parseScript(const std::string& script, std::vector<Command>& commands) {
+    std::istringstream parts(script);
+    std::string part;
+    while (std::getline(parts, part, ';')) {
+        part = trimmed(part);
+        if (part.empty()) {
+            continue;
+        }
+        Command command{};
+        if (!parseCommand(part, command)) {
+            std::fprintf(stderr, "autopilot: cannot read the command \"%s\"\n", part.c_str());
+            return false;
+        }
+        commands.push_back(command);
+    }
+    return true;
+}
+
+double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// Waits until the device has finished the frame: a read-back of one back-buffer pixel.
+void finishFrame() {
+    IDirect3DDevice8* device = g_D3DWrapper.m_pDevice;
+    IDirect3DSurface8* surface = nullptr;
+    if (!device || FAILED(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface))) {
+        return;
+    }
+    const RECT pixel{0, 0, 1, 1};
+    D3DLOCKED_RECT locked{};
+    if (SUCCEEDED(surface->LockRect(&locked, &pixel, D3DLOCK_READONLY))) {
+        surface->UnlockRect();
+    }
+    surface->Release();
+}
+
+class Autopilot {
+public:
+    void start(const ShellHooks& hooks, const char* script) {
+        m_Hooks = hooks;
+        m_Start = Clock::now();
+        if (!parseScript(script, m_Commands)) {
+            m_Commands.assign(1, Command{Verb::Close});
+        }
+    }
+
+    void frame() {
+        releaseKey();
+        runCommands();
+        const Clock::time_point begin = Clock::now();
+        if (m_Hooks.renderFrame) {
+            m_Hooks.renderFrame();
+        }
+        if (m_bTimings) {
+            finishFrame();
+            timeFrame(begin, Clock::now());
+        }
+        if (m_iFramesLeft > 0) {
+            --m_iFramesLeft;
+        }
+    }
+
+private:
+    void releaseKey() {
+        if (m_HeldKey != SDL_SCANCODE_UNKNOWN) {
+            winInjectKey(g_hWnd, m_HeldKey, false);
+            m_HeldKey = SDL_SCANCODE_UNKNOWN;
+        }
+    }
+
+    void runCommands() {
+        while (m_iFramesLeft == 0 && m_iNext < m_Commands.size()) {
+            run(m_Commands[m_iNext++]);
+        }
+    }
+
+    void run(const Command& command) {
+        IDirect3DDevice8* device = g_D3DWrapper.m_pDevice;
+        switch (command.verb) {
+        case Verb::Frames:
+            m_iFramesLeft = command.frames;
+            break;
+        case Verb::Key:
+            winInjectKey(g_hWnd, command.key, true);
+            m_HeldKey = command.key;
+            break;
+        case Verb::LoseDevice:
+            if (device) {
+                device->emulateDeviceLoss();
+            }
+            break;
+        case Verb::RegainDevice:
+            if (device) {
+                device->emulateFocusRegained();
+            }
+            break;
+        case Verb::Timings:
+            m_bTimings = true;
+            break;
+        case Verb::Close:
+            printFrameTimes();
+            PostMessage(g_hWnd, WM_CLOSE, 0, 0);
+            break;
+        }
+    }
+
+    void timeFrame(Clock::time_point begin, Clock::time_point end) {
+        if (!m_bFirstFrameTimed) {
+            // The first frame loads what the picture needs; it is reported alone.
+            m_bFirstFrameTimed = true;
+            std::printf("autopilot: first frame presented %.3f ms after the start (the frame took %.3f ms)\n",
+                        millisecondsBetween(m_Start, end), millisecondsBetween(begin, end));
+            std::fflush(stdout);
+            return;
+        }
+        m_FrameTimes.push_back(millisecondsBetween(begin, end));
+    }
+
+    void printFrameTimes() {
+        if (!m_bTimings || m_FrameTimes.empty()) {
+            return;
+        }
+        std::vector<double> sorted = m_FrameTimes;
+        std::sort(sorted.begin(), sorted.end());
+        double sum = 0.0;
+        for (double time : sorted) {
+            sum += time;
+        }
+        std::printf("autopilot: %zu frames, mean %.3f ms, median %.3f ms, slowest %.3f ms\n", sorted.size(),
+                    sum / static_cast<double>(sorted.size()), sorted[sorted.size() / 2], sorted.back());
+        std::fflush(stdout);
+    }
+
+    ShellHooks m_Hooks;
+    std::vector<Command> m_Commands;
+    size_t m_iNext = 0;
+    int m_iFramesLeft = 0;
+    SDL_Scancode m_HeldKey = SDL_SCANCODE_UNKNOWN;
+    bool m_bTimings = false;
+    bool m_bFirstFrameTimed = false;
+    Clock::time_point m_Start;
+    std::vector<double> m_FrameTimes;
+};
+
+Autopilot g_Autopilot;
+
+void autopilotFrame() {
+    g_Autopilot.frame();
+}
+
+} // namespace
+
+ShellHooks autopilotHooks(const ShellHooks& hooks) {
+    const char* script = std::getenv("VR_AUTOPILOT");
+    if (!script || !*script) {
+        return hooks;
+    }
+    g_Autopilot.start(hooks, script);
+    ShellHooks wrapped = hooks;
+    wrapped.renderFrame = autopilotFrame;
+    return wrapped;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Scripted input for tests and benchmarks. When the environment variable VR_AUTOPILOT holds a script,
+// the frame hook is wrapped: before each frame the script's next commands run, and a "frames N"
+// command lets N frames pass. Commands, separated by ';':
+//   frames N        let N frames run
+//   key NAME        press the key (SDL's name, for example F4) before the next frame, release it after
+//   lose-device     the Direct3D device reports itself lost (as on a lost focus in full screen)
+//   regain-device   the device can be reset again
+//   timings         print to standard output the time to the first presented frame and, at "close",
+//                   the frame times (each frame is finished with a read-back before it is timed)
+//   close           post WM_CLOSE to the main window: the normal shut-down runs
+// A script that cannot be read is reported on standard error and closes the window at once.
+
+#include "engine/MainWindow.h"
+
+// The hooks with the frame wrapped when VR_AUTOPILOT is set; otherwise the hooks unchanged.
+ShellHooks autopilotHooks(const ShellHooks& hooks);
