@@ -1,6 +1,6 @@
 #include "platform/gdi/GdiDeviceContext.h"
 
-#include "platform/gdi/Windows1252.h"
+#include "platform/sys/Windows1252.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "platform/gdi/GdiFont.h"
 
-#include "platform/gdi/Windows1252.h"
 #include "platform/sys/SysPath.h"
+#include "platform/sys/Windows1252.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,8 @@
 #include "platform/win/Cp1252.h"
 
-namespace {
+#include "platform/sys/Windows1252.h"
 
-// Bytes 0x80 to 0x9F; 0 marks the unassigned ones.
-constexpr char32_t kHighControls[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                        0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
@@ -70,23 +66,15 @@ void appendUtf8(std::string* out, char32_t cp) {
 } // namespace
 
 char32_t unicodeOfCp1252(unsigned char byte) {
-    if (byte >= 0x80 && byte <= 0x9F) {
-        char32_t cp = kHighControls[byte - 0x80];
-        return cp ? cp : kReplacement;
-    }
-    return byte;
+    return windows1252Defines(byte) ? windows1252ToUnicode(byte) : kReplacement;
 }
 
 int cp1252OfUnicode(char32_t codePoint) {
-    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) {
-        return static_cast<int>(codePoint);
+    uint8_t byte = 0;
+    if (!unicodeToWindows1252(codePoint, &byte) || !windows1252Defines(byte)) {
+        return -1;
     }
-    for (int i = 0; i < 32; ++i) {
-        if (kHighControls[i] != 0 && kHighControls[i] == codePoint) {
-            return 0x80 + i;
-        }
-    }
-    return -1;
+    return byte;
 }
 
 std::string cp1252FromUtf8(std::string_view utf8) {

@@ -1,6 +1,6 @@
 #include "platform/gdi/GdiFont.h"
 #include "platform/gdi/WinGdi.h"
-#include "platform/gdi/Windows1252.h"
+#include "platform/sys/Windows1252.h"
 
 #include <algorithm>
 #include <climits>

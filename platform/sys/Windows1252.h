@@ -10,3 +10,6 @@ uint32_t windows1252ToUnicode(uint8_t byte);
 
 // The byte for a code point; false when Windows-1252 has none.
 bool unicodeToWindows1252(uint32_t codePoint, uint8_t* byte);
+
+// False for the five bytes the code page leaves undefined.
+bool windows1252Defines(uint8_t byte);

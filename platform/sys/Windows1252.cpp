@@ -1,4 +1,4 @@
-#include "platform/gdi/Windows1252.h"
+#include "platform/sys/Windows1252.h"
 
 namespace {
 
@@ -30,4 +30,9 @@ bool unicodeToWindows1252(uint32_t codePoint, uint8_t* byte) {
         }
     }
     return false;
+}
+
+// The undefined bytes are the only ones in 0x80 to 0x9F that map to themselves.
+bool windows1252Defines(uint8_t byte) {
+    return byte < 0x80 || byte > 0x9F || windows1252ToUnicode(byte) != byte;
 }

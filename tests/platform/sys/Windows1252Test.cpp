@@ -1,4 +1,4 @@
-#include "platform/gdi/Windows1252.h"
+#include "platform/sys/Windows1252.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +32,13 @@ TEST(Windows1252, SampleCharacters) {
     uint8_t byte = 0;
     EXPECT_FALSE(unicodeToWindows1252(0x0100, &byte));
     EXPECT_FALSE(unicodeToWindows1252(0x2603, &byte));
+}
+
+TEST(Windows1252, OnlyFiveBytesAreUndefined) {
+    for (int byte = 0; byte < 256; ++byte) {
+        bool undefined = byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+        EXPECT_EQ(windows1252Defines(static_cast<uint8_t>(byte)), !undefined) << byte;
+    }
 }
 
 } // namespace
