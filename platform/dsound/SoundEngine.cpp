@@ -2,8 +2,8 @@
 
 #include "platform/dsound/DirectSoundBuffer.h"
 #include "platform/dsound/SoundVoice.h"
-#include "platform/sys/SysPath.h"
 
+#include <AL/al.h>
 #include <AL/alext.h>
 
 #include <algorithm>
@@ -27,104 +27,40 @@ DS3DLISTENER defaultListener() {
     return l;
 }
 
-ALCdevice* openDevice(const DSoundDeviceOptions& options) {
-    if (!options.loopback) {
-        return alcOpenDevice(nullptr);
-    }
-    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
-        return nullptr;
-    }
-    ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
-    if (device && !alcIsRenderFormatSupportedSOFT(device, static_cast<ALCsizei>(options.loopbackRate),
-                                                  ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
-        alcCloseDevice(device);
-        return nullptr;
-    }
-    return device;
-}
-
 } // namespace
 
 std::shared_ptr<CSoundEngine> CSoundEngine::open(const DSoundDeviceOptions& options) {
     if (options.maxVoices == 0 || (options.loopback && options.loopbackRate == 0)) {
         return nullptr;
     }
-    if (!alcIsExtensionPresent(nullptr, "ALC_EXT_thread_local_context")) {
-        OutputDebugString("DirectSound: OpenAL lacks thread-local contexts\n");
-        return nullptr;
-    }
-    ALCdevice* device = openDevice(options);
-    if (!device) {
-        OutputDebugString("DirectSound: no OpenAL output device\n");
-        return nullptr;
-    }
     auto voices = static_cast<ALCint>(options.maxVoices);
-    std::vector<ALCint> attributes = {ALC_MONO_SOURCES, voices, ALC_STEREO_SOURCES, voices};
+    OpenALOutputSettings settings{"DirectSound",
+                                  options.loopback,
+                                  options.loopback ? options.loopbackRate : 0,
+                                  {ALC_MONO_SOURCES, voices, ALC_STEREO_SOURCES, voices},
+                                  kServicePeriod,
+                                  kLoopbackSlice};
     if (options.loopback) {
-        attributes.insert(attributes.end(),
-                          {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                           ALC_FREQUENCY, static_cast<ALCint>(options.loopbackRate), ALC_HRTF_SOFT,
-                           ALC_FALSE});
+        settings.attributes.insert(settings.attributes.end(), {ALC_HRTF_SOFT, ALC_FALSE});
     }
-    attributes.push_back(0);
-    ALCcontext* context = alcCreateContext(device, attributes.data());
-    if (!context || !alcSetThreadContext(context) || !alIsExtensionPresent("AL_EXT_FLOAT32") ||
-        !alIsExtensionPresent("AL_SOFT_direct_channels")) {
-        OutputDebugString(
-            "DirectSound: cannot create an OpenAL context with float buffers and direct channels\n");
-        if (context) {
-            alcSetThreadContext(nullptr);
-            alcDestroyContext(context);
-        }
-        alcCloseDevice(device);
+    std::unique_ptr<COpenALOutput> output = COpenALOutput::open(settings);
+    if (!output) {
         return nullptr;
     }
-    std::shared_ptr<CSoundEngine> engine(new CSoundEngine());
-    engine->m_device = device;
-    engine->m_context = context;
-    engine->m_loopback = options.loopback;
-    engine->m_maxVoices = options.maxVoices;
-    engine->m_listener = defaultListener();
-    engine->m_deferredListener = engine->m_listener;
-    alDistanceModel(AL_NONE);
+    std::shared_ptr<CSoundEngine> engine(new CSoundEngine(std::move(output), options.maxVoices));
     engine->applyListener();
-    if (!options.loopback) {
-        engine->m_serviceThread = std::thread([raw = engine.get()] { raw->serviceLoop(); });
-    }
+    engine->m_output->startService([raw = engine.get()] { raw->service(); });
     return engine;
 }
 
+CSoundEngine::CSoundEngine(std::unique_ptr<COpenALOutput> output, DWORD maxVoices)
+    : m_output(std::move(output)), m_maxVoices(maxVoices), m_listener(defaultListener()),
+      m_deferredListener(m_listener) {}
+
 CSoundEngine::~CSoundEngine() {
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        m_stopping = true;
-    }
-    m_stopService.notify_all();
-    if (m_serviceThread.joinable()) {
-        m_serviceThread.join();
-    }
-    alcSetThreadContext(m_context);
+    m_output->stopService();
+    auto guard = m_output->lock();
     m_voices.clear();
-    alcSetThreadContext(nullptr);
-    alcDestroyContext(m_context);
-    alcCloseDevice(m_device);
-}
-
-std::unique_lock<std::mutex> CSoundEngine::lock() {
-    std::unique_lock<std::mutex> guard(m_mutex);
-    if (alcGetThreadContext() != m_context) {
-        alcSetThreadContext(m_context);
-    }
-    return guard;
-}
-
-void CSoundEngine::serviceLoop() {
-    std::unique_lock<std::mutex> guard(m_mutex);
-    alcSetThreadContext(m_context);
-    while (!m_stopService.wait_for(guard, kServicePeriod, [this] { return m_stopping; })) {
-        service();
-    }
-    alcSetThreadContext(nullptr);
 }
 
 void CSoundEngine::addBuffer(CDirectSoundBuffer* buffer) {
@@ -250,15 +186,5 @@ void CSoundEngine::applyListener() {
 }
 
 bool CSoundEngine::renderLoopback(float* stereoOut, DWORD frames) {
-    if (!m_loopback || !stereoOut) {
-        return false;
-    }
-    while (frames > 0) {
-        DWORD slice = std::min(frames, kLoopbackSlice);
-        alcRenderSamplesSOFT(m_device, stereoOut, static_cast<ALCsizei>(slice));
-        stereoOut += size_t(slice) * 2;
-        frames -= slice;
-        service();
-    }
-    return true;
+    return m_output->renderLoopback(stereoOut, frames, [this] { service(); });
 }

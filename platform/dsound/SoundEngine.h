@@ -5,14 +5,10 @@
 
 #include "platform/dsound/DSound.h"
 #include "platform/dsound/DSoundOptions.h"
+#include "platform/openal/OpenALOutput.h"
 
-#include <AL/al.h>
-#include <AL/alc.h>
-
-#include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 class CDirectSoundBuffer;
@@ -27,7 +23,7 @@ public:
     CSoundEngine& operator=(const CSoundEngine&) = delete;
 
     // Locks the engine and makes its context the calling thread's OpenAL context.
-    std::unique_lock<std::mutex> lock();
+    std::unique_lock<std::mutex> lock() { return m_output->lock(); }
 
     void addBuffer(CDirectSoundBuffer* buffer);
     void removeBuffer(CDirectSoundBuffer* buffer);
@@ -56,26 +52,18 @@ public:
     void setCooperativeLevel(DWORD level) { m_cooperativeLevel = level; }
 
     bool renderLoopback(float* stereoOut, DWORD frames);
-    bool isLoopback() const { return m_loopback; }
+    bool isLoopback() const { return m_output->isLoopback(); }
 
 private:
-    CSoundEngine() = default;
+    CSoundEngine(std::unique_ptr<COpenALOutput> output, DWORD maxVoices);
     void applyListener();
-    void serviceLoop();
 
-    ALCdevice* m_device = nullptr;
-    ALCcontext* m_context = nullptr;
-    bool m_loopback = false;
-    DWORD m_maxVoices = 0;
+    std::unique_ptr<COpenALOutput> m_output;
+    DWORD m_maxVoices;
     DWORD m_cooperativeLevel = 0;
-    std::mutex m_mutex;
     std::vector<std::unique_ptr<CSoundVoice>> m_voices;
     std::vector<CDirectSoundBuffer*> m_buffers;
     DS3DLISTENER m_listener{};
     DS3DLISTENER m_deferredListener{};
     float m_listenerGain = 1.0f;
-
-    std::thread m_serviceThread;
-    std::condition_variable m_stopService;
-    bool m_stopping = false;
 };

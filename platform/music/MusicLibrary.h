@@ -5,14 +5,11 @@
 
 #include "platform/music/Bass.h"
 #include "platform/music/MusicStream.h"
+#include "platform/openal/OpenALOutput.h"
 
-#include <AL/alc.h>
-
-#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 class CMusicLibrary {
 public:
@@ -23,7 +20,7 @@ public:
     CMusicLibrary& operator=(const CMusicLibrary&) = delete;
 
     // Locks the library and makes its context the calling thread's OpenAL context.
-    std::unique_lock<std::mutex> lock();
+    std::unique_lock<std::mutex> lock() { return m_output->lock(); }
 
     void start();
     bool started() const { return m_started; }
@@ -38,19 +35,12 @@ public:
     bool renderLoopback(float* stereoOut, DWORD frames);
 
 private:
-    CMusicLibrary() = default;
+    explicit CMusicLibrary(std::unique_ptr<COpenALOutput> output) : m_output(std::move(output)) {}
     void serviceAll();
-    void serviceLoop();
 
-    ALCdevice* m_device = nullptr;
-    ALCcontext* m_context = nullptr;
-    bool m_loopback = false;
+    std::unique_ptr<COpenALOutput> m_output;
     bool m_started = false;
     DWORD m_volume = 100;
     DWORD m_nextHandle = 1;
     std::map<DWORD, std::unique_ptr<CMusicStream>> m_streams;
-    std::mutex m_mutex;
-    std::thread m_thread;
-    std::condition_variable m_stop;
-    bool m_stopping = false;
 };

@@ -1,0 +1,132 @@
+#include "platform/openal/OpenALOutput.h"
+
+#include "platform/sys/SysPath.h"
+
+#include <AL/al.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+void logFailure(const OpenALOutputSettings& settings, const char* what) {
+    OutputDebugString((std::string(settings.logName) + ": " + what + "\n").c_str());
+}
+
+ALCdevice* openDevice(const OpenALOutputSettings& settings) {
+    if (!settings.loopback) {
+        return alcOpenDevice(nullptr);
+    }
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+        return nullptr;
+    }
+    ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
+    if (device && !alcIsRenderFormatSupportedSOFT(device, static_cast<ALCsizei>(settings.frequency),
+                                                  ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
+        alcCloseDevice(device);
+        return nullptr;
+    }
+    return device;
+}
+
+std::vector<ALCint> contextAttributes(const OpenALOutputSettings& settings) {
+    std::vector<ALCint> attributes = settings.attributes;
+    if (settings.frequency != 0) {
+        attributes.insert(attributes.end(), {ALC_FREQUENCY, static_cast<ALCint>(settings.frequency)});
+    }
+    if (settings.loopback) {
+        attributes.insert(attributes.end(),
+                          {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT});
+    }
+    attributes.push_back(0);
+    return attributes;
+}
+
+} // namespace
+
+std::unique_ptr<COpenALOutput> COpenALOutput::open(const OpenALOutputSettings& settings) {
+    if (!alcIsExtensionPresent(nullptr, "ALC_EXT_thread_local_context")) {
+        logFailure(settings, "OpenAL lacks thread-local contexts");
+        return nullptr;
+    }
+    ALCdevice* device = openDevice(settings);
+    if (!device) {
+        logFailure(settings, "no OpenAL output device");
+        return nullptr;
+    }
+    std::vector<ALCint> attributes = contextAttributes(settings);
+    ALCcontext* context = alcCreateContext(device, attributes.data());
+    if (!context || !alcSetThreadContext(context) || !alIsExtensionPresent("AL_EXT_FLOAT32") ||
+        !alIsExtensionPresent("AL_SOFT_direct_channels")) {
+        logFailure(settings, "cannot create an OpenAL context with float buffers and direct channels");
+        if (context) {
+            alcSetThreadContext(nullptr);
+            alcDestroyContext(context);
+        }
+        alcCloseDevice(device);
+        return nullptr;
+    }
+    alDistanceModel(AL_NONE);
+    return std::unique_ptr<COpenALOutput>(new COpenALOutput(settings, device, context));
+}
+
+COpenALOutput::COpenALOutput(const OpenALOutputSettings& settings, ALCdevice* device, ALCcontext* context)
+    : m_settings(settings), m_device(device), m_context(context) {}
+
+COpenALOutput::~COpenALOutput() {
+    stopService();
+    alcSetThreadContext(nullptr);
+    alcDestroyContext(m_context);
+    alcCloseDevice(m_device);
+}
+
+std::unique_lock<std::mutex> COpenALOutput::lock() {
+    std::unique_lock<std::mutex> guard(m_mutex);
+    if (alcGetThreadContext() != m_context) {
+        alcSetThreadContext(m_context);
+    }
+    return guard;
+}
+
+void COpenALOutput::startService(std::function<void()> service) {
+    if (m_settings.loopback || m_thread.joinable()) {
+        return;
+    }
+    m_service = std::move(service);
+    m_thread = std::thread([this] { serviceLoop(); });
+}
+
+void COpenALOutput::stopService() {
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_stopping = true;
+    }
+    m_stop.notify_all();
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+}
+
+void COpenALOutput::serviceLoop() {
+    std::unique_lock<std::mutex> guard(m_mutex);
+    alcSetThreadContext(m_context);
+    while (!m_stop.wait_for(guard, m_settings.servicePeriod, [this] { return m_stopping; })) {
+        m_service();
+    }
+    alcSetThreadContext(nullptr);
+}
+
+bool COpenALOutput::renderLoopback(float* stereoOut, DWORD frames, const std::function<void()>& service) {
+    if (!m_settings.loopback || !stereoOut) {
+        return false;
+    }
+    while (frames > 0) {
+        DWORD slice = std::min(frames, m_settings.loopbackSlice);
+        alcRenderSamplesSOFT(m_device, stereoOut, static_cast<ALCsizei>(slice));
+        stereoOut += size_t(slice) * 2;
+        frames -= slice;
+        service();
+    }
+    return true;
+}
