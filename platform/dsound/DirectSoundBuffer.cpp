@@ -1,5 +1,6 @@
 #include "platform/dsound/DirectSoundBuffer.h"
 
+#include "platform/dsound/DSoundBufferInfo.h"
 #include "platform/dsound/DSoundMath.h"
 #include "platform/dsound/SoundEngine.h"
 #include "platform/dsound/SoundVoice.h"
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <new>
 
@@ -57,18 +57,6 @@ bool valid3D(const DS3DBUFFER& p) {
 }
 
 } // namespace
-
-bool dsValidPcmFormat(const WAVEFORMATEX& f) {
-    if (f.wFormatTag != WAVE_FORMAT_PCM || (f.nChannels != 1 && f.nChannels != 2) ||
-        (f.wBitsPerSample != 8 && f.wBitsPerSample != 16)) {
-        return false;
-    }
-    if (f.nSamplesPerSec < DSBFREQUENCY_MIN || f.nSamplesPerSec > DSBFREQUENCY_MAX) {
-        return false;
-    }
-    return f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8 &&
-           f.nAvgBytesPerSec == f.nSamplesPerSec * f.nBlockAlign;
-}
 
 HRESULT CDirectSoundBuffer::create(const std::shared_ptr<CSoundEngine>& engine, const DSBUFFERDESC& desc,
                                    CDirectSoundBuffer** buffer) {
@@ -166,14 +154,7 @@ ULONG CDirectSoundBuffer::Release() {
 }
 
 HRESULT CDirectSoundBuffer::GetCaps(DSBCAPS* caps) {
-    if (!caps || caps->dwSize != sizeof(DSBCAPS)) {
-        return DSERR_INVALIDPARAM;
-    }
-    caps->dwFlags = m_flags | DSBCAPS_LOCSOFTWARE;
-    caps->dwBufferBytes = static_cast<DWORD>(m_data->size());
-    caps->dwUnlockTransferRate = 0;
-    caps->dwPlayCpuOverhead = 0;
-    return DS_OK;
+    return dsGetCaps(m_flags, static_cast<DWORD>(m_data->size()), caps);
 }
 
 HRESULT CDirectSoundBuffer::GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor) {
@@ -191,23 +172,7 @@ HRESULT CDirectSoundBuffer::GetCurrentPosition(DWORD* playCursor, DWORD* writeCu
 }
 
 HRESULT CDirectSoundBuffer::GetFormat(WAVEFORMATEX* format, DWORD sizeAllocated, DWORD* sizeWritten) {
-    if (!format) {
-        if (!sizeWritten) {
-            return DSERR_INVALIDPARAM;
-        }
-        *sizeWritten = sizeof(WAVEFORMATEX);
-        return DS_OK;
-    }
-    constexpr DWORD kPlainFormatSize = 16;
-    if (sizeAllocated < kPlainFormatSize) {
-        return DSERR_INVALIDPARAM;
-    }
-    DWORD size = std::min<DWORD>(sizeAllocated, sizeof(WAVEFORMATEX));
-    std::memcpy(static_cast<void*>(format), &m_format, size);
-    if (sizeWritten) {
-        *sizeWritten = size;
-    }
-    return DS_OK;
+    return dsGetFormat(m_format, format, sizeAllocated, sizeWritten);
 }
 
 HRESULT CDirectSoundBuffer::GetVolume(LONG* volume) {

@@ -12,10 +12,6 @@
 class CSoundEngine;
 class CSoundVoice;
 
-// Plain PCM, 1 or 2 channels, 8 or 16 bits, a rate DirectSound accepts, and block alignment and byte
-// rate that agree with them.
-bool dsValidPcmFormat(const WAVEFORMATEX& format);
-
 class CDirectSoundBuffer final : public IDirectSoundBuffer,
                                  public IDirectSound3DBuffer,
                                  public IDirectSoundNotify {

@@ -1,12 +1,10 @@
 #include "platform/dsound/PrimarySoundBuffer.h"
 
+#include "platform/dsound/DSoundBufferInfo.h"
 #include "platform/dsound/DSoundMath.h"
-#include "platform/dsound/DirectSoundBuffer.h"
 #include "platform/dsound/SoundEngine.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -66,14 +64,7 @@ ULONG CPrimarySoundBuffer::Release() {
 }
 
 HRESULT CPrimarySoundBuffer::GetCaps(DSBCAPS* caps) {
-    if (!caps || caps->dwSize != sizeof(DSBCAPS)) {
-        return DSERR_INVALIDPARAM;
-    }
-    caps->dwFlags = m_flags | DSBCAPS_LOCSOFTWARE;
-    caps->dwBufferBytes = m_format.nAvgBytesPerSec / 10;
-    caps->dwUnlockTransferRate = 0;
-    caps->dwPlayCpuOverhead = 0;
-    return DS_OK;
+    return dsGetCaps(m_flags, m_format.nAvgBytesPerSec / 10, caps);
 }
 
 HRESULT CPrimarySoundBuffer::GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor) {
@@ -87,23 +78,7 @@ HRESULT CPrimarySoundBuffer::GetCurrentPosition(DWORD* playCursor, DWORD* writeC
 }
 
 HRESULT CPrimarySoundBuffer::GetFormat(WAVEFORMATEX* format, DWORD sizeAllocated, DWORD* sizeWritten) {
-    if (!format) {
-        if (!sizeWritten) {
-            return DSERR_INVALIDPARAM;
-        }
-        *sizeWritten = sizeof(WAVEFORMATEX);
-        return DS_OK;
-    }
-    constexpr DWORD kPlainFormatSize = 16;
-    if (sizeAllocated < kPlainFormatSize) {
-        return DSERR_INVALIDPARAM;
-    }
-    DWORD size = std::min<DWORD>(sizeAllocated, sizeof(WAVEFORMATEX));
-    std::memcpy(static_cast<void*>(format), &m_format, size);
-    if (sizeWritten) {
-        *sizeWritten = size;
-    }
-    return DS_OK;
+    return dsGetFormat(m_format, format, sizeAllocated, sizeWritten);
 }
 
 HRESULT CPrimarySoundBuffer::GetVolume(LONG* volume) {
