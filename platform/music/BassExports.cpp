@@ -31,6 +31,24 @@ template <typename T> T succeed(T result) {
     return result;
 }
 
+// Runs call(library) with the library locked; `failed` with BASS_ERROR_INIT before BASS_Init.
+template <typename T, typename Call> T withLibrary(T failed, Call call) {
+    std::lock_guard<std::mutex> api(g_apiLock);
+    if (!g_library) {
+        return fail(BASS_ERROR_INIT, failed);
+    }
+    auto lock = g_library->lock();
+    return call(*g_library);
+}
+
+// Runs call(stream) with the library locked; `failed` with BASS_ERROR_HANDLE for an unknown handle.
+template <typename T, typename Call> T withStream(DWORD handle, T failed, Call call) {
+    return withLibrary(failed, [&](CMusicLibrary& library) {
+        CMusicStream* stream = library.stream(handle);
+        return stream ? call(*stream) : fail(BASS_ERROR_HANDLE, failed);
+    });
+}
+
 // Reads [offset, offset + length) of a file, or to its end for length 0.
 int readFile(const char* path, DWORD offset, DWORD length, std::vector<BYTE>* bytes) {
     FILE* file = sysFopen(path, "rb");
@@ -85,13 +103,10 @@ BOOL BASS_Init(int device, DWORD frequency, DWORD, HWND) {
 }
 
 BOOL BASS_Start() {
-    std::lock_guard<std::mutex> api(g_apiLock);
-    if (!g_library) {
-        return fail(BASS_ERROR_INIT, FALSE);
-    }
-    auto lock = g_library->lock();
-    g_library->start();
-    return succeed(TRUE);
+    return withLibrary(FALSE, [](CMusicLibrary& library) {
+        library.start();
+        return succeed(TRUE);
+    });
 }
 
 BOOL BASS_Free() {
@@ -104,25 +119,18 @@ BOOL BASS_Free() {
 }
 
 BOOL BASS_SetVolume(DWORD volume) {
-    std::lock_guard<std::mutex> api(g_apiLock);
-    if (!g_library) {
-        return fail(BASS_ERROR_INIT, FALSE);
-    }
-    if (volume > 100) {
-        return fail(BASS_ERROR_ILLPARAM, FALSE);
-    }
-    auto lock = g_library->lock();
-    g_library->setVolume(volume);
-    return succeed(TRUE);
+    return withLibrary(FALSE, [volume](CMusicLibrary& library) {
+        if (volume > 100) {
+            return fail(BASS_ERROR_ILLPARAM, FALSE);
+        }
+        library.setVolume(volume);
+        return succeed(TRUE);
+    });
 }
 
 int BASS_GetVolume() {
-    std::lock_guard<std::mutex> api(g_apiLock);
-    if (!g_library) {
-        return fail(BASS_ERROR_INIT, -1);
-    }
-    auto lock = g_library->lock();
-    return succeed(static_cast<int>(g_library->volume()));
+    return withLibrary(-1,
+                       [](CMusicLibrary& library) { return succeed(static_cast<int>(library.volume())); });
 }
 
 HSTREAM BASS_StreamCreateFile(BOOL memory, const void* file, DWORD offset, DWORD length, DWORD flags) {
@@ -154,155 +162,98 @@ HSTREAM BASS_StreamCreateFile(BOOL memory, const void* file, DWORD offset, DWORD
 }
 
 BOOL BASS_StreamFree(HSTREAM handle) {
-    std::lock_guard<std::mutex> api(g_apiLock);
-    if (!g_library) {
-        return fail(BASS_ERROR_INIT, FALSE);
-    }
-    auto lock = g_library->lock();
-    return g_library->freeStream(handle) ? succeed(TRUE) : fail(BASS_ERROR_HANDLE, FALSE);
+    return withLibrary(FALSE, [handle](CMusicLibrary& library) {
+        return library.freeStream(handle) ? succeed(TRUE) : fail(BASS_ERROR_HANDLE, FALSE);
+    });
 }
 
 DWORD BASS_StreamGetLength(HSTREAM handle) {
-    std::lock_guard<std::mutex> api(g_apiLock);
-    if (!g_library) {
-        return fail(BASS_ERROR_INIT, DWORD(0xFFFFFFFF));
-    }
-    auto lock = g_library->lock();
-    CMusicStream* stream = g_library->stream(handle);
-    return stream ? succeed(stream->lengthBytes()) : fail(BASS_ERROR_HANDLE, DWORD(0xFFFFFFFF));
+    return withStream(handle, DWORD(0xFFFFFFFF),
+                      [](CMusicStream& stream) { return succeed(stream.lengthBytes()); });
 }
 
 float BASS_ChannelBytes2Seconds(DWORD handle, DWORD bytes) {
-    std::lock_guard<std::mutex> api(g_apiLock);
-    if (!g_library) {
-        return fail(BASS_ERROR_INIT, -1.0f);
-    }
-    auto lock = g_library->lock();
-    CMusicStream* stream = g_library->stream(handle);
-    return stream ? succeed(stream->bytesToSeconds(bytes)) : fail(BASS_ERROR_HANDLE, -1.0f);
+    return withStream(handle, -1.0f,
+                      [bytes](CMusicStream& stream) { return succeed(stream.bytesToSeconds(bytes)); });
 }
 
 BOOL BASS_StreamPlay(HSTREAM handle, BOOL flush, DWORD flags) {
-    std::lock_guard<std::mutex> api(g_apiLock);
-    if (!g_library) {
-        return fail(BASS_ERROR_INIT, FALSE);
-    }
-    auto lock = g_library->lock();
-    CMusicStream* stream = g_library->stream(handle);
-    if (!stream) {
-        return fail(BASS_ERROR_HANDLE, FALSE);
-    }
-    if (!g_library->started()) {
-        return fail(BASS_ERROR_START, FALSE);
-    }
-    stream->play(flush != FALSE, (flags & BASS_SAMPLE_LOOP) != 0);
-    return succeed(TRUE);
+    return withStream(handle, FALSE, [flush, flags](CMusicStream& stream) {
+        if (!g_library->started()) {
+            return fail(BASS_ERROR_START, FALSE);
+        }
+        stream.play(flush != FALSE, (flags & BASS_SAMPLE_LOOP) != 0);
+        return succeed(TRUE);
+    });
 }
 
 BOOL BASS_ChannelPause(DWORD handle) {
-    std::lock_guard<std::mutex> api(g_apiLock);
-    if (!g_library) {
-        return fail(BASS_ERROR_INIT, FALSE);
-    }
-    auto lock = g_library->lock();
-    CMusicStream* stream = g_library->stream(handle);
-    if (!stream) {
-        return fail(BASS_ERROR_HANDLE, FALSE);
-    }
-    if (stream->state() != CMusicStream::State::Playing) {
-        return fail(BASS_ERROR_NOPLAY, FALSE);
-    }
-    stream->pause();
-    return succeed(TRUE);
+    return withStream(handle, FALSE, [](CMusicStream& stream) {
+        if (stream.state() != CMusicStream::State::Playing) {
+            return fail(BASS_ERROR_NOPLAY, FALSE);
+        }
+        stream.pause();
+        return succeed(TRUE);
+    });
 }
 
 BOOL BASS_ChannelSetAttributes(DWORD handle, int frequency, int volume, int pan) {
-    std::lock_guard<std::mutex> api(g_apiLock);
-    if (!g_library) {
-        return fail(BASS_ERROR_INIT, FALSE);
-    }
-    auto lock = g_library->lock();
-    CMusicStream* stream = g_library->stream(handle);
-    if (!stream) {
-        return fail(BASS_ERROR_HANDLE, FALSE);
-    }
     bool keepFrequency = frequency == BASS_ATTRIB_FREQ_UNCHANGED || frequency == -1;
     bool keepVolume = volume == BASS_ATTRIB_VOLUME_UNCHANGED;
     bool keepPan = pan == BASS_ATTRIB_PAN_UNCHANGED;
-    if ((!keepFrequency && (frequency < 100 || frequency > 100000)) ||
-        (!keepVolume && (volume < 0 || volume > 100)) || (!keepPan && (pan < -100 || pan > 100))) {
-        return fail(BASS_ERROR_ILLPARAM, FALSE);
-    }
-    stream->setAttributes(keepFrequency ? stream->frequency() : static_cast<DWORD>(frequency),
-                          keepVolume ? stream->volume() : static_cast<DWORD>(volume),
-                          keepPan ? stream->pan() : pan);
-    return succeed(TRUE);
+    bool valid = (keepFrequency || (frequency >= 100 && frequency <= 100000)) &&
+                 (keepVolume || (volume >= 0 && volume <= 100)) && (keepPan || (pan >= -100 && pan <= 100));
+    return withStream(handle, FALSE, [&](CMusicStream& stream) {
+        if (!valid) {
+            return fail(BASS_ERROR_ILLPARAM, FALSE);
+        }
+        stream.setAttributes(keepFrequency ? stream.frequency() : static_cast<DWORD>(frequency),
+                             keepVolume ? stream.volume() : static_cast<DWORD>(volume),
+                             keepPan ? stream.pan() : pan);
+        return succeed(TRUE);
+    });
 }
 
 BOOL BASS_ChannelGetAttributes(DWORD handle, DWORD* frequency, DWORD* volume, int* pan) {
-    std::lock_guard<std::mutex> api(g_apiLock);
-    if (!g_library) {
-        return fail(BASS_ERROR_INIT, FALSE);
-    }
-    auto lock = g_library->lock();
-    CMusicStream* stream = g_library->stream(handle);
-    if (!stream) {
-        return fail(BASS_ERROR_HANDLE, FALSE);
-    }
-    if (frequency) {
-        *frequency = stream->frequency();
-    }
-    if (volume) {
-        *volume = stream->volume();
-    }
-    if (pan) {
-        *pan = stream->pan();
-    }
-    return succeed(TRUE);
+    return withStream(handle, FALSE, [=](CMusicStream& stream) {
+        if (frequency) {
+            *frequency = stream.frequency();
+        }
+        if (volume) {
+            *volume = stream.volume();
+        }
+        if (pan) {
+            *pan = stream.pan();
+        }
+        return succeed(TRUE);
+    });
 }
 
 DWORD BASS_ChannelGetPosition(DWORD handle) {
-    std::lock_guard<std::mutex> api(g_apiLock);
-    if (!g_library) {
-        return fail(BASS_ERROR_INIT, DWORD(0xFFFFFFFF));
-    }
-    auto lock = g_library->lock();
-    CMusicStream* stream = g_library->stream(handle);
-    if (!stream) {
-        return fail(BASS_ERROR_HANDLE, DWORD(0xFFFFFFFF));
-    }
-    stream->service();
-    return succeed(stream->position());
+    return withStream(handle, DWORD(0xFFFFFFFF), [](CMusicStream& stream) {
+        stream.service();
+        return succeed(stream.position());
+    });
 }
 
 DWORD BASS_ChannelIsActive(DWORD handle) {
-    std::lock_guard<std::mutex> api(g_apiLock);
-    if (!g_library) {
-        return fail(BASS_ERROR_INIT, BASS_ACTIVE_STOPPED);
-    }
-    auto lock = g_library->lock();
-    CMusicStream* stream = g_library->stream(handle);
-    if (!stream) {
-        return fail(BASS_ERROR_HANDLE, BASS_ACTIVE_STOPPED);
-    }
-    stream->service();
-    switch (stream->state()) {
-    case CMusicStream::State::Playing:
-        return succeed(BASS_ACTIVE_PLAYING);
-    case CMusicStream::State::Paused:
-        return succeed(BASS_ACTIVE_PAUSED);
-    default:
-        return succeed(BASS_ACTIVE_STOPPED);
-    }
+    return withStream(handle, BASS_ACTIVE_STOPPED, [](CMusicStream& stream) {
+        stream.service();
+        switch (stream.state()) {
+        case CMusicStream::State::Playing:
+            return succeed(BASS_ACTIVE_PLAYING);
+        case CMusicStream::State::Paused:
+            return succeed(BASS_ACTIVE_PAUSED);
+        default:
+            return succeed(BASS_ACTIVE_STOPPED);
+        }
+    });
 }
 
 HFX BASS_ChannelSetFX(DWORD handle, DWORD) {
-    std::lock_guard<std::mutex> api(g_apiLock);
-    if (!g_library) {
-        return fail(BASS_ERROR_INIT, HFX(0));
-    }
-    auto lock = g_library->lock();
-    return fail(g_library->stream(handle) ? BASS_ERROR_NOFX : BASS_ERROR_HANDLE, HFX(0));
+    return withLibrary(HFX(0), [handle](CMusicLibrary& library) {
+        return fail(library.stream(handle) ? BASS_ERROR_NOFX : BASS_ERROR_HANDLE, HFX(0));
+    });
 }
 
 BOOL BASS_ChannelRemoveFX(DWORD, HFX) {
@@ -314,12 +265,9 @@ BOOL BASS_ChannelRemoveFX(DWORD, HFX) {
 }
 
 BOOL BASS_RenderLoopback(float* stereoOut, DWORD frames) {
-    std::lock_guard<std::mutex> api(g_apiLock);
-    if (!g_library) {
-        return fail(BASS_ERROR_INIT, FALSE);
-    }
-    auto lock = g_library->lock();
-    return g_library->renderLoopback(stereoOut, frames) ? succeed(TRUE) : fail(BASS_ERROR_ILLPARAM, FALSE);
+    return withLibrary(FALSE, [stereoOut, frames](CMusicLibrary& library) {
+        return library.renderLoopback(stereoOut, frames) ? succeed(TRUE) : fail(BASS_ERROR_ILLPARAM, FALSE);
+    });
 }
 
 } // extern "C"
