@@ -27,35 +27,17 @@ void setVector(ALuint source, ALenum parameter, const D3DVECTOR& v) {
 } // namespace
 
 std::unique_ptr<CSoundVoice> CSoundVoice::create() {
-    alGetError();
-    ALuint source = 0;
-    alGenSources(1, &source);
-    if (alGetError() != AL_NO_ERROR) {
+    std::unique_ptr<COpenALStreamSource> source = COpenALStreamSource::create(kQueueLength);
+    if (!source) {
         return nullptr;
     }
-    ALuint buffers[kQueueLength];
-    alGenBuffers(kQueueLength, buffers);
-    if (alGetError() != AL_NO_ERROR) {
-        alDeleteSources(1, &source);
-        return nullptr;
-    }
-    return std::unique_ptr<CSoundVoice>(new CSoundVoice(source, buffers, kQueueLength));
-}
-
-CSoundVoice::CSoundVoice(ALuint source, const ALuint* buffers, size_t count)
-    : m_source(source), m_allBuffers(buffers, buffers + count), m_freeBuffers(m_allBuffers) {}
-
-CSoundVoice::~CSoundVoice() {
-    alSourceStop(m_source);
-    alSourcei(m_source, AL_BUFFER, 0);
-    alDeleteSources(1, &m_source);
-    alDeleteBuffers(static_cast<ALsizei>(m_allBuffers.size()), m_allBuffers.data());
+    return std::unique_ptr<CSoundVoice>(new CSoundVoice(std::move(source)));
 }
 
 void CSoundVoice::start(CDirectSoundBuffer* buffer) {
     m_buffer = buffer;
-    alSourcei(m_source, AL_DIRECT_CHANNELS_SOFT, buffer->spatial() ? AL_FALSE : AL_TRUE);
-    alSourcef(m_source, AL_ROLLOFF_FACTOR, 0.0f);
+    alSourcei(m_source->id(), AL_DIRECT_CHANNELS_SOFT, buffer->spatial() ? AL_FALSE : AL_TRUE);
+    alSourcef(m_source->id(), AL_ROLLOFF_FACTOR, 0.0f);
     apply();
     restart();
 }
@@ -64,38 +46,38 @@ void CSoundVoice::apply() {
     if (!m_buffer) {
         return;
     }
-    alSourcef(m_source, AL_GAIN, m_buffer->mixGain());
-    alSourcef(m_source, AL_PITCH, m_buffer->pitch());
+    ALuint source = m_source->id();
+    alSourcef(source, AL_GAIN, m_buffer->mixGain());
+    alSourcef(source, AL_PITCH, m_buffer->pitch());
     const DS3DBUFFER& p = m_buffer->parameters3D();
     bool placed = m_buffer->spatial() && p.dwMode != DS3DMODE_DISABLE;
-    alSourcei(m_source, AL_SOURCE_RELATIVE, placed && p.dwMode == DS3DMODE_NORMAL ? AL_FALSE : AL_TRUE);
+    alSourcei(source, AL_SOURCE_RELATIVE, placed && p.dwMode == DS3DMODE_NORMAL ? AL_FALSE : AL_TRUE);
     if (!placed) {
-        alSource3f(m_source, AL_POSITION, 0.0f, 0.0f, 0.0f);
-        alSource3f(m_source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
-        alSource3f(m_source, AL_DIRECTION, 0.0f, 0.0f, 0.0f);
+        alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+        alSource3f(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+        alSource3f(source, AL_DIRECTION, 0.0f, 0.0f, 0.0f);
         return;
     }
-    setVector(m_source, AL_POSITION, p.vPosition);
-    setVector(m_source, AL_VELOCITY, p.vVelocity);
+    setVector(source, AL_POSITION, p.vPosition);
+    setVector(source, AL_VELOCITY, p.vVelocity);
     bool cone = p.dwInsideConeAngle < 360 || p.dwOutsideConeAngle < 360;
     if (cone) {
-        setVector(m_source, AL_DIRECTION, p.vConeOrientation);
+        setVector(source, AL_DIRECTION, p.vConeOrientation);
     } else {
-        alSource3f(m_source, AL_DIRECTION, 0.0f, 0.0f, 0.0f);
+        alSource3f(source, AL_DIRECTION, 0.0f, 0.0f, 0.0f);
     }
-    alSourcef(m_source, AL_CONE_INNER_ANGLE, static_cast<float>(p.dwInsideConeAngle));
-    alSourcef(m_source, AL_CONE_OUTER_ANGLE, static_cast<float>(p.dwOutsideConeAngle));
-    alSourcef(m_source, AL_CONE_OUTER_GAIN, m_buffer->coneOutsideGain());
+    alSourcef(source, AL_CONE_INNER_ANGLE, static_cast<float>(p.dwInsideConeAngle));
+    alSourcef(source, AL_CONE_OUTER_ANGLE, static_cast<float>(p.dwOutsideConeAngle));
+    alSourcef(source, AL_CONE_OUTER_GAIN, m_buffer->coneOutsideGain());
 }
 
 void CSoundVoice::restart() {
-    alSourceStop(m_source);
     clearQueue();
     m_feedCursor = m_buffer->playCursor();
     m_feedDone = false;
     feed();
     m_buffer->setCursors(m_buffer->playCursor(), m_feedCursor);
-    alSourcePlay(m_source);
+    alSourcePlay(m_source->id());
 }
 
 void CSoundVoice::resumeFeeding() {
@@ -106,10 +88,7 @@ void CSoundVoice::resumeFeeding() {
 }
 
 void CSoundVoice::clearQueue() {
-    alSourcei(m_source, AL_BUFFER, 0);
-    for (const Chunk& chunk : m_queue) {
-        m_freeBuffers.push_back(chunk.alBuffer);
-    }
+    m_source->clear();
     m_queue.clear();
 }
 
@@ -139,7 +118,7 @@ void CSoundVoice::feed() {
     DWORD align = format.nBlockAlign;
     DWORD playable = m_buffer->playableBytes();
     DWORD chunkFrames = std::max(kMinChunkFrames, format.nSamplesPerSec / 50);
-    while (!m_feedDone && !m_freeBuffers.empty()) {
+    while (!m_feedDone && m_source->hasFreeBuffer()) {
         m_samples.clear();
         DWORD start = m_feedCursor;
         DWORD frames = 0;
@@ -159,14 +138,9 @@ void CSoundVoice::feed() {
         if (frames == 0) {
             break;
         }
-        ALuint alBuffer = m_freeBuffers.back();
-        m_freeBuffers.pop_back();
         ALenum alFormat = m_buffer->spatial() ? AL_FORMAT_MONO_FLOAT32 : AL_FORMAT_STEREO_FLOAT32;
-        alBufferData(alBuffer, alFormat, m_samples.data(),
-                     static_cast<ALsizei>(m_samples.size() * sizeof(float)),
-                     static_cast<ALsizei>(format.nSamplesPerSec));
-        alSourceQueueBuffers(m_source, 1, &alBuffer);
-        m_queue.push_back({alBuffer, start, frames, 0});
+        m_source->queue(alFormat, m_samples, format.nSamplesPerSec);
+        m_queue.push_back({start, frames, 0});
     }
 }
 
@@ -174,12 +148,7 @@ void CSoundVoice::poll() {
     if (!m_buffer) {
         return;
     }
-    ALint processed = 0;
-    ALint offset = 0;
-    ALint state = AL_STOPPED;
-    alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
-    alGetSourcei(m_source, AL_SAMPLE_OFFSET, &offset);
-    alGetSourcei(m_source, AL_SOURCE_STATE, &state);
+    auto [processed, offset, state] = m_source->progress();
     bool stopped = state == AL_STOPPED;
     DWORD align = m_buffer->format().nBlockAlign;
     DWORD playable = m_buffer->playableBytes();
@@ -206,16 +175,11 @@ void CSoundVoice::poll() {
     }
 
     size_t finished = stopped ? m_queue.size() : std::min(m_queue.size(), static_cast<size_t>(processed));
-    for (size_t i = 0; i < finished; ++i) {
-        ALuint alBuffer = m_queue.front().alBuffer;
-        alSourceUnqueueBuffers(m_source, 1, &alBuffer);
-        m_freeBuffers.push_back(alBuffer);
-        m_queue.pop_front();
-    }
+    m_source->unqueue(finished);
+    m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(finished));
 
     if (m_queue.empty() && m_feedDone) {
         CDirectSoundBuffer* buffer = m_buffer;
-        alSourceStop(m_source);
         clearQueue();
         m_buffer = nullptr;
         buffer->onVoiceStopped(CDirectSoundBuffer::StopReason::Ended);
@@ -224,7 +188,7 @@ void CSoundVoice::poll() {
     feed();
     m_buffer->setCursors(heard, m_feedCursor);
     if (state != AL_PLAYING && !m_queue.empty()) {
-        alSourcePlay(m_source);
+        alSourcePlay(m_source->id());
     }
 }
 
@@ -236,7 +200,6 @@ void CSoundVoice::stop() {
     if (!m_buffer) {
         return;
     }
-    alSourceStop(m_source);
     clearQueue();
     m_buffer->setCursors(m_buffer->playCursor(), m_buffer->playCursor());
     m_buffer = nullptr;

@@ -3,8 +3,7 @@
 // short chunks and queued from its cursor, wrapping for looping buffers. Polling reads how far the
 // source has played, so the play cursor and the notifications follow what was mixed, not what was queued.
 
-#include <AL/al.h>
-
+#include "platform/openal/OpenALStreamSource.h"
 #include "platform/sys/WinTypes.h"
 
 #include <deque>
@@ -17,9 +16,6 @@ class CSoundVoice {
 public:
     // A voice with its source and chunk buffers in the current context; null when OpenAL has no more.
     static std::unique_ptr<CSoundVoice> create();
-    ~CSoundVoice();
-    CSoundVoice(const CSoundVoice&) = delete;
-    CSoundVoice& operator=(const CSoundVoice&) = delete;
 
     CDirectSoundBuffer* buffer() const { return m_buffer; }
     // Binds the buffer and starts it from its play cursor.
@@ -37,20 +33,18 @@ public:
 
 private:
     struct Chunk {
-        ALuint alBuffer;
         DWORD start;
         DWORD frames;
         DWORD scannedFrames;
     };
 
-    CSoundVoice(ALuint source, const ALuint* buffers, size_t count);
+    explicit CSoundVoice(std::unique_ptr<COpenALStreamSource> source) : m_source(std::move(source)) {}
     void feed();
     void clearQueue();
     void convertFrames(DWORD from, DWORD frames);
 
-    ALuint m_source;
-    std::vector<ALuint> m_allBuffers;
-    std::vector<ALuint> m_freeBuffers;
+    std::unique_ptr<COpenALStreamSource> m_source;
+    // What each buffer queued on the source holds.
     std::deque<Chunk> m_queue;
     CDirectSoundBuffer* m_buffer = nullptr;
     DWORD m_feedCursor = 0;

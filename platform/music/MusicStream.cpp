@@ -29,43 +29,27 @@ std::unique_ptr<CMusicStream> CMusicStream::create(std::vector<BYTE> owned, cons
     if (!decoder) {
         return nullptr;
     }
-    alGetError();
-    ALuint source = 0;
-    alGenSources(1, &source);
-    if (alGetError() != AL_NO_ERROR) {
-        *error = BASS_ERROR_MEM;
-        return nullptr;
-    }
-    ALuint buffers[kQueueLength];
-    alGenBuffers(kQueueLength, buffers);
-    if (alGetError() != AL_NO_ERROR) {
-        alDeleteSources(1, &source);
+    std::unique_ptr<COpenALStreamSource> source = COpenALStreamSource::create(kQueueLength);
+    if (!source) {
         *error = BASS_ERROR_MEM;
         return nullptr;
     }
     std::unique_ptr<CMusicStream> stream(
-        new CMusicStream(std::move(owned), std::move(decoder), source, buffers, kQueueLength));
+        new CMusicStream(std::move(owned), std::move(decoder), std::move(source)));
     stream->m_loop = loop;
     return stream;
 }
 
-CMusicStream::CMusicStream(std::vector<BYTE> owned, std::unique_ptr<CMp3Decoder> decoder, ALuint source,
-                           const ALuint* buffers, size_t count)
-    : m_owned(std::move(owned)), m_decoder(std::move(decoder)), m_source(source),
-      m_allBuffers(buffers, buffers + count), m_freeBuffers(m_allBuffers),
+CMusicStream::CMusicStream(std::vector<BYTE> owned, std::unique_ptr<CMp3Decoder> decoder,
+                           std::unique_ptr<COpenALStreamSource> source)
+    : m_owned(std::move(owned)), m_decoder(std::move(decoder)), m_source(std::move(source)),
       m_frequency(static_cast<DWORD>(m_decoder->rate())) {
-    alSourcei(m_source, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSource3f(m_source, AL_POSITION, 0.0f, 0.0f, 0.0f);
-    alSourcei(m_source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
-    alSourcef(m_source, AL_ROLLOFF_FACTOR, 0.0f);
+    ALuint id = m_source->id();
+    alSourcei(id, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(id, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    alSourcei(id, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+    alSourcef(id, AL_ROLLOFF_FACTOR, 0.0f);
     applyAttributes();
-}
-
-CMusicStream::~CMusicStream() {
-    alSourceStop(m_source);
-    alSourcei(m_source, AL_BUFFER, 0);
-    alDeleteSources(1, &m_source);
-    alDeleteBuffers(static_cast<ALsizei>(m_allBuffers.size()), m_allBuffers.data());
 }
 
 DWORD CMusicStream::lengthBytes() const {
@@ -84,7 +68,6 @@ float CMusicStream::bytesToSeconds(DWORD bytes) const {
 void CMusicStream::play(bool fromStart, bool loop) {
     m_loop = loop;
     if (fromStart || m_ended) {
-        alSourceStop(m_source);
         clearQueue();
         m_decoder->rewind();
         m_decodeDone = false;
@@ -100,12 +83,12 @@ void CMusicStream::play(bool fromStart, bool loop) {
         return;
     }
     feed();
-    alSourcePlay(m_source);
+    alSourcePlay(m_source->id());
     m_state = State::Playing;
 }
 
 void CMusicStream::pause() {
-    alSourcePause(m_source);
+    alSourcePause(m_source->id());
     m_state = State::Paused;
 }
 
@@ -117,15 +100,13 @@ void CMusicStream::setAttributes(DWORD frequency, DWORD volume, int pan) {
 }
 
 void CMusicStream::applyAttributes() {
-    alSourcef(m_source, AL_GAIN, static_cast<float>(m_volume) / 100.0f);
-    alSourcef(m_source, AL_PITCH, static_cast<float>(m_frequency) / static_cast<float>(m_decoder->rate()));
+    alSourcef(m_source->id(), AL_GAIN, static_cast<float>(m_volume) / 100.0f);
+    alSourcef(m_source->id(), AL_PITCH,
+              static_cast<float>(m_frequency) / static_cast<float>(m_decoder->rate()));
 }
 
 void CMusicStream::clearQueue() {
-    alSourcei(m_source, AL_BUFFER, 0);
-    for (const Chunk& chunk : m_queue) {
-        m_freeBuffers.push_back(chunk.alBuffer);
-    }
+    m_source->clear();
     m_queue.clear();
 }
 
@@ -136,7 +117,7 @@ void CMusicStream::feed() {
     float right = m_pan < 0 ? 1.0f + m_pan / 100.0f : 1.0f;
     m_pcm.resize(kChunkFrames * frameBytes);
     bool rewound = false;
-    while (!m_decodeDone && !m_freeBuffers.empty()) {
+    while (!m_decodeDone && m_source->hasFreeBuffer()) {
         size_t bytes = m_decoder->read(m_pcm.data(), m_pcm.size());
         if (bytes == 0) {
             if (m_loop && !rewound && m_decodePosition > 0 && m_decoder->rewind()) {
@@ -155,13 +136,8 @@ void CMusicStream::feed() {
             m_samples.push_back(first * left);
             m_samples.push_back(second * right);
         }
-        ALuint alBuffer = m_freeBuffers.back();
-        m_freeBuffers.pop_back();
-        alBufferData(alBuffer, AL_FORMAT_STEREO_FLOAT32, m_samples.data(),
-                     static_cast<ALsizei>(m_samples.size() * sizeof(float)),
-                     static_cast<ALsizei>(m_decoder->rate()));
-        alSourceQueueBuffers(m_source, 1, &alBuffer);
-        m_queue.push_back({alBuffer, m_decodePosition, bytes});
+        m_source->queue(AL_FORMAT_STEREO_FLOAT32, m_samples, static_cast<DWORD>(m_decoder->rate()));
+        m_queue.push_back({m_decodePosition, bytes});
         m_decodePosition += bytes;
     }
 }
@@ -170,12 +146,7 @@ void CMusicStream::service() {
     if (m_state != State::Playing) {
         return;
     }
-    ALint processed = 0;
-    ALint offset = 0;
-    ALint sourceState = AL_STOPPED;
-    alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
-    alGetSourcei(m_source, AL_SAMPLE_OFFSET, &offset);
-    alGetSourcei(m_source, AL_SOURCE_STATE, &sourceState);
+    auto [processed, offset, sourceState] = m_source->progress();
     bool stopped = sourceState == AL_STOPPED;
     const uint64_t frameBytes = m_decoder->frameBytes();
     uint64_t prefix = 0;
@@ -195,12 +166,8 @@ void CMusicStream::service() {
         ++index;
     }
     size_t finished = stopped ? m_queue.size() : std::min(m_queue.size(), static_cast<size_t>(processed));
-    for (size_t i = 0; i < finished; ++i) {
-        ALuint alBuffer = m_queue.front().alBuffer;
-        alSourceUnqueueBuffers(m_source, 1, &alBuffer);
-        m_freeBuffers.push_back(alBuffer);
-        m_queue.pop_front();
-    }
+    m_source->unqueue(finished);
+    m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(finished));
     if (m_queue.empty() && m_decodeDone) {
         m_state = State::Stopped;
         m_ended = true;
@@ -211,6 +178,6 @@ void CMusicStream::service() {
     }
     feed();
     if (sourceState != AL_PLAYING && !m_queue.empty()) {
-        alSourcePlay(m_source);
+        alSourcePlay(m_source->id());
     }
 }

@@ -4,8 +4,7 @@
 // the position counts the bytes the source has played.
 
 #include "platform/music/Mp3Decoder.h"
-
-#include <AL/al.h>
+#include "platform/openal/OpenALStreamSource.h"
 
 #include <deque>
 #include <memory>
@@ -18,9 +17,6 @@ public:
     // The source is made in the current OpenAL context. Null with a library error code in *error.
     static std::unique_ptr<CMusicStream> create(std::vector<BYTE> owned, const BYTE* data, size_t size,
                                                 bool loop, int* error);
-    ~CMusicStream();
-    CMusicStream(const CMusicStream&) = delete;
-    CMusicStream& operator=(const CMusicStream&) = delete;
 
     DWORD lengthBytes() const;
     float bytesToSeconds(DWORD bytes) const;
@@ -39,22 +35,20 @@ public:
 
 private:
     struct Chunk {
-        ALuint alBuffer;
         uint64_t start;
         uint64_t bytes;
     };
 
-    CMusicStream(std::vector<BYTE> owned, std::unique_ptr<CMp3Decoder> decoder, ALuint source,
-                 const ALuint* buffers, size_t count);
+    CMusicStream(std::vector<BYTE> owned, std::unique_ptr<CMp3Decoder> decoder,
+                 std::unique_ptr<COpenALStreamSource> source);
     void clearQueue();
     void feed();
     void applyAttributes();
 
     std::vector<BYTE> m_owned;
     std::unique_ptr<CMp3Decoder> m_decoder;
-    ALuint m_source;
-    std::vector<ALuint> m_allBuffers;
-    std::vector<ALuint> m_freeBuffers;
+    std::unique_ptr<COpenALStreamSource> m_source;
+    // What each buffer queued on the source holds.
     std::deque<Chunk> m_queue;
     State m_state = State::Stopped;
     bool m_loop = false;
