@@ -1,73 +1,73 @@
 #include "client/ShellStartup.h"
 
-#include "engine/CommandLine.h"
 #include "engine/D3DWrapper.h"
+#include "engine/EngineGlobals.h"
 #include "engine/GameDirectory.h"
-#include "engine/Log.h"
-#include "engine/MessageBoxf.h"
-#include "platform/sys/CrtRand.h"
-#include "platform/sys/SysPath.h"
-
-#include <ctime>
+#include "engine/Startup.h"
+#include "engine/StartupHooks.h"
+#include "logic/GameFileLookup.h"
+#include "models/CpuCaps.h"
+#include "sound/BackgroundMusic.h"
+#include "sound/DirectSound3DManager.h"
+#include "sound/SoundItem.h"
+#include "sound/SoundSettings.h"
+#include "ui/SoundConfig.h"
 
 namespace {
 
-bool g_bExited = false;
+// True between a successful start of the sound manager and its destruction.
+bool g_bSoundManagerRunning = false;
 
-bool initDirectX() {
-    logStartup("\t. Direct3D\n");
-    g_bFullScreenDevice = true;
-    if (!g_D3DWrapper.create()) {
-        MessageBox(GetActiveWindow(), "Failed to create IDirect3D8 object !\n", nullptr, MB_OK);
-        logDebug("PELORIN-DX8: Failed to create !\n");
-        return false;
-    }
-    logStartup("\t. Videocard vendor\n");
-    D3DWrapper::checkAdapterQuirks(g_D3DWrapper.m_pD3D);
-    if (g_bOld3dfxCard) {
-        logDebug("3DFX VooDoo 3 or older detected.\n");
-    }
-    const D3DMULTISAMPLE_TYPE samples =
-        hasCommandLineSwitch("/fsaa") ? D3DMULTISAMPLE_4_SAMPLES : D3DMULTISAMPLE_NONE;
-    logStartup("\t. Direct3D rendering device\n");
-    if (FAILED(g_D3DWrapper.initDirect3DDevice(g_hWnd, 0, FALSE, 1, samples, TRUE))) {
-        MessageBox(GetActiveWindow(), "Failed to init IDirect3DDevice8!", nullptr, MB_OK);
-        logDebug("PELORIN-DX8: Failed to init IDirect3DDevice8!\n");
-        return false;
-    }
-    logStartup("\tDone!\n");
-    return true;
+bool setSoundTimer(HWND window, uintptr_t id, UINT milliseconds) {
+    return SetTimer(window, id, milliseconds, nullptr) != 0;
 }
 
-bool initShell() {
-    logStartup("Game initialization\n");
-    crtSrand(static_cast<unsigned>(std::time(nullptr)));
-    if (!findGameDirectory()) {
-        logStartup("Failed to initialize game directory !\n");
-        MessageBox(g_hWnd, "Cannot find game install directory !\nCannot continue !\n", "VelkariZadozu",
-                   MB_OK | MB_ICONWARNING);
-        return false;
-    }
-    scanGameSubdirectories();
-    sysCreateDirectory(gameSubdirectory("screenshots"));
-    logStartup("Initializing graphics system ...\n");
-    if (!initDirectX()) {
-        messageBoxf(g_hWnd, MB_OK, nullptr, "initDirectX failed");
-        return false;
-    }
-    logStartup("Initialization succeeded !!! Ready to play !!!");
-    return true;
+void killSoundTimer(HWND window, uintptr_t id) {
+    KillTimer(window, id);
 }
 
-void exitShell() {
-    logStartup("Exiting game:\n");
-    if (g_bExited) {
-        return;
+void shareGameDirectory(const char* gameDir) {
+    setGameFileLookup(gameDir, findFileInSubdirectories);
+}
+
+bool initSoundManager(HWND window, bool sound3D) {
+    g_b3DSound = sound3D;
+    g_bSoundManagerRunning = g_SoundManager.init(window, DSSCL_PRIORITY, 2, 22050, 16);
+    return g_bSoundManagerRunning;
+}
+
+void destroySoundManager() {
+    g_bSoundManagerRunning = false;
+    g_SoundManager.destroy();
+}
+
+// The timer ticks of the sound manager, while sound is on.
+void onSoundTimer(UINT_PTR timerId) {
+    if (g_pSoundArchive && g_bSoundManagerRunning) {
+        g_SoundManager.onTimer(timerId);
     }
-    g_bExited = true;
-    logStartup("Closing direct-x\n");
-    g_D3DWrapper.release();
-    g_GameSubdirectories.clear();
+}
+
+void readSoundSettings() {
+    readSoundConfig();
+    g_aSoundVolumes[0] = g_aSoundSettings[SOUND_SETTING_SOUND_VOLUME];
+    g_aSoundVolumes[3] = g_aSoundSettings[SOUND_SETTING_FX_VOLUME];
+}
+
+void startAmbientMusic(HWND window) {
+    initAmbientMusic(g_szGameDir, window);
+}
+
+StartupHooks clientStartupHooks() {
+    StartupHooks hooks;
+    hooks.detectProcessorFeatures = detectProcessorFeatures;
+    hooks.shareGameDirectory = shareGameDirectory;
+    hooks.initSoundManager = initSoundManager;
+    hooks.readSoundConfig = readSoundSettings;
+    hooks.initAmbientMusic = startAmbientMusic;
+    hooks.closeAmbientMusic = closeAmbientMusic;
+    hooks.destroySoundManager = destroySoundManager;
+    return hooks;
 }
 
 // Until the frame exists: show the cleared back buffer.
@@ -83,9 +83,12 @@ void renderShellFrame() {
 } // namespace
 
 ShellHooks shellStartupHooks() {
+    setSoundTimerFunctions({setSoundTimer, killSoundTimer});
+    setStartupHooks(clientStartupHooks());
     ShellHooks hooks;
-    hooks.initGame = initShell;
-    hooks.exitGame = exitShell;
+    hooks.initGame = initGame;
+    hooks.exitGame = exitGame;
     hooks.renderFrame = renderShellFrame;
+    hooks.onSoundTimer = onSoundTimer;
     return hooks;
 }

@@ -1,7 +1,9 @@
 #pragma once
-// The start-up, shut-down and frame of the client as far as it is built: the game directory, the
-// start-up log and the Direct3D device. The full sequence replaces these as the subsystems arrive.
+// The client's wiring of the start-up: the engine's start-up and shut-down with the steps of the
+// subsystems built so far (sound, music, sound settings, processor test, game file lookup), and the
+// frame.
 
 #include "engine/MainWindow.h"
 
+// Also installs the start-up hooks and the sound manager's timer calls.
 ShellHooks shellStartupHooks();

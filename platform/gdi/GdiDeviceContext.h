@@ -6,6 +6,8 @@
 
 #include <memory>
 
+struct GdiWindowSurface;
+
 struct HDC__ {
 public:
     ~HDC__();
@@ -26,6 +28,9 @@ public:
     int backgroundMode = OPAQUE;
     UINT textAlign = TA_TOP | TA_LEFT;
     int mapMode = MM_TEXT;
+    // Set for a window's context (GetDC): its drawing goes to the window's surface.
+    HWND window = nullptr;
+    GdiWindowSurface* windowSurface = nullptr;
 
 private:
     void fillRect(const RECT& rect, COLORREF color);

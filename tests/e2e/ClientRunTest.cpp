@@ -119,9 +119,12 @@ TEST_F(ClientRun, StartsInTheGameDirectoryRunsItsLoopAndEndsOnClose) {
     EXPECT_EQ(waitExit(child), 1) << readText(m_root / "stderr.txt");
     std::string log = readText(m_root / "game" / "startup.log");
     EXPECT_EQ(log.rfind("Game initialization\n", 0), 0u) << log;
-    EXPECT_NE(log.find("Initialization succeeded !!! Ready to play !!!Exiting game:\nClosing direct-x\n"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find(
+            "Initialization succeeded !!! Ready to play !!!Exiting game:\nClosing ambient music system\n"),
+        std::string::npos)
         << log;
+    EXPECT_NE(log.find("Closing world\nClosing direct-x\n"), std::string::npos) << log;
     EXPECT_TRUE(fs::is_directory(m_root / "game" / "screenshots"));
     std::string err = readText(m_root / "stderr.txt");
     EXPECT_NE(err.find("Found 2 game sub-directories !\n"), std::string::npos) << err;
