@@ -1,5 +1,7 @@
 #include "client/ShellStartup.h"
 
+#include "client/FrameWiring.h"
+
 #include "engine/D3DWrapper.h"
 #include "engine/EngineGlobals.h"
 #include "engine/GameDirectory.h"
@@ -70,16 +72,6 @@ StartupHooks clientStartupHooks() {
     return hooks;
 }
 
-// Until the frame exists: show the cleared back buffer.
-void renderShellFrame() {
-    IDirect3DDevice8* device = g_D3DWrapper.m_pDevice;
-    if (!device || device->TestCooperativeLevel() != D3D_OK) {
-        return;
-    }
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-    device->Present(nullptr, nullptr, nullptr, nullptr);
-}
-
 } // namespace
 
 ShellHooks shellStartupHooks() {
@@ -88,7 +80,7 @@ ShellHooks shellStartupHooks() {
     ShellHooks hooks;
     hooks.initGame = initGame;
     hooks.exitGame = exitGame;
-    hooks.renderFrame = renderShellFrame;
+    wireFrame(hooks);
     hooks.onSoundTimer = onSoundTimer;
     return hooks;
 }

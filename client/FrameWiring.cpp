@@ -1,0 +1,40 @@
+#include "client/FrameWiring.h"
+
+#include "engine/Frame.h"
+#include "engine/FrameHooks.h"
+#include "engine/InputStep.h"
+#include "engine/Screenshot.h"
+#include "sound/BackgroundMusic.h"
+#include "sound/DirectSound3DManager.h"
+
+namespace {
+
+void updateMusic() {
+    if (g_pBgMusic) {
+        g_pBgMusic->Update();
+    }
+}
+
+// Ambient emitters, listener position and orientation, committed together; only with 3D sound on.
+void updateListener(const D3DXVECTOR3& player, const D3DXVECTOR3& eye, const D3DXVECTOR3& lookTarget) {
+    if (g_b3DSound) {
+        updateSoundListener(player, eye, lookTarget);
+    }
+}
+
+} // namespace
+
+void wireFrame(ShellHooks& hooks) {
+    hooks.renderFrame = renderFrame;
+
+    FrameHooks frame;
+    frame.updateMusic = updateMusic;
+    frame.updateSoundListener = updateListener;
+    setFrameHooks(frame);
+
+    InputHooks input;
+    input.takeScreenshot = takeScreenshot;
+    input.mouseLookDX = &g_fMouseLookDX;
+    input.mouseLookDY = &g_fMouseLookDY;
+    setInputHooks(input);
+}
