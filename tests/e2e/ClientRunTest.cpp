@@ -4,6 +4,8 @@
 #include "engine/ArchiveFile.h"
 #include "engine/LaunchToken.h"
 
+#include "ClientProcess.h"
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -41,33 +43,13 @@ protected:
         return text;
     }
 
-    // Starts the client in the directory; its standard error goes to a file.
-    pid_t start(const fs::path& directory, const std::vector<std::string>& args) {
-        pid_t child = fork();
-        if (child == 0) {
-            if (chdir(directory.c_str()) != 0) {
-                _exit(120);
-            }
-            FILE* err = std::freopen((m_root / "stderr.txt").c_str(), "w", stderr);
-            (void)err;
-            std::vector<char*> argv = {const_cast<char*>(VR_CLIENT_PATH)};
-            for (const std::string& arg : args) {
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            }
-            argv.push_back(nullptr);
-            execv(VR_CLIENT_PATH, argv.data());
-            _exit(121);
-        }
-        return child;
+    // Starts the client in the directory; its standard output and error go to files.
+    void start(ClientProcess& client, const fs::path& directory, const std::vector<std::string>& args) {
+        client.start(VR_CLIENT_PATH, directory, args, {}, m_root / "stdout.txt", m_root / "stderr.txt");
     }
 
-    static int waitExit(pid_t child) {
-        int status = 0;
-        if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-            return -1000;
-        }
-        return WEXITSTATUS(status);
-    }
+    // The exit status; a client that has not ended within a minute is killed (kTimedOut).
+    static int waitExit(ClientProcess& client) { return client.wait(std::chrono::seconds(60)); }
 
     std::string readText(const fs::path& path) const {
         std::ifstream in(path, std::ios::binary);
@@ -77,13 +59,12 @@ protected:
     }
 
     // Waits (bounded) until the start-up log has the line; false when the client ended or time ran out.
-    bool waitForStartupLine(pid_t child, const std::string& line) {
+    bool waitForStartupLine(ClientProcess& client, const std::string& line) {
         for (int i = 0; i < 600; ++i) {
             if (readText(m_root / "game" / "startup.log").find(line) != std::string::npos) {
                 return true;
             }
-            int status = 0;
-            if (waitpid(child, &status, WNOHANG) == child) {
+            if (client.finished()) {
                 return false;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -105,7 +86,9 @@ TEST_F(ClientRun, RefusesToRunWithoutTheExactToken) {
         if (!args.empty() && args[0] == token()) {
             continue;
         }
-        EXPECT_EQ(waitExit(start(m_root / "game", args)), 0);
+        ClientProcess client;
+        start(client, m_root / "game", args);
+        EXPECT_EQ(waitExit(client), 0);
         EXPECT_NE(readText(m_root / "stderr.txt").find("This file cannot be run. Run VelkariZadozu.exe."),
                   std::string::npos);
         EXPECT_FALSE(fs::exists(m_root / "game" / "startup.log"));
@@ -113,10 +96,11 @@ TEST_F(ClientRun, RefusesToRunWithoutTheExactToken) {
 }
 
 TEST_F(ClientRun, StartsInTheGameDirectoryRunsItsLoopAndEndsOnClose) {
-    pid_t child = start(m_root / "game", {token(), "/NOSOUND"});
-    ASSERT_TRUE(waitForStartupLine(child, "Ready to play")) << readText(m_root / "stderr.txt");
-    kill(child, SIGTERM);
-    EXPECT_EQ(waitExit(child), 1) << readText(m_root / "stderr.txt");
+    ClientProcess client;
+    start(client, m_root / "game", {token(), "/NOSOUND"});
+    ASSERT_TRUE(waitForStartupLine(client, "Ready to play")) << readText(m_root / "stderr.txt");
+    kill(client.pid(), SIGTERM);
+    EXPECT_EQ(waitExit(client), 1) << readText(m_root / "stderr.txt");
     std::string log = readText(m_root / "game" / "startup.log");
     EXPECT_EQ(log.rfind("Game initialization\n", 0), 0u) << log;
     EXPECT_NE(
@@ -133,7 +117,9 @@ TEST_F(ClientRun, StartsInTheGameDirectoryRunsItsLoopAndEndsOnClose) {
 
 TEST_F(ClientRun, WithoutAGameDirectoryItSaysSoAndEnds) {
     fs::create_directories(m_root / "elsewhere");
-    EXPECT_EQ(waitExit(start(m_root / "elsewhere", {token()})), 0);
+    ClientProcess client;
+    start(client, m_root / "elsewhere", {token()});
+    EXPECT_EQ(waitExit(client), 0);
     EXPECT_NE(
         readText(m_root / "stderr.txt").find("Cannot find game install directory !\nCannot continue !\n"),
         std::string::npos);

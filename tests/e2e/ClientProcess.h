@@ -1,0 +1,93 @@
+#pragma once
+// The client program run as a child process for the end-to-end tests: started in a directory with
+// its arguments and extra environment, standard output and error in files, ended within a time limit.
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+class ClientProcess {
+public:
+    static constexpr int kNoExit = -1000;   // ended by a signal
+    static constexpr int kTimedOut = -2000; // killed after the time limit
+
+    ClientProcess() = default;
+    ClientProcess(const ClientProcess&) = delete;
+    ClientProcess& operator=(const ClientProcess&) = delete;
+    ~ClientProcess() {
+        if (m_Child > 0) {
+            kill(m_Child, SIGKILL);
+            waitpid(m_Child, nullptr, 0);
+        }
+    }
+
+    // Runs program in directory; out and err receive its standard output and error.
+    void start(const std::string& program, const std::filesystem::path& directory,
+               const std::vector<std::string>& args,
+               const std::vector<std::pair<std::string, std::string>>& environment,
+               const std::filesystem::path& out, const std::filesystem::path& err) {
+        m_Child = fork();
+        if (m_Child != 0) {
+            return;
+        }
+        for (const auto& [name, value] : environment) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+        if (chdir(directory.c_str()) != 0 || !std::freopen(out.c_str(), "w", stdout) ||
+            !std::freopen(err.c_str(), "w", stderr)) {
+            _exit(120);
+        }
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+        for (const std::string& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(121);
+    }
+
+    // True once the child has ended (its status is then kept for wait).
+    bool finished() {
+        if (m_Child <= 0) {
+            return true;
+        }
+        int status = 0;
+        const pid_t done = waitpid(m_Child, &status, WNOHANG);
+        if (done == 0) {
+            return false;
+        }
+        m_Child = -1;
+        m_iStatus = done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : kNoExit;
+        return true;
+    }
+
+    // The exit status; kNoExit for a signal; kTimedOut (the child killed) when the limit passed.
+    int wait(std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!finished()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(m_Child, SIGKILL);
+                waitpid(m_Child, nullptr, 0);
+                m_Child = -1;
+                m_iStatus = kTimedOut;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return m_iStatus;
+    }
+
+    pid_t pid() const { return m_Child; }
+
+private:
+    pid_t m_Child = -1;
+    int m_iStatus = kNoExit;
+};

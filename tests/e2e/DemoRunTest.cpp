@@ -1,0 +1,187 @@
+// The client program on a generated demo game directory, headless on the OpenGL back end, driven by
+// its autopilot: frames, one device loss and restore, an F4 screenshot and the window's close; then
+// the exit status, the start-up log, the screenshot and the debug log are checked.
+
+#include "engine/JpegImage.h"
+#include "engine/LaunchToken.h"
+
+#include "ClientProcess.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <numeric>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kScript =
+    "frames 30; lose-device; frames 10; regain-device; frames 30; key F4; frames 10; "
+    "close";
+
+// The start-up log of a run that started with sound and was closed, step by step as the client writes
+// it: every step of the start-up in its order (the larger steps with their own lines), then the
+// shut-down.
+const char* const kStartupLog[] = {
+    "Game initialization\n",
+    "Initializing game archives\n",
+    "Initalizing sound system ...\n",
+    "Initializing graphics system ...\n",
+    "\t. Direct3D\n",
+    "\t. Videocard vendor\n",
+    "\t. Direct3D rendering device\n",
+    "\tDone!\n",
+    "Initializing start graphics thread ...\n",
+    "Initializing ambient music system ...\n",
+    "Starting home server data receiver thread ...\n",
+    "Initializing world ...\n",
+    "\t. loading map\n",
+    "\t. loading shops\n",
+    "\t. loading spheres\n",
+    "\t. loading holograms\n",
+    "\tDone\n",
+    "Initializing locals ...\n",
+    "\t. atmospherics\n",
+    "\t. dynamic fog map\n",
+    "\t. particles\n",
+    "\t. projective shadows\n",
+    "\t. player selection\n",
+    "\tDone !\n",
+    "Initializing logic ...\n",
+    "\t. constructing\n",
+    "\t. acquiring\n",
+    "\tDone !\n",
+    "Initializing plants system ...\n",
+    "Initializing players appearance ...\n",
+    "Initializing user-interface system ...\n",
+    "Stopping start graphics threads ...\n",
+    "Initialization succeeded !!! Ready to play !!!",
+    "Exiting game:\n",
+    "Closing ambient music system\n",
+    "Closing sounds system\n",
+    "Closing archive (1)\n",
+    "Closing user-interface system\n",
+    "Closing font manager\n",
+    "Closing texture manager system\n",
+    "Closing archive (2)\n",
+    "Closing plants system\n",
+    "Closing logic\n",
+    "Closing locals\n",
+    "Closing world\n",
+    "Closing direct-x\n",
+};
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string launchToken() {
+    char text[kLaunchTokenLength + 1];
+    formatLaunchToken(launchNumber(), text);
+    return text;
+}
+
+// The display mode the device had last ("resolution: WxH" of the wrapper's mode blocks).
+bool lastResolution(const std::string& log, int& width, int& height) {
+    const std::regex pattern("resolution: ([0-9]+)x([0-9]+)");
+    bool found = false;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), pattern); it != std::sregex_iterator();
+         ++it) {
+        width = std::stoi((*it)[1]);
+        height = std::stoi((*it)[2]);
+        found = true;
+    }
+    return found;
+}
+
+class DemoRun : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_Root = fs::temp_directory_path() / ("vr_e2e_demo_" + std::to_string(getpid()));
+        fs::remove_all(s_Root);
+        fs::create_directories(s_Root);
+        ClientProcess demogen;
+        demogen.start(DEMOGEN_PATH, fs::temp_directory_path(), {(s_Root / "game").string(), "--no-mp3"}, {},
+                      s_Root / "demogen.out", s_Root / "demogen.err");
+        s_DemogenStatus = demogen.wait(std::chrono::seconds(60));
+        if (s_DemogenStatus != 0) {
+            return;
+        }
+        ClientProcess client;
+        client.start(VR_CLIENT_PATH, s_Root / "game", {launchToken()}, {{"VR_AUTOPILOT", kScript}},
+                     s_Root / "client.out", s_Root / "client.err");
+        // Generous for sanitizer builds on a busy machine; a hang is killed and fails the run.
+        s_ClientStatus = client.wait(std::chrono::seconds(120));
+        s_Err = readText(s_Root / "client.err");
+    }
+    static void TearDownTestSuite() { fs::remove_all(s_Root); }
+
+    void SetUp() override {
+        ASSERT_EQ(s_DemogenStatus, 0) << readText(s_Root / "demogen.err");
+        ASSERT_NE(s_ClientStatus, ClientProcess::kTimedOut) << "the client did not end in time\n" << s_Err;
+    }
+
+    static inline fs::path s_Root;
+    static inline int s_DemogenStatus = -1;
+    static inline int s_ClientStatus = -1;
+    static inline std::string s_Err;
+};
+
+TEST_F(DemoRun, EndsNormallyAfterTheWindowIsClosed) {
+    // WinMain's result after the message loop ended normally.
+    EXPECT_EQ(s_ClientStatus, 1) << s_Err;
+}
+
+TEST_F(DemoRun, StartupLogFollowsTheStartUpAndShutDownOrder) {
+    std::string expected;
+    for (const char* line : kStartupLog) {
+        expected += line;
+    }
+    EXPECT_EQ(readText(s_Root / "game" / "startup.log"), expected);
+}
+
+TEST_F(DemoRun, DeviceLossReleasesAndRestoresTheDevice) {
+    // Present reports the loss; the device is reset (a new mode block) only after everything held in
+    // the default pool was released, and the frames go on.
+    const size_t lost = s_Err.find("D3DERR_DEVICELOST\n");
+    ASSERT_NE(lost, std::string::npos) << s_Err;
+    EXPECT_NE(s_Err.find("D3DWrapper::ChangeCurrentMode:\n", lost), std::string::npos) << s_Err;
+    EXPECT_EQ(s_Err.find("default-pool objects still held"), std::string::npos) << s_Err;
+}
+
+TEST_F(DemoRun, F4WritesAScreenshotOfTheBackBuffer) {
+    std::vector<fs::path> shots;
+    for (const auto& entry : fs::directory_iterator(s_Root / "game" / "screenshots")) {
+        shots.push_back(entry.path());
+    }
+    ASSERT_EQ(shots.size(), 1u) << s_Err;
+    const std::string name = shots[0].filename().string();
+    EXPECT_TRUE(std::regex_match(name, std::regex("[0-9]{2}_[0-9]{2}_[0-9]{2}_[0-9]{2}_[0-9]{2}\\.jpg")))
+        << name;
+
+    uint8_t* rgb = nullptr;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(LoadJpegRgb(shots[0].c_str(), &rgb, &width, &height));
+    std::vector<uint8_t> pixels(rgb, rgb + static_cast<size_t>(width) * height * 3);
+    delete[] rgb;
+    int modeWidth = 0;
+    int modeHeight = 0;
+    ASSERT_TRUE(lastResolution(s_Err, modeWidth, modeHeight)) << s_Err;
+    EXPECT_EQ(width, modeWidth);
+    EXPECT_EQ(height, modeHeight);
+    // The log-in background was drawn: the picture is not one cleared colour.
+    const auto [darkest, brightest] = std::minmax_element(pixels.begin(), pixels.end());
+    EXPECT_GT(*brightest - *darkest, 40);
+}
+
+} // namespace
