@@ -5,6 +5,7 @@
 #include "engine/CommandLine.h"
 #include "engine/D3DWrapper.h"
 #include "engine/EngineGlobals.h"
+#include "engine/FontCache.h"
 #include "engine/FrameTimer.h"
 #include "engine/GameDirectory.h"
 #include "engine/Log.h"
@@ -178,9 +179,7 @@ void initUserInterface() {
     if (built(g_Hooks.createUserInterface, "user interface")) {
         g_Hooks.createUserInterface(g_pD3DDevice, g_pTextureManager);
     }
-    if (built(g_Hooks.createFontCache, "font cache")) {
-        g_Hooks.createFontCache(g_pD3DDevice);
-    }
+    g_pFontCache = new CFontCache(g_pD3DDevice);
     if (built(g_Hooks.loadScreens, "interface screens")) {
         logDebug("Loading interface... ");
         g_Hooks.loadScreens();
@@ -497,7 +496,8 @@ void exitGame() {
     logStartup("Closing user-interface system\n");
     runShutdownHook(g_Hooks.destroyUserInterface, "user interface");
     logStartup("Closing font manager\n");
-    runShutdownHook(g_Hooks.destroyFontCache, "font cache");
+    delete g_pFontCache;
+    g_pFontCache = nullptr;
     logStartup("Closing texture manager system\n");
     g_TextureManager.releaseAll();
     logStartup("Closing archive (2)\n");

@@ -57,9 +57,8 @@ struct StartupHooks {
     void (*linkMapBoxes)() = nullptr;
     // Step 18: the plants manager with its file (the path of "map.xbm") and the plant meshes.
     void (*initPlants)(const char* path) = nullptr;
-    // Step 21: the user interface (textured drawing), the font cache, the screens.
+    // Step 21: the user interface (textured drawing), then, after the engine's font cache, its screens.
     void (*createUserInterface)(IDirect3DDevice8* device, TextureManager* textures) = nullptr;
-    void (*createFontCache)(IDirect3DDevice8* device) = nullptr;
     void (*loadScreens)() = nullptr;
     // Step 23
     void (*createShadowStateBlocks)(IDirect3DDevice8* device) = nullptr;
@@ -68,7 +67,6 @@ struct StartupHooks {
     void (*closeAmbientMusic)() = nullptr;
     void (*destroySoundManager)() = nullptr;
     void (*destroyUserInterface)() = nullptr;
-    void (*destroyFontCache)() = nullptr;
     void (*releasePlants)() = nullptr;
     void (*releasePlayerLogic)() = nullptr;
     void (*releasePlayerSelection)() = nullptr;

@@ -8,6 +8,7 @@
 #include "engine/CommandLine.h"
 #include "engine/D3DWrapper.h"
 #include "engine/EngineGlobals.h"
+#include "engine/FontCache.h"
 #include "engine/GameDirectory.h"
 #include "engine/JpegImage.h"
 #include "engine/Log.h"
@@ -117,7 +118,6 @@ StartupHooks recordingHooks() {
     h.createUserInterface = [](IDirect3DDevice8* device, TextureManager*) {
         mark("createUserInterface", device == g_pD3DDevice ? "ok" : "?");
     };
-    h.createFontCache = [](IDirect3DDevice8*) { mark("createFontCache"); };
     h.loadScreens = [] { mark("loadScreens"); };
     h.createShadowStateBlocks = [](IDirect3DDevice8* device) {
         mark("createShadowStateBlocks", device == g_pD3DDevice ? "ok" : "?");
@@ -125,7 +125,6 @@ StartupHooks recordingHooks() {
     h.closeAmbientMusic = [] { mark("closeAmbientMusic"); };
     h.destroySoundManager = [] { mark("destroySoundManager"); };
     h.destroyUserInterface = [] { mark("destroyUserInterface"); };
-    h.destroyFontCache = [] { mark("destroyFontCache"); };
     h.releasePlants = [] { mark("releasePlants"); };
     h.releasePlayerLogic = [] { mark("releasePlayerLogic"); };
     h.releasePlayerSelection = [] { mark("releasePlayerSelection"); };
@@ -224,6 +223,7 @@ int check(bool condition, const char* what) {
         failures += check((g_pBoardTexture != nullptr) == c.hooks, "board texture");
         failures += check(g_matOrtho._11 != 0.0f && g_matOrtho._41 == -1.0f, "screen matrix");
         failures += check(g_bFullScreen == 1, "full screen flag");
+        failures += check(g_pFontCache != nullptr, "font cache");
         failures += check(IsWindowVisible(g_hWnd) && IsWindowEnabled(g_hWnd), "window shown");
         DWORD value = 0;
         g_pD3DDevice->GetRenderState(D3DRS_DESTBLEND, &value);
@@ -240,6 +240,7 @@ int check(bool condition, const char* what) {
         check(!g_pGameArchive && !g_pSoundArchive && !g_pCfxArchive && !g_pBoardTexture, "archives released");
     failures += check(!g_D3DWrapper.m_pDevice && !g_pD3DDevice, "device released");
     failures += check(g_GameSubdirectories.count() == 0, "sub-directories emptied");
+    failures += check(g_pFontCache == nullptr, "font cache deleted");
     _exit(failures ? 5 : (started ? 0 : 1));
 }
 
@@ -285,7 +286,6 @@ const std::vector<std::string> kShutdown = {
     "Closing user-interface system\n",
     "[destroyUserInterface]\n",
     "Closing font manager\n",
-    "[destroyFontCache]\n",
     "Closing texture manager system\n",
     "Closing archive (2)\n",
     "Closing plants system\n",
@@ -370,7 +370,6 @@ std::vector<std::string> fullStartup(const char* soundMark) {
         "Initializing players appearance ...\n",
         "Initializing user-interface system ...\n",
         "[createUserInterface ok]\n",
-        "[createFontCache]\n",
         "[loadScreens]\n",
         "Stopping start graphics threads ...\n",
         "[createShadowStateBlocks ok]\n",
