@@ -1,6 +1,7 @@
 #include "client/Autopilot.h"
 
 #include "engine/D3DWrapper.h"
+#include "engine/Log.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/WinTestInput.h"
@@ -19,6 +20,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 enum class Verb { Frames, Key, LoseDevice, RegainDevice, Timings, Close };
+constexpr const char* kVerbNames[] = {"frames", "key", "lose-device", "regain-device", "timings", "close"};
 
 struct Command {
     Verb verb;
@@ -53,16 +55,9 @@ bool parseCommand(const std::string& text, Command& command) {
         command.key = SDL_GetScancodeFromName(argument.c_str());
         return command.key != SDL_SCANCODE_UNKNOWN;
     }
-    const struct {
-        const char* name;
-        Verb verb;
-    } plain[] = {{"lose-device", Verb::LoseDevice},
-                 {"regain-device", Verb::RegainDevice},
-                 {"timings", Verb::Timings},
-                 {"close", Verb::Close}};
-    for (const auto& entry : plain) {
-        if (verb == entry.name) {
-            command.verb = entry.verb;
+    for (Verb plain : {Verb::LoseDevice, Verb::RegainDevice, Verb::Timings, Verb::Close}) {
+        if (verb == kVerbNames[static_cast<int>(plain)]) {
+            command.verb = plain;
             return argument.empty();
         }
     }
@@ -119,11 +114,12 @@ public:
     void frame() {
         releaseKey();
         runCommands();
+        const bool usable = g_iDeviceResetState == 0;
         const Clock::time_point begin = Clock::now();
         if (m_Hooks.renderFrame) {
             m_Hooks.renderFrame();
         }
-        if (m_bTimings) {
+        if (m_bTimings && usable && presented()) {
             finishFrame();
             timeFrame(begin, Clock::now());
         }
@@ -146,7 +142,14 @@ private:
         }
     }
 
+    // A frame that began with a usable device presented its picture when the device is still usable.
+    static bool presented() {
+        IDirect3DDevice8* device = g_D3DWrapper.m_pDevice;
+        return g_iDeviceResetState == 0 && device && device->TestCooperativeLevel() == D3D_OK;
+    }
+
     void run(const Command& command) {
+        logDebug("autopilot: %s\n", kVerbNames[static_cast<int>(command.verb)]);
         IDirect3DDevice8* device = g_D3DWrapper.m_pDevice;
         switch (command.verb) {
         case Verb::Frames:

@@ -7,9 +7,12 @@
 //   lose-device     the Direct3D device reports itself lost (as on a lost focus in full screen)
 //   regain-device   the device can be reset again
 //   timings         print to standard output the time to the first presented frame and, at "close",
-//                   the frame times (each frame is finished with a read-back before it is timed)
+//                   the times of the later frames that presented (each is finished with a read-back
+//                   before it is timed; frames of a lost device are not counted)
 //   close           post WM_CLOSE to the main window: the normal shut-down runs
-// A script that cannot be read is reported on standard error and closes the window at once.
+// Each command is noted in the debug output ("autopilot: lose-device"), so that what follows it there
+// can be told apart from what came before. A script that cannot be read is reported on standard error and
+// closes the window at once.
 
 #include "engine/MainWindow.h"
 

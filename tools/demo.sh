@@ -20,8 +20,11 @@ if [ -x "$build/velkari" ]; then
         trap 'kill $server_pid 2>/dev/null || true' EXIT
     fi
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
-        echo "No display: the client runs headless; press Ctrl-C to end it."
+        # Nobody watches or listens: OpenAL Soft's null device keeps the sound system working on
+        # machines without a sound card.
+        echo "No display: the client runs headless, without sound output; press Ctrl-C to end it."
         export SDL_VIDEODRIVER=offscreen
+        export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
     fi
     token=$("$build/velkari" --print-launch-token)
     (cd "$demo" && "$OLDPWD/$build/velkari" "$token")

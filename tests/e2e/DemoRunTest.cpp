@@ -150,12 +150,19 @@ TEST_F(DemoRun, StartupLogFollowsTheStartUpAndShutDownOrder) {
 }
 
 TEST_F(DemoRun, DeviceLossReleasesAndRestoresTheDevice) {
-    // Present reports the loss; the device is reset (a new mode block) only after everything held in
-    // the default pool was released, and the frames go on.
-    const size_t lost = s_Err.find("D3DERR_DEVICELOST\n");
+    // After the autopilot's loss Present reports it; after the device can be reset again, the device is
+    // reset (a new mode block), which succeeds only when nothing is left in the default pool.
+    const size_t lose = s_Err.find("autopilot: lose-device\n");
+    ASSERT_NE(lose, std::string::npos) << s_Err;
+    const size_t lost = s_Err.find("D3DERR_DEVICELOST\n", lose);
+    const size_t regain = s_Err.find("autopilot: regain-device\n", lose);
     ASSERT_NE(lost, std::string::npos) << s_Err;
-    EXPECT_NE(s_Err.find("D3DWrapper::ChangeCurrentMode:\n", lost), std::string::npos) << s_Err;
+    ASSERT_NE(regain, std::string::npos) << s_Err;
+    EXPECT_LT(lost, regain) << s_Err;
+    EXPECT_NE(s_Err.find("D3DWrapper::ChangeCurrentMode:\n", regain), std::string::npos) << s_Err;
     EXPECT_EQ(s_Err.find("default-pool objects still held"), std::string::npos) << s_Err;
+    // The frames went on to the screenshot and the close.
+    EXPECT_NE(s_Err.find("autopilot: close\n", regain), std::string::npos) << s_Err;
 }
 
 TEST_F(DemoRun, F4WritesAScreenshotOfTheBackBuffer) {
