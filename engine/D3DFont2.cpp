@@ -673,7 +673,9 @@ bool CD3DFont2::readVertices(const FontText& slot, std::vector<FontVertex>* vert
         return false;
     }
     vertices->resize(static_cast<size_t>(slot.glyphs) * kVerticesPerGlyph);
-    std::memcpy(vertices->data(), data, vertices->size() * sizeof(FontVertex));
+    if (!vertices->empty()) {
+        std::memcpy(vertices->data(), data, vertices->size() * sizeof(FontVertex));
+    }
     slot.vertexBuffer->Unlock();
     return true;
 }
@@ -726,12 +728,12 @@ int CD3DFont2::caretWalk(const std::vector<FontVertex>& vertices, float caretX, 
 }
 
 int CD3DFont2::caretLineDown(int slot, int caret) const {
-    std::vector<FontVertex> vertices;
-    if (!validSlot(slot) || !readVertices(m_Slots[slot], &vertices) || vertices.empty()) {
+    if (!validSlot(slot)) {
         return caret;
     }
     caret = std::min(caret, m_Slots[slot].glyphs);
-    if (caret < 0) {
+    std::vector<FontVertex> vertices;
+    if (caret < 0 || !readVertices(m_Slots[slot], &vertices) || vertices.empty()) {
         return caret;
     }
     // Caret 0 stands before the first glyph, at its top-left corner.
@@ -742,12 +744,12 @@ int CD3DFont2::caretLineDown(int slot, int caret) const {
 }
 
 int CD3DFont2::caretLineUp(int slot, int caret) const {
-    std::vector<FontVertex> vertices;
-    if (!validSlot(slot) || !readVertices(m_Slots[slot], &vertices) || vertices.empty()) {
+    if (!validSlot(slot)) {
         return caret;
     }
     caret = std::min(caret, m_Slots[slot].glyphs);
-    if (caret <= 0) {
+    std::vector<FontVertex> vertices;
+    if (caret <= 0 || !readVertices(m_Slots[slot], &vertices) || vertices.empty()) {
         return caret;
     }
     const FontVertex& point = vertices[static_cast<size_t>(caret - 1) * kVerticesPerGlyph + kTopRight];

@@ -114,6 +114,9 @@ public:
     DWORD savedStateBlock() const { return m_dwSavedStateBlock; }
     DWORD drawStateBlock() const { return m_dwDrawStateBlock; }
     int slotCount() const { return static_cast<int>(m_Slots.size()); }
+    const D3DMATRIX& viewMatrix() const { return m_matView; }
+    int viewWidth() const { return m_iViewWidth; }
+    int viewHeight() const { return m_iViewHeight; }
 
 private:
     struct LineBreak;

@@ -459,6 +459,14 @@ TEST_F(FontTest, BadInputIsRefusedOrLaidOutSafely) {
     font.getTextExtent(controls, &x, &y);
     EXPECT_FLOAT_EQ(x, textWidth(font, "ab") - 0.5f);
 
+    // A text of line feeds only has no glyph to measure a caret or an extent on.
+    const int feeds = font.addText("\n\n", 1000.0f, 10.0f, 0xFFFFFFFF, 0);
+    ASSERT_GE(feeds, 0);
+    font.getTextExtent(feeds, &x, &y);
+    EXPECT_EQ(x + y, 0.0f);
+    EXPECT_EQ(font.caretLineDown(feeds, 1), 0);
+    EXPECT_EQ(font.caretLineUp(feeds, 5), 0);
+
     // Odd layout widths.
     for (float width :
          {-5.0f, 1e30f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
@@ -493,6 +501,22 @@ TEST_F(FontTest, UnknownFaceFallsBackToAWorkingFont) {
     EXPECT_EQ(std::strlen(named.getName()), 79u);
     EXPECT_EQ(named.createGlyphTexture(device), 0);
     named.recordStateBlocks();
+}
+
+TEST_F(FontTest, OrthoViewCoversTheDisplayModeAtTheOffsetAndZoom) {
+    CD3DFont2& font = makeFont("Arial", 12);
+    EXPECT_EQ(font.viewWidth(), 800);
+    EXPECT_EQ(font.viewMatrix()._11, 1.0f);
+    D3DDISPLAYMODE mode{};
+    ASSERT_EQ(device->GetDisplayMode(&mode), D3D_OK);
+    font.setOrthoView(10, 20, 2);
+    EXPECT_EQ(font.viewWidth(), static_cast<int>(mode.Width));
+    EXPECT_EQ(font.viewHeight(), static_cast<int>(mode.Height));
+    D3DXMATRIX expected;
+    D3DXMatrixOrthoOffCenterLH(&expected, 20.0f, 20.0f + mode.Width, 40.0f + mode.Height, 40.0f, 0.0f, 1.0f);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_FLOAT_EQ(font.viewMatrix().m[i / 4][i % 4], expected.m[i / 4][i % 4]) << i;
+    }
 }
 
 } // namespace
