@@ -433,23 +433,11 @@ HRESULT IDirect3DDevice8::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf
         return D3DERR_INVALIDCALL;
     }
     *buffer = nullptr;
-    const DWORD knownUsage = D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING | D3DUSAGE_DONOTCLIP |
-                             D3DUSAGE_POINTS | D3DUSAGE_RTPATCHES | D3DUSAGE_NPATCHES | D3DUSAGE_DYNAMIC;
-    if (length == 0 || (usage & ~knownUsage) != 0 || pool > D3DPOOL_SYSTEMMEM ||
-        (fvf != 0 && length < d3d8FvfVertexSize(fvf))) {
-        return D3DERR_INVALIDCALL;
+    if (HRESULT hr = checkBufferRequest(length, usage, pool, fvf == 0 || length >= d3d8FvfVertexSize(fvf));
+        FAILED(hr)) {
+        return hr;
     }
-    if (length > kMaxBufferBytes) {
-        return D3DERR_OUTOFVIDEOMEMORY;
-    }
-    auto* created = new IDirect3DVertexBuffer8(this, length, usage, fvf, pool);
-    if (created->backendBuffer() == 0) {
-        delete created;
-        return D3DERR_OUTOFVIDEOMEMORY;
-    }
-    resourceCreated(created);
-    *buffer = created;
-    return D3D_OK;
+    return keepBuffer(new IDirect3DVertexBuffer8(this, length, usage, fvf, pool), buffer);
 }
 
 HRESULT IDirect3DDevice8::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -458,16 +446,24 @@ HRESULT IDirect3DDevice8::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT 
         return D3DERR_INVALIDCALL;
     }
     *buffer = nullptr;
+    if (HRESULT hr =
+            checkBufferRequest(length, usage, pool, format == D3DFMT_INDEX16 || format == D3DFMT_INDEX32);
+        FAILED(hr)) {
+        return hr;
+    }
+    return keepBuffer(new IDirect3DIndexBuffer8(this, length, usage, format, pool), buffer);
+}
+
+HRESULT IDirect3DDevice8::checkBufferRequest(UINT length, DWORD usage, D3DPOOL pool, bool layoutOk) {
     const DWORD knownUsage = D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING | D3DUSAGE_DONOTCLIP |
                              D3DUSAGE_POINTS | D3DUSAGE_RTPATCHES | D3DUSAGE_NPATCHES | D3DUSAGE_DYNAMIC;
-    if (length == 0 || (usage & ~knownUsage) != 0 || pool > D3DPOOL_SYSTEMMEM ||
-        (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32)) {
+    if (length == 0 || (usage & ~knownUsage) != 0 || pool > D3DPOOL_SYSTEMMEM || !layoutOk) {
         return D3DERR_INVALIDCALL;
     }
-    if (length > kMaxBufferBytes) {
-        return D3DERR_OUTOFVIDEOMEMORY;
-    }
-    auto* created = new IDirect3DIndexBuffer8(this, length, usage, format, pool);
+    return length > kMaxBufferBytes ? D3DERR_OUTOFVIDEOMEMORY : D3D_OK;
+}
+
+template <typename Buffer> HRESULT IDirect3DDevice8::keepBuffer(Buffer* created, Buffer** buffer) {
     if (created->backendBuffer() == 0) {
         delete created;
         return D3DERR_OUTOFVIDEOMEMORY;

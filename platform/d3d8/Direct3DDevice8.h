@@ -144,6 +144,10 @@ private:
     void submit(D3D8DrawCall& call);
     HRESULT createSurface(UINT width, UINT height, D3DFORMAT format, DWORD usage, D3DPOOL pool, bool lockable,
                           IDirect3DSurface8** surface);
+    // The checks vertex and index buffers share; layoutOk is the result of their own (FVF, index format).
+    static HRESULT checkBufferRequest(UINT length, DWORD usage, D3DPOOL pool, bool layoutOk);
+    // Hands a new buffer to the caller, or deletes it when the back end has no storage for it.
+    template <typename Buffer> HRESULT keepBuffer(Buffer* created, Buffer** buffer);
 
     ULONG m_refs = 1;
     IDirect3D8* m_d3d;

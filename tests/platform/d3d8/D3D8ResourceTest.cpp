@@ -139,6 +139,18 @@ TEST_F(D3D8Resources, InvalidCreationsAreRefused) {
     EXPECT_EQ(device->CreateVertexBuffer(0xFFFFFFF0u, 0, 0, D3DPOOL_MANAGED, &vb), D3DERR_OUTOFVIDEOMEMORY);
     IDirect3DIndexBuffer8* ib = nullptr;
     EXPECT_EQ(device->CreateIndexBuffer(64, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &ib), D3DERR_INVALIDCALL);
+    // Both kinds of buffer refuse unknown usage and pools, and sizes beyond what one buffer may hold.
+    EXPECT_EQ(device->CreateVertexBuffer(64, D3DUSAGE_RENDERTARGET, 0, D3DPOOL_MANAGED, &vb),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->CreateIndexBuffer(64, D3DUSAGE_RENDERTARGET, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->CreateVertexBuffer(64, 0, 0, static_cast<D3DPOOL>(7), &vb), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->CreateIndexBuffer(64, 0, D3DFMT_INDEX32, static_cast<D3DPOOL>(7), &ib),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->CreateIndexBuffer(0, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->CreateIndexBuffer(0xFFFFFFF0u, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib),
+              D3DERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(ib, nullptr);
     IDirect3DSurface8* surface = nullptr;
     EXPECT_EQ(device->CreateDepthStencilSurface(256, 256, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, &surface),
               D3DERR_INVALIDCALL);
