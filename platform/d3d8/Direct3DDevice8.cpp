@@ -727,17 +727,21 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
 // ---------------------------------------------------------------------------------------------
 // State
 
+template <typename Mark> HRESULT IDirect3DDevice8::stateWritten(Mark mark) {
+    if (m_recording) {
+        mark(m_recording->mask);
+    } else {
+        m_drawStateDirty = true;
+    }
+    return D3D_OK;
+}
+
 HRESULT IDirect3DDevice8::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
     if (state >= D3DTS_COUNT || !matrix) {
         return D3DERR_INVALIDCALL;
     }
     target().transforms[state] = *matrix;
-    if (m_recording) {
-        m_recording->mask.transforms |= 1u << state;
-    } else {
-        m_drawStateDirty = true;
-    }
-    return D3D_OK;
+    return stateWritten([state](D3D8StateMask& mask) { mask.transforms |= 1u << state; });
 }
 
 HRESULT IDirect3DDevice8::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
@@ -768,12 +772,7 @@ HRESULT IDirect3DDevice8::SetViewport(const D3DVIEWPORT8* viewport) {
         return D3DERR_INVALIDCALL;
     }
     target().viewport = *viewport;
-    if (m_recording) {
-        m_recording->mask.viewport = true;
-    } else {
-        m_drawStateDirty = true;
-    }
-    return D3D_OK;
+    return stateWritten([](D3D8StateMask& mask) { mask.viewport = true; });
 }
 
 HRESULT IDirect3DDevice8::GetViewport(D3DVIEWPORT8* viewport) {
@@ -789,12 +788,7 @@ HRESULT IDirect3DDevice8::SetMaterial(const D3DMATERIAL8* material) {
         return D3DERR_INVALIDCALL;
     }
     target().material = *material;
-    if (m_recording) {
-        m_recording->mask.material = true;
-    } else {
-        m_drawStateDirty = true;
-    }
-    return D3D_OK;
+    return stateWritten([](D3D8StateMask& mask) { mask.material = true; });
 }
 
 HRESULT IDirect3DDevice8::GetMaterial(D3DMATERIAL8* material) {
@@ -823,12 +817,7 @@ HRESULT IDirect3DDevice8::SetLight(DWORD index, const D3DLIGHT8* light) {
         return D3DERR_INVALIDCALL;
     }
     setLightValues(target(), index, *light);
-    if (m_recording) {
-        m_recording->mask.lights.insert(index);
-    } else {
-        m_drawStateDirty = true;
-    }
-    return D3D_OK;
+    return stateWritten([index](D3D8StateMask& mask) { mask.lights.insert(index); });
 }
 
 HRESULT IDirect3DDevice8::GetLight(DWORD index, D3DLIGHT8* light) {
@@ -879,12 +868,7 @@ HRESULT IDirect3DDevice8::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) 
         return D3DERR_INVALIDCALL;
     }
     target().renderStates[state] = value;
-    if (m_recording) {
-        m_recording->mask.renderStates.set(state);
-    } else {
-        m_drawStateDirty = true;
-    }
-    return D3D_OK;
+    return stateWritten([state](D3D8StateMask& mask) { mask.renderStates.set(state); });
 }
 
 HRESULT IDirect3DDevice8::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
@@ -900,12 +884,7 @@ HRESULT IDirect3DDevice8::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture
         return D3DERR_INVALIDCALL;
     }
     target().textures[stage] = texture;
-    if (m_recording) {
-        m_recording->mask.textures |= 1u << stage;
-    } else {
-        m_drawStateDirty = true;
-    }
-    return D3D_OK;
+    return stateWritten([stage](D3D8StateMask& mask) { mask.textures |= 1u << stage; });
 }
 
 HRESULT IDirect3DDevice8::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) {
@@ -924,12 +903,7 @@ HRESULT IDirect3DDevice8::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATE
         return D3DERR_INVALIDCALL;
     }
     target().stageStates[stage][type] = value;
-    if (m_recording) {
-        m_recording->mask.stageStates[stage].set(type);
-    } else {
-        m_drawStateDirty = true;
-    }
-    return D3D_OK;
+    return stateWritten([stage, type](D3D8StateMask& mask) { mask.stageStates[stage].set(type); });
 }
 
 HRESULT IDirect3DDevice8::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
@@ -1103,12 +1077,7 @@ HRESULT IDirect3DDevice8::SetVertexShader(DWORD handle) {
         return D3DERR_INVALIDCALL;
     }
     target().vertexShader = handle;
-    if (m_recording) {
-        m_recording->mask.vertexShader = true;
-    } else {
-        m_drawStateDirty = true;
-    }
-    return D3D_OK;
+    return stateWritten([](D3D8StateMask& mask) { mask.vertexShader = true; });
 }
 
 HRESULT IDirect3DDevice8::GetVertexShader(DWORD* handle) {

@@ -148,6 +148,9 @@ private:
     static HRESULT checkBufferRequest(UINT length, DWORD usage, D3DPOOL pool, bool layoutOk);
     // Hands a new buffer to the caller, or deletes it when the back end has no storage for it.
     template <typename Buffer> HRESULT keepBuffer(Buffer* created, Buffer** buffer);
+    // After a setter wrote into target(): a state block being recorded marks what it now holds (`mark`
+    // sets the bit in its mask); otherwise the draw state is built again before the next draw.
+    template <typename Mark> HRESULT stateWritten(Mark mark);
 
     ULONG m_refs = 1;
     IDirect3D8* m_d3d;
