@@ -11,6 +11,14 @@ DWORD floatBits(float value) {
     return std::bit_cast<DWORD>(value);
 }
 
+D3DLIGHT8 defaultLight() {
+    D3DLIGHT8 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
+    light.Direction = {0.0f, 0.0f, 1.0f};
+    return light;
+}
+
 // Render states of the vertex pipeline (transform, lighting, fog factors, points, patches).
 constexpr D3DRENDERSTATETYPE kVertexRenderStates[] = {
     D3DRS_SHADEMODE,
@@ -125,55 +133,67 @@ D3D8StateMask D3D8StateMask::forType(D3DSTATEBLOCKTYPE type, const D3D8StateValu
     return mask;
 }
 
-void D3D8StateBlock::capture(const D3D8StateValues& from) {
+void D3D8StateMask::copy(const D3D8StateValues& from, D3D8StateValues& to) const {
     for (DWORD rs = 0; rs < D3DRS_COUNT; ++rs) {
-        if (mask.renderStates[rs]) {
-            values.renderStates[rs] = from.renderStates[rs];
+        if (renderStates[rs]) {
+            to.renderStates[rs] = from.renderStates[rs];
         }
     }
     for (DWORD stage = 0; stage < D3D8_MAX_TEXTURE_STAGES; ++stage) {
         for (DWORD tss = 0; tss < D3DTSS_COUNT; ++tss) {
-            if (mask.stageStates[stage][tss]) {
-                values.stageStates[stage][tss] = from.stageStates[stage][tss];
+            if (stageStates[stage][tss]) {
+                to.stageStates[stage][tss] = from.stageStates[stage][tss];
             }
         }
-        if (mask.textures & (1u << stage)) {
-            values.textures[stage] = from.textures[stage];
+        if (textures & (1u << stage)) {
+            to.textures[stage] = from.textures[stage];
         }
     }
     for (DWORD ts = 0; ts < D3DTS_COUNT; ++ts) {
-        if (mask.transforms & (1u << ts)) {
-            values.transforms[ts] = from.transforms[ts];
+        if (transforms & (1u << ts)) {
+            to.transforms[ts] = from.transforms[ts];
         }
     }
-    for (DWORD index : mask.lights) {
+    for (DWORD index : lights) {
         auto found = from.lights.find(index);
         if (found != from.lights.end()) {
-            values.lights[index].light = found->second.light;
+            to.lights[index].light = found->second.light;
         }
     }
-    for (DWORD index : mask.lightEnables) {
+    for (DWORD index : lightEnables) {
         auto found = from.lights.find(index);
-        values.lights[index].enabled = found != from.lights.end() && found->second.enabled;
+        d3d8EnableLight(to, index, found != from.lights.end() && found->second.enabled);
     }
-    if (mask.material) {
-        values.material = from.material;
+    if (material) {
+        to.material = from.material;
     }
-    if (mask.viewport) {
-        values.viewport = from.viewport;
+    if (viewport) {
+        to.viewport = from.viewport;
     }
-    if (mask.vertexShader) {
-        values.vertexShader = from.vertexShader;
+    if (vertexShader) {
+        to.vertexShader = from.vertexShader;
     }
     for (DWORD stream = 0; stream < D3D8_MAX_STREAMS; ++stream) {
-        if (mask.streams & (1u << stream)) {
-            values.streams[stream] = from.streams[stream];
+        if (streams & (1u << stream)) {
+            to.streams[stream] = from.streams[stream];
         }
     }
-    if (mask.indices) {
-        values.indices = from.indices;
-        values.baseVertexIndex = from.baseVertexIndex;
+    if (indices) {
+        to.indices = from.indices;
+        to.baseVertexIndex = from.baseVertexIndex;
     }
+}
+
+void D3D8StateBlock::capture(const D3D8StateValues& from) {
+    mask.copy(from, values);
+}
+
+void d3d8EnableLight(D3D8StateValues& values, DWORD index, bool enable) {
+    auto found = values.lights.find(index);
+    if (found == values.lights.end()) {
+        found = values.lights.emplace(index, D3D8LightSlot{defaultLight(), false}).first;
+    }
+    found->second.enabled = enable;
 }
 
 void d3d8DefaultState(D3D8StateValues& values, bool autoDepthStencil, bool softwareVertexProcessing,

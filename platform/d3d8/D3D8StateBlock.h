@@ -56,6 +56,8 @@ struct D3D8StateMask {
     // Masks of CreateStateBlock: everything, the pixel-pipeline states, the vertex-pipeline states
     // (lights: those that exist in `values`).
     static D3D8StateMask forType(D3DSTATEBLOCKTYPE type, const D3D8StateValues& values);
+    // Copies the items this mask names from one set of values into another.
+    void copy(const D3D8StateValues& from, D3D8StateValues& to) const;
 };
 
 struct D3D8StateBlock {
@@ -65,6 +67,9 @@ struct D3D8StateBlock {
     // Copies the masked items from `from` into this block's values.
     void capture(const D3D8StateValues& from);
 };
+
+// Enables or disables a light; an index that has none gets the default light, disabled, first.
+void d3d8EnableLight(D3D8StateValues& values, DWORD index, bool enable);
 
 // The Direct3D 8 defaults of a freshly created or reset device.
 void d3d8DefaultState(D3D8StateValues& values, bool autoDepthStencil, bool softwareVertexProcessing,

@@ -35,14 +35,6 @@ D3DMATRIX multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
     return out;
 }
 
-D3DLIGHT8 defaultLight() {
-    D3DLIGHT8 light{};
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
-    light.Direction = {0.0f, 0.0f, 1.0f};
-    return light;
-}
-
 bool isBackBufferFormat(D3DFORMAT format) {
     return format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8R8G8B8 || format == D3DFMT_R5G6B5 ||
            format == D3DFMT_X1R5G5B5 || format == D3DFMT_A1R5G5B5;
@@ -799,24 +791,12 @@ HRESULT IDirect3DDevice8::GetMaterial(D3DMATERIAL8* material) {
     return D3D_OK;
 }
 
-void IDirect3DDevice8::setLightValues(D3D8StateValues& values, DWORD index, const D3DLIGHT8& light) {
-    values.lights[index].light = light;
-}
-
-void IDirect3DDevice8::enableLightValues(D3D8StateValues& values, DWORD index, bool enable) {
-    auto found = values.lights.find(index);
-    if (found == values.lights.end()) {
-        found = values.lights.emplace(index, D3D8LightSlot{defaultLight(), false}).first;
-    }
-    found->second.enabled = enable;
-}
-
 HRESULT IDirect3DDevice8::SetLight(DWORD index, const D3DLIGHT8* light) {
     if (!light || index >= kMaxLightIndex || light->Type < D3DLIGHT_POINT ||
         light->Type > D3DLIGHT_DIRECTIONAL || light->Range < 0.0f) {
         return D3DERR_INVALIDCALL;
     }
-    setLightValues(target(), index, *light);
+    target().lights[index].light = *light;
     return stateWritten([index](D3D8StateMask& mask) { mask.lights.insert(index); });
 }
 
@@ -849,7 +829,7 @@ HRESULT IDirect3DDevice8::LightEnable(DWORD index, BOOL enable) {
             return D3DERR_INVALIDCALL;
         }
     }
-    enableLightValues(m_state, index, enable != FALSE);
+    d3d8EnableLight(m_state, index, enable != FALSE);
     m_drawStateDirty = true;
     return D3D_OK;
 }
@@ -971,61 +951,15 @@ HRESULT IDirect3DDevice8::EndStateBlock(DWORD* token) {
     return D3D_OK;
 }
 
+// Copies the block's items into the device; a viewport is cut to the current render target.
 void IDirect3DDevice8::applyBlock(const D3D8StateBlock& block) {
-    const D3D8StateMask& mask = block.mask;
-    const D3D8StateValues& values = block.values;
-    for (DWORD rs = 0; rs < D3DRS_COUNT; ++rs) {
-        if (mask.renderStates[rs]) {
-            m_state.renderStates[rs] = values.renderStates[rs];
-        }
-    }
-    for (DWORD stage = 0; stage < D3D8_MAX_TEXTURE_STAGES; ++stage) {
-        for (DWORD tss = 0; tss < D3DTSS_COUNT; ++tss) {
-            if (mask.stageStates[stage][tss]) {
-                m_state.stageStates[stage][tss] = values.stageStates[stage][tss];
-            }
-        }
-        if (mask.textures & (1u << stage)) {
-            m_state.textures[stage] = values.textures[stage];
-        }
-    }
-    for (DWORD ts = 0; ts < D3DTS_COUNT; ++ts) {
-        if (mask.transforms & (1u << ts)) {
-            m_state.transforms[ts] = values.transforms[ts];
-        }
-    }
-    for (DWORD index : mask.lights) {
-        auto found = values.lights.find(index);
-        if (found != values.lights.end()) {
-            setLightValues(m_state, index, found->second.light);
-        }
-    }
-    for (DWORD index : mask.lightEnables) {
-        auto found = values.lights.find(index);
-        enableLightValues(m_state, index, found != values.lights.end() && found->second.enabled);
-    }
-    if (mask.material) {
-        m_state.material = values.material;
-    }
-    if (mask.viewport) {
-        D3DVIEWPORT8 vp = values.viewport;
+    block.mask.copy(block.values, m_state);
+    if (block.mask.viewport) {
+        D3DVIEWPORT8& vp = m_state.viewport;
         vp.X = std::min(vp.X, m_renderTarget->width() - 1);
         vp.Y = std::min(vp.Y, m_renderTarget->height() - 1);
         vp.Width = std::min(vp.Width, m_renderTarget->width() - vp.X);
         vp.Height = std::min(vp.Height, m_renderTarget->height() - vp.Y);
-        m_state.viewport = vp;
-    }
-    if (mask.vertexShader) {
-        m_state.vertexShader = values.vertexShader;
-    }
-    for (DWORD stream = 0; stream < D3D8_MAX_STREAMS; ++stream) {
-        if (mask.streams & (1u << stream)) {
-            m_state.streams[stream] = values.streams[stream];
-        }
-    }
-    if (mask.indices) {
-        m_state.indices = values.indices;
-        m_state.baseVertexIndex = values.baseVertexIndex;
     }
     m_drawStateDirty = true;
 }

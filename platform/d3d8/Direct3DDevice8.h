@@ -137,8 +137,6 @@ private:
     bool validPresentParameters(const D3DPRESENT_PARAMETERS& params) const;
     D3D8StateValues& target() { return m_recording ? m_recording->values : m_state; }
     void applyBlock(const D3D8StateBlock& block);
-    void setLightValues(D3D8StateValues& values, DWORD index, const D3DLIGHT8& light);
-    void enableLightValues(D3D8StateValues& values, DWORD index, bool enable);
     const D3D8DrawState& drawState();
     bool checkDraw(D3DPRIMITIVETYPE type, UINT primitiveCount) const;
     void submit(D3D8DrawCall& call);
