@@ -78,6 +78,17 @@ int openDescriptor(SOCKET s) {
     return fd;
 }
 
+// The descriptor for sending or receiving `length` bytes at `buffer`: -1 with WSAENOTSOCK for a socket
+// that is not open, or with WSAEFAULT for a negative length or a missing buffer.
+int transferDescriptor(SOCKET s, const void* buffer, int length) {
+    int fd = openDescriptor(s);
+    if (fd >= 0 && (length < 0 || (!buffer && length > 0))) {
+        WSASetLastError(WSAEFAULT);
+        return -1;
+    }
+    return fd;
+}
+
 struct HostEntry {
     hostent entry;
     in_addr address;
@@ -209,12 +220,8 @@ int connect(SOCKET s, const sockaddr* name, int nameLength) {
 }
 
 int send(SOCKET s, const char* buffer, int length, int flags) {
-    int fd = openDescriptor(s);
+    int fd = transferDescriptor(s, buffer, length);
     if (fd < 0) {
-        return SOCKET_ERROR;
-    }
-    if (length < 0 || (!buffer && length > 0)) {
-        WSASetLastError(WSAEFAULT);
         return SOCKET_ERROR;
     }
     ssize_t sent = ::send(fd, buffer, static_cast<size_t>(length), flags | MSG_NOSIGNAL);
@@ -225,12 +232,8 @@ int send(SOCKET s, const char* buffer, int length, int flags) {
 }
 
 int recv(SOCKET s, char* buffer, int length, int flags) {
-    int fd = openDescriptor(s);
+    int fd = transferDescriptor(s, buffer, length);
     if (fd < 0) {
-        return SOCKET_ERROR;
-    }
-    if (length < 0 || (!buffer && length > 0)) {
-        WSASetLastError(WSAEFAULT);
         return SOCKET_ERROR;
     }
     // MSG_TRUNC makes the kernel report the datagram's full length, so a cut one is noticed.

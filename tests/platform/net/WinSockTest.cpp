@@ -253,6 +253,21 @@ TEST_F(WinSockTest, CallsOnAClosedSocketFail) {
     EXPECT_EQ(winsock::send(INVALID_SOCKET, "x", 1, 0), SOCKET_ERROR);
 }
 
+TEST_F(WinSockTest, SendAndReceiveRefuseBadBuffers) {
+    SOCKET s = winsock::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_NE(s, INVALID_SOCKET);
+    char buffer[4];
+    EXPECT_EQ(winsock::send(s, "x", -1, 0), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
+    EXPECT_EQ(winsock::send(s, nullptr, 1, 0), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
+    EXPECT_EQ(winsock::recv(s, buffer, -1, 0), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
+    EXPECT_EQ(winsock::recv(s, nullptr, 4, 0), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
+    EXPECT_EQ(closesocket(s), 0);
+}
+
 TEST_F(WinSockTest, NameLookup) {
     hostent* host = winsock::gethostbyname("localhost");
     ASSERT_NE(host, nullptr);
