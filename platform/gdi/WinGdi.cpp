@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -163,39 +164,20 @@ int GetObjectA(HFONT font, int size, void* out) {
 }
 
 COLORREF SetTextColor(HDC dc, COLORREF color) {
-    if (!dc) {
-        return CLR_INVALID;
-    }
-    COLORREF previous = dc->textColor;
-    dc->textColor = color;
-    return previous;
+    return dc ? std::exchange(dc->textColor, color) : CLR_INVALID;
 }
 
 COLORREF SetBkColor(HDC dc, COLORREF color) {
-    if (!dc) {
-        return CLR_INVALID;
-    }
-    COLORREF previous = dc->backgroundColor;
-    dc->backgroundColor = color;
-    return previous;
+    return dc ? std::exchange(dc->backgroundColor, color) : CLR_INVALID;
 }
 
 int SetBkMode(HDC dc, int mode) {
-    if (!dc || (mode != OPAQUE && mode != TRANSPARENT)) {
-        return 0;
-    }
-    int previous = dc->backgroundMode;
-    dc->backgroundMode = mode;
-    return previous;
+    bool valid = dc && (mode == OPAQUE || mode == TRANSPARENT);
+    return valid ? std::exchange(dc->backgroundMode, mode) : 0;
 }
 
 UINT SetTextAlign(HDC dc, UINT align) {
-    if (!dc) {
-        return GDI_ERROR;
-    }
-    UINT previous = dc->textAlign;
-    dc->textAlign = align;
-    return previous;
+    return dc ? std::exchange(dc->textAlign, align) : GDI_ERROR;
 }
 
 int GetTextFaceA(HDC dc, int count, char* name) {

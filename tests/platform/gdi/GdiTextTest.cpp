@@ -363,6 +363,25 @@ TEST(Gdi, ClippingAndTransparentBackground) {
     EXPECT_EQ(outside, 0);
 }
 
+TEST(Gdi, SettersReturnThePreviousValue) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(SetTextColor(dc, RGB(1, 2, 3)), RGB(0, 0, 0));
+    EXPECT_EQ(SetTextColor(dc, RGB(4, 5, 6)), RGB(1, 2, 3));
+    EXPECT_EQ(SetBkColor(dc, RGB(7, 8, 9)), RGB(255, 255, 255));
+    EXPECT_EQ(SetBkColor(dc, RGB(0, 0, 0)), RGB(7, 8, 9));
+    EXPECT_EQ(SetBkMode(dc, TRANSPARENT), OPAQUE);
+    EXPECT_EQ(SetBkMode(dc, 99), 0);
+    EXPECT_EQ(SetBkMode(dc, OPAQUE), TRANSPARENT);
+    EXPECT_EQ(SetTextAlign(dc, TA_BOTTOM), static_cast<UINT>(TA_TOP | TA_LEFT));
+    EXPECT_EQ(SetTextAlign(dc, TA_TOP), static_cast<UINT>(TA_BOTTOM));
+    EXPECT_EQ(SetTextColor(nullptr, RGB(1, 1, 1)), CLR_INVALID);
+    EXPECT_EQ(SetBkColor(nullptr, RGB(1, 1, 1)), CLR_INVALID);
+    EXPECT_EQ(SetBkMode(nullptr, OPAQUE), 0);
+    EXPECT_EQ(SetTextAlign(nullptr, TA_TOP), GDI_ERROR);
+    DeleteDC(dc);
+}
+
 TEST(Gdi, ObjectsSelectedAreNotDeletedAndBadSectionsAreRefused) {
     HDC dc = CreateCompatibleDC(nullptr);
     HFONT font = makeFont(-12, "Arial");
