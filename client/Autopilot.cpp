@@ -1,5 +1,6 @@
 #include "client/Autopilot.h"
 
+#include "engine/D3DUtil.h"
 #include "engine/D3DWrapper.h"
 #include "engine/Log.h"
 #include "platform/d3d8/d3d8.h"
@@ -86,21 +87,6 @@ double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-// Waits until the device has finished the frame: a read-back of one back-buffer pixel.
-void finishFrame() {
-    IDirect3DDevice8* device = g_D3DWrapper.m_pDevice;
-    IDirect3DSurface8* surface = nullptr;
-    if (!device || FAILED(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface))) {
-        return;
-    }
-    const RECT pixel{0, 0, 1, 1};
-    D3DLOCKED_RECT locked{};
-    if (SUCCEEDED(surface->LockRect(&locked, &pixel, D3DLOCK_READONLY))) {
-        surface->UnlockRect();
-    }
-    surface->Release();
-}
-
 class Autopilot {
 public:
     void start(const ShellHooks& hooks, const char* script) {
@@ -120,7 +106,7 @@ public:
             m_Hooks.renderFrame();
         }
         if (m_bTimings && usable && presented()) {
-            finishFrame();
+            waitForFrame(g_D3DWrapper.m_pDevice);
             timeFrame(begin, Clock::now());
         }
         if (m_iFramesLeft > 0) {

@@ -40,12 +40,11 @@ int absoluteSize(int size) {
     return static_cast<int>(std::min<long long>(std::llabs(static_cast<long long>(size)), INT_MAX));
 }
 
-// Height the cells of the characters 32 to 255 take when placed row by row, one pixel apart, in
-// a square of the given side, as the atlas places them.
-LONG cellsHeight(HDC dc, UINT side) {
+// Places the cells of the characters 32 to 255 row by row, one pixel apart, in a square of the given
+// side, and hands each character with its cell's top-left corner and size to the visitor.
+template <typename Visitor> void placeCells(HDC dc, UINT side, Visitor visit) {
     LONG x = 0;
     LONG y = 0;
-    LONG height = 0;
     for (int code = CD3DFont2::kFirstChar; code < 256; ++code) {
         const char character = static_cast<char>(code);
         SIZE cell{};
@@ -54,10 +53,16 @@ LONG cellsHeight(HDC dc, UINT side) {
             x = 0;
             y += cell.cy + 1;
         }
+        visit(code, x, y, cell);
         x += cell.cx + 1;
-        height = cell.cy;
     }
-    return y + height + 1;
+}
+
+// Height the cells take when placed as the atlas places them.
+LONG cellsHeight(HDC dc, UINT side) {
+    LONG bottom = 0;
+    placeCells(dc, side, [&bottom](int, LONG, LONG y, const SIZE& cell) { bottom = y + cell.cy + 1; });
+    return bottom;
 }
 
 // One pixel of the 32-bit bitmap as an A4R4G4B4 texel: white with the blue byte's top four bits as
@@ -210,23 +215,14 @@ HRESULT CD3DFont2::rasterise(HDC dc, HFONT font, UINT side, IDirect3DTexture8* t
     SetTextAlign(dc, TA_TOP | TA_LEFT);
 
     const float size = static_cast<float>(side);
-    LONG x = 0;
-    LONG y = 0;
-    for (int code = kFirstChar; code < 256; ++code) {
+    placeCells(dc, side, [&](int code, LONG x, LONG y, const SIZE& cell) {
         const char character = static_cast<char>(code);
-        SIZE cell{};
-        GetTextExtentPoint32A(dc, &character, 1, &cell);
-        if (x + cell.cx + 1 > static_cast<LONG>(side)) {
-            x = 0;
-            y += cell.cy + 1;
-        }
         ExtTextOutA(dc, x, y, ETO_OPAQUE, nullptr, &character, 1, nullptr);
         const LONG extra = (character == 'V' || character == 'A' || character == 'M') ? 1 : 0;
         m_Glyphs[code - kFirstChar] = FontGlyph{static_cast<float>(x) / size, static_cast<float>(y) / size,
                                                 static_cast<float>(x + cell.cx + extra) / size,
                                                 static_cast<float>(y + cell.cy + extra) / size};
-        x += cell.cx + 1;
-    }
+    });
 
     D3DLOCKED_RECT locked{};
     const HRESULT result = texture->LockRect(0, &locked, nullptr, D3DLOCK_NOSYSLOCK);

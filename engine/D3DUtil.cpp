@@ -97,3 +97,16 @@ void initDirectionalLight(D3DLIGHT8& light) {
     light.Falloff = 1.0f;
     light.Attenuation1 = 1.0f;
 }
+
+void waitForFrame(IDirect3DDevice8* device) {
+    IDirect3DSurface8* surface = nullptr;
+    if (!device || FAILED(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface))) {
+        return;
+    }
+    const RECT pixel{0, 0, 1, 1};
+    D3DLOCKED_RECT locked{};
+    if (SUCCEEDED(surface->LockRect(&locked, &pixel, D3DLOCK_READONLY))) {
+        surface->UnlockRect();
+    }
+    surface->Release();
+}

@@ -12,5 +12,9 @@ const char* d3dFormatName(D3DFORMAT format);
 // A white directional light with direction (0, 0, -1), maximum range and no attenuation.
 void initDirectionalLight(D3DLIGHT8& light);
 
+// Returns once the device has finished drawing its frame (a read-back of one back-buffer pixel);
+// timings of a software rasteriser are wrong without it. A null device returns at once.
+void waitForFrame(IDirect3DDevice8* device);
+
 // The identity matrix that renderers pass as a world transform.
 extern D3DMATRIX g_matIdentity;

@@ -5,6 +5,7 @@
 // software rasteriser has finished it.
 
 #include "engine/ArchiveFile.h"
+#include "engine/D3DUtil.h"
 #include "engine/D3DWrapper.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Frame.h"
@@ -58,19 +59,6 @@ std::vector<uint8_t> makeTga(UINT side) {
     return tga;
 }
 
-void finishFrame(IDirect3DDevice8* device) {
-    IDirect3DSurface8* surface = nullptr;
-    if (FAILED(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface))) {
-        return;
-    }
-    const RECT pixel{0, 0, 1, 1};
-    D3DLOCKED_RECT locked{};
-    if (SUCCEEDED(surface->LockRect(&locked, &pixel, D3DLOCK_READONLY))) {
-        surface->UnlockRect();
-    }
-    surface->Release();
-}
-
 // The same picture by hand: clear, the quad with the texture, Present.
 void referenceFrame(IDirect3DDevice8* device, IDirect3DTexture8* texture, const QuadVertex (&quad)[4]) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
@@ -86,7 +74,7 @@ template <typename Frame> double secondsPerFrame(IDirect3DDevice8* device, Frame
     const Clock::time_point start = Clock::now();
     for (int i = 0; i < kFrames; ++i) {
         frame();
-        finishFrame(device);
+        waitForFrame(device);
     }
     return std::chrono::duration<double>(Clock::now() - start).count() / kFrames;
 }

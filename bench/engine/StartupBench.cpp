@@ -8,6 +8,7 @@
 // read-back so that the software rasteriser has finished it.
 
 #include "engine/ArchiveFile.h"
+#include "engine/D3DUtil.h"
 #include "engine/D3DWrapper.h"
 #include "engine/LaunchToken.h"
 #include "engine/RenderBackend.h"
@@ -61,19 +62,6 @@ struct QuadVertex {
     float u, v;
 };
 
-void finishFrame(IDirect3DDevice8* device) {
-    IDirect3DSurface8* surface = nullptr;
-    if (FAILED(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface))) {
-        return;
-    }
-    const RECT pixel{0, 0, 1, 1};
-    D3DLOCKED_RECT locked{};
-    if (SUCCEEDED(surface->LockRect(&locked, &pixel, D3DLOCK_READONLY))) {
-        surface->UnlockRect();
-    }
-    surface->Release();
-}
-
 IDirect3DTexture8* loadLoginBack(IDirect3DDevice8* device) {
     CArchiveFile archive;
     if (archive.Open("archive.dat") < 0) {
@@ -109,7 +97,7 @@ void drawLoginFrame(IDirect3DDevice8* device, IDirect3DTexture8* texture, float 
     device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(QuadVertex));
     device->EndScene();
     device->Present(nullptr, nullptr, nullptr, nullptr);
-    finishFrame(device);
+    waitForFrame(device);
 }
 
 HWND createReferenceWindow() {
@@ -141,7 +129,7 @@ int runReference() {
     IDirect3DDevice8* device = wrapper.m_pDevice;
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     device->Present(nullptr, nullptr, nullptr, nullptr);
-    finishFrame(device);
+    waitForFrame(device);
     std::printf("presented\n");
     std::fflush(stdout);
 

@@ -32,6 +32,25 @@ inline void useGLBackend() {
         [](HWND window) { return reinterpret_cast<SDL_Window*>(window); }));
 }
 
+// A windowed device on the hidden window: one lockable back buffer of that size and format and a D24S8
+// depth buffer.
+inline D3DPRESENT_PARAMETERS glTestPresentParameters(UINT width, UINT height, D3DFORMAT format,
+                                                     D3DMULTISAMPLE_TYPE multiSample = D3DMULTISAMPLE_NONE) {
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = width;
+    pp.BackBufferHeight = height;
+    pp.BackBufferFormat = format;
+    pp.BackBufferCount = 1;
+    pp.MultiSampleType = multiSample;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.hDeviceWindow = glTestHandle();
+    pp.Windowed = TRUE;
+    pp.EnableAutoDepthStencil = TRUE;
+    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+    pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    return pp;
+}
+
 struct TLVertex {
     float x, y, z, rhw;
     D3DCOLOR diffuse;
@@ -73,18 +92,7 @@ protected:
         useGLBackend();
         d3d = Direct3DCreate8(D3D_SDK_VERSION);
         ASSERT_NE(d3d, nullptr);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = kSize;
-        pp.BackBufferHeight = kSize;
-        pp.BackBufferFormat = format;
-        pp.BackBufferCount = 1;
-        pp.MultiSampleType = multiSample;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.hDeviceWindow = glTestHandle();
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-        pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+        D3DPRESENT_PARAMETERS pp = glTestPresentParameters(kSize, kSize, format, multiSample);
         ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, glTestHandle(), D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                     &pp, &device),
                   D3D_OK);
