@@ -113,7 +113,7 @@ std::vector<uint8_t> encodeTga(const DemoImage& image) {
     out.push_back(0); // no colour map
     out.push_back(2); // uncompressed true colour
     for (int i = 0; i < 5; ++i) {
-        out.push_back(0); // colour-map specification
+        out.push_back(0); // colour-map start, length and entry size
     }
     putU16(out, 0); // x origin
     putU16(out, 0); // y origin
