@@ -7,7 +7,9 @@
 #include "engine/GameDirectory.h"
 #include "engine/Startup.h"
 #include "engine/StartupHooks.h"
+#include "engine/TextureManager.h"
 #include "logic/GameFileLookup.h"
+#include "logic/IndexFiles.h"
 #include "models/CpuCaps.h"
 #include "sound/BackgroundMusic.h"
 #include "sound/DirectSound3DManager.h"
@@ -77,6 +79,8 @@ StartupHooks clientStartupHooks() {
 ShellHooks shellStartupHooks() {
     setSoundTimerFunctions({setSoundTimer, killSoundTimer});
     setStartupHooks(clientStartupHooks());
+    // Textures requested by id find their names in the game's texture index.
+    g_TextureManager.setTextureRecordReader(ReadTextureRecord);
     ShellHooks hooks;
     hooks.initGame = initGame;
     hooks.exitGame = exitGame;

@@ -84,6 +84,8 @@ bool initGameDirectory() {
         return false;
     }
     scanGameSubdirectories();
+    // The texture manager's log lives in the game directory; the old one is deleted.
+    g_TextureManager.setLogPath(gamePath("texturemanager.log"));
     if (built(g_Hooks.shareGameDirectory, "game file lookup")) {
         g_Hooks.shareGameDirectory(g_szGameDir);
     }
