@@ -6,6 +6,7 @@
 #include "engine/EngineGlobals.h"
 #include "engine/TextureManager.h"
 #include "platform/d3d8/d3d8.h"
+#include "tests/platform/d3d8/TestPresentParams.h"
 
 #include <chrono>
 #include <cstdio>
@@ -75,13 +76,7 @@ int main() {
     g_pGameArchive = &archive;
 
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 800;
-    pp.BackBufferHeight = 600;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
-    pp.hDeviceWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1234));
+    D3DPRESENT_PARAMETERS pp = testPresentParams();
     IDirect3DDevice8* device = nullptr;
     if (!d3d || d3d->CreateDevice(0, D3DDEVTYPE_HAL, pp.hDeviceWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                   &pp, &device) != D3D_OK) {

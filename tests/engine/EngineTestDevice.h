@@ -6,6 +6,7 @@
 #include "engine/ArchiveFile.h"
 #include "engine/EngineGlobals.h"
 #include "platform/d3d8/d3d8.h"
+#include "tests/platform/d3d8/TestPresentParams.h"
 
 #include <gtest/gtest.h>
 
@@ -76,21 +77,6 @@ inline std::vector<uint8_t> repeatBlock(const std::vector<uint8_t>& block, size_
     return out;
 }
 
-// An 800 x 600 device of that format on the window, lockable, with a D24S8 depth buffer.
-inline D3DPRESENT_PARAMETERS enginePresentParameters(HWND window, D3DFORMAT format = D3DFMT_X8R8G8B8) {
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 800;
-    pp.BackBufferHeight = 600;
-    pp.BackBufferFormat = format;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
-    pp.hDeviceWindow = window;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-    pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    return pp;
-}
-
 class EngineDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override { createDevice(2048); }
@@ -105,8 +91,7 @@ protected:
         d3d8AdapterSettings().maxTextureSize = maxTextureSize;
         d3d = Direct3DCreate8(D3D_SDK_VERSION);
         ASSERT_NE(d3d, nullptr);
-        D3DPRESENT_PARAMETERS pp =
-            enginePresentParameters(reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1234)), format);
+        D3DPRESENT_PARAMETERS pp = testPresentParams(800, 600, format);
         ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, pp.hDeviceWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                     &pp, &device),
                   D3D_OK);

@@ -115,7 +115,7 @@ TEST_F(FontCacheTest, TextsSurviveADeviceLossWithTheirColour) {
     device->emulateFocusRegained();
     EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
     EXPECT_EQ(device->losableCount(), 0u);
-    D3DPRESENT_PARAMETERS pp = enginePresentParameters(device->window());
+    D3DPRESENT_PARAMETERS pp = testPresentParams();
     ASSERT_EQ(device->Reset(&pp), D3D_OK);
     cache.restoreAll();
 

@@ -2,6 +2,7 @@
 // into a small texture on the null back end, whatever their bounds.
 #include "engine/PsdImage.h"
 #include "platform/d3d8/D3D8NullBackend.h"
+#include "tests/platform/d3d8/TestPresentParams.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,13 +14,7 @@ IDirect3DDevice8* g_device = nullptr;
 IDirect3DTexture8* paintTarget() {
     static IDirect3DTexture8* texture = [] {
         IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 800;
-        pp.BackBufferHeight = 600;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_COPY;
-        pp.hDeviceWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1234));
+        D3DPRESENT_PARAMETERS pp = testPresentParams();
         IDirect3DDevice8* device = nullptr;
         IDirect3DTexture8* t = nullptr;
         if (d3d && d3d->CreateDevice(0, D3DDEVTYPE_HAL, pp.hDeviceWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING,

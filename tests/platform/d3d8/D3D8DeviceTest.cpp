@@ -1,38 +1,16 @@
 #include "platform/d3d8/D3D8NullBackend.h"
 #include "platform/d3d8/d3d8.h"
+#include "tests/platform/d3d8/TestPresentParams.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-HWND fakeWindow() {
-    return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1234));
-}
-
-D3DPRESENT_PARAMETERS fullScreenParams(UINT width = 800, UINT height = 600) {
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = width;
-    pp.BackBufferHeight = height;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
-    pp.hDeviceWindow = fakeWindow();
-    pp.Windowed = FALSE;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-    pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    return pp;
-}
-
-} // namespace
 
 TEST(D3D8Device, CreatesOnTheNullBackEndAndCountsReferences) {
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp = fullScreenParams();
+    D3DPRESENT_PARAMETERS pp = testPresentParams();
     IDirect3DDevice8* device = nullptr;
     ASSERT_EQ(
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, fakeWindow(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
+        d3d->CreateDevice(0, D3DDEVTYPE_HAL, testWindow(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
         D3D_OK);
     ASSERT_NE(device, nullptr);
     IDirect3DTexture8* texture = nullptr;

@@ -3,28 +3,9 @@
 
 #include "platform/d3d8/D3D8NullBackend.h"
 #include "platform/d3d8/d3d8.h"
+#include "tests/platform/d3d8/TestPresentParams.h"
 
 #include <gtest/gtest.h>
-
-inline HWND testWindow() {
-    return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1234));
-}
-
-inline D3DPRESENT_PARAMETERS testPresentParams(UINT width = 800, UINT height = 600,
-                                               D3DFORMAT format = D3DFMT_X8R8G8B8) {
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = width;
-    pp.BackBufferHeight = height;
-    pp.BackBufferFormat = format;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
-    pp.hDeviceWindow = testWindow();
-    pp.Windowed = FALSE;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-    pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    return pp;
-}
 
 class D3D8DeviceFixture : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3dx/d3dx8.h"
+#include "tests/platform/d3d8/TestPresentParams.h"
 #include "tests/platform/d3dx/ImageWriters.h"
 
 #include <gtest/gtest.h>
@@ -23,16 +24,7 @@ protected:
     void createDevice() {
         m_d3d = Direct3DCreate8(D3D_SDK_VERSION);
         ASSERT_NE(m_d3d, nullptr);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 800;
-        pp.BackBufferHeight = 600;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_COPY;
-        pp.hDeviceWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1234));
-        pp.Windowed = FALSE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+        D3DPRESENT_PARAMETERS pp = testPresentParams();
         ASSERT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, pp.hDeviceWindow,
                                       D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &m_device),
                   D3D_OK);
