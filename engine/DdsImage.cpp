@@ -177,17 +177,11 @@ bool DdsImage::Load(const char* path, int fromArchive) {
         }
         return LoadFromMemory(file.GetData(), static_cast<size_t>(file.GetSize()));
     }
-    FILE* file = sysFopen(path, "rb");
-    if (!file) {
+    std::vector<uint8_t> bytes;
+    if (!sysReadFile(path, bytes)) {
         logDebug("Can't open file for reading! [%s]\n", path);
         return false;
     }
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), file)) > 0;) {
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    std::fclose(file);
     return LoadFromMemory(bytes.data(), bytes.size());
 }
 

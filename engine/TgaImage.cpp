@@ -61,15 +61,9 @@ bool readTgaFile(const char* path, TgaImage* record) {
     if (!path) {
         return false;
     }
-    FILE* file = sysFopen(path, "rb");
-    if (!file) {
+    std::vector<uint8_t> bytes;
+    if (!sysReadFile(path, bytes)) {
         return false;
     }
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), file)) > 0;) {
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    std::fclose(file);
     return readTgaFromMemory(bytes.data(), bytes.size(), path, record);
 }

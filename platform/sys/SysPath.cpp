@@ -128,6 +128,21 @@ FILE* sysFopen(const char* path, const char* mode) {
     return std::fopen(native.c_str(), cleanMode.c_str());
 }
 
+bool sysReadFile(const char* path, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    FILE* file = sysFopen(path, "rb");
+    if (!file) {
+        return false;
+    }
+    uint8_t chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), file)) > 0;) {
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    const bool readError = std::ferror(file) != 0;
+    std::fclose(file);
+    return !readError;
+}
+
 bool sysFileExists(const char* path) {
     struct stat info {};
     return stat(sysResolvePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);

@@ -2,8 +2,10 @@
 // The game names files the Windows way: backslashes, any case, sometimes a drive letter.
 // These calls turn such a name into a path of this file system.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Backslashes become slashes, repeated separators collapse, a leading drive letter ("c:\") is dropped
 // so that the name is relative to the current directory (the game directory), and every component
@@ -13,6 +15,9 @@ std::string sysResolvePath(const char* path);
 
 // fopen over sysResolvePath; the mode is passed as given ("t" is accepted and ignored).
 FILE* sysFopen(const char* path, const char* mode);
+
+// The whole file through sysFopen; false when it cannot be opened or read.
+bool sysReadFile(const char* path, std::vector<uint8_t>& bytes);
 
 bool sysFileExists(const char* path);
 bool sysIsDirectory(const char* path);

@@ -55,6 +55,16 @@ TEST_F(SysPathTest, FopenAndExistenceFollowResolution) {
     EXPECT_TRUE(sysCreateDirectory(at("screenshots").c_str()));
 }
 
+TEST_F(SysPathTest, ReadFileReadsTheWholeResolvedFileOrFails) {
+    std::vector<uint8_t> bytes{1, 2, 3};
+    ASSERT_TRUE(sysReadFile(at("DATA\\textures\\stone.dds").c_str(), bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "stone");
+    ASSERT_TRUE(sysReadFile(at("empty.txt").c_str(), bytes));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(sysReadFile(at("missing.bin").c_str(), bytes));
+    EXPECT_FALSE(sysReadFile(root.string().c_str(), bytes)); // a directory cannot be read
+}
+
 TEST_F(SysPathTest, CompareNoCaseFoldsOnlyAsciiLetters) {
     EXPECT_EQ(sysCompareNoCase("Textures\\A.dds", "textures\\a.DDS"), 0);
     EXPECT_NE(sysCompareNoCase("\xC5", "\xE5"), 0);
