@@ -5,6 +5,7 @@
 #include "platform/d3d8/Direct3DDevice8.h"
 #include "platform/sys/SysPath.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,10 @@ bool backBufferMatches(D3DFORMAT display, D3DFORMAT backBuffer) {
     }
     return (display == D3DFMT_X8R8G8B8 && backBuffer == D3DFMT_A8R8G8B8) ||
            (display == D3DFMT_X1R5G5B5 && backBuffer == D3DFMT_A1R5G5B5);
+}
+
+bool isRefused(const std::vector<D3DFORMAT>& refused, D3DFORMAT format) {
+    return std::find(refused.begin(), refused.end(), format) != refused.end();
 }
 
 } // namespace
@@ -156,11 +161,11 @@ HRESULT IDirect3D8::CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT a
                     !(usage & D3DUSAGE_RENDERTARGET);
     } else if (usage & D3DUSAGE_RENDERTARGET) {
         supported = (resourceType == D3DRTYPE_SURFACE || resourceType == D3DRTYPE_TEXTURE) &&
-                    d3d8IsRenderTargetFormat(checkFormat);
+                    takesRenderTargetFormat(checkFormat);
     } else if (resourceType == D3DRTYPE_TEXTURE) {
-        supported = d3d8IsTextureFormat(checkFormat);
+        supported = takesTextureFormat(checkFormat);
     } else if (resourceType == D3DRTYPE_SURFACE) {
-        supported = d3d8IsTextureFormat(checkFormat) || d3d8IsRenderTargetFormat(checkFormat);
+        supported = takesTextureFormat(checkFormat) || takesRenderTargetFormat(checkFormat);
     } else if (resourceType == D3DRTYPE_VERTEXBUFFER) {
         supported = checkFormat == D3DFMT_VERTEXDATA;
     } else if (resourceType == D3DRTYPE_INDEXBUFFER) {
@@ -210,8 +215,8 @@ void IDirect3D8::fillCaps(D3DCAPS8& caps) const {
                       D3DPRASTERCAPS_ANISOTROPY | (m_settings.zBias ? D3DPRASTERCAPS_ZBIAS : 0);
     caps.ZCmpCaps = 0xFF;
     caps.AlphaCmpCaps = 0xFF;
-    caps.SrcBlendCaps = 0x1FFF;
-    caps.DestBlendCaps = 0x1FFF;
+    caps.SrcBlendCaps = m_settings.srcBlendCaps;
+    caps.DestBlendCaps = m_settings.destBlendCaps;
     caps.TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_MIPMAP;
     caps.TextureFilterCaps =
         D3DPTFILTERCAPS_NEAREST | D3DPTFILTERCAPS_LINEAR | D3DPTFILTERCAPS_MIPNEAREST |
@@ -259,6 +264,14 @@ bool IDirect3D8::isListedMode(UINT width, UINT height, D3DFORMAT format) const {
         }
     }
     return false;
+}
+
+bool IDirect3D8::takesTextureFormat(D3DFORMAT format) const {
+    return d3d8IsTextureFormat(format) && !isRefused(m_settings.refusedTextureFormats, format);
+}
+
+bool IDirect3D8::takesRenderTargetFormat(D3DFORMAT format) const {
+    return d3d8IsRenderTargetFormat(format) && !isRefused(m_settings.refusedRenderTargetFormats, format);
 }
 
 HRESULT IDirect3D8::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,

@@ -21,6 +21,13 @@ struct D3D8AdapterSettings {
     bool hardwareTransformAndLight = true;
     bool pureDevice = false;
     UINT textureMemory = 128u * 1024u * 1024u;
+    // Formats this adapter refuses although the stand-in can hold them: as plain textures, and as render
+    // targets (textures and surfaces). Their format checks fail and so does their creation.
+    std::vector<D3DFORMAT> refusedTextureFormats;
+    std::vector<D3DFORMAT> refusedRenderTargetFormats;
+    // The blend factors the caps offer (D3DPBLENDCAPS_ bits); every factor by default.
+    DWORD srcBlendCaps = 0x1FFF;
+    DWORD destBlendCaps = 0x1FFF;
 };
 
 D3D8AdapterSettings& d3d8AdapterSettings();
@@ -54,6 +61,9 @@ public:
     const D3D8AdapterSettings& settings() const { return m_settings; }
     void fillCaps(D3DCAPS8& caps) const;
     bool isListedMode(UINT width, UINT height, D3DFORMAT format) const;
+    // The stand-in's formats less the ones the settings refuse.
+    bool takesTextureFormat(D3DFORMAT format) const;
+    bool takesRenderTargetFormat(D3DFORMAT format) const;
 
 private:
     friend IDirect3D8* Direct3DCreate8(UINT sdkVersion);

@@ -394,8 +394,8 @@ HRESULT IDirect3DDevice8::CreateTexture(UINT width, UINT height, UINT levels, DW
     const DWORD maxSize = m_d3d->settings().maxTextureSize;
     const bool renderTarget = (usage & D3DUSAGE_RENDERTARGET) != 0;
     const bool depth = (usage & D3DUSAGE_DEPTHSTENCIL) != 0;
-    bool formatOk = renderTarget ? d3d8IsRenderTargetFormat(format)
-                                 : (depth ? d3d8IsDepthFormat(format) : d3d8IsTextureFormat(format));
+    bool formatOk = renderTarget ? m_d3d->takesRenderTargetFormat(format)
+                                 : (depth ? d3d8IsDepthFormat(format) : m_d3d->takesTextureFormat(format));
     if (width == 0 || height == 0 || width > maxSize || height > maxSize || !formatOk ||
         (renderTarget && depth) ||
         (usage & ~(D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_DYNAMIC)) != 0 ||
@@ -491,7 +491,7 @@ HRESULT IDirect3DDevice8::CreateRenderTarget(UINT width, UINT height, D3DFORMAT 
     }
     *surface = nullptr;
     if (width == 0 || height == 0 || width > kMaxSurfaceSize || height > kMaxSurfaceSize ||
-        !d3d8IsRenderTargetFormat(format) ||
+        !m_d3d->takesRenderTargetFormat(format) ||
         (multiSample != D3DMULTISAMPLE_NONE && (lockable || (multiSample != D3DMULTISAMPLE_2_SAMPLES &&
                                                              multiSample != D3DMULTISAMPLE_4_SAMPLES)))) {
         return D3DERR_INVALIDCALL;
@@ -523,7 +523,7 @@ HRESULT IDirect3DDevice8::CreateImageSurface(UINT width, UINT height, D3DFORMAT 
     }
     *surface = nullptr;
     if (width == 0 || height == 0 || width > kMaxSurfaceSize || height > kMaxSurfaceSize ||
-        !(d3d8IsTextureFormat(format) || d3d8IsRenderTargetFormat(format))) {
+        !(m_d3d->takesTextureFormat(format) || m_d3d->takesRenderTargetFormat(format))) {
         return D3DERR_INVALIDCALL;
     }
     return createSurface(width, height, format, 0, D3DPOOL_SYSTEMMEM, true, surface);

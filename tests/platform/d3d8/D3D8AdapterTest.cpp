@@ -152,6 +152,62 @@ TEST_F(D3D8Adapter, IdentifierAndCapsFollowTheSettings) {
     EXPECT_EQ(caps.MaxTextureWidth, 2048u);
 }
 
+TEST_F(D3D8Adapter, RefusedFormatsFailTheirChecksAndTheirCreationPerUsage) {
+    d3d8AdapterSettings().refusedTextureFormats = {D3DFMT_A8R8G8B8};
+    d3d8AdapterSettings().refusedRenderTargetFormats = {D3DFMT_X8R8G8B8, D3DFMT_X1R5G5B5};
+    d3d8AdapterSettings().srcBlendCaps = D3DPBLENDCAPS_ONE;
+    d3d8AdapterSettings().destBlendCaps = D3DPBLENDCAPS_ZERO | D3DPBLENDCAPS_INVSRCCOLOR;
+    recreate();
+    struct Case {
+        DWORD usage;
+        D3DRESOURCETYPE type;
+        D3DFORMAT format;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8, D3DERR_NOTAVAILABLE},
+        {0, D3DRTYPE_TEXTURE, D3DFMT_X8R8G8B8, D3D_OK},
+        {0, D3DRTYPE_TEXTURE, D3DFMT_A4R4G4B4, D3D_OK},
+        {D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8, D3D_OK},
+        {D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, D3DFMT_X8R8G8B8, D3DERR_NOTAVAILABLE},
+        {D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE, D3DFMT_X1R5G5B5, D3DERR_NOTAVAILABLE},
+        {D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, D3DFMT_A1R5G5B5, D3D_OK},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, c.usage, c.type, c.format),
+                  c.expected)
+            << "usage " << c.usage << " format " << c.format;
+    }
+    D3DCAPS8 caps{};
+    ASSERT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+    EXPECT_EQ(caps.SrcBlendCaps, D3DPBLENDCAPS_ONE);
+    EXPECT_EQ(caps.DestBlendCaps, D3DPBLENDCAPS_ZERO | D3DPBLENDCAPS_INVSRCCOLOR);
+
+    D3DPRESENT_PARAMETERS pp = testPresentParams();
+    IDirect3DDevice8* device = nullptr;
+    ASSERT_EQ(
+        d3d->CreateDevice(0, D3DDEVTYPE_HAL, testWindow(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
+        D3D_OK);
+    IDirect3DTexture8* texture = nullptr;
+    EXPECT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(texture, nullptr);
+    EXPECT_EQ(
+        device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &texture),
+        D3DERR_INVALIDCALL);
+    IDirect3DSurface8* surface = nullptr;
+    EXPECT_EQ(device->CreateRenderTarget(4, 4, D3DFMT_X1R5G5B5, D3DMULTISAMPLE_NONE, FALSE, &surface),
+              D3DERR_INVALIDCALL);
+    // The same formats in the other usage are still taken.
+    ASSERT_EQ(
+        device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture),
+        D3D_OK);
+    texture->Release();
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    texture->Release();
+    EXPECT_EQ(device->Release(), 0u);
+}
+
 TEST_F(D3D8Adapter, CreateDeviceRefusesBadParameters) {
     IDirect3DDevice8* device = nullptr;
     D3DPRESENT_PARAMETERS pp = testPresentParams(1000, 700);
