@@ -2,6 +2,7 @@
 // against a bare UDP ping-pong between two sockets, measured in the same run.
 
 #include "net/GameClient.h"
+#include "tests/support/LoopbackBlocks.h"
 #include "tools/testserver/TestServer.h"
 
 #include <arpa/inet.h>
@@ -14,7 +15,7 @@
 namespace {
 
 constexpr int kRoundTrips = 20000;
-constexpr const char* kAddress = "127.0.0.201";
+const std::string kAddress = loopback::address(loopback::blockOf("bench_net_roundtrip"), 1);
 const uint8_t kPayload[64] = {1, 2, 3, 0x37, 0x39, 5, 6, 7};
 
 double seconds(std::chrono::steady_clock::duration d) {
@@ -28,7 +29,7 @@ double clientRoundTrips() {
         return -1;
     }
     GameClient client;
-    if (client.Connect(kAddress, GAME_SERVER_PORT, "bench", "bench", "1.22", 4000) != 0) {
+    if (client.Connect(kAddress.c_str(), GAME_SERVER_PORT, "bench", "bench", "1.22", 4000) != 0) {
         return -1;
     }
     auto start = std::chrono::steady_clock::now();
@@ -50,7 +51,7 @@ double bareRoundTrips() {
     sockaddr_in echoAddress{};
     echoAddress.sin_family = AF_INET;
     echoAddress.sin_port = htons(GAME_SERVER_PORT + 1);
-    inet_pton(AF_INET, kAddress, &echoAddress.sin_addr);
+    inet_pton(AF_INET, kAddress.c_str(), &echoAddress.sin_addr);
     if (bind(echo, reinterpret_cast<sockaddr*>(&echoAddress), sizeof(echoAddress)) != 0 ||
         connect(peer, reinterpret_cast<sockaddr*>(&echoAddress), sizeof(echoAddress)) != 0) {
         return -1;
@@ -88,7 +89,8 @@ int main() {
     double bare = bareRoundTrips();
     double ours = clientRoundTrips();
     if (bare <= 0 || ours <= 0) {
-        std::fprintf(stderr, "bench_net_roundtrip: could not set up loopback sockets on %s\n", kAddress);
+        std::fprintf(stderr, "bench_net_roundtrip: could not set up loopback sockets on %s\n",
+                     kAddress.c_str());
         return 1;
     }
     std::fprintf(results, "bare UDP round trip:    %.2f us\n", bare / kRoundTrips * 1e6);
