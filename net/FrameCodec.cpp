@@ -1,5 +1,7 @@
 #include "net/FrameCodec.h"
 
+#include <cstring>
+
 void escapeFrameBytes(uint8_t* destination, const uint8_t* source, int* length) {
     int out = 0;
     for (int i = 0; i < *length; ++i) {
@@ -27,12 +29,18 @@ void unescapeFrameBytes(const uint8_t* source, uint8_t* destination, int* length
             destination[out++] = FRAME_ESCAPE;
             break;
         }
-        uint8_t code = source[i];
-        if (code == 0 || code == 1) {
-            destination[out++] = code == 0 ? FRAME_MARK : FRAME_ESCAPE;
-            ++i;
-        }
-        // Any other byte after an escape is read as an ordinary byte by the next round.
+        // 0 and 1 after an escape give the two marked bytes; a stray escape before any other byte is
+        // dropped and that byte stands for itself, never as a new escape.
+        uint8_t code = source[i++];
+        destination[out++] = code == 0 ? FRAME_MARK : code == 1 ? FRAME_ESCAPE : code;
     }
     *length = out;
+}
+
+int findFrameMark(const uint8_t* data, int from, int end) {
+    if (from >= end) {
+        return -1;
+    }
+    const void* found = std::memchr(data + from, FRAME_MARK, static_cast<size_t>(end - from));
+    return found ? static_cast<int>(static_cast<const uint8_t*>(found) - data) : -1;
 }

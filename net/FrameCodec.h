@@ -15,5 +15,9 @@ void escapeFrameBytes(uint8_t* destination, const uint8_t* source, int* length);
 
 // Unstuffs length wire bytes of source into destination (room for MAX_MESSAGE_SIZE bytes), stopping
 // after MAX_MESSAGE_SIZE output bytes; length becomes the unstuffed length. An escape byte before
-// anything but 0 or 1 is dropped; an escape byte at the very end stands for itself.
+// anything but 0 or 1 is dropped and the byte after it is taken as it is (never as a new escape); an
+// escape byte at the very end stands for itself.
 void unescapeFrameBytes(const uint8_t* source, uint8_t* destination, int* length);
+
+// The position of the first frame mark in data[from, end), or -1.
+int findFrameMark(const uint8_t* data, int from, int end);

@@ -1,12 +1,15 @@
 #include "net/GameClient.h"
 
 #include "engine/Log.h"
+#include "net/LoginReply.h"
 #include "net/ServerWarning.h"
+#include "platform/sys/SysClock.h"
 
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 #include <vector>
 
 using namespace winsock;
@@ -15,9 +18,6 @@ namespace {
 
 constexpr int LOGIN_TRIES = 10;
 constexpr DWORD SILENCE_TIMEOUT_MS = 40000;
-constexpr uint8_t STATUS_ACCEPTED = 0;
-constexpr uint8_t STATUS_SKIP = 2;
-constexpr uint8_t STATUS_WAIT = 21;
 constexpr uint8_t CMD_WARNING = 111;
 constexpr uint8_t CMD_END_SESSION_1 = 112;
 constexpr uint8_t CMD_END_SESSION_2 = 113;
@@ -31,16 +31,6 @@ void appendStuffedText(std::string& frame, const char* text) {
     int length = static_cast<int>(raw.size());
     escapeFrameBytes(wire.data(), raw.data(), &length);
     frame.append(reinterpret_cast<const char*>(wire.data()), static_cast<size_t>(length));
-}
-
-// The position of the first frame mark in data[from, end), or -1.
-int findMark(const uint8_t* data, int from, int end) {
-    for (int i = from; i < end; ++i) {
-        if (data[i] == FRAME_MARK) {
-            return i;
-        }
-    }
-    return -1;
 }
 
 void wipe(std::string& text) {
@@ -91,16 +81,36 @@ int GameClient::Connect(const char* server, int port, const char* login, const c
         releaseLibrary();
         return result;
     }
+    return startReader();
+}
+
+// Clears the ring, marks the session up and starts the reader thread; -1 (no thread, no session)
+// when its stop event or the thread cannot be made.
+int GameClient::startReader() {
     {
         std::lock_guard<std::mutex> lock(m_hReadingSemaphore);
         std::memset(m_awLength, 0, sizeof(m_awLength));
         m_byReadIndex = 0;
         m_byWriteIndex = 0;
     }
+    m_hStopEvent = WSACreateEvent();
+    if (m_hStopEvent == WSA_INVALID_EVENT) {
+        std::fprintf(stderr, "Error during WSACreateEvent(): %d\n", WSAGetLastError());
+        releaseLibrary();
+        return -1;
+    }
     m_iDisconnectReason = 0;
     m_bConnected = 1;
-    m_hStopEvent = WSACreateEvent();
-    m_hThread = std::thread([this] { ReaderThread(); });
+    try {
+        m_hThread = std::thread([this] { ReaderThread(); });
+    } catch (const std::system_error& error) {
+        std::fprintf(stderr, "Reader thread not started: %s\n", error.what());
+        m_bConnected = 0;
+        WSACloseEvent(m_hStopEvent);
+        m_hStopEvent = nullptr;
+        releaseLibrary();
+        return -1;
+    }
     return 0;
 }
 
@@ -139,111 +149,97 @@ int GameClient::openSocket(const char* server, int port) {
     return 0;
 }
 
-// One try: send the log-in frame and read replies until accepted, refused, or the try is over.
+// One try: send the log-in frame and read replies until accepted, refused, or the try's time is up.
 // Returns -2 when the next try should follow, else the final result.
 int GameClient::tryLogin(const std::string& loginFrame, int timeoutMs, bool* accepted) {
+    const uint32_t deadline = timeGetTime() + static_cast<uint32_t>(timeoutMs);
     if (winsock::send(m_socket, loginFrame.data(), static_cast<int>(loginFrame.size()), 0) == SOCKET_ERROR) {
         std::fprintf(stderr, "send() failed: error %d\n", WSAGetLastError());
         return -1;
     }
-    for (;;) {
-        WSAEVENT event = WSACreateEvent();
-        if (WSAEventSelect(m_socket, event, FD_READ) == SOCKET_ERROR) {
-            logDebug("WSAEventSelect() failed: error %d\n", WSAGetLastError());
+    WSAEVENT event = WSACreateEvent();
+    if (event == WSA_INVALID_EVENT || WSAEventSelect(m_socket, event, FD_READ) == SOCKET_ERROR) {
+        logDebug("WSAEventSelect() failed: error %d\n", WSAGetLastError());
+        if (event != WSA_INVALID_EVENT) {
             WSACloseEvent(event);
+        }
+        return -1;
+    }
+    int result = readLoginReplies(event, deadline, accepted);
+    if (*accepted) {
+        if (!WSACloseEvent(event)) {
+            logDebug("Error during WSACloseEvent(): %d\n", WSAGetLastError());
+            *accepted = false;
             return -1;
         }
-        DWORD waited = WSAWaitForMultipleEvents(1, &event, FALSE, static_cast<DWORD>(timeoutMs), FALSE);
-        if (waited == WSA_WAIT_TIMEOUT || waited != WSA_WAIT_EVENT_0) {
-            if (waited == WSA_WAIT_TIMEOUT) {
-                logDebug("Nie otrzymalem pakietu od serwera, ponawiam probe!\n");
-            } else {
-                logDebug("Burak jakis!: %d\n", WSAGetLastError());
-            }
-            WSACloseEvent(event);
+        return 0;
+    }
+    WSACloseEvent(event);
+    return result;
+}
+
+// Waits for reply datagrams until the deadline and scans each; -2 when the try ends without a result.
+int GameClient::readLoginReplies(WSAEVENT event, uint32_t deadline, bool* accepted) {
+    for (;;) {
+        // Every wait gets only the try's time left, so that skip and wait datagrams cannot stretch it.
+        const int32_t left = static_cast<int32_t>(deadline - timeGetTime());
+        DWORD waited = left > 0 ? WSAWaitForMultipleEvents(1, &event, FALSE, static_cast<DWORD>(left), FALSE)
+                                : WSA_WAIT_TIMEOUT;
+        if (waited == WSA_WAIT_TIMEOUT) {
+            logDebug("Nie otrzymalem pakietu od serwera, ponawiam probe!\n");
+            return -2;
+        }
+        if (waited != WSA_WAIT_EVENT_0) {
+            logDebug("Burak jakis!: %d\n", WSAGetLastError());
             return -2;
         }
         uint8_t reply[MAX_MESSAGE_SIZE];
         int received = winsock::recv(m_socket, reinterpret_cast<char*>(reply), sizeof(reply), 0);
         if (received == 0) {
-            WSACloseEvent(event);
             return -2;
         }
         if (received == SOCKET_ERROR) {
             logDebug("Error during recv(): %d", WSAGetLastError());
-            WSACloseEvent(event);
             return -1;
         }
-        int result = -2;
-        ReplyScan scan = scanLoginReply(reply, received, event, &result);
-        if (scan == ReplyScan::WaitMore) {
-            WSACloseEvent(event);
-            continue;
+        LoginReplyScan scan = scanLoginReply(reply, received);
+        for (int i = 0; i < scan.waitFrames && m_newsHandler; ++i) {
+            m_newsHandler("Please wait, trying to log in\n");
         }
-        if (scan == ReplyScan::Accepted) {
-            if (!WSACloseEvent(event)) {
-                logDebug("Error during WSACloseEvent(): %d\n", WSAGetLastError());
-                return -1;
-            }
+        if (scan.skipFrames > 0) {
+            WSAResetEvent(event);
+        }
+        switch (scan.outcome) {
+        case LoginReplyOutcome::WaitMore:
+            continue;
+        case LoginReplyOutcome::Accepted:
+            m_wSessionId = scan.sessionId;
+            std::memcpy(m_dwKey, scan.key, 4);
             *accepted = true;
             return 0;
+        case LoginReplyOutcome::Finished:
+            return scan.result;
+        case LoginReplyOutcome::TryOver:
+            return -2;
         }
-        WSACloseEvent(event);
-        return scan == ReplyScan::TryOver ? -2 : result;
+        return -2;
     }
-}
-
-GameClient::ReplyScan GameClient::scanLoginReply(const uint8_t* data, int length, WSAEVENT event,
-                                                 int* result) {
-    int pos = 0;
-    while (length - pos >= 3) {
-        // A frame without its status byte is malformed, never a success.
-        if (data[pos] != FRAME_MARK || length - pos < 8) {
-            logDebug("Bad init packet!\n");
-            *result = -1;
-            return ReplyScan::Finished;
-        }
-        uint8_t status = data[pos + 7];
-        if (status == STATUS_WAIT || status == STATUS_SKIP) {
-            if (status == STATUS_WAIT && m_newsHandler) {
-                m_newsHandler("Please wait, trying to log in\n");
-            }
-            WSAResetEvent(event);
-            // Skip to the frame's closing mark: the first mark after the header, since the session
-            // id and key may hold the mark byte themselves.
-            int next = findMark(data, pos + 8, length);
-            if (next < 0) {
-                return ReplyScan::WaitMore;
-            }
-            pos = next;
-            continue;
-        }
-        if (status != STATUS_ACCEPTED) {
-            *result = static_cast<int8_t>(status);
-            return ReplyScan::Finished;
-        }
-        if (length - pos < 9) {
-            // Accepted, but the frame ends before its closing mark: the session cannot be trusted.
-            logDebug("Bad init packet!\n");
-            *result = -1;
-            return ReplyScan::Finished;
-        }
-        m_wSessionId = static_cast<uint16_t>((data[pos + 1] << 8) | data[pos + 2]);
-        std::memcpy(m_dwKey, data + pos + 3, 4);
-        return ReplyScan::Accepted;
-    }
-    return ReplyScan::TryOver;
 }
 
 void GameClient::ReaderThread() {
     WSAEVENT socketEvent = WSACreateEvent();
+    if (socketEvent == WSA_INVALID_EVENT) {
+        std::fprintf(stderr, "Error during WSACreateEvent(): %d\n", WSAGetLastError());
+        m_bConnected = 0;
+        return;
+    }
     while (WSAEventSelect(m_socket, socketEvent, FD_READ) == SOCKET_ERROR) {
         int error = WSAGetLastError();
         std::fprintf(stderr, "WSAEventSelect() failed: error %d\n", error);
         if (error != WSAEINPROGRESS) {
             m_bConnected = 0;
         }
-        if (WSAWaitForMultipleEvents(1, &m_hStopEvent, FALSE, 100, FALSE) == WSA_WAIT_EVENT_0) {
+        if (WSAWaitForMultipleEvents(1, &m_hStopEvent, FALSE, 100, FALSE) != WSA_WAIT_TIMEOUT) {
             WSACloseEvent(socketEvent);
             return;
         }
@@ -264,6 +260,12 @@ void GameClient::waitForData(WSAEVENT socketEvent) {
         if (waited == WSA_WAIT_TIMEOUT) {
             std::printf("Timeout occurs!\n");
             std::fflush(stdout);
+            m_bConnected = 0;
+            return;
+        }
+        if (waited != WSA_WAIT_EVENT_0) {
+            // A wait that fails would fail again at once: the session ends instead of spinning.
+            std::fprintf(stderr, "Error during WSAWaitForMultipleEvents(): %d\n", WSAGetLastError());
             m_bConnected = 0;
             return;
         }
@@ -300,7 +302,7 @@ void GameClient::HandleDatagram(const uint8_t* data, int length) {
             std::fprintf(stderr, "Bad packet: bad seq\n");
             return;
         }
-        int payloadEnd = findMark(frame, 8, remaining);
+        int payloadEnd = findFrameMark(frame, 8, remaining);
         if (payloadEnd < 0) {
             std::fprintf(stderr, "Bad packet: end lack\n");
             return;
@@ -324,8 +326,7 @@ int GameClient::handleFrame(const uint8_t* frame, int remaining, int payloadEnd)
         Send(nullptr, 0, CMD_PING);
         return payloadEnd + 1;
     case CMD_WARNING:
-        storeWarning(frame, remaining);
-        return frame[8] + 10;
+        return storeWarning(frame, remaining) ? frame[8] + 10 : 0;
     case CMD_END_SESSION_1:
     case CMD_END_SESSION_2:
         m_iDisconnectReason = frame[7] == CMD_END_SESSION_1 ? 1 : 2;
@@ -358,17 +359,19 @@ void GameClient::storeMessage(const uint8_t* wire, int length) {
     std::fflush(stdout);
 }
 
-void GameClient::storeWarning(const uint8_t* frame, int remaining) {
+// False for a refused warning frame, which drops the rest of its datagram like any malformed frame.
+bool GameClient::storeWarning(const uint8_t* frame, int remaining) {
     int n = frame[8];
     if (n > MAX_WARNING_LENGTH || n + 10 > remaining || frame[9 + n] != FRAME_MARK) {
         std::fprintf(stderr, "Bad packet: warning length %d\n", n);
-        return;
+        return false;
     }
     std::lock_guard<std::mutex> lock(g_hServerWarningLock);
     int length = n;
     unescapeFrameBytes(frame + 9, reinterpret_cast<uint8_t*>(g_szServerWarning), &length);
     g_szServerWarning[length] = 0;
     g_cServerWarningLength = static_cast<uint8_t>(length);
+    return true;
 }
 
 int GameClient::Send(const uint8_t* payload, int length, uint8_t command) {

@@ -33,8 +33,9 @@ public:
     GameClient(const GameClient&) = delete;
     GameClient& operator=(const GameClient&) = delete;
 
-    // 0 logged in; -1 a socket, address, send or receive failure or a malformed reply; -2 no
-    // acceptance after ten tries; otherwise the server's refusal status (a signed byte).
+    // 0 logged in; -1 a socket, address, send, receive or event failure or a malformed reply; -2 no
+    // acceptance after ten tries; otherwise the server's refusal status (a signed byte). Each try
+    // lasts at most the time-out, whatever the server sends meanwhile.
     int Connect(const char* server, int port, const char* login, const char* password, const char* version,
                 int timeoutMs);
     // Frames and sends one message: 0 when sent or when not connected, -1 when the send fails.
@@ -53,18 +54,17 @@ public:
     void SetNewsHandler(std::function<void(const char*)> handler) { m_newsHandler = std::move(handler); }
 
 private:
-    enum class ReplyScan { Accepted, WaitMore, TryOver, Finished };
-
     int Logout();
     int openSocket(const char* server, int port);
     void releaseLibrary();
     int tryLogin(const std::string& loginFrame, int timeoutMs, bool* accepted);
-    ReplyScan scanLoginReply(const uint8_t* data, int length, winsock::WSAEVENT event, int* result);
+    int readLoginReplies(winsock::WSAEVENT event, uint32_t deadline, bool* accepted);
+    int startReader();
     void ReaderThread();
     void waitForData(winsock::WSAEVENT socketEvent);
     int handleFrame(const uint8_t* data, int remaining, int payloadEnd);
     void storeMessage(const uint8_t* wire, int length);
-    void storeWarning(const uint8_t* data, int remaining);
+    bool storeWarning(const uint8_t* data, int remaining);
 
     winsock::WSADATA m_wsaData{};
     bool m_bLibraryStarted = false;

@@ -124,4 +124,14 @@ BOOL WSACloseEvent(WSAEVENT event);
 DWORD WSAWaitForMultipleEvents(DWORD count, const WSAEVENT* events, BOOL waitAll, DWORD timeout,
                                BOOL alertable);
 
+// Test seams. A fault makes one later call fail as the system would let it fail: after `skip` more
+// calls that succeed, the next WSACreateEvent gives WSA_INVALID_EVENT (WSAENOBUFS), or the next
+// WSAWaitForMultipleEvents gives WSA_WAIT_FAILED (WSAEINVAL). A second injection replaces the first.
+enum class WinSockFault { CreateEvent, Wait };
+void winsockInjectFault(WinSockFault fault, int skip);
+void winsockClearFaults();
+// How many threads are inside WSAWaitForMultipleEvents now, past reading the clock for their
+// time-out: a test moves a manual clock only once the waiter it means to time out is counted here.
+int winsockWaitsInProgress();
+
 } // namespace winsock

@@ -4,6 +4,7 @@
 #include "platform/sys/SysClock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -22,6 +23,30 @@ namespace {
 
 // Waits are cut into slices so that a replaced process clock is looked at while waiting.
 constexpr uint64_t kSliceMicroseconds = 50000;
+
+// Injected faults: calls still to pass before the fault, or -1 for none.
+std::atomic<int> g_createEventFault{-1};
+std::atomic<int> g_waitFault{-1};
+std::atomic<int> g_waitsInProgress{0};
+
+// True when this call is the one an injected fault makes fail.
+bool takeFault(std::atomic<int>& fault) {
+    int left = fault.load();
+    while (left >= 0) {
+        if (fault.compare_exchange_weak(left, left - 1)) {
+            return left == 0;
+        }
+    }
+    return false;
+}
+
+// Counts a thread as waiting for as long as it lives.
+struct WaitInProgress {
+    WaitInProgress() { ++g_waitsInProgress; }
+    ~WaitInProgress() { --g_waitsInProgress; }
+    WaitInProgress(const WaitInProgress&) = delete;
+    WaitInProgress& operator=(const WaitInProgress&) = delete;
+};
 
 // What one wait polls: each event's set state and each socket selected into an event, with the
 // index of the event each descriptor belongs to.
@@ -91,6 +116,10 @@ bool setNonBlocking(int fd) {
 } // namespace
 
 WSAEVENT WSACreateEvent() {
+    if (takeFault(g_createEventFault)) {
+        WSASetLastError(WSAENOBUFS);
+        return WSA_INVALID_EVENT;
+    }
     int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (fd < 0) {
         failWithErrno(errno);
@@ -176,7 +205,12 @@ DWORD WSAWaitForMultipleEvents(DWORD count, const WSAEVENT* events, BOOL waitAll
         WSASetLastError(WSAEINVAL);
         return WSA_WAIT_FAILED;
     }
+    if (takeFault(g_waitFault)) {
+        WSASetLastError(WSAEINVAL);
+        return WSA_WAIT_FAILED;
+    }
     uint64_t deadline = sysClockMicroseconds() + static_cast<uint64_t>(timeout) * 1000;
+    WaitInProgress counted;
     for (;;) {
         WaitSources sources = waitSources(count, events);
         int ready = ::poll(sources.descriptors.data(), sources.descriptors.size(),
@@ -193,6 +227,19 @@ DWORD WSAWaitForMultipleEvents(DWORD count, const WSAEVENT* events, BOOL waitAll
             return WSA_WAIT_TIMEOUT;
         }
     }
+}
+
+void winsockInjectFault(WinSockFault fault, int skip) {
+    (fault == WinSockFault::CreateEvent ? g_createEventFault : g_waitFault).store(skip < 0 ? 0 : skip);
+}
+
+void winsockClearFaults() {
+    g_createEventFault.store(-1);
+    g_waitFault.store(-1);
+}
+
+int winsockWaitsInProgress() {
+    return g_waitsInProgress.load();
 }
 
 } // namespace winsock

@@ -46,7 +46,9 @@ TEST(FrameCodec, UnstuffingRules) {
         {{0x39, 0x01}, {0x39}},
         {{0x41, 0x39, 0x05, 0x42}, {0x41, 0x05, 0x42}}, // stray escape dropped
         {{0x41, 0x39}, {0x41, 0x39}},                   // escape as the last byte stands for itself
-        {{0x39, 0x39, 0x00}, {0x37}},                   // escape before escape: the first is dropped
+        {{0x39, 0x39, 0x00}, {0x39, 0x00}},             // stray escape dropped, the next byte as it is
+        {{0x39, 0x39, 0x01}, {0x39, 0x01}},             // the same before a 1
+        {{0x39, 0x39}, {0x39}},                         // a stray escape before a last escape
         {{}, {}},
     };
     for (const Case& c : cases) {

@@ -1,10 +1,13 @@
 #include "net/GameClient.h"
 #include "net/ServerWarning.h"
 #include "platform/sys/SysClock.h"
+#include "tests/support/LoopbackBlocks.h"
 #include "tools/testserver/TestServer.h"
 
+#include <arpa/inet.h>
 #include <atomic>
 #include <cstring>
+#include <deque>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
@@ -15,10 +18,16 @@ using testserver::TestServer;
 
 namespace {
 
+constexpr int kLoopbackBlock = loopback::blockOf("test_net");
+static_assert(kLoopbackBlock != 0);
+// A sender that is not the server: the last address of the block, far from the tests' own.
+constexpr int kStrangerAddress = 65534;
+constexpr int LOGIN_TRIES_FOR_TEST = 10;
+
 // Each test talks to its own loopback address, since the port is fixed.
 std::string nextServerAddress() {
-    static int last = 20;
-    return "127.0.0." + std::to_string(++last);
+    static int last = 0;
+    return loopback::address(kLoopbackBlock, ++last);
 }
 
 // Moves a manual clock forward quickly while a blocking call waits on it.
@@ -52,6 +61,8 @@ std::string textOf(const Bytes& bytes) {
 
 class GameClientTest : public ::testing::Test {
 protected:
+    void TearDown() override { winsock::winsockClearFaults(); }
+
     void SetUp() override {
         address = nextServerAddress();
         server = std::make_unique<TestServer>(address, GAME_SERVER_PORT);
@@ -141,6 +152,124 @@ TEST_F(GameClientTest, WaitStatusShowsTheTextAndTriesAgain) {
     EXPECT_EQ(server->loginAttempts(), 2);
 }
 
+TEST_F(GameClientTest, SharedDelimiterRepliesInOneDatagram) {
+    struct Case {
+        const char* name;
+        Bytes statuses;
+        int result;
+        const char* news;
+    };
+    const Case cases[] = {
+        {"skip then accept", {2, 0}, 0, ""},
+        {"wait then refuse", {21, 11}, 11, "Please wait, trying to log in\n"},
+        {"skip, wait, accept", {2, 21, 0}, 0, "Please wait, trying to log in\n"},
+    };
+    for (const Case& c : cases) {
+        int attemptsBefore = server->loginAttempts();
+        server->scriptLogin({LoginReply::frames(c.statuses)});
+        std::string news;
+        client.SetNewsHandler([&](const char* text) { news += text; });
+        EXPECT_EQ(connect(), c.result) << c.name;
+        EXPECT_EQ(news, c.news) << c.name;
+        EXPECT_EQ(server->loginAttempts(), attemptsBefore + 1) << c.name;
+        if (c.result == 0) {
+            // The session is the accepting frame's: the server's frames pass the client's checks.
+            ASSERT_TRUE(server->sendData(bytesOf("welcome"))) << c.name;
+            EXPECT_EQ(receive(), "welcome") << c.name;
+            client.Disconnect();
+        }
+        EXPECT_FALSE(client.IsConnected()) << c.name;
+    }
+}
+
+TEST_F(GameClientTest, EndlessSkipsStayWithinTenTimeOuts) {
+    constexpr int kTimeoutMs = 4000;
+    constexpr int kStepMs = 50;
+    // A skip frame with no '7' after it: the client waits for the next datagram of the same try.
+    const Bytes skip = {0x37, 0x01, 0x02, 0x11, 0x22, 0x33, 0x44, 2};
+    server->scriptLogin(std::deque<LoginReply>(LOGIN_TRIES_FOR_TEST, LoginReply::rawDatagram(skip)));
+    ManualClock clock;
+    const uint64_t start = clock.microseconds();
+    std::atomic<bool> done{false};
+    // The server keeps sending skips while the clock runs; the loop is bounded so that a client
+    // without a bound still ends the test.
+    std::thread flood([&] {
+        for (int i = 0; i < 5000 && !done; ++i) {
+            clock.advance(kStepMs);
+            server->sendRaw(skip);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    int result = connect(kTimeoutMs);
+    done = true;
+    flood.join();
+    EXPECT_EQ(result, -2);
+    EXPECT_EQ(server->loginAttempts(), LOGIN_TRIES_FOR_TEST);
+    const uint64_t elapsedMs = (clock.microseconds() - start) / 1000;
+    EXPECT_GE(elapsedMs, 10u * kTimeoutMs);
+    // Ten time-outs, and some steps of the flood for the scheduling of the two threads.
+    EXPECT_LE(elapsedMs, 11u * kTimeoutMs);
+}
+
+TEST_F(GameClientTest, WrongVersionIsRefusedWithThirteen) {
+    EXPECT_EQ(client.Connect(address.c_str(), GAME_SERVER_PORT, "player", "pw", "1.21", 4000), 13);
+    EXPECT_FALSE(client.IsConnected());
+}
+
+TEST_F(GameClientTest, MalformedLogInFrameIsRefused) {
+    int socketFd = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(socketFd, 0);
+    sockaddr_in serverAddress{};
+    serverAddress.sin_family = AF_INET;
+    serverAddress.sin_port = htons(GAME_SERVER_PORT);
+    inet_pton(AF_INET, address.c_str(), &serverAddress.sin_addr);
+    // Only two texts before the closing mark.
+    const uint8_t frame[] = {0x37, 0, 'a', 0, 'b', 0, 0x37};
+    ASSERT_EQ(sendto(socketFd, frame, sizeof(frame), 0, reinterpret_cast<sockaddr*>(&serverAddress),
+                     sizeof(serverAddress)),
+              static_cast<ssize_t>(sizeof(frame)));
+    timeval wait{3, 0};
+    setsockopt(socketFd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    uint8_t reply[64];
+    ssize_t n = recv(socketFd, reply, sizeof(reply), 0);
+    close(socketFd);
+    ASSERT_GE(n, 8);
+    EXPECT_EQ(reply[0], 0x37);
+    EXPECT_EQ(reply[7], testserver::kStatusBadLogin);
+}
+
+TEST_F(GameClientTest, FailedEventCreationFailsTheLogIn) {
+    // One event for the accepted try, then the reader's stop event fails.
+    winsock::winsockInjectFault(winsock::WinSockFault::CreateEvent, 1);
+    EXPECT_EQ(connect(), -1);
+    winsock::winsockClearFaults();
+    EXPECT_FALSE(client.IsConnected());
+    EXPECT_EQ(server->loginAttempts(), 1);
+    EXPECT_EQ(client.Disconnect(), 0);
+    EXPECT_EQ(server->logouts(), 0);
+}
+
+TEST_F(GameClientTest, ReaderWithoutItsEventEndsTheSession) {
+    // The try's event and the stop event succeed; the reader's own event fails.
+    winsock::winsockInjectFault(winsock::WinSockFault::CreateEvent, 2);
+    ASSERT_EQ(connect(), 0);
+    EXPECT_TRUE(server->waitUntil([&] { return !client.IsConnected(); }));
+    winsock::winsockClearFaults();
+    EXPECT_EQ(client.Disconnect(), 0);
+}
+
+TEST_F(GameClientTest, FailedWaitEndsTheReader) {
+    ASSERT_EQ(connect(), 0);
+    winsock::winsockInjectFault(winsock::WinSockFault::Wait, 0);
+    // Wakes a reader already waiting, so that it meets the failing wait next.
+    ASSERT_TRUE(server->sendData(bytesOf("wake")));
+    EXPECT_TRUE(server->waitUntil([&] { return !client.IsConnected(); }));
+    winsock::winsockClearFaults();
+    EXPECT_EQ(client.GetDisconnectReason(), 0);
+    // The reader has ended: the log-out joins it at once.
+    EXPECT_EQ(client.Disconnect(), 0);
+}
+
 TEST_F(GameClientTest, ShortAcceptingReplyIsMalformed) {
     const uint8_t shortReply[] = {0x37, 0x12, 0x34, 1, 2, 3, 4, 0};
     server->scriptLogin({LoginReply::rawDatagram(Bytes(std::begin(shortReply), std::end(shortReply)))});
@@ -227,6 +356,34 @@ TEST_F(GameClientTest, BadFramesAreDroppedAndTheSessionStays) {
     EXPECT_TRUE(client.IsConnected());
 }
 
+TEST_F(GameClientTest, BadFrameDropsTheRestOfItsDatagram) {
+    ASSERT_EQ(connect(), 0);
+    testserver::Session wrongId = server->session();
+    wrongId.id ^= 0x0100;
+    testserver::Session wrongKey = server->session();
+    wrongKey.key[0] ^= 0xFF;
+    Bytes refusedWarning = testserver::warningFrame(server->session(), bytesOf("text"));
+    refusedWarning[8] = 200; // above the longest warning
+    const Bytes bad[] = {
+        testserver::serverFrame(wrongId, testserver::kCmdData, bytesOf("x")),
+        testserver::serverFrame(wrongKey, testserver::kCmdData, bytesOf("x")),
+        testserver::serverFrame(server->session(), 99, bytesOf("x")),
+        refusedWarning,
+    };
+    for (const Bytes& first : bad) {
+        Bytes datagram = first;
+        Bytes lost = testserver::serverFrame(server->session(), testserver::kCmdData, bytesOf("lost"));
+        datagram.insert(datagram.end(), lost.begin(), lost.end());
+        ASSERT_TRUE(server->sendRaw(datagram));
+    }
+    ASSERT_TRUE(server->sendData(bytesOf("kept")));
+    EXPECT_EQ(receive(), "kept");
+    const uint8_t* message = nullptr;
+    uint16_t length = 0;
+    EXPECT_EQ(client.Receive(&message, &length), 1);
+    EXPECT_TRUE(client.IsConnected());
+}
+
 TEST_F(GameClientTest, WarningTextReachesTheSharedBuffer) {
     ASSERT_EQ(connect(), 0);
     {
@@ -272,11 +429,11 @@ TEST_F(GameClientTest, EndOfSessionCommandsGiveTheirReasons) {
 TEST_F(GameClientTest, FortySecondsOfSilenceEndTheSession) {
     ManualClock clock;
     ASSERT_EQ(connect(), 0);
-    // Let the reader thread begin its wait before the clock moves.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The clock moves only once the reader is inside its wait, so the wait's time-out counts from
+    // before the move.
+    ASSERT_TRUE(server->waitUntil([] { return winsock::winsockWaitsInProgress() == 1; }));
     clock.advance(39000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(client.IsConnected());
+    EXPECT_FALSE(server->waitUntil([&] { return !client.IsConnected(); }, 150));
     clock.advance(1500);
     EXPECT_TRUE(server->waitUntil([&] { return !client.IsConnected(); }));
     EXPECT_EQ(client.GetDisconnectReason(), 0);
@@ -310,7 +467,8 @@ TEST_F(GameClientTest, ForeignSenderIsIgnored) {
     sockaddr_in strangerAddress{};
     strangerAddress.sin_family = AF_INET;
     strangerAddress.sin_port = htons(GAME_SERVER_PORT);
-    inet_pton(AF_INET, "127.0.0.250", &strangerAddress.sin_addr);
+    inet_pton(AF_INET, loopback::address(kLoopbackBlock, kStrangerAddress).c_str(),
+              &strangerAddress.sin_addr);
     ASSERT_EQ(bind(stranger, reinterpret_cast<sockaddr*>(&strangerAddress), sizeof(strangerAddress)), 0);
     Bytes forged = testserver::serverFrame(server->session(), testserver::kCmdData, bytesOf("forged"));
     sendto(stranger, forged.data(), forged.size(), 0, reinterpret_cast<sockaddr*>(&clientAddress),

@@ -55,6 +55,16 @@ Bytes serverFrame(const Session& session, uint8_t command, const Bytes& payload)
     return frame;
 }
 
+Bytes loginReplyFrames(const Session& passing, const Session& last, const Bytes& statuses) {
+    Bytes datagram;
+    for (size_t i = 0; i < statuses.size(); ++i) {
+        Bytes frame = header(i + 1 == statuses.size() ? last : passing, statuses[i]);
+        datagram.insert(datagram.end(), frame.begin(), frame.end());
+    }
+    datagram.push_back(kFrameMark);
+    return datagram;
+}
+
 Bytes warningFrame(const Session& session, const Bytes& text) {
     Bytes frame = header(session, kCmdWarning);
     Bytes body = stuff(text);

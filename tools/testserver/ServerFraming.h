@@ -37,6 +37,13 @@ struct Session {
 
 // A server frame: '7', id high, id low, key, command, stuffed payload, '7'.
 Bytes serverFrame(const Session& session, uint8_t command, const Bytes& payload);
+// One datagram of log-in reply frames that share their delimiters: each frame's closing '7' opens the
+// next. The frames before the last carry `passing` (an id and key without '7', since the client finds
+// the next frame by the next '7'); the last carries `last`, read by its offsets only.
+Bytes loginReplyFrames(const Session& passing, const Session& last, const Bytes& statuses);
+// The header of the frames that a shared-delimiter reply passes over.
+constexpr Session kPassingSession = {0x0102, {0x11, 0x22, 0x33, 0x44}};
+
 // A warning frame: command 111, the length byte n, n stuffed text bytes (n counts stuffed bytes).
 Bytes warningFrame(const Session& session, const Bytes& text);
 

@@ -10,8 +10,20 @@
 
 namespace testserver {
 
+namespace {
+
+// Log-in statuses of frames that the client passes over: skip and wait.
+bool isPassingStatus(uint8_t status) {
+    return status == 2 || status == 21;
+}
+
+} // namespace
+
 TestServer::TestServer(std::string address, uint16_t port) : m_address(std::move(address)), m_port(port) {
-    m_session.id = 0x1237; // holds a '7' so that the client's id check sees a stuffable byte
+    // The session id and key hold a '7' and a '9' on purpose: the client reads a frame's header by
+    // its offsets, never by looking for the delimiter, and must take them as they are. Only replies
+    // that hold skip or wait frames avoid '7' in those frames (loginReplyFrames).
+    m_session.id = 0x1237;
     const uint8_t key[4] = {0x39, 0x37, 0xA5, 0x01};
     std::memcpy(m_session.key, key, 4);
 }
@@ -74,22 +86,27 @@ void TestServer::setFaults(const SendFaults& faults) {
     m_faults = faults;
 }
 
+Session TestServer::session() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_session;
+}
+
 bool TestServer::sendData(const Bytes& payload) {
-    return send(serverFrame(m_session, kCmdData, payload));
+    return send(serverFrame(session(), kCmdData, payload));
 }
 
 // A frame must span at least 10 bytes for the client to read it, so commands without a payload
 // carry one zero byte.
 bool TestServer::sendPing() {
-    return send(serverFrame(m_session, kCmdPing, {0}));
+    return send(serverFrame(session(), kCmdPing, {0}));
 }
 
 bool TestServer::sendWarning(const std::string& text) {
-    return send(warningFrame(m_session, Bytes(text.begin(), text.end())));
+    return send(warningFrame(session(), Bytes(text.begin(), text.end())));
 }
 
 bool TestServer::endSession(uint8_t command) {
-    return send(serverFrame(m_session, command, {0}));
+    return send(serverFrame(session(), command, {0}));
 }
 
 bool TestServer::sendRaw(const Bytes& datagram) {
@@ -184,27 +201,41 @@ void TestServer::handleLogin(const uint8_t* data, size_t length) {
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_loginAttempts;
         LoginRequest request;
-        if (parseLogin(data, length, request)) {
+        const Bytes version(kClientVersion, kClientVersion + sizeof(kClientVersion) - 1);
+        if (!parseLogin(data, length, request)) {
+            reply = LoginReply::withStatus(kStatusBadLogin);
+        } else {
             m_lastLogin = request;
-        }
-        if (!m_loginScript.empty()) {
-            reply = m_loginScript.front();
-            m_loginScript.pop_front();
+            if (request.texts[2] != version) {
+                reply = LoginReply::withStatus(kStatusBadVersion);
+            } else if (!m_loginScript.empty()) {
+                reply = m_loginScript.front();
+                m_loginScript.pop_front();
+            }
         }
     }
+    Bytes datagram = loginReplyDatagram(reply);
+    if (!datagram.empty()) {
+        send(datagram);
+    }
+}
+
+// The datagram that answers one log-in attempt; empty for a silent one.
+Bytes TestServer::loginReplyDatagram(const LoginReply& reply) {
     switch (reply.kind) {
     case LoginReply::Kind::Accept:
-        send(serverFrame(m_session, 0, {}));
-        break;
+        return serverFrame(session(), 0, {});
     case LoginReply::Kind::Status:
-        send(serverFrame(m_session, reply.status, {}));
-        break;
+        // The client finds the frame after a skip or wait frame by the next '7'.
+        return serverFrame(isPassingStatus(reply.status) ? kPassingSession : session(), reply.status, {});
     case LoginReply::Kind::Raw:
-        send(reply.raw);
-        break;
+        return reply.raw;
+    case LoginReply::Kind::Frames:
+        return loginReplyFrames(kPassingSession, session(), reply.raw);
     case LoginReply::Kind::Silent:
         break;
     }
+    return {};
 }
 
 void TestServer::handleSessionFrames(const uint8_t* data, size_t length) {

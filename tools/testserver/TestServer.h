@@ -19,16 +19,24 @@ namespace testserver {
 
 // How the server answers one log-in attempt.
 struct LoginReply {
-    enum class Kind { Accept, Status, Silent, Raw };
+    enum class Kind { Accept, Status, Silent, Raw, Frames };
     Kind kind = Kind::Accept;
     uint8_t status = 0; // for Kind::Status
-    Bytes raw;          // for Kind::Raw: the whole datagram
+    Bytes raw;          // for Kind::Raw: the whole datagram; for Kind::Frames: the statuses in order
 
     static LoginReply accept() { return {}; }
     static LoginReply withStatus(uint8_t s) { return {Kind::Status, s, {}}; }
     static LoginReply silent() { return {Kind::Silent, 0, {}}; }
     static LoginReply rawDatagram(Bytes b) { return {Kind::Raw, 0, std::move(b)}; }
+    // One datagram of reply frames that share their delimiters (loginReplyFrames); a last status of 0
+    // accepts with the server's session.
+    static LoginReply frames(Bytes statuses) { return {Kind::Frames, 0, std::move(statuses)}; }
 };
+
+// The version text a log-in must carry; any other is refused with status 13.
+constexpr char kClientVersion[] = "1.22";
+constexpr uint8_t kStatusBadLogin = 11;
+constexpr uint8_t kStatusBadVersion = 13;
 
 // Faults applied to the datagrams the server sends.
 struct SendFaults {
@@ -48,7 +56,8 @@ public:
     bool start();
     void stop();
 
-    // Log-in script: each attempt takes the next reply; with none left, the log-in is accepted.
+    // Log-in script: each well-formed attempt with the right version takes the next reply; with none
+    // left, the log-in is accepted. A malformed log-in frame is refused with 11, a wrong version with 13.
     void scriptLogin(std::deque<LoginReply> replies);
     void setSession(uint16_t id, const uint8_t key[4]);
     void setEcho(bool echo);
@@ -70,7 +79,7 @@ public:
     Bytes lastLogoutDatagram() const;
     // The address the last log-in came from.
     bool peerAddress(sockaddr_in* address) const;
-    const Session& session() const { return m_session; }
+    Session session() const;
 
     // Waits (real time) until the condition holds; false on time-out.
     bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 3000) const;
@@ -86,6 +95,7 @@ private:
     void handleLogin(const uint8_t* data, size_t length);
     void handleSessionFrames(const uint8_t* data, size_t length);
     bool send(Bytes datagram);
+    Bytes loginReplyDatagram(const LoginReply& reply);
     void transmit(const Bytes& datagram);
     void flushDelayed();
 

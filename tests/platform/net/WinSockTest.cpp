@@ -299,4 +299,41 @@ TEST(WinSockErrors, ErrnoValuesMapToTheWinsockNumbers) {
     }
 }
 
+TEST(WinSockFaults, InjectedFaultsFailOneLaterCall) {
+    winsockInjectFault(WinSockFault::CreateEvent, 1);
+    WSAEVENT first = WSACreateEvent();
+    EXPECT_NE(first, WSA_INVALID_EVENT);
+    EXPECT_EQ(WSACreateEvent(), WSA_INVALID_EVENT);
+    EXPECT_EQ(WSAGetLastError(), WSAENOBUFS);
+    WSAEVENT third = WSACreateEvent();
+    EXPECT_NE(third, WSA_INVALID_EVENT);
+
+    winsockInjectFault(WinSockFault::Wait, 0);
+    EXPECT_EQ(WSAWaitForMultipleEvents(1, &first, FALSE, 0, FALSE), WSA_WAIT_FAILED);
+    EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+    EXPECT_EQ(WSAWaitForMultipleEvents(1, &first, FALSE, 0, FALSE), WSA_WAIT_TIMEOUT);
+
+    winsockInjectFault(WinSockFault::Wait, 0);
+    winsockClearFaults();
+    EXPECT_EQ(WSAWaitForMultipleEvents(1, &first, FALSE, 0, FALSE), WSA_WAIT_TIMEOUT);
+    WSACloseEvent(first);
+    WSACloseEvent(third);
+}
+
+TEST(WinSockFaults, WaitsInProgressCountsABlockedWaiter) {
+    WSAEVENT event = WSACreateEvent();
+    ASSERT_NE(event, WSA_INVALID_EVENT);
+    EXPECT_EQ(winsockWaitsInProgress(), 0);
+    std::atomic<DWORD> waited{0};
+    std::thread waiter([&] { waited = WSAWaitForMultipleEvents(1, &event, FALSE, WSA_INFINITE, FALSE); });
+    while (winsockWaitsInProgress() != 1) {
+        std::this_thread::yield();
+    }
+    WSASetEvent(event);
+    waiter.join();
+    EXPECT_EQ(waited.load(), WSA_WAIT_EVENT_0);
+    EXPECT_EQ(winsockWaitsInProgress(), 0);
+    WSACloseEvent(event);
+}
+
 } // namespace
