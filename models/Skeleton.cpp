@@ -1,5 +1,8 @@
 #include "models/Skeleton.h"
 
+#include "models/PointBody.h"
+#include "models/RenderStateBits.h"
+
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3dx/D3DXTexture.h"
 #include "platform/sys/SysPath.h"
@@ -20,12 +23,6 @@ struct BoneVertex {
     float x, y, z;
     D3DCOLOR colour;
 };
-
-DWORD floatBits(float value) {
-    DWORD bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
 
 } // namespace
 
@@ -51,6 +48,14 @@ void Skeleton::Release() {
     m_pWeaponBoneII = nullptr;
     m_pTwoHandedBone = nullptr;
     m_bLoaded = 0;
+    m_PointBodies.clear();
+}
+
+void Skeleton::attachPointBodies(const std::vector<CPointBody*>& bodies) {
+    m_PointBodies = bodies;
+    for (CPointBody* body : m_PointBodies) {
+        body->setBone(getBone(body->getBoneIndex()));
+    }
 }
 
 BoneNode* Skeleton::getBone(int index) const {

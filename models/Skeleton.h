@@ -9,6 +9,7 @@
 #include <vector>
 
 class CMemFile;
+class CPointBody;
 class IDirect3DDevice8;
 class IDirect3DTexture8;
 
@@ -68,6 +69,12 @@ public:
     void Pose(int frame);
     void getBounds(D3DXVECTOR3* minimum, D3DXVECTOR3* maximum) const;
 
+    // Keeps the bodies and binds each to the bone of its bone index; an index outside the bones unbinds it.
+    void attachPointBodies(const std::vector<CPointBody*>& bodies);
+    const std::vector<CPointBody*>& getPointBodies() const { return m_PointBodies; }
+    // Forgets the bodies (their owner is about to delete them).
+    void clearPointBodies() { m_PointBodies.clear(); }
+
     // Bone debug drawing: a line from every bone to its parent and a point sprite on every joint
     // (mesh-part nodes are skipped, their children drawn). The device is not referenced.
     void setDevice(IDirect3DDevice8* device);
@@ -96,5 +103,6 @@ private:
     int32_t m_iBlendFrame = 0;
     IDirect3DDevice8* m_pDevice = nullptr;
     IDirect3DTexture8* m_pBonePointTexture = nullptr;
+    std::vector<CPointBody*> m_PointBodies; // not owned
     D3DXMATRIX m_mSpare;
 };
