@@ -61,8 +61,10 @@ bool AnimationCacheEntry::Load(const char* name, bool fromArchive) {
     m_iLastFrame = frameCount >= 2 ? frameCount - 1 : 0;
     const AnimationInfo* info = skeleton->getAnimationInfo();
     m_iFramesPerSecond = info != nullptr ? info->nFramesPerSecond : 30;
+    m_bFromArchive = fromArchive;
     if (fromArchive) {
-        m_iArchiveIndex = getModelArchive()->Find(name);
+        CArchiveFile* archive = getModelArchive();
+        m_iArchiveIndex = archive != nullptr ? archive->Find(name) : -1;
         m_iReferenceCount = -1;
     } else {
         takeTracks(*skeleton, m_ppTracks, m_ppInfos);
@@ -113,6 +115,10 @@ int AnimationCacheEntry::Release() {
     if (m_iReferenceCount < 0) {
         m_iReferenceCount = -1;
         return -1;
+    }
+    if (!m_bFromArchive) {
+        m_iReferenceCount = m_iReferenceCount > 0 ? m_iReferenceCount - 1 : 0;
+        return m_iReferenceCount;
     }
     if (--m_iReferenceCount == -1) {
         FreeTracks();
@@ -178,11 +184,24 @@ bool AnimationCache::FindOrLoad(const char* name, AnimationCacheEntry** entry, b
     return true;
 }
 
+namespace {
+
+// The record no longer holds the entry's arrays: they are freed, or were never handed out.
+void clearArrays(AnimationTrackRecord& record) {
+    record.ppKeyTracks = nullptr;
+    record.ppAnimationInfos = nullptr;
+}
+
+} // namespace
+
 int AnimationCache::Acquire(AnimationTrackRecord* record) {
     if (record == nullptr || record->pCacheEntry == nullptr) {
         return 0;
     }
-    record->pCacheEntry->Acquire(&record->ppKeyTracks, &record->ppAnimationInfos);
+    if (!record->pCacheEntry->Acquire(&record->ppKeyTracks, &record->ppAnimationInfos)) {
+        clearArrays(*record);
+        return 0;
+    }
     return 1;
 }
 
@@ -190,7 +209,9 @@ int AnimationCache::Release(AnimationTrackRecord* record) {
     if (record == nullptr || record->pCacheEntry == nullptr) {
         return 0;
     }
-    record->pCacheEntry->Release();
+    if (record->pCacheEntry->Release() == -1) {
+        clearArrays(*record);
+    }
     return 1;
 }
 

@@ -23,7 +23,9 @@ public:
     // Hands out the two bone-count arrays and counts one more user; false (outputs unchanged) when not
     // loaded or when the tracks cannot be read again.
     bool Acquire(KeyTrackSet*** tracks, AnimationInfo*** infos);
-    // One user fewer; at -1 the tracks are freed. Returns the new count.
+    // One user fewer; at -1 the tracks of an archive entry are freed. An entry read from a file keeps
+    // its tracks (a re-read would go to the archive), so its count stays at 0 or more. Returns the
+    // new count.
     int Release();
     // Copies the name (up to 256 bytes with its NUL) and returns the loaded flag.
     bool getName(char* buffer) const;
@@ -50,6 +52,7 @@ private:
     int32_t m_iFramesPerSecond = 30;
     int32_t m_iReferenceCount = 0;
     int32_t m_iArchiveIndex = -1;
+    bool m_bFromArchive = false;
 };
 
 // What a creature's animation record holds of the cache: its entry, and the arrays it receives.
@@ -70,7 +73,8 @@ public:
     // from a file; false when it cannot be loaded (no entry is kept then).
     bool FindOrLoad(const char* name, AnimationCacheEntry** entry, bool fromArchive);
     bool Find(const char* name, AnimationCacheEntry** entry) const;
-    // 0 for a null record (or one without entry), else 1.
+    // 0 for a null record (or one without entry), else 1. An acquire whose tracks cannot be read again
+    // gives 0 and leaves the record without arrays; a release that frees the tracks clears them too.
     int Acquire(AnimationTrackRecord* record);
     int Release(AnimationTrackRecord* record);
     // Destroys the entry at index; the list closes up.

@@ -1,5 +1,7 @@
 #include "models/ModelArchive.h"
 
+#include "engine/EngineGlobals.h"
+
 namespace {
 
 CArchiveFile* g_pModelArchive = nullptr;
@@ -11,5 +13,5 @@ void setModelArchive(CArchiveFile* archive) {
 }
 
 CArchiveFile* getModelArchive() {
-    return g_pModelArchive;
+    return g_pModelArchive ? g_pModelArchive : g_pGameArchive;
 }

@@ -1,8 +1,10 @@
 #pragma once
-// The game archive that the model loaders read their archive entries from. Start-up hands over the
-// archive it opened as "archive.dat"; until then (and after it is cleared) archive loads fail.
+// The game archive that the model loaders read their archive entries from: the engine's game archive
+// ("archive.dat", g_pGameArchive), unless a test has set another one.
 
 class CArchiveFile;
 
+// A test's own archive in place of the game archive; null gives the game archive back.
 void setModelArchive(CArchiveFile* archive);
+// The archive set by a test, else g_pGameArchive (null until start-up opened it).
 CArchiveFile* getModelArchive();

@@ -53,7 +53,7 @@ bool MusicTrack::Load(const char* name) {
 }
 
 void MusicTrack::Start(int32_t fade) {
-    if (!m_bLoaded) {
+    if (!m_bLoaded || !m_pStream) {
         return;
     }
     m_iState = TRACK_PLAY;
@@ -70,7 +70,7 @@ void MusicTrack::Start(int32_t fade) {
 }
 
 void MusicTrack::Stop(int32_t fade) {
-    if (!m_bLoaded || !m_bActive || m_iState == TRACK_STOP) {
+    if (!m_bLoaded || !m_pStream || !m_bActive || m_iState == TRACK_STOP) {
         return;
     }
     m_iState = TRACK_STOP;
@@ -81,7 +81,7 @@ void MusicTrack::Stop(int32_t fade) {
 
 void MusicTrack::Pause(bool pause, int32_t fade) {
     int32_t target = pause ? TRACK_PAUSE : TRACK_UNPAUSE;
-    if (!m_bLoaded || m_iState == target) {
+    if (!m_bLoaded || !m_pStream || m_iState == target) {
         return;
     }
     m_iFadeTime = fade;
@@ -138,7 +138,10 @@ int32_t MusicTrack::Update() {
     return m_pStream->RemainingMs(now);
 }
 
+// A closed track is no longer loaded: every later operation on it does nothing until it is loaded again.
 void MusicTrack::Close() {
+    m_bLoaded = FALSE;
+    m_bActive = FALSE;
     if (!m_pStream) {
         return;
     }

@@ -67,6 +67,55 @@ TEST_F(AnimationCacheTest, ArchiveEntryReadsTracksOnAcquireAndDropsThemOneReleas
     EXPECT_EQ(entry.Release(), 0);
 }
 
+TEST_F(AnimationCacheTest, RecordLosesItsArraysWhenTheTracksGoOrCannotBeReadAgain) {
+    AnimationCache cache;
+    AnimationTrackRecord record;
+    ASSERT_TRUE(cache.FindOrLoad("Creatures\\Wolf\\run.bns", &record.pCacheEntry, true));
+    ASSERT_EQ(cache.Acquire(&record), 1);
+    ASSERT_NE(record.ppKeyTracks, nullptr);
+    ASSERT_NE(record.ppAnimationInfos, nullptr);
+    EXPECT_EQ(cache.Release(&record), 1);
+    EXPECT_NE(record.ppKeyTracks, nullptr); // count 0: the tracks stay
+    EXPECT_EQ(cache.Release(&record), 1);
+    EXPECT_EQ(record.ppKeyTracks, nullptr); // count -1: freed, and the record forgets them
+    EXPECT_EQ(record.ppAnimationInfos, nullptr);
+
+    setModelArchive(nullptr); // no archive (the game archive is not open in this test)
+    record.ppKeyTracks = reinterpret_cast<KeyTrackSet**>(0x10);
+    record.ppAnimationInfos = reinterpret_cast<AnimationInfo**>(0x20);
+    EXPECT_EQ(cache.Acquire(&record), 0);
+    EXPECT_EQ(record.ppKeyTracks, nullptr);
+    EXPECT_EQ(record.ppAnimationInfos, nullptr);
+
+    setModelArchive(&m_Archive);
+    ASSERT_EQ(cache.Acquire(&record), 1);
+    EXPECT_EQ(record.ppKeyTracks[2]->nRotationKeys, 6);
+    EXPECT_EQ(cache.Release(&record), 1);
+    AnimationTrackRecord empty;
+    EXPECT_EQ(cache.Acquire(nullptr), 0);
+    EXPECT_EQ(cache.Acquire(&empty), 0);
+}
+
+TEST_F(AnimationCacheTest, FileEntryKeepsItsTracksThroughEveryRelease) {
+    const std::string path = m_Folder.path("walk.bns");
+    ASSERT_TRUE(saveBnsFile(makeBnsChain(2, 12, 3), path.c_str()));
+    AnimationCache cache;
+    AnimationTrackRecord record;
+    ASSERT_TRUE(cache.FindOrLoad(path.c_str(), &record.pCacheEntry, false));
+    ASSERT_EQ(cache.Acquire(&record), 1);
+    KeyTrackSet** tracks = record.ppKeyTracks;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(cache.Release(&record), 1);
+        EXPECT_EQ(record.pCacheEntry->getReferenceCount(), 0);
+    }
+    EXPECT_EQ(record.ppKeyTracks, tracks);
+    setModelArchive(nullptr); // a re-read would fail: none happens
+    ASSERT_EQ(cache.Acquire(&record), 1);
+    EXPECT_EQ(record.ppKeyTracks, tracks);
+    EXPECT_EQ(tracks[1]->nPositionKeys, 4);
+    EXPECT_EQ(cache.Release(&record), 1);
+}
+
 TEST_F(AnimationCacheTest, SingleFrameFileGivesLastFrameZero) {
     AnimationCacheEntry entry;
     ASSERT_TRUE(entry.LoadFromArchive("creatures\\wolf\\IDLE.bns"));

@@ -1,6 +1,7 @@
 #include "ModelFixtures.h"
 #include "models/CpuCaps.h"
 
+#include "engine/EngineGlobals.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -314,6 +315,26 @@ TEST(Skeleton, FilesFromDiskAndArchive) {
     Skeleton badIndex;
     EXPECT_FALSE(badIndex.LoadFromArchive("ignored", 5));
     setModelArchive(nullptr);
+}
+
+// The client sets no model archive: skeletons come from the engine's game archive.
+TEST(Skeleton, LoadsFromTheGameArchiveWhenNoArchiveIsSet) {
+    ScratchFolder folder;
+    CArchiveFile archive;
+    ASSERT_TRUE(makeArchive(archive, folder.path("archive.dat"), {{"Models\\Tree.bns", makeBnsTree()}}));
+    setModelArchive(nullptr);
+    g_pGameArchive = &archive;
+    EXPECT_EQ(getModelArchive(), &archive);
+    Skeleton fromGame;
+    EXPECT_TRUE(fromGame.LoadFromArchive("models\\tree.bns", -1));
+    EXPECT_EQ(fromGame.GetBoneCount(), 9);
+    CArchiveFile other;
+    setModelArchive(&other);
+    EXPECT_EQ(getModelArchive(), &other);
+    setModelArchive(nullptr);
+    g_pGameArchive = nullptr;
+    Skeleton none;
+    EXPECT_FALSE(none.LoadFromArchive("models\\tree.bns", -1));
 }
 
 TEST(BoneNode, CentringAndFitScaleMatrices) {

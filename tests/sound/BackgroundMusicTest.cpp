@@ -286,6 +286,31 @@ TEST_F(Music, ShutDownLowersTheOutputVolumeInSteps) {
     EXPECT_FALSE(audioLibraryBound());
 }
 
+TEST_F(Music, PlayAfterAllTracksAreClosedDoesNothing) {
+    start();
+    g_pBgMusic->CloseAllTracks();
+    for (const FakeAudioStream& s : fake->streams) {
+        EXPECT_FALSE(s.open);
+    }
+    for (const MusicTrackList* list : {&g_pBgMusic->m_Ambient, &g_pBgMusic->m_Battle}) {
+        for (int i = 0; i < list->m_iCount; ++i) {
+            EXPECT_FALSE(list->m_Tracks[i].m_bLoaded);
+            EXPECT_FALSE(list->m_Tracks[i].m_bActive);
+        }
+    }
+    g_pBgMusic->Play(MUSIC_TYPE_BATTLE, 4000);
+    g_pBgMusic->RequestPlay(MUSIC_TYPE_BATTLE, 4000);
+    frames(3000);
+    g_pBgMusic->Play(MUSIC_TYPE_AMBIENT, 4000);
+    g_pBgMusic->Suppress();
+    frames(12000);
+    EXPECT_EQ(playingBattle(), -1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(ambient(i).playing);
+    }
+    EXPECT_EQ(g_pBgMusic->m_Ambient.CurrentStream(), 0u);
+}
+
 TEST(MusicTrackNames, StateNames) {
     EXPECT_STREQ(trackStateName(TRACK_UNPAUSE), "unpasue");
     EXPECT_STREQ(trackStateName(TRACK_ZERO), "zero");
