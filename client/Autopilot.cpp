@@ -5,9 +5,8 @@
 #include "engine/Log.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/win/WinMessages.h"
-#include "platform/win/WinTestInput.h"
+#include "platform/win/WinTestKeys.h"
 
-#include <SDL2/SDL.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,7 +25,7 @@ constexpr const char* kVerbNames[] = {"frames", "key", "lose-device", "regain-de
 struct Command {
     Verb verb;
     int frames = 0;
-    SDL_Scancode key = SDL_SCANCODE_UNKNOWN;
+    int key = 0; // a key of winTestKeyFromName
 };
 
 std::string trimmed(const std::string& text) {
@@ -53,8 +52,8 @@ bool parseCommand(const std::string& text, Command& command) {
     }
     if (verb == "key") {
         command.verb = Verb::Key;
-        command.key = SDL_GetScancodeFromName(argument.c_str());
-        return command.key != SDL_SCANCODE_UNKNOWN;
+        command.key = winTestKeyFromName(argument.c_str());
+        return command.key != 0;
     }
     for (Verb plain : {Verb::LoseDevice, Verb::RegainDevice, Verb::Timings, Verb::Close}) {
         if (verb == kVerbNames[static_cast<int>(plain)]) {
@@ -116,9 +115,9 @@ public:
 
 private:
     void releaseKey() {
-        if (m_HeldKey != SDL_SCANCODE_UNKNOWN) {
-            winInjectKey(g_hWnd, m_HeldKey, false);
-            m_HeldKey = SDL_SCANCODE_UNKNOWN;
+        if (m_HeldKey != 0) {
+            winInjectNamedKey(g_hWnd, m_HeldKey, false);
+            m_HeldKey = 0;
         }
     }
 
@@ -142,7 +141,7 @@ private:
             m_iFramesLeft = command.frames;
             break;
         case Verb::Key:
-            winInjectKey(g_hWnd, command.key, true);
+            winInjectNamedKey(g_hWnd, command.key, true);
             m_HeldKey = command.key;
             break;
         case Verb::LoseDevice:
@@ -196,7 +195,7 @@ private:
     std::vector<Command> m_Commands;
     size_t m_iNext = 0;
     int m_iFramesLeft = 0;
-    SDL_Scancode m_HeldKey = SDL_SCANCODE_UNKNOWN;
+    int m_HeldKey = 0;
     bool m_bTimings = false;
     bool m_bFirstFrameTimed = false;
     Clock::time_point m_Start;

@@ -2,22 +2,10 @@
 // Bounded little-endian reading of map entries: every read checks what is left, and a read past the
 // end fails once and for all (the reader stays failed and reads give zeros).
 
-#include <bit>
+#include "engine/LittleEndian.h"
+
 #include <cstddef>
 #include <cstdint>
-
-inline uint16_t emfLoadU16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-inline uint32_t emfLoadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-inline float emfLoadF32(const uint8_t* p) {
-    return std::bit_cast<float>(emfLoadU32(p));
-}
 
 class EMFReader {
 public:
@@ -53,12 +41,12 @@ public:
     }
     uint16_t u16() {
         const uint8_t* p = bytes(2);
-        return p ? emfLoadU16(p) : 0;
+        return p ? readLeU16(p) : 0;
     }
     int16_t i16() { return static_cast<int16_t>(u16()); }
     uint32_t u32() {
         const uint8_t* p = bytes(4);
-        return p ? emfLoadU32(p) : 0;
+        return p ? readLeU32(p) : 0;
     }
     int32_t i32() { return static_cast<int32_t>(u32()); }
     float f32() { return std::bit_cast<float>(u32()); }

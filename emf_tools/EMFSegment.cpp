@@ -114,9 +114,9 @@ bool CEMFSegment::ReadPositions(EMFReader& reader) {
     float rangeY = m_Header.fMaxY - minY;
     m_Positions.resize(m_Header.nPositions);
     for (EMFVec3& position : m_Positions) {
-        position.x = dequantise(emfLoadU16(p), size, x0);
-        position.y = dequantise(emfLoadU16(p + 2), rangeY, minY);
-        position.z = dequantise(emfLoadU16(p + 4), size, z0);
+        position.x = dequantise(readLeU16(p), size, x0);
+        position.y = dequantise(readLeU16(p + 2), rangeY, minY);
+        position.z = dequantise(readLeU16(p + 4), size, z0);
         p += 6;
     }
     return true;
@@ -151,8 +151,8 @@ bool CEMFSegment::ReadUVSet(EMFReader& reader, int set) {
     std::vector<EMFVec2>& coordinates = m_UVs[set];
     coordinates.resize(m_Header.nUVs[set]);
     for (EMFVec2& uv : coordinates) {
-        uv.u = dequantise(emfLoadU16(p), rangeU, minU);
-        uv.v = dequantise(emfLoadU16(p + 2), rangeV, minV);
+        uv.u = dequantise(readLeU16(p), rangeU, minU);
+        uv.v = dequantise(readLeU16(p + 2), rangeV, minV);
         p += 4;
     }
     return true;
@@ -188,9 +188,9 @@ bool CEMFSegment::ReadExtraPoints(EMFReader& reader) {
     }
     m_ExtraPoints.resize(m_Header.nExtraPoints);
     for (EMFVec3& point : m_ExtraPoints) {
-        point.x = dequantise(emfLoadU16(p), maxX - minX, minX);
-        point.y = dequantise(emfLoadU16(p + 2), maxY - minY, minY);
-        point.z = dequantise(emfLoadU16(p + 4), maxZ - minZ, minZ);
+        point.x = dequantise(readLeU16(p), maxX - minX, minX);
+        point.y = dequantise(readLeU16(p + 2), maxY - minY, minY);
+        point.z = dequantise(readLeU16(p + 4), maxZ - minZ, minZ);
         p += 6;
     }
     return true;
@@ -205,13 +205,13 @@ bool CEMFSegment::ReadFaces(EMFReader& reader) {
     }
     m_Faces.assign(m_nFaceCount, EMFFace{});
     for (EMFFace& face : m_Faces) {
-        face.dwFlags = emfLoadU32(p);
+        face.dwFlags = readLeU32(p);
         for (int corner = 0; corner < 3; ++corner) {
-            face.wPosition[corner] = emfLoadU16(p + 4 + 2 * corner);
-            face.wNormal[corner] = emfLoadU16(p + 10 + 2 * corner);
-            face.wColour[corner] = emfLoadU16(p + 16 + 2 * corner);
+            face.wPosition[corner] = readLeU16(p + 4 + 2 * corner);
+            face.wNormal[corner] = readLeU16(p + 10 + 2 * corner);
+            face.wColour[corner] = readLeU16(p + 16 + 2 * corner);
             for (int set = 0; set < uvSets; ++set) {
-                face.wUV[set][corner] = emfLoadU16(p + 22 + 6 * set + 2 * corner);
+                face.wUV[set][corner] = readLeU16(p + 22 + 6 * set + 2 * corner);
             }
         }
         p += faceSize;
@@ -229,9 +229,9 @@ bool CEMFSegment::ReadCollisionTriangles(EMFReader& reader) {
     }
     m_CollisionTriangles.resize(m_Header.nCollisionTriangles);
     for (EMFCollisionTriangle& triangle : m_CollisionTriangles) {
-        triangle.dwFlags = emfLoadU32(p);
+        triangle.dwFlags = readLeU32(p);
         for (int corner = 0; corner < 3; ++corner) {
-            triangle.wPoint[corner] = emfLoadU16(p + 4 + 2 * corner);
+            triangle.wPoint[corner] = readLeU16(p + 4 + 2 * corner);
         }
         p += EMF_COLLISION_TRIANGLE_SIZE;
     }
@@ -245,11 +245,11 @@ bool CEMFSegment::ReadBatches(EMFReader& reader) {
     }
     m_Batches.resize(m_Header.nBatches);
     for (EMFBatch& batch : m_Batches) {
-        batch.dwFlags = emfLoadU32(p);
-        batch.nFirstTexture = static_cast<int16_t>(emfLoadU16(p + 4));
-        batch.nSecondTexture = static_cast<int16_t>(emfLoadU16(p + 6));
-        batch.wUnused = emfLoadU16(p + 8);
-        batch.nFaces = emfLoadU16(p + 10);
+        batch.dwFlags = readLeU32(p);
+        batch.nFirstTexture = static_cast<int16_t>(readLeU16(p + 4));
+        batch.nSecondTexture = static_cast<int16_t>(readLeU16(p + 6));
+        batch.wUnused = readLeU16(p + 8);
+        batch.nFaces = readLeU16(p + 10);
         p += EMF_BATCH_SIZE;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "engine/ArchiveFile.h"
 
+#include "engine/GameDirectory.h"
+#include "engine/LittleEndian.h"
 #include "engine/Log.h"
 #include "engine/MemFile.h"
 #include "platform/sys/SysPath.h"
@@ -34,24 +36,13 @@ char foldLetter(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-uint32_t get32(const uint8_t* in) {
-    return static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) |
-           (static_cast<uint32_t>(in[2]) << 16) | (static_cast<uint32_t>(in[3]) << 24);
-}
-
-void put32(uint8_t* out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        out[i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-}
-
 void buildHeader(uint8_t* header, const char* signature, uint32_t directoryOffset, uint32_t count,
                  int headerValue) {
     std::memset(header, 0, kHeaderV2);
     std::memcpy(header, signature, std::strlen(signature));
-    put32(header + 56, directoryOffset);
-    put32(header + 60, count);
-    put32(header + 64, static_cast<uint32_t>(headerValue));
+    writeLeU32(header + 56, directoryOffset);
+    writeLeU32(header + 60, count);
+    writeLeU32(header + 64, static_cast<uint32_t>(headerValue));
 }
 
 bool validName(const char* name) {
@@ -62,10 +53,10 @@ void appendRecord(std::vector<uint8_t>& out, const ArchiveEntry& entry, uint32_t
     uint32_t nameLength = static_cast<uint32_t>(std::strlen(entry.szName)) + 1;
     size_t at = out.size();
     out.resize(at + kRecordFixed + nameLength);
-    put32(&out[at], entry.nPackedSize);
-    put32(&out[at + 4], entry.nUnpackedSize);
-    put32(&out[at + 8], dataOffset);
-    put32(&out[at + 12], nameLength);
+    writeLeU32(&out[at], entry.nPackedSize);
+    writeLeU32(&out[at + 4], entry.nUnpackedSize);
+    writeLeU32(&out[at + 8], dataOffset);
+    writeLeU32(&out[at + 12], nameLength);
     std::memcpy(&out[at + kRecordFixed], entry.szName, nameLength);
 }
 
@@ -133,12 +124,12 @@ bool CArchiveFile::ReadHeader(uint32_t& directoryOffset, uint32_t& count) {
         m_iHeaderValue = -1;
     } else if (std::strcmp(signature, kSignatureV2) == 0 && got == static_cast<size_t>(kHeaderV2)) {
         m_iHeaderSize = kHeaderV2;
-        m_iHeaderValue = static_cast<int>(get32(header + 64));
+        m_iHeaderValue = static_cast<int>(readLeU32(header + 64));
     } else {
         return false;
     }
-    directoryOffset = get32(header + 56);
-    count = get32(header + 60);
+    directoryOffset = readLeU32(header + 56);
+    count = readLeU32(header + 60);
     return true;
 }
 
@@ -162,15 +153,15 @@ bool CArchiveFile::ReadDirectory(uint32_t directoryOffset, uint32_t count) {
             std::fread(record, 1, kRecordFixed, m_pFile) != kRecordFixed) {
             return false;
         }
-        uint32_t nameLength = get32(record + 12);
+        uint32_t nameLength = readLeU32(record + 12);
         if (nameLength == 0 || nameLength > static_cast<uint32_t>(kMaxNameLength) ||
             std::fread(entry.szName, 1, nameLength, m_pFile) != nameLength) {
             return false;
         }
         entry.szName[kMaxNameLength - 1] = 0;
-        entry.nPackedSize = get32(record);
-        entry.nUnpackedSize = get32(record + 4);
-        entry.nDataOffset = get32(record + 8);
+        entry.nPackedSize = readLeU32(record);
+        entry.nUnpackedSize = readLeU32(record + 4);
+        entry.nDataOffset = readLeU32(record + 8);
         entry.nRecordOffset = static_cast<uint32_t>(recordOffset);
         m_iCount = static_cast<int>(i + 1);
         NamesChanged();
@@ -286,7 +277,16 @@ const uint8_t* CArchiveFile::PackedStream(const ArchiveEntry& entry) {
         std::fflush(m_pFile);
         m_bUnflushed = false;
     }
-    if (m_View.isOpen() && static_cast<uint64_t>(entry.nDataOffset) + entry.nPackedSize <= m_View.size()) {
+    const uint64_t end = static_cast<uint64_t>(entry.nDataOffset) + entry.nPackedSize;
+    if (m_View.isOpen() && end <= m_View.size()) {
+        // A file cut short under the view (an update replacing it in place) would fault on the
+        // missing pages: such an entry fails with a log line instead.
+        struct stat now {};
+        if (fstat(m_View.descriptor(), &now) != 0 || static_cast<uint64_t>(now.st_size) < end) {
+            logDebug("Archive entry %s: the file shrank to %lld bytes below its data (offset %u, %u bytes)\n",
+                     entry.szName, static_cast<long long>(now.st_size), entry.nDataOffset, entry.nPackedSize);
+            return nullptr;
+        }
         return m_View.data() + entry.nDataOffset;
     }
     if (m_Scratch.size() < entry.nPackedSize) {
@@ -581,12 +581,7 @@ int CArchiveFile::Remove(int index) {
 void CArchiveFile::StripDirectories() {
     for (int i = 0; i < m_iCount; ++i) {
         char* name = m_Entries[i].szName;
-        const char* base = name;
-        for (const char* p = name; *p; ++p) {
-            if (*p == '\\' || *p == '/' || *p == ':') {
-                base = p + 1;
-            }
-        }
+        const char* base = pathFileName(name);
         std::memmove(name, base, std::strlen(base) + 1);
     }
     NamesChanged();
@@ -690,9 +685,9 @@ bool CArchiveFile::RewriteEntry(int index, const void* stream, uint32_t packedSi
         return false;
     }
     uint8_t record[12];
-    put32(record, packedSize);
-    put32(record + 4, unpackedSize);
-    put32(record + 8, static_cast<uint32_t>(offset));
+    writeLeU32(record, packedSize);
+    writeLeU32(record + 4, unpackedSize);
+    writeLeU32(record + 8, static_cast<uint32_t>(offset));
     if (!WriteAt(entry.nRecordOffset, record, sizeof(record)) || std::fflush(m_pFile) != 0) {
         return false;
     }
@@ -710,7 +705,7 @@ int CArchiveFile::SetHeaderValue(int value) {
     }
     off_t position = ftello(m_pFile);
     uint8_t field[4];
-    put32(field, static_cast<uint32_t>(value));
+    writeLeU32(field, static_cast<uint32_t>(value));
     bool ok = WriteAt(64, field, sizeof(field)) && std::fflush(m_pFile) == 0;
     if (position >= 0) {
         fseeko(m_pFile, position, SEEK_SET);

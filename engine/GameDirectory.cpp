@@ -266,10 +266,18 @@ bool fileExists(const char* path) {
     return regular;
 }
 
+const char* pathFileName(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p; ++p) {
+        if (*p == '\\' || *p == '/' || *p == ':') {
+            name = p + 1;
+        }
+    }
+    return name;
+}
+
 bool replacePathDirectory(char* path, size_t size, const char* newDirectory) {
-    std::string text(path);
-    size_t cut = text.find_last_of("\\/:");
-    std::string name = cut == std::string::npos ? text : text.substr(cut + 1);
+    std::string name = pathFileName(path);
     std::string result = newDirectory ? newDirectory : "";
     if (!result.empty() && result.back() != '\\' && result.back() != '/') {
         result.push_back('\\');

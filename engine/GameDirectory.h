@@ -64,6 +64,8 @@ const char* gameSubdirectory(const char* name);
 bool appendBackslash(char* path, size_t size);
 // True when the path names a file that opens for reading (directories do not count).
 bool fileExists(const char* path);
+// The file name and extension of a path: what follows its last '\\', '/' or ':'.
+const char* pathFileName(const char* path);
 // Rebuilds the path as the new directory followed by the path's file name and extension; false, and
 // the path unchanged, when the result does not fit the buffer.
 bool replacePathDirectory(char* path, size_t size, const char* newDirectory);

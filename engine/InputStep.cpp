@@ -6,6 +6,7 @@
 #include "platform/win/VirtualKeys.h"
 
 #include <cmath>
+#include <vector>
 
 int g_iMoveStep = 0;
 int g_iSideStep = 0;
@@ -262,6 +263,88 @@ const char* virtualKeyName(int virtualKey) {
         return character;
     }
     return "?";
+}
+
+namespace {
+
+constexpr float kTargetRange = 1e5f;
+
+float squaredDistance(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    const float dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+// The nearest (or, with farthest, the farthest) candidate whose distance passes the filter; -1 for none.
+template <typename Filter>
+int extremeCandidate(const std::vector<float>& distances, bool farthest, Filter passes) {
+    int chosen = -1;
+    for (int i = 0; i < static_cast<int>(distances.size()); ++i) {
+        if (!passes(i)) {
+            continue;
+        }
+        if (chosen < 0 || (farthest ? distances[i] > distances[chosen] : distances[i] < distances[chosen])) {
+            chosen = i;
+        }
+    }
+    return chosen;
+}
+
+} // namespace
+
+int chooseTargetByKey(int kind, const D3DXVECTOR3& player, const TargetCandidate* candidates, int count,
+                      int currentTargetId) {
+    std::vector<float> distances;
+    int target = -1;
+    for (int i = 0; i < count; ++i) {
+        distances.push_back(squaredDistance(player, candidates[i].position));
+        if (currentTargetId != 0 && target < 0 && candidates[i].id == currentTargetId) {
+            target = i;
+        }
+    }
+    auto any = [](int) { return true; };
+    auto inRange = [&](int i) { return distances[i] < kTargetRange; };
+    if (kind == kTargetNearest || target < 0) {
+        return extremeCandidate(distances, false, inRange);
+    }
+    const float targetDistance = distances[target];
+    if (kind == kTargetPrevious) {
+        int nearer = extremeCandidate(distances, true,
+                                      [&](int i) { return i != target && distances[i] < targetDistance; });
+        return nearer >= 0 ? nearer : extremeCandidate(distances, true, any);
+    }
+    int farther = extremeCandidate(
+        distances, false, [&](int i) { return i != target && distances[i] >= targetDistance && inRange(i); });
+    return farther >= 0 ? farther : extremeCandidate(distances, false, any);
+}
+
+Model* selectTargetByKey(int kind) {
+    std::vector<TargetCandidate> candidates;
+    const int count = g_hooks.creatureCount && g_hooks.creatureAt ? g_hooks.creatureCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        TargetCandidate candidate{};
+        if (g_hooks.creatureAt(i, &candidate.creature, &candidate.id, &candidate.position)) {
+            candidates.push_back(candidate);
+        }
+    }
+    D3DXVECTOR3 player = g_vPlayerPosition;
+    if (g_hooks.getPlayerPosition) {
+        g_hooks.getPlayerPosition(&player);
+    }
+    const int currentTarget = g_hooks.targetId ? g_hooks.targetId() : 0;
+    const int chosen = chooseTargetByKey(kind, player, candidates.data(), static_cast<int>(candidates.size()),
+                                         currentTarget);
+    if (chosen < 0) {
+        return nullptr;
+    }
+    if (g_hooks.setTargetId) {
+        g_hooks.setTargetId(candidates[chosen].id);
+    }
+    if (g_hooks.setSelectionColour) {
+        g_hooks.setSelectionColour(kSelectedTargetColour);
+    }
+    return candidates[chosen].creature;
 }
 
 int headingBlinkInterval(const D3DXVECTOR3& point, const D3DXVECTOR3& playerPosition, float playerHeading) {

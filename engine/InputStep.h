@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+// A creature of the player logic, handed through the hooks without being looked into.
+class Model;
+
 enum MoveStep {
     kStepRunForward = 80,
     kStepWalkForward = 96,
@@ -59,6 +62,14 @@ struct InputHooks {
     // The window's mouse-look movement since the last frame; the step reads and clears it.
     float* mouseLookDX = nullptr;
     float* mouseLookDY = nullptr;
+    // Target selection by hot key: the player logic's creatures (how many, and the i-th with its id and
+    // position; false skips it), its target id (0 for none) and its setter, and the selection marker's
+    // colour, given at once (the marker's fade in one step).
+    int (*creatureCount)() = nullptr;
+    bool (*creatureAt)(int index, Model** creature, int* id, D3DXVECTOR3* position) = nullptr;
+    int (*targetId)() = nullptr;
+    void (*setTargetId)(int id) = nullptr;
+    void (*setSelectionColour)(D3DCOLOR colour) = nullptr;
 };
 void setInputHooks(const InputHooks& hooks);
 
@@ -85,6 +96,27 @@ void updateInput();
 // The key's name for the key-binding screens: the table's name, the character of a digit or letter
 // key, else "?".
 const char* virtualKeyName(int virtualKey);
+
+// Kinds of target selection by hot key.
+enum TargetKey { kTargetNearest = 1, kTargetNext = 2, kTargetPrevious = 3 };
+// The colour the selection marker takes when a target is chosen by key.
+constexpr D3DCOLOR kSelectedTargetColour = 0xFF00FF00;
+
+struct TargetCandidate {
+    Model* creature;
+    int id;
+    D3DXVECTOR3 position;
+};
+// The candidate that a hot key chooses (its index, or -1 for none): kind 1, or no current target among
+// the candidates, the nearest within 1e5 (squared distance); kind 3 the farthest of those nearer than
+// the target, wrapping to the farthest of all; any other kind the nearest within 1e5 of those not nearer
+// than the target, wrapping to the nearest of all. The target itself is never a candidate of 2 and 3.
+int chooseTargetByKey(int kind, const D3DXVECTOR3& player, const TargetCandidate* candidates, int count,
+                      int currentTargetId);
+// Chooses among the hooks' creatures; a chosen one becomes the player logic's target and the marker
+// turns green. Returns the chosen creature, or null when none was chosen (nothing changes then). The
+// user interface, which calls it, then clears its marker-transition flag and shows the target view.
+Model* selectTargetByKey(int kind);
 
 // How the heading indicator blinks for a point: 0, 1 or 4 (in steps of 100 ms) by how far the point
 // lies off the player's heading, or -1 (no blink) beyond 7.5 degrees.

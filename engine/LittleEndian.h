@@ -1,9 +1,13 @@
 #pragma once
-// Little-endian fields of the game's data files, read and written byte by byte.
+// Little-endian fields of files and messages, read and written byte by byte: the one set of helpers
+// for every layer.
 
 #include <bit>
 #include <cstdint>
 
+inline uint16_t readLeU16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 inline uint32_t readLeU32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;

@@ -2,6 +2,7 @@
 
 #include "engine/ArchiveFile.h"
 #include "engine/Camera.h"
+#include "engine/ClientVersion.h"
 #include "engine/CommandLine.h"
 #include "engine/D3DWrapper.h"
 #include "engine/EngineGlobals.h"
@@ -38,7 +39,6 @@ StartupHooks g_Hooks;
 bool g_bExitDone = false;
 
 constexpr char kProductName[] = "Velkari Reruva";
-constexpr double kClientVersion = 1.22;
 constexpr char kBuildNotice[] = VR_BUILD_NOTICE;
 
 // Bit 0 of the texture filter capabilities chooses the linear mip filter of the frame.
@@ -342,7 +342,8 @@ const StartupHooks& startupHooks() {
 
 const char* clientWindowTitle() {
     static char title[256];
-    std::snprintf(title, sizeof(title), "%s V%.2f  %s", kProductName, kClientVersion, kBuildNotice);
+    std::snprintf(title, sizeof(title), "%s V%s  %s", kProductName, formatClientVersion().c_str(),
+                  kBuildNotice);
     return title;
 }
 

@@ -1,5 +1,8 @@
 #include "engine/TextureManager.h"
 
+#include "engine/GameDirectory.h"
+#include "engine/LittleEndian.h"
+
 #include "engine/ArchiveFile.h"
 #include "engine/DdsTiles.h"
 #include "engine/EngineGlobals.h"
@@ -20,10 +23,6 @@ namespace {
 
 constexpr int kTextureRecordSize = 300;
 constexpr int kRecordNameOffset = 4;
-
-uint32_t le32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 void releaseCompletely(IDirect3DTexture8* texture) {
     if (texture) {
@@ -67,19 +66,13 @@ void TextureEntry::clear() {
 }
 
 std::string textureKey(const char* path) {
-    const char* name = path;
-    for (const char* p = path; *p; ++p) {
-        if (*p == '\\' || *p == '/' || *p == ':') {
-            name = p + 1;
-        }
-    }
-    return name;
+    return pathFileName(path);
 }
 
 int DetectTextureSize(const uint8_t* bytes, size_t size, UINT* width, UINT* height) {
     if (size >= 20 && std::memcmp(bytes, "DDS ", 4) == 0) {
-        *width = le32(bytes + 16);
-        *height = le32(bytes + 12);
+        *width = readLeU32(bytes + 16);
+        *height = readLeU32(bytes + 12);
         return 1;
     }
     if (size >= 17 && (bytes[16] == 24 || bytes[16] == 32)) {

@@ -1,10 +1,10 @@
 #include "logic/IndexFiles.h"
 
+#include "engine/LittleEndian.h"
 #include "engine/Log.h"
 #include "engine/MemFile.h"
 #include "logic/DataFiles.h"
 #include "logic/DirectoryTable.h"
-#include "logic/LittleEndian.h"
 
 #include <cstring>
 #include <memory>

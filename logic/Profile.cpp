@@ -1,7 +1,7 @@
 #include "logic/Profile.h"
 
+#include "engine/LittleEndian.h"
 #include "engine/MemFile.h"
-#include "logic/LittleEndian.h"
 #include "logic/LogNothing.h"
 
 #include <cmath>

@@ -6,7 +6,6 @@
 #include "platform/sys/SysClock.h"
 
 #include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -42,12 +41,6 @@ void wipe(std::string& text) {
 }
 
 } // namespace
-
-std::string formatClientVersion(double version) {
-    char text[32];
-    auto result = std::to_chars(text, text + sizeof(text), version, std::chars_format::fixed, 2);
-    return std::string(text, result.ptr);
-}
 
 GameClient::GameClient() {
     m_bConnected = 0;

@@ -23,9 +23,6 @@ constexpr uint8_t CMD_DATA = 2;
 constexpr uint8_t CMD_PING = 7;
 constexpr uint8_t CMD_LOGOUT = 32;
 
-// The client version as sent at log-in: two decimals, always with a full stop ("1.22").
-std::string formatClientVersion(double version);
-
 class GameClient {
 public:
     GameClient();

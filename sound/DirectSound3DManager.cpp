@@ -1,4 +1,5 @@
 #include "sound/DirectSound3DManager.h"
+#include "engine/ReleaseInterface.h"
 
 #include "engine/Log.h"
 #include "engine/MemFile.h"
@@ -32,13 +33,6 @@ void trace(const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     OutputDebugString(text);
-}
-
-template <typename T> void releaseInterface(T*& object) {
-    if (object) {
-        object->Release();
-        object = nullptr;
-    }
 }
 
 bool bufferPlaying(IDirectSoundBuffer* buffer) {

@@ -1,4 +1,5 @@
 #include "sound/SoundItem.h"
+#include "engine/ReleaseInterface.h"
 
 #include "engine/ArchiveFile.h"
 #include "engine/Log.h"
@@ -29,13 +30,6 @@ float squaredDistanceToListener(const D3DVECTOR& p) {
     float dy = p.y - g_vListenerPosition.y;
     float dz = p.z - g_vListenerPosition.z;
     return dx * dx + dy * dy + dz * dz;
-}
-
-template <typename T> void releaseInterface(T*& object) {
-    if (object) {
-        object->Release();
-        object = nullptr;
-    }
 }
 
 } // namespace

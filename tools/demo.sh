@@ -26,7 +26,7 @@ if [ -x "$build/velkari" ]; then
         export SDL_VIDEODRIVER=offscreen
         export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
     fi
-    token=$("$build/velkari" --print-launch-token)
+    token=$(cat "$build/launch-token.txt")
     (cd "$demo" && "$OLDPWD/$build/velkari" "$token")
 else
     echo "The client binary is not built yet; the archive tool is at $build/tools/datpack."

@@ -21,6 +21,17 @@ bool winInjectKey(HWND window, SDL_Scancode scancode, bool down, bool repeat, SD
     return translator.key(window, scancode, keycode, modifiers, down, repeat);
 }
 
+int winTestKeyFromName(const char* name) {
+    return name ? static_cast<int>(SDL_GetScancodeFromName(name)) : 0;
+}
+
+bool winInjectNamedKey(HWND window, int key, bool down) {
+    if (key <= SDL_SCANCODE_UNKNOWN || key >= SDL_NUM_SCANCODES) {
+        return false;
+    }
+    return winInjectKey(window, static_cast<SDL_Scancode>(key), down);
+}
+
 bool winInjectText(HWND window, const char* utf8) {
     return InputTranslator::instance().text(window, utf8);
 }

@@ -7,11 +7,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
+
+// The launch token the build wrote beside the client: what the demo script passes too.
+inline std::string buildLaunchToken() {
+    std::ifstream in(LAUNCH_TOKEN_FILE);
+    std::string token;
+    std::getline(in, token);
+    return token;
+}
 #include <vector>
 
 class ClientProcess {

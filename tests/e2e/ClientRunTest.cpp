@@ -2,7 +2,6 @@
 // message loop and the end on WM_CLOSE (the window layer turns a termination signal into WM_CLOSE).
 
 #include "engine/ArchiveFile.h"
-#include "engine/LaunchToken.h"
 
 #include "ClientProcess.h"
 
@@ -37,11 +36,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_root); }
 
-    static std::string token() {
-        char text[kLaunchTokenLength + 1];
-        formatLaunchToken(launchNumber(), text);
-        return text;
-    }
+    static std::string token() { return buildLaunchToken(); }
 
     // Starts the client in the directory; its standard output and error go to files.
     void start(ClientProcess& client, const fs::path& directory, const std::vector<std::string>& args) {

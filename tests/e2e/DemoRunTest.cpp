@@ -3,7 +3,6 @@
 // the exit status, the start-up log, the screenshot and the debug log are checked.
 
 #include "engine/JpegImage.h"
-#include "engine/LaunchToken.h"
 
 #include "ClientProcess.h"
 
@@ -84,12 +83,6 @@ std::string readText(const fs::path& path) {
     return text.str();
 }
 
-std::string launchToken() {
-    char text[kLaunchTokenLength + 1];
-    formatLaunchToken(launchNumber(), text);
-    return text;
-}
-
 // The display mode the device had last ("resolution: WxH" of the wrapper's mode blocks).
 bool lastResolution(const std::string& log, int& width, int& height) {
     const std::regex pattern("resolution: ([0-9]+)x([0-9]+)");
@@ -117,7 +110,7 @@ protected:
             return;
         }
         ClientProcess client;
-        client.start(VR_CLIENT_PATH, s_Root / "game", {launchToken()}, {{"VR_AUTOPILOT", kScript}},
+        client.start(VR_CLIENT_PATH, s_Root / "game", {buildLaunchToken()}, {{"VR_AUTOPILOT", kScript}},
                      s_Root / "client.out", s_Root / "client.err");
         // Generous for sanitizer builds on a busy machine; a hang is killed and fails the run.
         s_ClientStatus = client.wait(std::chrono::seconds(120));

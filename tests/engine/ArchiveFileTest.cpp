@@ -6,6 +6,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -246,6 +247,25 @@ TEST_F(ArchiveRead, DamagedEntriesFailTheirLoadOnly) {
         ASSERT_EQ(archive.LoadMemFile(file, "readme.txt"), 1) << c.what;
         EXPECT_EQ(memFileBytes(file), bytesOf("hello archive")) << c.what;
     }
+}
+
+// An update that cuts the open archive short: the entries whose data is gone fail with a log line,
+// the others still load, and nothing reads past the end of the file.
+TEST_F(ArchiveRead, ArchiveTruncatedWhileOpenFailsOnlyTheLostEntries) {
+    std::string path = store(handArchive(2, kEntries));
+    CArchiveFile archive;
+    ASSERT_EQ(archive.Open(path.c_str()), 3);
+    const ArchiveEntry* second = archive.GetEntry(1);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(second->nDataOffset) + 2), 0);
+    CMemFile file;
+    ASSERT_EQ(archive.LoadMemFileAt(file, 0), 1);
+    EXPECT_EQ(memFileBytes(file), kEntries[0].data);
+    for (int index : {1, 2}) {
+        EXPECT_EQ(archive.LoadMemFileAt(file, index), 0) << index;
+        EXPECT_EQ(memFileBytes(file), kEntries[0].data) << index;
+    }
+    EXPECT_EQ(archive.LoadByIndex(2), nullptr);
 }
 
 TEST_F(ArchiveRead, StreamShorterThanItsSizeIsZeroFilled) {

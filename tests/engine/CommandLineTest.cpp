@@ -1,7 +1,10 @@
 #include "engine/CommandLine.h"
+#include "engine/ClientVersion.h"
 #include "engine/LaunchToken.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,17 @@ TEST(LaunchToken, FormatsSixteenUppercaseDigitsMostSignificantFirst) {
     }
 }
 
+// The demo script and the tests read the token from the file the build writes beside the client.
+TEST(LaunchToken, BuildWritesTheClientsTokenToAFile) {
+    std::ifstream in(LAUNCH_TOKEN_FILE);
+    ASSERT_TRUE(in) << LAUNCH_TOKEN_FILE;
+    std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    char token[kLaunchTokenLength + 1];
+    formatLaunchToken(launchNumber(), token);
+    EXPECT_EQ(contents, std::string(token) + "\n");
+    EXPECT_TRUE(isLaunchToken(contents.substr(0, kLaunchTokenLength).c_str()));
+}
+
 TEST(LaunchToken, AcceptsOnlyTheExactToken) {
     char token[kLaunchTokenLength + 1];
     formatLaunchToken(launchNumber(), token);
@@ -71,4 +85,10 @@ TEST(LaunchToken, AcceptsOnlyTheExactToken) {
     if (lower != token) {
         EXPECT_FALSE(isLaunchToken(lower.c_str()));
     }
+}
+
+TEST(ClientVersion, PrintedWithTwoDecimalsAndAFullStop) {
+    EXPECT_EQ(formatClientVersion(), "1.22");
+    EXPECT_EQ(formatClientVersion(2.0), "2.00");
+    EXPECT_EQ(formatClientVersion(1.005), "1.00");
 }

@@ -361,3 +361,109 @@ TEST(HeadingBlink, ByTheAngleOffTheHeading) {
 }
 
 } // namespace
+
+namespace {
+
+// Scripted creatures for target selection: ids 1 to n at x = distance along the x axis (squared
+// distance = x * x from a player at the origin).
+struct TargetWorld {
+    std::vector<TargetCandidate> creatures;
+    int target = 0;
+    int setTargets = 0;
+    D3DCOLOR colour = 0;
+};
+TargetWorld* g_targets = nullptr;
+
+InputHooks targetHooks() {
+    InputHooks hooks;
+    hooks.getPlayerPosition = [](D3DXVECTOR3* position) {
+        *position = {0.0f, 0.0f, 0.0f};
+        return true;
+    };
+    hooks.creatureCount = [] { return static_cast<int>(g_targets->creatures.size()); };
+    hooks.creatureAt = [](int index, Model** creature, int* id, D3DXVECTOR3* position) {
+        const TargetCandidate& c = g_targets->creatures[static_cast<size_t>(index)];
+        *creature = c.creature;
+        *id = c.id;
+        *position = c.position;
+        return true;
+    };
+    hooks.targetId = [] { return g_targets->target; };
+    hooks.setTargetId = [](int id) {
+        g_targets->target = id;
+        ++g_targets->setTargets;
+    };
+    hooks.setSelectionColour = [](D3DCOLOR colour) { g_targets->colour = colour; };
+    return hooks;
+}
+
+Model* creatureOf(int id) {
+    return reinterpret_cast<Model*>(static_cast<uintptr_t>(0x1000 + id));
+}
+
+std::vector<TargetCandidate> creaturesAt(std::initializer_list<float> xs) {
+    std::vector<TargetCandidate> creatures;
+    int id = 0;
+    for (float x : xs) {
+        ++id;
+        creatures.push_back({creatureOf(id), id, {x, 0.0f, 0.0f}});
+    }
+    return creatures;
+}
+
+} // namespace
+
+TEST(TargetByKey, NearestNextAndPreviousWrapAtBothEnds) {
+    struct Case {
+        const char* name;
+        std::vector<TargetCandidate> creatures;
+        int target;
+        int kind;
+        int chosen; // id, 0 for none
+    };
+    const auto three = creaturesAt({10.0f, 20.0f, 30.0f});
+    const Case cases[] = {
+        {"no creatures", {}, 0, kTargetNearest, 0},
+        {"no creatures, next", {}, 5, kTargetNext, 0},
+        {"one creature that is already the target, next", creaturesAt({10.0f}), 1, kTargetNext, 1},
+        {"one creature that is already the target, previous", creaturesAt({10.0f}), 1, kTargetPrevious, 1},
+        {"nearest", creaturesAt({30.0f, 10.0f, 20.0f}), 0, kTargetNearest, 2},
+        {"nearest ignores the current target", three, 3, kTargetNearest, 1},
+        {"nearest only within range", creaturesAt({400.0f}), 0, kTargetNearest, 0},
+        {"next without a target is the nearest", three, 0, kTargetNext, 1},
+        {"target not among the creatures is no target", three, 9, kTargetPrevious, 1},
+        {"next", three, 1, kTargetNext, 2},
+        {"next wraps to the nearest", three, 3, kTargetNext, 1},
+        {"next skips creatures out of range, then wraps", creaturesAt({10.0f, 20.0f, 400.0f}), 2, kTargetNext,
+         1},
+        {"previous", three, 3, kTargetPrevious, 2},
+        {"previous wraps to the farthest", three, 1, kTargetPrevious, 3},
+        {"previous wraps to the farthest even out of range", creaturesAt({10.0f, 400.0f}), 1, kTargetPrevious,
+         2},
+        {"equal distances: next takes the other one", creaturesAt({10.0f, 10.0f}), 1, kTargetNext, 2},
+    };
+    for (const Case& c : cases) {
+        TargetWorld world;
+        world.creatures = c.creatures;
+        world.target = c.target;
+        g_targets = &world;
+        setInputHooks(targetHooks());
+        Model* chosen = selectTargetByKey(c.kind);
+        EXPECT_EQ(chosen, c.chosen ? creatureOf(c.chosen) : nullptr) << c.name;
+        if (c.chosen) {
+            EXPECT_EQ(world.target, c.chosen) << c.name;
+            EXPECT_EQ(world.colour, kSelectedTargetColour) << c.name;
+        } else {
+            EXPECT_EQ(world.setTargets, 0) << c.name;
+            EXPECT_EQ(world.target, c.target) << c.name;
+            EXPECT_EQ(world.colour, 0u) << c.name;
+        }
+    }
+    setInputHooks(InputHooks{});
+    g_targets = nullptr;
+}
+
+TEST(TargetByKey, WithoutHooksNothingIsChosen) {
+    setInputHooks(InputHooks{});
+    EXPECT_EQ(selectTargetByKey(kTargetNearest), nullptr);
+}

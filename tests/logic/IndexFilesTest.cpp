@@ -1,6 +1,6 @@
 #include "LogicFiles.h"
 
-#include "logic/LittleEndian.h"
+#include "engine/LittleEndian.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "logic/Profile.h"
+#include "engine/LittleEndian.h"
 #include "engine/MemFile.h"
-#include "logic/LittleEndian.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "WinTestWindow.h"
 
 #include "platform/win/KeyMap.h"
+#include "platform/win/WinTestKeys.h"
 
 namespace {
 
@@ -103,6 +104,24 @@ TEST_F(KeyInput, PressRepeatAndReleaseCarryTheWindowsBits) {
     EXPECT_EQ(received[1].lParam, 0x411D0001) << "auto-repeat: the key was down already";
     EXPECT_EQ(received[2].message, WM_KEYUP);
     EXPECT_EQ(received[2].lParam, static_cast<LPARAM>(0xC11D0001u));
+}
+
+TEST_F(KeyInput, NamedKeysForScripts) {
+    const int f4 = winTestKeyFromName("F4");
+    ASSERT_NE(f4, 0);
+    EXPECT_EQ(winTestKeyFromName("Return"), winTestKeyFromName("return"));
+    EXPECT_EQ(winTestKeyFromName("no such key"), 0);
+    EXPECT_EQ(winTestKeyFromName(nullptr), 0);
+    EXPECT_FALSE(winInjectNamedKey(m_window, 0, true));
+    EXPECT_FALSE(winInjectNamedKey(m_window, -3, true));
+    EXPECT_FALSE(winInjectNamedKey(m_window, 100000, true));
+    ASSERT_TRUE(winInjectNamedKey(m_window, f4, true));
+    ASSERT_TRUE(winInjectNamedKey(m_window, f4, false));
+    std::vector<Received> received = pump();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].message, WM_KEYDOWN);
+    EXPECT_EQ(received[0].wParam, static_cast<WPARAM>(VK_F4));
+    EXPECT_EQ(received[1].message, WM_KEYUP);
 }
 
 TEST_F(KeyInput, UnknownKeysProduceNoMessageAndNoState) {
