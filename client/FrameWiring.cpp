@@ -1,5 +1,8 @@
 #include "client/FrameWiring.h"
 
+#include "client/Showcase.h"
+#include "client/UiWiring.h"
+
 #include "engine/Frame.h"
 #include "engine/FrameHooks.h"
 #include "engine/InputStep.h"
@@ -30,6 +33,9 @@ void wireFrame(ShellHooks& hooks) {
     FrameHooks frame;
     frame.updateMusic = updateMusic;
     frame.updateSoundListener = updateListener;
+    wireUserInterfaceFrame(frame);
+    // Last: the showcase fills only what nothing else filled.
+    wireShowcase(frame);
     setFrameHooks(frame);
 
     InputHooks input;

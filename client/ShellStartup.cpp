@@ -1,6 +1,7 @@
 #include "client/ShellStartup.h"
 
 #include "client/FrameWiring.h"
+#include "client/UiWiring.h"
 
 #include "engine/D3DWrapper.h"
 #include "engine/EngineGlobals.h"
@@ -71,6 +72,7 @@ StartupHooks clientStartupHooks() {
     hooks.initAmbientMusic = startAmbientMusic;
     hooks.closeAmbientMusic = closeAmbientMusic;
     hooks.destroySoundManager = destroySoundManager;
+    wireUserInterfaceStartup(hooks);
     return hooks;
 }
 

@@ -49,6 +49,9 @@ public:
         }
     }
 
+    // Empties the array and keeps its buffer.
+    void Clear() { m_iCount = 0; }
+
     void Free() {
         delete[] m_ppItems;
         m_ppItems = nullptr;

@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the client and its tools, generates the demo game directory
 # and starts what exists so far (see README.md for what the client does not do yet).
+# With --gallery it opens the user-interface toolkit's gallery instead (tools/uiview); the arguments
+# after it go to the gallery (for example --max-texture 256).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-packages.sh
 build=build
 cmake -S . -B "$build" -G Ninja >/dev/null
 cmake --build "$build"
+if [ "${1:-}" = "--gallery" ]; then
+    shift
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
+        echo "No display: the gallery runs headless; press Ctrl-C to end it."
+        export SDL_VIDEODRIVER=offscreen
+    fi
+    exec "$build/tools/uiview/uiview" "$@"
+fi
 demo="$PWD/$build/demo"
 rm -rf "$demo"
 mkdir -p "$demo"

@@ -4,6 +4,7 @@
 // the GL back end over SDL's offscreen driver. Every frame ends with a one-pixel read-back so that the
 // software rasteriser has finished it.
 
+#include "bench/BenchDevice.h"
 #include "engine/ArchiveFile.h"
 #include "engine/D3DUtil.h"
 #include "engine/D3DWrapper.h"
@@ -86,21 +87,11 @@ struct Result {
 
 // Best of kRounds for each, taken in turns so that both see the same machine.
 Result measure(const char* backendName) {
-    static int serial = 0;
-    const std::string className = "loginbench" + std::to_string(++serial);
-    registerWindowClass(className.c_str(), mainWndProc, nullptr, 136);
-    g_hWnd = createMainWindow(className.c_str(), WS_POPUP, nullptr);
-    Result result{1e9, 1e9};
-    if (!g_hWnd || !g_D3DWrapper.create() ||
-        FAILED(g_D3DWrapper.initDirect3DDevice(g_hWnd, 0, FALSE, 1, D3DMULTISAMPLE_NONE, TRUE))) {
-        std::fprintf(stderr, "%s: no device\n", backendName);
+    IDirect3DDevice8* device = openBenchDevice("loginbench", backendName);
+    if (!device) {
         return Result{};
     }
-    IDirect3DDevice8* device = g_D3DWrapper.m_pDevice;
-    if (auto* null = dynamic_cast<D3D8NullBackend*>(&device->backend())) {
-        null->setLogging(false);
-    }
-    buildOrthoMatrix(800.0f, 600.0f);
+    Result result{1e9, 1e9};
     const std::vector<uint8_t> tga = makeTga(kTextureSide);
     IDirect3DTexture8* texture = nullptr;
     D3DXCreateTextureFromFileInMemory(device, tga.data(), static_cast<UINT>(tga.size()), &texture);
@@ -130,9 +121,7 @@ Result measure(const char* backendName) {
     texture->Release();
     g_pLoginBackTexture->Release();
     g_pLoginBackTexture = nullptr;
-    g_D3DWrapper.release();
-    DestroyWindow(g_hWnd);
-    g_hWnd = nullptr;
+    closeBenchDevice();
     return result;
 }
 

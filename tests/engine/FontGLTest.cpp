@@ -36,20 +36,7 @@ protected:
         d3d8SetBackendFactory(nullptr);
     }
 
-    std::vector<D3DCOLOR> readBack() {
-        std::vector<D3DCOLOR> pixels(kWidth * kHeight);
-        IDirect3DSurface8* back = nullptr;
-        EXPECT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-        D3DLOCKED_RECT locked{};
-        EXPECT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        for (UINT y = 0; y < kHeight; ++y) {
-            std::memcpy(pixels.data() + y * kWidth, static_cast<BYTE*>(locked.pBits) + y * locked.Pitch,
-                        kWidth * 4);
-        }
-        back->UnlockRect();
-        back->Release();
-        return pixels;
-    }
+    std::vector<D3DCOLOR> readBack() { return readBackBuffer(device, kWidth, kHeight); }
 
     IDirect3D8* d3d = nullptr;
     IDirect3DDevice8* device = nullptr;

@@ -81,6 +81,45 @@ inline ::testing::AssertionResult colorNear(D3DCOLOR actual, D3DCOLOR expected, 
     return ::testing::AssertionSuccess();
 }
 
+// A managed A8R8G8B8 texture with the given texels, rows top-down; null when it cannot be made.
+inline IDirect3DTexture8* createTexelTexture(IDirect3DDevice8* device, UINT width, UINT height,
+                                             const std::vector<D3DCOLOR>& texels) {
+    IDirect3DTexture8* created = nullptr;
+    EXPECT_EQ(device->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &created), D3D_OK);
+    if (!created) {
+        return nullptr;
+    }
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(created->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (UINT y = 0; y < height; ++y) {
+        std::memcpy(static_cast<BYTE*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch,
+                    texels.data() + static_cast<size_t>(y) * width, width * 4);
+    }
+    created->UnlockRect(0);
+    return created;
+}
+
+// The back buffer's top-left width x height pixels (32-bit formats), rows top-down.
+inline std::vector<D3DCOLOR> readBackBuffer(IDirect3DDevice8* device, UINT width, UINT height) {
+    std::vector<D3DCOLOR> pixels(static_cast<size_t>(width) * height);
+    IDirect3DSurface8* back = nullptr;
+    EXPECT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    if (!back) {
+        return pixels;
+    }
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    if (locked.pBits) {
+        for (UINT y = 0; y < height; ++y) {
+            std::memcpy(pixels.data() + static_cast<size_t>(y) * width,
+                        static_cast<BYTE*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch, width * 4);
+        }
+        back->UnlockRect();
+    }
+    back->Release();
+    return pixels;
+}
+
 class D3D8GLFixture : public ::testing::Test {
 protected:
     static constexpr UINT kSize = 8;
@@ -148,42 +187,14 @@ protected:
 
     // A managed texture with the given A8R8G8B8 texels, rows top-down.
     IDirect3DTexture8* texture(UINT width, UINT height, const std::vector<D3DCOLOR>& texels) {
-        IDirect3DTexture8* created = nullptr;
-        EXPECT_EQ(device->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &created),
-                  D3D_OK);
-        if (!created) {
-            return nullptr;
+        IDirect3DTexture8* created = createTexelTexture(device, width, height, texels);
+        if (created) {
+            textures.push_back(created);
         }
-        D3DLOCKED_RECT locked{};
-        EXPECT_EQ(created->LockRect(0, &locked, nullptr, 0), D3D_OK);
-        for (UINT y = 0; y < height; ++y) {
-            std::memcpy(static_cast<BYTE*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch,
-                        texels.data() + static_cast<size_t>(y) * width, width * 4);
-        }
-        created->UnlockRect(0);
-        textures.push_back(created);
         return created;
     }
 
-    std::vector<D3DCOLOR> readBack() {
-        std::vector<D3DCOLOR> pixels(kSize * kSize);
-        IDirect3DSurface8* back = nullptr;
-        EXPECT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-        if (!back) {
-            return pixels;
-        }
-        D3DLOCKED_RECT locked{};
-        EXPECT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        if (locked.pBits) {
-            for (UINT y = 0; y < kSize; ++y) {
-                std::memcpy(pixels.data() + y * kSize, static_cast<BYTE*>(locked.pBits) + y * locked.Pitch,
-                            kSize * 4);
-            }
-            back->UnlockRect();
-        }
-        back->Release();
-        return pixels;
-    }
+    std::vector<D3DCOLOR> readBack() { return readBackBuffer(device, kSize, kSize); }
 
     D3DCOLOR pixel(UINT x, UINT y) { return readBack()[y * kSize + x]; }
 

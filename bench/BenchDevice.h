@@ -1,0 +1,37 @@
+#pragma once
+// The client's kind of window and device for the benchmarks that draw through the frame's device:
+// a main window of its own class, the device wrapper's device in the current mode, the null back
+// end's log off, and the screen's orthographic matrix.
+
+#include "engine/D3DWrapper.h"
+#include "engine/MainWindow.h"
+#include "engine/ViewState.h"
+#include "platform/d3d8/D3D8NullBackend.h"
+
+#include <cstdio>
+#include <string>
+
+// The device, or null (with a line naming the back end) when the window or the device failed.
+inline IDirect3DDevice8* openBenchDevice(const char* classPrefix, const char* backendName) {
+    static int serial = 0;
+    const std::string className = classPrefix + std::to_string(++serial);
+    registerWindowClass(className.c_str(), mainWndProc, nullptr, 136);
+    g_hWnd = createMainWindow(className.c_str(), WS_POPUP, nullptr);
+    if (!g_hWnd || !g_D3DWrapper.create() ||
+        FAILED(g_D3DWrapper.initDirect3DDevice(g_hWnd, 0, FALSE, 1, D3DMULTISAMPLE_NONE, TRUE))) {
+        std::fprintf(stderr, "%s: no device\n", backendName);
+        return nullptr;
+    }
+    IDirect3DDevice8* device = g_D3DWrapper.m_pDevice;
+    if (auto* null = dynamic_cast<D3D8NullBackend*>(&device->backend())) {
+        null->setLogging(false);
+    }
+    buildOrthoMatrix(800.0f, 600.0f);
+    return device;
+}
+
+inline void closeBenchDevice() {
+    g_D3DWrapper.release();
+    DestroyWindow(g_hWnd);
+    g_hWnd = nullptr;
+}

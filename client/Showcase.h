@@ -1,0 +1,13 @@
+#pragma once
+// The demo showcase (VR_SHOWCASE=1): shows the world picture before the log-in screens and the player
+// logic exist, through the real frame. It fills only frame hooks that nothing else filled.
+
+#include "engine/FrameHooks.h"
+
+// The UI pass's answer while the showcase runs: in game, so the frame draws the world.
+constexpr int kShowcaseUIState = 0;
+
+// True when the environment variable VR_SHOWCASE is "1".
+bool showcaseEnabled();
+// With the showcase on, the start-up stage reads 0 (in the world) until the player logic is wired.
+void wireShowcase(FrameHooks& hooks);

@@ -1,0 +1,237 @@
+// The UI pass drawn for real on the OpenGL back end (Mesa, offscreen) and read back: texel-exact
+// windows, untextured windows, fades, filtering, the viewport clip and a device loss.
+
+#include "platform/d3dx/d3dx8.h"
+#include "tests/platform/d3d8gl/D3D8GLTestDevice.h"
+#include "ui/UI.h"
+#include "ui/ViewportClip.h"
+
+#include "platform/sys/SysClock.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+constexpr UINT kSize = 32;
+constexpr D3DCOLOR kBackground = 0xFF000040;
+
+class UIGLTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(glTestWindow(), nullptr) << SDL_GetError();
+        useGLBackend();
+        d3d = Direct3DCreate8(D3D_SDK_VERSION);
+        ASSERT_NE(d3d, nullptr);
+        params = glTestPresentParameters(kSize, kSize, D3DFMT_A8R8G8B8);
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, glTestHandle(), D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                    &params, &device),
+                  D3D_OK);
+        ui = std::make_unique<CUI>(device, nullptr);
+        g_pUI = ui.get();
+    }
+
+    void TearDown() override {
+        g_pUI = nullptr;
+        ui.reset();
+        for (IDirect3DTexture8* texture : textures) {
+            texture->Release();
+        }
+        if (device) {
+            EXPECT_EQ(device->Release(), 0u);
+        }
+        if (d3d) {
+            d3d->Release();
+        }
+        d3d8SetBackendFactory(nullptr);
+    }
+
+    CinWnd* window(const char* name, float x, float y, float width, float height, float depth,
+                   CinWnd* parent = nullptr) {
+        auto* created = new CinWnd(name, x, y, width, height, parent, nullptr);
+        created->SetDevice(device);
+        created->SetDepth(depth);
+        created->SetStateTexCoords(FRect{0, 0, 1, 1}, 0);
+        if (parent) {
+            parent->AddChild(created);
+        } else {
+            ui->AddWindow(created);
+        }
+        return created;
+    }
+
+    // Released by the fixture.
+    IDirect3DTexture8* texture(UINT width, UINT height, const std::vector<D3DCOLOR>& texels) {
+        IDirect3DTexture8* created = createTexelTexture(device, width, height, texels);
+        if (created) {
+            textures.push_back(created);
+        }
+        return created;
+    }
+
+    // One frame as the frame's UI pass runs it: the screen's projection, then CUI::DoUI.
+    std::vector<D3DCOLOR> frame() {
+        D3DXMATRIX projection;
+        D3DXMATRIX identity;
+        D3DXMatrixOrthoOffCenterLH(&projection, 0.0f, kSize, kSize, 0.0f, 0.0f, 1.0f);
+        D3DXMatrixIdentity(&identity);
+        device->SetTransform(D3DTS_PROJECTION, &projection);
+        device->SetTransform(D3DTS_VIEW, &identity);
+        device->SetTransform(D3DTS_WORLD, &identity);
+        EXPECT_EQ(device->BeginScene(), D3D_OK);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+        ui->DoUI();
+        device->EndScene();
+        return readBackBuffer(device, kSize, kSize);
+    }
+
+    static D3DCOLOR at(const std::vector<D3DCOLOR>& pixels, int x, int y) {
+        return pixels[static_cast<size_t>(y) * kSize + static_cast<size_t>(x)] | 0xFF000000;
+    }
+
+    IDirect3D8* d3d = nullptr;
+    IDirect3DDevice8* device = nullptr;
+    D3DPRESENT_PARAMETERS params{};
+    std::unique_ptr<CUI> ui;
+    std::vector<IDirect3DTexture8*> textures;
+    ManualClock clock;
+};
+
+// Eight by eight texels, each a colour of its own.
+std::vector<D3DCOLOR> distinctTexels() {
+    std::vector<D3DCOLOR> texels;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            texels.push_back(0xFF000000 |
+                             static_cast<D3DCOLOR>((x * 32) << 16 | (y * 32) << 8 | (x + y) * 16));
+        }
+    }
+    return texels;
+}
+
+TEST_F(UIGLTest, AWindowTexturedOneToOneAtAnIntegerPositionIsTexelExact) {
+    const std::vector<D3DCOLOR> texels = distinctTexels();
+    CinWnd* picture = window("picture", 5, 3, 8, 8, 0.5f);
+    picture->SetStateTexture(texture(8, 8, texels), 0);
+    const std::vector<D3DCOLOR> pixels = frame();
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            EXPECT_EQ(at(pixels, 5 + x, 3 + y), texels[static_cast<size_t>(y * 8 + x)]) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(at(pixels, 4, 3), kBackground);
+    EXPECT_EQ(at(pixels, 13, 3), kBackground);
+    EXPECT_EQ(at(pixels, 5, 2), kBackground);
+    EXPECT_EQ(at(pixels, 5, 11), kBackground);
+}
+
+TEST_F(UIGLTest, AnUntexturedWindowIsOpaqueWhateverItsVertexAlpha) {
+    CinWnd* plain = window("plain", 2, 2, 10, 10, 0.5f);
+    plain->SetColor(0x80FF0000);
+    const std::vector<D3DCOLOR> pixels = frame();
+    EXPECT_TRUE(colorNear(at(pixels, 6, 6), 0xFFFF0000, 1));
+    EXPECT_EQ(at(pixels, 12, 6), kBackground);
+}
+
+TEST_F(UIGLTest, AChildFadingInHalfwayBlendsHalfOverItsParent) {
+    CinWnd* parent = window("parent", 0, 0, 20, 20, 0.6f);
+    parent->SetColor(0xFFFF0000);
+    CinWnd* child = window("child", 4, 4, 8, 8, 0.5f, parent);
+    child->SetColor(0xFF00FF00);
+    child->Show(false, false, CinWnd::kNow);
+    child->Show(true, true, CinWnd::kNow);
+    clock.advance(125);
+    const std::vector<D3DCOLOR> pixels = frame();
+    // Alpha 127 of 255: 128 parts of red stay, 127 of green come.
+    EXPECT_TRUE(colorNear(at(pixels, 8, 8), 0xFF807F00, 2));
+    EXPECT_TRUE(colorNear(at(pixels, 2, 2), 0xFFFF0000, 1));
+}
+
+TEST_F(UIGLTest, SmoothWindowsFilterLinearlyAndOthersTakeTheNearestTexel) {
+    IDirect3DTexture8* twoByTwo = texture(2, 2, {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000});
+    CinWnd* point = window("point", 0, 0, 16, 16, 0.5f);
+    point->SetStateTexture(twoByTwo, 0);
+    CinWnd* smooth = window("smooth", 16, 16, 16, 16, 0.5f);
+    smooth->SetStateTexture(twoByTwo, 0);
+    smooth->SetSmooth(true);
+    const std::vector<D3DCOLOR> pixels = frame();
+    // Beside the texel border the point window has only black or white; the smooth one shades.
+    EXPECT_EQ(at(pixels, 7, 3), 0xFF000000u);
+    EXPECT_EQ(at(pixels, 8, 3), 0xFFFFFFFFu);
+    const D3DCOLOR left = at(pixels, 16 + 7, 16 + 3);
+    const D3DCOLOR right = at(pixels, 16 + 8, 16 + 3);
+    EXPECT_GT(left & 0xFF, 0x10u);
+    EXPECT_LT(left & 0xFF, 0xF0u);
+    EXPECT_GT(right & 0xFF, left & 0xFF);
+    EXPECT_LT(right & 0xFF, 0xF0u);
+}
+
+// A window that draws itself only inside its clipped viewport.
+class ClippedWindow : public CinWnd {
+public:
+    ClippedWindow(float x, float y, float w, float h) : CinWnd("clipped", x, y, w, h, nullptr, nullptr) {}
+    void Draw() override {
+        FRect screen;
+        GetScreenRect(screen);
+        const bool clipped =
+            clipViewportToWindow(m_pDevice, screen.left, screen.top, screen.Width(), screen.Height());
+        // A quad over the whole screen: only the window's rectangle may show it.
+        const float z = m_fDepth;
+        const UIVertex quad[4] = {{-0.5f, 31.5f, z, 0xFF00FF00, 0, 0},
+                                  {-0.5f, -0.5f, z, 0xFF00FF00, 0, 0},
+                                  {31.5f, 31.5f, z, 0xFF00FF00, 0, 0},
+                                  {31.5f, -0.5f, z, 0xFF00FF00, 0, 0}};
+        DrawQuad(quad, nullptr);
+        if (clipped) {
+            restoreViewport(m_pDevice);
+        }
+    }
+};
+
+TEST_F(UIGLTest, NothingIsDrawnOutsideAClippedWindow) {
+    auto* clipped = new ClippedWindow(8, 4, 10, 6);
+    clipped->SetDevice(device);
+    ui->AddWindow(clipped);
+    const std::vector<D3DCOLOR> pixels = frame();
+    for (int y = 0; y < static_cast<int>(kSize); ++y) {
+        for (int x = 0; x < static_cast<int>(kSize); ++x) {
+            const bool inside = x >= 8 && x < 18 && y >= 4 && y < 10;
+            EXPECT_EQ(at(pixels, x, y), inside ? 0xFF00FF00u : kBackground) << x << "," << y;
+        }
+    }
+    D3DVIEWPORT8 viewport{};
+    device->GetViewport(&viewport);
+    EXPECT_EQ(viewport.Width, kSize) << "the viewport is back";
+}
+
+TEST_F(UIGLTest, AfterADeviceLossThePictureEqualsTheOneBefore) {
+    CinWnd* picture = window("picture", 5, 3, 8, 8, 0.5f);
+    picture->SetStateTexture(texture(8, 8, distinctTexels()), 0);
+    CinWnd* plain = window("plain", 14, 14, 10, 10, 0.4f);
+    plain->SetColor(0x80FF0000);
+    plain->Show(false, false, CinWnd::kNow);
+    plain->Show(true, true, timeGetTime() - 125);
+    CinWnd* blue = window("blue", 20, 2, 6, 6, 0.3f);
+    blue->SetColor(0xFF0000FF);
+    const std::vector<D3DCOLOR> before = frame();
+
+    // The device is lost: the release gives up the blocks; a pass meanwhile applies nothing stale.
+    device->emulateDeviceLoss();
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    ui->ReleaseStateBlocks();
+    testing::internal::CaptureStderr();
+    ui->DoUI();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "CUI::DoUI: no state blocks, drawing with the current states\n");
+    device->emulateFocusRegained();
+    ASSERT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    ASSERT_EQ(device->Reset(&params), D3D_OK);
+    ui->RecordStateBlocks();
+
+    const std::vector<D3DCOLOR> after = frame();
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(at(after, 5, 3), distinctTexels()[0]);
+    EXPECT_TRUE(colorNear(at(after, 22, 4), 0xFF0000FF, 1));
+}
+
+} // namespace

@@ -1,0 +1,208 @@
+// The client's wiring of the user interface into the real start-up hooks, frame and device-loss
+// handling (null back end): the UI pass in the frame, the showcase's answer, and the state blocks
+// given up and recorded again around a device loss.
+
+#include "client/UiWiring.h"
+#include "client/Showcase.h"
+
+#include "UITestDevice.h"
+
+#include "engine/D3DWrapper.h"
+#include "engine/DefaultStateBlock.h"
+#include "engine/Frame.h"
+#include "engine/FrameHooks.h"
+#include "engine/InputStep.h"
+#include "engine/MainWindow.h"
+#include "engine/ViewState.h"
+#include "platform/win/SdlWindow.h"
+#include "platform/win/WinTestInput.h"
+#include "ui/UI.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+class WiringAdapter : public RecordingAdapter {
+public:
+    void describeAdapter(D3D8AdapterInfo& info) override {
+        info = D3D8AdapterInfo{};
+        info.desktop = {800, 600, 60, D3DFMT_X8R8G8B8};
+        info.modes = {{800, 600, 60, D3DFMT_X8R8G8B8}};
+    }
+};
+
+class UiWiringTest : public testing::Test {
+protected:
+    void SetUp() override {
+        unsetenv("VR_SHOWCASE");
+        sdlSetWindowFlags(0);
+        d3d8SetBackendFactory(std::make_shared<WiringAdapter>());
+        static int serial = 0;
+        const std::string className = "uiwiring" + std::to_string(++serial);
+        ASSERT_TRUE(registerWindowClass(className.c_str(), mainWndProc, nullptr, 136));
+        g_hWnd = createMainWindow(className.c_str(), WS_POPUP, nullptr);
+        ASSERT_NE(g_hWnd, nullptr);
+        testing::internal::CaptureStderr();
+        g_bFullScreenDevice = true;
+        const bool created =
+            g_D3DWrapper.create() &&
+            g_D3DWrapper.initDirect3DDevice(g_hWnd, 0, FALSE, 1, D3DMULTISAMPLE_NONE, TRUE) == 0;
+        SetForegroundWindow(g_hWnd);
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(created);
+        buildOrthoMatrix(800.0f, 600.0f);
+        g_iUIState = 1;
+        g_iDeviceResetState = 0;
+    }
+
+    // Wires the frame as the client does and creates the user interface through its start-up hook.
+    void wire() {
+        FrameHooks frame;
+        wireUserInterfaceFrame(frame);
+        wireShowcase(frame);
+        setFrameHooks(frame);
+        StartupHooks startup;
+        wireUserInterfaceStartup(startup);
+        destroy = startup.destroyUserInterface;
+        startup.createUserInterface(g_D3DWrapper.m_pDevice, &textures);
+        ASSERT_NE(g_pUI, nullptr);
+        auto* panel = new CinWnd("panel", 100, 100, 50, 40, nullptr, nullptr);
+        panel->SetDevice(g_D3DWrapper.m_pDevice);
+        panel->SetColor(0xFF336699);
+        g_pUI->AddWindow(panel);
+    }
+
+    void TearDown() override {
+        if (destroy) {
+            destroy();
+        }
+        EXPECT_EQ(g_pUI, nullptr);
+        unsetenv("VR_SHOWCASE");
+        releaseDefaultStateBlock();
+        g_D3DWrapper.release();
+        d3d8SetBackendFactory(nullptr);
+        g_bFullScreenDevice = false;
+        setFrameHooks(FrameHooks{});
+        g_iUIState = 1;
+        g_iDeviceResetState = 0;
+        unloadCursors();
+        winShutdown();
+        g_hWnd = nullptr;
+    }
+
+    RecordingBackend& backend() { return static_cast<RecordingBackend&>(g_D3DWrapper.m_pDevice->backend()); }
+
+    // One frame; its debug output is returned.
+    std::string frame() {
+        clock.advance(33);
+        testing::internal::CaptureStderr();
+        renderFrame();
+        return testing::internal::GetCapturedStderr();
+    }
+
+    // The draws of the UI window (the panel's quad) among the recorded ones.
+    std::vector<RecordedDraw> panelDraws() {
+        std::vector<RecordedDraw> found;
+        for (const RecordedDraw& draw : backend().draws) {
+            if (draw.fvf == kUIVertexFvf) {
+                found.push_back(draw);
+            }
+        }
+        return found;
+    }
+
+    bool loginPictureDrawn() {
+        for (const RecordedDraw& draw : backend().draws) {
+            if (draw.fvf == (D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    TextureManager textures;
+    ManualClock clock;
+    void (*destroy)() = nullptr;
+};
+
+TEST_F(UiWiringTest, TheFrameRunsTheUIPassAndStoresItsResult) {
+    wire();
+    frame();
+    EXPECT_EQ(g_iUIState, 1);
+    EXPECT_TRUE(loginPictureDrawn());
+    ASSERT_EQ(panelDraws().size(), 1u);
+    EXPECT_EQ(panelDraws()[0].vertices[1].x, 99.5f);
+    EXPECT_EQ(panelDraws()[0].state.renderStates[D3DRS_ZFUNC], static_cast<DWORD>(D3DCMP_ALWAYS));
+}
+
+TEST_F(UiWiringTest, WithTheShowcaseTheFrameRunsTheUIPassAndTakesItsWorldBranch) {
+    setenv("VR_SHOWCASE", "1", 1);
+    wire();
+    frame();
+    EXPECT_EQ(g_iUIState, 0);
+    backend().draws.clear();
+    frame();
+    EXPECT_EQ(g_iUIState, 0);
+    EXPECT_FALSE(loginPictureDrawn()) << "the world branch draws no log-in picture";
+    EXPECT_EQ(panelDraws().size(), 1u) << "the UI pass ran in the world picture";
+}
+
+TEST_F(UiWiringTest, ADeviceLossGivesUpTheBlocksAndTheFrameAfterwardsDrawsAsBefore) {
+    wire();
+    frame();
+    const std::vector<RecordedDraw> before = panelDraws();
+    ASSERT_EQ(before.size(), 1u);
+    const DWORD blockBefore = g_pUI->GetUIStateBlock();
+    EXPECT_NE(blockBefore, 0u);
+
+    g_D3DWrapper.m_pDevice->emulateDeviceLoss();
+    frame();
+    EXPECT_EQ(g_iDeviceResetState, 1);
+    frame();
+    EXPECT_EQ(g_iDeviceResetState, 2);
+    EXPECT_EQ(g_pUI->GetSavedStateBlock(), 0u) << "released with the device";
+    EXPECT_EQ(g_pUI->GetUIStateBlock(), 0u);
+
+    // A pass while the device waits for its reset applies no stale block.
+    testing::internal::CaptureStderr();
+    g_pUI->DoUI();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("INVALIDCALL"), std::string::npos) << log;
+    EXPECT_NE(log.find("no state blocks"), std::string::npos) << log;
+
+    g_D3DWrapper.m_pDevice->emulateFocusRegained();
+    frame();
+    EXPECT_EQ(g_iDeviceResetState, 0);
+    EXPECT_NE(g_pUI->GetUIStateBlock(), 0u) << "recorded again with the restore";
+    backend().draws.clear();
+    const std::string drawn = frame();
+    EXPECT_EQ(drawn.find("CUI::DoUI"), std::string::npos) << drawn;
+    const std::vector<RecordedDraw> after = panelDraws();
+    ASSERT_EQ(after.size(), 1u);
+    ASSERT_EQ(after[0].vertices.size(), before[0].vertices.size());
+    for (size_t i = 0; i < after[0].vertices.size(); ++i) {
+        EXPECT_EQ(std::memcmp(&after[0].vertices[i], &before[0].vertices[i], sizeof(UIVertex)), 0) << i;
+    }
+    // Every state the same, except the two fog states the restore sets as its baseline.
+    for (int i = 0; i < static_cast<int>(D3DRS_COUNT); ++i) {
+        if (i == D3DRS_RANGEFOGENABLE || i == D3DRS_FOGVERTEXMODE) {
+            continue;
+        }
+        EXPECT_EQ(after[0].state.renderStates[i], before[0].state.renderStates[i]) << "render state " << i;
+    }
+    for (int i = 0; i < static_cast<int>(D3DTSS_COUNT); ++i) {
+        EXPECT_EQ(after[0].state.stageStates[0][i], before[0].state.stageStates[0][i])
+            << "stage 0 state " << i;
+    }
+}
+
+TEST_F(UiWiringTest, ShutDownDeletesTheUserInterface) {
+    wire();
+    destroy();
+    destroy = nullptr;
+    EXPECT_EQ(g_pUI, nullptr);
+    EXPECT_EQ(uiDrawMode(), 1);
+}
+
+} // namespace

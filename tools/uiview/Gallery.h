@@ -1,0 +1,32 @@
+#pragma once
+// The toolkit's gallery: windows built in code from generated pictures, shown by the real UI manager.
+// Each toolkit part adds its widgets here.
+
+#include "platform/d3d8/d3d8.h"
+
+#include <string>
+#include <vector>
+
+class CUI;
+class CinWnd;
+
+class Gallery {
+public:
+    // Writes the pictures that go through the texture manager (the tiled one) into an archive at
+    // archivePath, opens it as the game archive and builds the windows into the UI manager.
+    bool build(CUI& ui, IDirect3DDevice8* device, const std::string& archivePath);
+    // Releases the pictures made in code and closes the archive; the windows go with the UI manager.
+    void release();
+    // Space: the fading window fades out when shown and in when hidden.
+    void toggleFade();
+
+private:
+    IDirect3DTexture8* picture(IDirect3DDevice8* device, UINT width, UINT height,
+                               D3DCOLOR (*texel)(int, int));
+    CinWnd* window(CUI& ui, CinWnd* parent, const char* name, float x, float y, float width, float height,
+                   float depth);
+
+    std::vector<IDirect3DTexture8*> m_Pictures;
+    CinWnd* m_pFading = nullptr;
+    IDirect3DDevice8* m_pDevice = nullptr;
+};

@@ -1,0 +1,202 @@
+// uiview: the user-interface toolkit's gallery in the client's kind of window, on the OpenGL back end,
+// drawn every frame by the real UI manager. Space fades a window out and in; Escape ends.
+//
+//   uiview [--max-texture N] [--frames N] [--screenshot FILE]
+//
+// --max-texture 256 makes a device limited to 256-pixel textures, so that large pictures are drawn
+// in tiles; --frames N ends after N frames (for headless runs); --screenshot writes the last frame as
+// a JPEG.
+
+#include "tools/uiview/Gallery.h"
+
+#include "engine/EngineGlobals.h"
+#include "engine/JpegImage.h"
+#include "engine/RenderBackend.h"
+#include "engine/TextureManager.h"
+#include "engine/ViewState.h"
+#include "platform/d3dx/d3dx8.h"
+#include "platform/sys/SysClock.h"
+#include "platform/win/WinTestInput.h"
+#include "platform/win/WinUser.h"
+#include "ui/UI.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr UINT kWidth = 800;
+constexpr UINT kHeight = 600;
+
+Gallery g_Gallery;
+
+LRESULT galleryProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_KEYDOWN && wParam == VK_SPACE) {
+        g_Gallery.toggleFade();
+        return 0;
+    }
+    if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
+        DestroyWindow(window);
+        return 0;
+    }
+    if (message == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+HWND openWindow() {
+    WNDCLASS windowClass = {};
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = galleryProc;
+    windowClass.hInstance = GetModuleHandle(nullptr);
+    windowClass.lpszClassName = "pod4";
+    if (!RegisterClass(&windowClass)) {
+        return nullptr;
+    }
+    const int x = (GetSystemMetrics(SM_CXSCREEN) - static_cast<int>(kWidth)) / 2;
+    const int y = (GetSystemMetrics(SM_CYSCREEN) - static_cast<int>(kHeight)) / 2;
+    HWND window = CreateWindowEx(WS_EX_TOPMOST, "pod4", "Velkari Reruva UI gallery", WS_POPUP, x, y,
+                                 static_cast<int>(kWidth), static_cast<int>(kHeight), nullptr, nullptr,
+                                 GetModuleHandle(nullptr), nullptr);
+    if (window) {
+        ShowWindow(window, SW_SHOW);
+    }
+    return window;
+}
+
+IDirect3DDevice8* openDevice(IDirect3D8* d3d, HWND window) {
+    D3DPRESENT_PARAMETERS params{};
+    params.BackBufferWidth = kWidth;
+    params.BackBufferHeight = kHeight;
+    params.BackBufferFormat = D3DFMT_X8R8G8B8;
+    params.BackBufferCount = 1;
+    params.SwapEffect = D3DSWAPEFFECT_COPY;
+    params.hDeviceWindow = window;
+    params.Windowed = TRUE;
+    params.EnableAutoDepthStencil = TRUE;
+    params.AutoDepthStencilFormat = D3DFMT_D24S8;
+    params.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    IDirect3DDevice8* device = nullptr;
+    if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
+                                 D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device))) {
+        return nullptr;
+    }
+    return device;
+}
+
+// One frame as the client's UI pass runs it: the screen's projection, the UI manager's pass, Present.
+void drawFrame(IDirect3DDevice8* device, CUI& ui) {
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    device->SetTransform(D3DTS_WORLD, &identity);
+    device->SetTransform(D3DTS_VIEW, &identity);
+    device->SetTransform(D3DTS_PROJECTION, &g_matOrtho);
+    device->BeginScene();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF182028, 1.0f, 0);
+    ui.DoUI();
+    device->EndScene();
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
+bool saveScreenshot(IDirect3DDevice8* device, const char* path) {
+    IDirect3DSurface8* back = nullptr;
+    if (FAILED(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back))) {
+        return false;
+    }
+    D3DLOCKED_RECT locked{};
+    bool saved = false;
+    if (SUCCEEDED(back->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+        saved =
+            SaveJpegFrom32(path, kWidth, kHeight, static_cast<const uint8_t*>(locked.pBits), locked.Pitch);
+        back->UnlockRect();
+    }
+    back->Release();
+    return saved;
+}
+
+// Pumps messages and draws until the window closes or the frame budget is spent; the frames drawn.
+long runLoop(IDirect3DDevice8* device, CUI& ui, long frames) {
+    long drawn = 0;
+    MSG message;
+    while (frames <= 0 || drawn < frames) {
+        while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                return drawn;
+            }
+            TranslateMessage(&message);
+            DispatchMessage(&message);
+        }
+        drawFrame(device, ui);
+        ++drawn;
+        Sleep(10);
+    }
+    return drawn;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    DWORD maxTexture = 0;
+    long frames = 0;
+    const char* screenshot = nullptr;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--max-texture") == 0) {
+            maxTexture = static_cast<DWORD>(std::atol(argv[i + 1]));
+        } else if (std::strcmp(argv[i], "--frames") == 0) {
+            frames = std::atol(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--screenshot") == 0) {
+            screenshot = argv[i + 1];
+        }
+    }
+    selectRenderBackend();
+    if (maxTexture) {
+        d3d8AdapterSettings().maxTextureSize = maxTexture;
+    }
+    HWND window = openWindow();
+    IDirect3D8* d3d = window ? Direct3DCreate8(D3D_SDK_VERSION) : nullptr;
+    IDirect3DDevice8* device = d3d ? openDevice(d3d, window) : nullptr;
+    if (!device) {
+        std::fprintf(stderr, "uiview: no window or device\n");
+        return 1;
+    }
+    g_pD3DDevice = device;
+    buildOrthoMatrix(static_cast<float>(kWidth), static_cast<float>(kHeight));
+    const std::filesystem::path archive =
+        std::filesystem::temp_directory_path() / ("vr_uiview_" + std::to_string(getpid()) + ".dat");
+
+    long drawn = 0;
+    {
+        TextureManager textures;
+        g_pTextureManager = &textures;
+        CUI ui(device, &textures);
+        g_pUI = &ui;
+        setUiDrawMode(1);
+        if (g_Gallery.build(ui, device, archive.string())) {
+            drawn = runLoop(device, ui, frames);
+            if (screenshot && !saveScreenshot(device, screenshot)) {
+                std::fprintf(stderr, "uiview: cannot write %s\n", screenshot);
+            }
+        } else {
+            std::fprintf(stderr, "uiview: cannot write %s\n", archive.string().c_str());
+        }
+        g_pUI = nullptr;
+    }
+    if (IsWindow(window)) {
+        DestroyWindow(window);
+    }
+    g_Gallery.release();
+    g_pTextureManager = nullptr;
+    std::filesystem::remove(archive);
+    g_pD3DDevice = nullptr;
+    device->Release();
+    d3d->Release();
+    winShutdown();
+    std::printf("uiview: %ld frames\n", drawn);
+    return drawn > 0 ? 0 : 1;
+}

@@ -1,0 +1,152 @@
+#pragma once
+// CUI: the one object that owns the whole user interface: the top-level windows, every screen module,
+// the per-frame draw list, the keyboard focus and the two state blocks of UI drawing. Start-up creates
+// it once (g_pUI) after the device and the texture manager exist; the frame's UI pass calls DoUI;
+// the device-loss handling releases and records its state blocks; shut-down deletes it.
+
+#include "platform/d3d8/d3d8.h"
+#include "ui/InWnd.h"
+#include "ui/UIModuleBases.h"
+
+class TextureManager;
+
+// The screen modules the UI manager holds, one slot each.
+enum class UIModuleKind {
+    Shop,
+    Computer,
+    Medic,
+    Dings,
+    Inventory,
+    SkillsLists,
+    MainPanel,
+    TopBar,
+    Options,
+    Chat,
+    Login,
+    Arena,
+    Equipment,
+    Trade,
+    Tavern,
+    StatsBase,
+    StatsProtection,
+    StatsSwitch,
+    Missions,
+    Party,
+    Count,
+};
+
+class CUI {
+public:
+    CUI(IDirect3DDevice8* device, TextureManager* textureManager);
+    ~CUI();
+    CUI(const CUI&) = delete;
+    CUI& operator=(const CUI&) = delete;
+
+    // The per-frame pass: state blocks, screen state, draw list and drawing, the marker's colour
+    // transition, the animated cursor, the map display and the battle music. Returns 1 while the log-in
+    // or menu screens are up, 0 in game, -1 to quit.
+    int DoUI();
+    // Collects every visible window, parents before children, and sorts them deepest first.
+    void BuildDrawList();
+    void DrawWindows();
+    // Records the saved block and the UI block with the same states (old blocks are deleted first).
+    void RecordStateBlocks();
+    // Deletes both blocks through the device (device loss); their tokens become 0.
+    void ReleaseStateBlocks();
+    // Applies the UI state block; D3D_OK without doing anything while the block is not recorded.
+    HRESULT ApplyUIStateBlock();
+
+    // The top-level windows, owned.
+    void AddWindow(CinWnd* window);
+    // Takes the first occurrence out of the list (not deleted), keeping the order of the others.
+    void RemoveWindow(CinWnd* window);
+    int GetWindowCount() const { return m_Windows.Count(); }
+    CinWnd* GetWindow(int index) const {
+        return index >= 0 && index < m_Windows.Count() ? m_Windows[index] : nullptr;
+    }
+    const WindowList& GetDrawList() const { return m_DrawList; }
+
+    // The module of a kind, owned; a module already in the slot is deleted.
+    void SetModule(UIModuleKind kind, CUIModule* module);
+    CUIModule* GetModule(UIModuleKind kind) const;
+    CShopModuleBase* GetShopModule() const { return ModuleAs<CShopModuleBase>(UIModuleKind::Shop); }
+    CComputerModuleBase* GetComputerModule() const {
+        return ModuleAs<CComputerModuleBase>(UIModuleKind::Computer);
+    }
+    CUIModule* GetMedicModule() const { return GetModule(UIModuleKind::Medic); }
+    CDingsModuleBase* GetDingsModule() const { return ModuleAs<CDingsModuleBase>(UIModuleKind::Dings); }
+    CInventoryModuleBase* GetInventoryModule() const {
+        return ModuleAs<CInventoryModuleBase>(UIModuleKind::Inventory);
+    }
+    CSkillsListsModuleBase* GetSkillsListsModule() const {
+        return ModuleAs<CSkillsListsModuleBase>(UIModuleKind::SkillsLists);
+    }
+    CMainPanelModuleBase* GetMainPanelModule() const {
+        return ModuleAs<CMainPanelModuleBase>(UIModuleKind::MainPanel);
+    }
+    CUIModule* GetTopBarModule() const { return GetModule(UIModuleKind::TopBar); }
+    COptionsModuleBase* GetOptionsModule() const {
+        return ModuleAs<COptionsModuleBase>(UIModuleKind::Options);
+    }
+    CChatModuleBase* GetChatModule() const { return ModuleAs<CChatModuleBase>(UIModuleKind::Chat); }
+    CLoginModuleBase* GetLoginModule() const { return ModuleAs<CLoginModuleBase>(UIModuleKind::Login); }
+    CUIModule* GetArenaModule() const { return GetModule(UIModuleKind::Arena); }
+    CEquipmentModuleBase* GetEquipmentModule() const {
+        return ModuleAs<CEquipmentModuleBase>(UIModuleKind::Equipment);
+    }
+    CTradeModuleBase* GetTradeModule() const { return ModuleAs<CTradeModuleBase>(UIModuleKind::Trade); }
+    CTavernModuleBase* GetTavernModule() const { return ModuleAs<CTavernModuleBase>(UIModuleKind::Tavern); }
+    CUIModule* GetStatsBaseModule() const { return GetModule(UIModuleKind::StatsBase); }
+    CUIModule* GetStatsProtectionModule() const { return GetModule(UIModuleKind::StatsProtection); }
+    CUIModule* GetStatsSwitchModule() const { return GetModule(UIModuleKind::StatsSwitch); }
+    CUIModule* GetMissionsModule() const { return GetModule(UIModuleKind::Missions); }
+    CUIModule* GetPartyModule() const { return GetModule(UIModuleKind::Party); }
+
+    IDirect3DDevice8* GetDevice() const { return m_pDevice; }
+    TextureManager* GetTextureManager() const { return m_pTextureManager; }
+    float GetViewportWidth() const { return m_fViewportWidth; }
+    float GetViewportHeight() const { return m_fViewportHeight; }
+    DWORD GetSavedStateBlock() const { return m_dwSavedStateBlock; }
+    DWORD GetUIStateBlock() const { return m_dwUIStateBlock; }
+
+    // The selection marker's colour transition after an attack request runs while this is set.
+    bool m_bAttackFade = false;
+
+private:
+    template <typename Base> Base* ModuleAs(UIModuleKind kind) const {
+        return dynamic_cast<Base*>(GetModule(kind));
+    }
+    // The screen state machine; until the screens exist it keeps the state it has.
+    void UpdateState();
+    bool CaptureAndApply();
+    void RestoreSavedState();
+    DWORD RecordStateBlock();
+    void DeleteModule(UIModuleKind kind);
+    void AnimateCursor();
+
+    WindowList m_Windows;
+    CUIModule* m_pModules[static_cast<int>(UIModuleKind::Count)] = {};
+    int m_iDoUIResult = 1;
+    IDirect3DDevice8* m_pDevice;
+    DWORD m_dwSavedStateBlock = 0;
+    DWORD m_dwUIStateBlock = 0;
+    // The pass has logged that it drew without state blocks; cleared when they are recorded again.
+    bool m_bNoBlocksLogged = false;
+    TextureManager* m_pTextureManager;
+    WindowList m_DrawList;
+    float m_fViewportWidth = 0.0f;
+    float m_fViewportHeight = 0.0f;
+};
+
+// Orders items[first..last] by depth, deepest first (quicksort: middle pivot, Hoare partition); equal
+// depths keep no particular order.
+void sortWindowsByDepth(CinWnd** items, int first, int last);
+
+// The one UI manager, null before start-up creates it and after shut-down.
+extern CUI* g_pUI;
+// The modal window that receives every mouse event alone while set.
+extern CinWnd* g_pCaptureWnd;
+// The cursor window of the mouse-pointer layout, which receives every mouse event last.
+extern CinWnd* g_pMousePointerWnd;
+// While set, the user interface does not change the cursor.
+extern bool g_bCursorLock;
