@@ -5,6 +5,7 @@
 #include "platform/gdi/GdiWindowSurface.h"
 #include "platform/sys/SysClock.h"
 #include "platform/sys/SysEvent.h"
+#include "platform/win/WinSurfacePresenter.h"
 #include "platform/win/WinWindow.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ HBITMAP g_hSplashBitmaps[2] = {};
 HANDLE g_hSplashStop = nullptr;
 HANDLE g_hSplashDone = nullptr;
 std::thread g_SplashThread;
+HWND g_hSplashWindow = nullptr;
 SplashDrawObserver g_pDrawObserver = nullptr;
 
 HBITMAP loadPicture(const char* path) {
@@ -113,6 +115,10 @@ void startSplash(HWND window, const char* firstPath, const char* secondPath) {
     g_hSplashStop = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     g_hSplashDone = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     loadSplashBitmaps(firstPath, secondPath);
+    // The pictures reach the screen through the window's device, which this thread leaves alone
+    // between its own uses until the splash ends.
+    g_hSplashWindow = window;
+    winBeginSurfacePresentation(window);
     try {
         g_SplashThread = std::thread(splashThread, window);
     } catch (const std::system_error& error) {
@@ -121,6 +127,7 @@ void startSplash(HWND window, const char* firstPath, const char* secondPath) {
         CloseHandle(g_hSplashDone);
         g_hSplashStop = g_hSplashDone = nullptr;
         freeSplashBitmaps();
+        winEndSurfacePresentation(window);
     }
 }
 
@@ -134,6 +141,8 @@ void stopSplash() {
     CloseHandle(g_hSplashDone);
     g_hSplashStop = g_hSplashDone = nullptr;
     g_SplashThread.join();
+    winEndSurfacePresentation(g_hSplashWindow);
+    g_hSplashWindow = nullptr;
     freeSplashBitmaps();
 }
 

@@ -2,7 +2,8 @@
 // The splash during start-up: a thread that paints two pictures on the main window with GDI while the
 // main thread loads. It waits 1000 ms, then draws the first picture centred every 500 ms; once more
 // than 5000 ms have passed since that wait, the second picture replaces it. It draws only into the
-// window's GDI surface and never touches the graphics device.
+// window's GDI surface and never touches the graphics device itself: while it runs, the window layer
+// hands each drawn surface to the window's device, which the main thread leaves free between its uses.
 
 #include "platform/sys/WinTypes.h"
 

@@ -1,6 +1,7 @@
 #include "platform/gdi/GdiWindowSurface.h"
 
 #include "platform/gdi/GdiDeviceContext.h"
+#include "platform/win/WinSurfacePresenter.h"
 #include "platform/win/WinWindow.h"
 
 #include <algorithm>
@@ -116,11 +117,27 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
         return FALSE;
     }
     if (GdiWindowSurface* surface = dest->windowSurface) {
-        std::lock_guard<std::mutex> guard(surface->lock);
-        if (!surface->bitmap) {
-            return FALSE;
+        const bool presenting = winSurfacePresentationOn(dest->window);
+        std::vector<uint8_t> shown;
+        int shownWidth = 0;
+        int shownHeight = 0;
+        {
+            std::lock_guard<std::mutex> guard(surface->lock);
+            if (!surface->bitmap) {
+                return FALSE;
+            }
+            copyPixels(surface->bitmap.get(), x, y, width, height, source->bitmap(), sourceX, sourceY);
+            if (presenting) {
+                shownWidth = surface->bitmap->width();
+                shownHeight = surface->bitmap->height();
+                const uint8_t* bits = surface->bitmap->bits();
+                shown.assign(bits, bits + static_cast<size_t>(surface->bitmap->pitch()) * shownHeight);
+            }
         }
-        copyPixels(surface->bitmap.get(), x, y, width, height, source->bitmap(), sourceX, sourceY);
+        // Drawing on a window reaches the screen: the window's device shows its surface.
+        if (presenting) {
+            winPresentSurface(dest->window, shown.data(), shownWidth, shownHeight);
+        }
         return TRUE;
     }
     if (!dest->bitmap()) {

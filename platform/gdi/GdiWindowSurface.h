@@ -26,7 +26,9 @@ HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
 
 // Copies a rectangle of the bitmap selected into the source context into the destination (a memory
-// context with a bitmap, or a window's context), clipped to both; SRCCOPY only.
+// context with a bitmap, or a window's context), clipped to both; SRCCOPY only. On a window whose
+// surface presentation is on (platform/win/WinSurfacePresenter.h) the window's device then shows the
+// surface.
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);
 
 // The window has no class background: with RDW_ERASE its surface becomes black. No message is sent,

@@ -2,6 +2,7 @@
 // window's surface, and stopping it at any moment.
 
 #include "engine/Splash.h"
+#include "SplashPictures.h"
 #include "TestFiles.h"
 #include "engine/JpegImage.h"
 #include "engine/MainWindow.h"
@@ -37,27 +38,6 @@ std::vector<Draw> draws() {
     return g_draws;
 }
 
-void writeJpeg(const std::string& path, uint8_t red, uint8_t blue) {
-    std::vector<uint8_t> pixels(64 * 48 * 4);
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        pixels[i] = blue;
-        pixels[i + 2] = red;
-    }
-    ASSERT_TRUE(SaveJpegFrom32(path.c_str(), 64, 48, pixels.data(), 64 * 4));
-}
-
-// Waits in real time (at most 20 s) for the condition.
-template <typename Condition> bool eventually(Condition condition) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 class SplashTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -70,8 +50,8 @@ protected:
     void SetUp() override {
         g_draws.clear();
         setSplashDrawObserver(recordDraw);
-        writeJpeg(m_dir.path("copyrights.jpg"), 255, 0);
-        writeJpeg(m_dir.path("velkari.jpg"), 0, 255);
+        writeSplashPicture(m_dir.path("copyrights.jpg"), 255, 0);
+        writeSplashPicture(m_dir.path("velkari.jpg"), 0, 255);
     }
     void TearDown() override {
         stopSplash();

@@ -4,6 +4,7 @@
 #include "platform/d3d8/D3D8Format.h"
 #include "platform/d3d8/gl/D3D8GLShaderSource.h"
 #include "platform/sys/SysPath.h"
+#include "platform/win/WinSurfacePresenter.h"
 
 #include <GL/glcorearb.h>
 #include <algorithm>
@@ -415,10 +416,13 @@ D3D8GLBackend::D3D8GLBackend(D3D8GLWindowResolver resolver)
 }
 
 D3D8GLBackend::~D3D8GLBackend() {
+    winRemoveSurfacePresenter(m_deviceWindow, this);
     if (!m_context) {
         return;
     }
+    std::lock_guard<std::recursive_mutex> lock(m_contextLock);
     SDL_GL_MakeCurrent(m_window, m_context);
+    glDeleteTextures(1, &m_pictureTexture);
     for (auto& [handle, texture] : m_textures) {
         glDeleteTextures(1, &texture->name);
         glDeleteRenderbuffers(1, &texture->renderbuffer);
@@ -455,6 +459,30 @@ int D3D8GLBackend::backBufferSamples() const {
     return found == m_textures.end() ? 0 : found->second->samples;
 }
 
+// One use of the context by a call of the back end. Every use holds the context lock; while the
+// window is shared with another thread's presentation, the outermost use gives the context back at
+// its end, so that the other thread can make it current.
+class D3D8GLBackend::ContextUse {
+public:
+    explicit ContextUse(D3D8GLBackend& backend) : m_backend(backend), m_lock(backend.m_contextLock) {
+        ++m_backend.m_useDepth;
+        m_current = m_backend.makeCurrent();
+    }
+    ~ContextUse() {
+        if (--m_backend.m_useDepth == 0 && m_backend.m_shared && m_current) {
+            SDL_GL_MakeCurrent(m_backend.m_window, nullptr);
+        }
+    }
+    ContextUse(const ContextUse&) = delete;
+    ContextUse& operator=(const ContextUse&) = delete;
+    explicit operator bool() const { return m_current; }
+
+private:
+    D3D8GLBackend& m_backend;
+    std::lock_guard<std::recursive_mutex> m_lock;
+    bool m_current = false;
+};
+
 bool D3D8GLBackend::makeCurrent() {
     if (!m_context) {
         return false;
@@ -489,6 +517,14 @@ HRESULT D3D8GLBackend::open(HWND window, D3DPRESENT_PARAMETERS& params, D3D8Swap
         return D3DERR_NOTAVAILABLE;
     }
     d3d8GLPinDriver();
+    m_deviceWindow = window;
+    WinSurfacePresenter presenter;
+    presenter.owner = this;
+    presenter.begin = beginSharing;
+    presenter.end = endSharing;
+    presenter.present = presentPicture;
+    presenter.read = readWindow;
+    winSetSurfacePresenter(window, presenter);
     glGetIntegerv(GL_MAX_SAMPLES, &m_maxSamples);
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &m_maxAnisotropy);
     while (glGetError() != GL_NO_ERROR) {
@@ -535,7 +571,8 @@ HRESULT D3D8GLBackend::open(HWND window, D3DPRESENT_PARAMETERS& params, D3D8Swap
 }
 
 HRESULT D3D8GLBackend::reset(D3DPRESENT_PARAMETERS& params, D3D8SwapChain& swapChain) {
-    if (!makeCurrent()) {
+    ContextUse use(*this);
+    if (!use) {
         return D3DERR_NOTAVAILABLE;
     }
     destroyChain();
@@ -671,7 +708,8 @@ D3D8GLBackend::Texture* D3D8GLBackend::findTexture(D3D8Handle handle) {
 }
 
 D3D8Handle D3D8GLBackend::createTexture(const D3D8TextureDesc& desc) {
-    if (!makeCurrent()) {
+    ContextUse use(*this);
+    if (!use) {
         return 0;
     }
     return addTexture(desc, 0);
@@ -690,8 +728,9 @@ void D3D8GLBackend::forgetFramebuffersOf(D3D8Handle texture) {
 }
 
 void D3D8GLBackend::destroyTexture(D3D8Handle handle) {
+    ContextUse use(*this);
     auto found = m_textures.find(handle);
-    if (found == m_textures.end() || !makeCurrent()) {
+    if (found == m_textures.end() || !use) {
         return;
     }
     forgetFramebuffersOf(handle);
@@ -709,8 +748,9 @@ void D3D8GLBackend::destroyTexture(D3D8Handle handle) {
 
 void D3D8GLBackend::uploadTexture(D3D8Handle handle, UINT level, const RECT& rect, const void* bits,
                                   UINT pitch) {
+    ContextUse use(*this);
     Texture* texture = findTexture(handle);
-    if (!texture || !texture->name || !makeCurrent() || level >= std::max(1u, texture->desc.levels)) {
+    if (!texture || !texture->name || !use || level >= std::max(1u, texture->desc.levels)) {
         return;
     }
     const D3DFORMAT format = texture->desc.format;
@@ -751,7 +791,8 @@ void D3D8GLBackend::uploadTexture(D3D8Handle handle, UINT level, const RECT& rec
 }
 
 D3D8Handle D3D8GLBackend::createBuffer(const D3D8BufferDesc& desc) {
-    if (!makeCurrent()) {
+    ContextUse use(*this);
+    if (!use) {
         return 0;
     }
     Buffer buffer;
@@ -769,8 +810,9 @@ D3D8Handle D3D8GLBackend::createBuffer(const D3D8BufferDesc& desc) {
 }
 
 void D3D8GLBackend::destroyBuffer(D3D8Handle handle) {
+    ContextUse use(*this);
     auto found = m_buffers.find(handle);
-    if (found == m_buffers.end() || !makeCurrent()) {
+    if (found == m_buffers.end() || !use) {
         return;
     }
     glDeleteBuffers(1, &found->second.name);
@@ -780,8 +822,9 @@ void D3D8GLBackend::destroyBuffer(D3D8Handle handle) {
 }
 
 void D3D8GLBackend::uploadBuffer(D3D8Handle handle, UINT offset, UINT size, const void* data) {
+    ContextUse use(*this);
     auto found = m_buffers.find(handle);
-    if (found == m_buffers.end() || !makeCurrent() || offset > found->second.desc.size ||
+    if (found == m_buffers.end() || !use || offset > found->second.desc.size ||
         size > found->second.desc.size - offset) {
         return;
     }
@@ -883,7 +926,8 @@ GLuint D3D8GLBackend::readFramebufferFor(D3D8SurfaceRef surface) {
 // Clearing, copying, reading and presenting
 
 void D3D8GLBackend::clear(const D3D8ClearCall& call) {
-    if (!makeCurrent()) {
+    ContextUse use(*this);
+    if (!use) {
         return;
     }
     Texture* depth = findTexture(call.depthStencil.texture);
@@ -919,7 +963,8 @@ void D3D8GLBackend::clear(const D3D8ClearCall& call) {
 
 void D3D8GLBackend::copySurface(D3D8SurfaceRef source, const RECT& sourceRect, D3D8SurfaceRef dest,
                                 POINT destPoint) {
-    if (!makeCurrent()) {
+    ContextUse use(*this);
+    if (!use) {
         return;
     }
     const GLuint read = readFramebufferFor(source);
@@ -938,7 +983,8 @@ void D3D8GLBackend::copySurface(D3D8SurfaceRef source, const RECT& sourceRect, D
 }
 
 bool D3D8GLBackend::readPixels(D3D8SurfaceRef surface, const RECT& rect, DWORD* argb, UINT pitchPixels) {
-    if (!makeCurrent()) {
+    ContextUse use(*this);
+    if (!use) {
         return false;
     }
     const GLuint framebuffer = readFramebufferFor(surface);
@@ -985,7 +1031,8 @@ void D3D8GLBackend::uploadGammaRamp() {
 }
 
 HRESULT D3D8GLBackend::present(const RECT* sourceRect, const RECT* destRect) {
-    if (!makeCurrent() || !m_presentProgram) {
+    ContextUse use(*this);
+    if (!use || !m_presentProgram) {
         return D3DERR_DRIVERINTERNALERROR;
     }
     Texture* back = findTexture(m_chain.backBuffer.texture);
@@ -1004,6 +1051,17 @@ HRESULT D3D8GLBackend::present(const RECT* sourceRect, const RECT* destRect) {
     SDL_GL_GetDrawableSize(m_window, &drawableWidth, &drawableHeight);
     RECT dest = destRect ? *destRect : RECT{0, 0, drawableWidth, drawableHeight};
 
+    const float uv[4] = {static_cast<float>(source.left) / w, static_cast<float>(source.top) / h,
+                         static_cast<float>(source.right) / w, static_cast<float>(source.bottom) / h};
+    drawToWindow(back->name, uv, dest, drawableHeight);
+    SDL_GL_SwapWindow(m_window);
+    forgetAppliedState();
+    return D3D_OK;
+}
+
+// Draws a texture's source rectangle (in 0..1) into the window's rectangle through the gamma ramp.
+void D3D8GLBackend::drawToWindow(unsigned texture, const float source[4], const RECT& dest,
+                                 int drawableHeight) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(dest.left, drawableHeight - dest.bottom, dest.right - dest.left, dest.bottom - dest.top);
     glDisable(GL_BLEND);
@@ -1014,16 +1072,91 @@ HRESULT D3D8GLBackend::present(const RECT* sourceRect, const RECT* destRect) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glUseProgram(m_presentProgram);
-    glUniform4f(glGetUniformLocation(m_presentProgram, "uSource"), static_cast<float>(source.left) / w,
-                static_cast<float>(source.top) / h, static_cast<float>(source.right) / w,
-                static_cast<float>(source.bottom) / h);
+    glUniform4f(glGetUniformLocation(m_presentProgram, "uSource"), source[0], source[1], source[2],
+                source[3]);
     glActiveTexture(GL_TEXTURE0 + kPresentImageUnit);
-    glBindTexture(GL_TEXTURE_2D, back->name);
+    glBindTexture(GL_TEXTURE_2D, texture);
     glBindVertexArray(m_emptyArray);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    SDL_GL_SwapWindow(m_window);
-    forgetAppliedState();
-    return D3D_OK;
+}
+
+void D3D8GLBackend::beginSharing(void* owner) {
+    auto* self = static_cast<D3D8GLBackend*>(owner);
+    std::lock_guard<std::recursive_mutex> lock(self->m_contextLock);
+    self->m_shared = true;
+    if (self->m_context && SDL_GL_GetCurrentContext() == self->m_context) {
+        SDL_GL_MakeCurrent(self->m_window, nullptr);
+    }
+}
+
+void D3D8GLBackend::endSharing(void* owner) {
+    auto* self = static_cast<D3D8GLBackend*>(owner);
+    std::lock_guard<std::recursive_mutex> lock(self->m_contextLock);
+    self->m_shared = false;
+}
+
+// Shows a picture drawn with GDI on the window, from the thread that drew it, while the device's
+// thread has given the context back.
+bool D3D8GLBackend::presentPicture(void* owner, const uint8_t* bgrx, int width, int height) {
+    auto* self = static_cast<D3D8GLBackend*>(owner);
+    std::lock_guard<std::recursive_mutex> lock(self->m_contextLock);
+    if (!self->m_shared || !self->m_context || !self->m_presentProgram ||
+        SDL_GL_MakeCurrent(self->m_window, self->m_context) != 0) {
+        return false;
+    }
+    if (!self->m_pictureTexture) {
+        glGenTextures(1, &self->m_pictureTexture);
+    }
+    glActiveTexture(GL_TEXTURE0 + kPresentImageUnit);
+    glBindTexture(GL_TEXTURE_2D, self->m_pictureTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, bgrx);
+    if (self->m_gammaDirty) {
+        self->uploadGammaRamp();
+    }
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    SDL_GL_GetDrawableSize(self->m_window, &drawableWidth, &drawableHeight);
+    const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    self->drawToWindow(self->m_pictureTexture, whole, RECT{0, 0, drawableWidth, drawableHeight},
+                       drawableHeight);
+    SDL_GL_SwapWindow(self->m_window);
+    self->forgetAppliedState();
+    const bool drawn = glGetError() == GL_NO_ERROR;
+    SDL_GL_MakeCurrent(self->m_window, nullptr);
+    return drawn;
+}
+
+bool D3D8GLBackend::readWindow(void* owner, std::vector<uint8_t>* bgrx, int* width, int* height) {
+    auto* self = static_cast<D3D8GLBackend*>(owner);
+    ContextUse use(*self);
+    if (!use) {
+        return false;
+    }
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(self->m_window, &w, &h);
+    if (w <= 0 || h <= 0) {
+        return false;
+    }
+    std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    self->forgetAppliedState();
+    // GL's rows run bottom up; the window's top row comes first.
+    bgrx->resize(rows.size());
+    const size_t pitch = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y) {
+        std::memcpy(bgrx->data() + static_cast<size_t>(y) * pitch,
+                    rows.data() + static_cast<size_t>(h - 1 - y) * pitch, pitch);
+    }
+    *width = w;
+    *height = h;
+    return glGetError() == GL_NO_ERROR;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1471,7 +1604,8 @@ bool D3D8GLBackend::bindIndices(const D3D8DrawCall& call, uintptr_t& indexOffset
 }
 
 void D3D8GLBackend::draw(const D3D8DrawCall& call) {
-    if (!call.state || call.vertexCount == 0 || !makeCurrent()) {
+    ContextUse use(*this);
+    if (!call.state || call.vertexCount == 0 || !use) {
         return;
     }
     if (!m_caching) {

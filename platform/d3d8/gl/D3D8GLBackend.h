@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <tuple>
 #include <unordered_map>
 
@@ -58,8 +59,17 @@ private:
     struct Texture;
     struct Program;
     struct Applied;
+    class ContextUse;
 
     bool makeCurrent();
+    // The window's surface presenter (platform/win/WinSurfacePresenter.h): while another thread
+    // presents on the window, every use of the context holds the context lock and gives the context
+    // back at its end.
+    static void beginSharing(void* owner);
+    static void endSharing(void* owner);
+    static bool presentPicture(void* owner, const uint8_t* bgrx, int width, int height);
+    static bool readWindow(void* owner, std::vector<uint8_t>* bgrx, int* width, int* height);
+    void drawToWindow(unsigned texture, const float source[4], const RECT& dest, int drawableHeight);
     HRESULT openChain(D3DPRESENT_PARAMETERS& params, D3D8SwapChain& swapChain);
     void destroyChain();
     D3D8Handle addTexture(const D3D8TextureDesc& desc, int samples);
@@ -86,8 +96,13 @@ private:
     void uploadGammaRamp();
 
     D3D8GLWindowResolver m_resolver;
+    HWND m_deviceWindow = nullptr;
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_context = nullptr;
+    std::recursive_mutex m_contextLock;
+    bool m_shared = false; // under m_contextLock
+    int m_useDepth = 0;    // under m_contextLock
+    unsigned m_pictureTexture = 0;
     D3DPRESENT_PARAMETERS m_params{};
     D3D8SwapChain m_chain;
     int m_maxSamples = 0;
