@@ -7,6 +7,7 @@
 #include "engine/EngineGlobals.h"
 #include "platform/d3d8/d3d8.h"
 #include "tests/platform/d3d8/TestPresentParams.h"
+#include "tools/images/DdsWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -33,38 +34,6 @@ inline std::vector<uint8_t> makeTga(int width, int height, uint32_t argb, uint8_
             out.push_back(static_cast<uint8_t>(argb >> (8 * b)));
         }
     }
-    return out;
-}
-
-// A DDS file of one level: the FourCC ("DXT1" ...) or 0, and the block data as given.
-inline std::vector<uint8_t> makeDds(uint32_t width, uint32_t height, const char* fourCC,
-                                    const std::vector<uint8_t>& data, bool linearSize = true) {
-    std::vector<uint8_t> out;
-    putLE32(out, 0x20534444);
-    putLE32(out, 124);
-    putLE32(out, 0x1007 | (linearSize ? 0x80000 : 0));
-    putLE32(out, height);
-    putLE32(out, width);
-    putLE32(out, static_cast<uint32_t>(data.size()));
-    putLE32(out, 0);
-    putLE32(out, 0);
-    for (int i = 0; i < 11; ++i) {
-        putLE32(out, 0);
-    }
-    putLE32(out, 32);
-    putLE32(out, fourCC ? 4 : 0x41);
-    putLE32(out, fourCC ? static_cast<uint32_t>(fourCC[0] | (fourCC[1] << 8) | (fourCC[2] << 16) |
-                                                (fourCC[3] << 24))
-                        : 0);
-    putLE32(out, fourCC ? 0 : 32);
-    putLE32(out, fourCC ? 0 : 0x00FF0000);
-    putLE32(out, fourCC ? 0 : 0x0000FF00);
-    putLE32(out, fourCC ? 0 : 0x000000FF);
-    putLE32(out, fourCC ? 0 : 0xFF000000);
-    for (int i = 0; i < 5; ++i) {
-        putLE32(out, 0);
-    }
-    out.insert(out.end(), data.begin(), data.end());
     return out;
 }
 
