@@ -4,6 +4,7 @@
 #include "engine/JpegImage.h"
 #include "tools/demogen/DemoImages.h"
 #include "tools/demogen/DemoSounds.h"
+#include "tools/emfwriter/EMFWriter.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +19,11 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The demo terrain: 16 x 16 segments of 50 units, 10 x 10 quads each.
+constexpr int kMapColumns = 16;
+constexpr int kMapRows = 16;
+constexpr int kMapQuads = 10;
 
 struct ArchiveItem {
     const char* name;
@@ -102,7 +108,7 @@ bool DemoGameDirectory::write() {
         return false;
     }
     if (!writeGameArchive() || !writeEffectArchive() || !writeSoundArchive() || !writeSplashPictures() ||
-        !writeSettings() || !copyMusicModule()) {
+        !writeSettings() || !writeTerrainMap() || !copyMusicModule()) {
         return false;
     }
     if (m_Options.mp3) {
@@ -114,6 +120,16 @@ bool DemoGameDirectory::write() {
 bool DemoGameDirectory::writeGameArchive() {
     return writeArchive(path("archive.dat"), {{"util_textures\\login_back", encodeTga(loginBackPicture())},
                                               {"util_textures\\selection", encodeTga(selectionPicture())}});
+}
+
+bool DemoGameDirectory::writeTerrainMap() {
+    std::error_code error;
+    fs::create_directories(path("map"), error);
+    if (error) {
+        std::fprintf(stderr, "demogen: cannot create %s: %s\n", path("map").c_str(), error.message().c_str());
+        return false;
+    }
+    return emfWriteMap(path("map/kgb.gm"), emfGenerateMap(kMapColumns, kMapRows, kMapQuads));
 }
 
 bool DemoGameDirectory::writeEffectArchive() {

@@ -2,7 +2,8 @@
 // Writes a complete small game directory for the demo, the end-to-end tests and the start-up
 // benchmark: the archives ("archive.dat" with the log-in background and the selection marker, an
 // empty "cfx.dat", "sounds.dat" with a tone), the two splash pictures, "config.ini",
-// "connection.ini", the music module in "profiles/ext" and, when lame is installed, music tracks.
+// "connection.ini", the terrain map's three archives in "map", the music module in "profiles/ext"
+// and, when lame is installed, music tracks.
 
 #include <string>
 
@@ -25,6 +26,8 @@ private:
     bool writeSoundArchive();
     bool writeSplashPictures();
     bool writeSettings();
+    // "map/kgb.gm", ".gt" and ".gl": the generated terrain map.
+    bool writeTerrainMap();
     bool copyMusicModule();
     void writeMusicTracks();
 

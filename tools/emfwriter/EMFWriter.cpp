@@ -1,5 +1,7 @@
 #include "tools/emfwriter/EMFWriter.h"
 
+#include "tools/emfwriter/EMFPictures.h"
+
 #include "emf_tools/EMFTools.h"
 #include "engine/ArchiveFile.h"
 #include "platform/sys/WinTypes.h"
@@ -221,18 +223,9 @@ std::vector<uint8_t> emfEncodeLiquidsConfig(const std::vector<EMFLiquidRecord>& 
 }
 
 std::vector<uint8_t> emfEncodeTga(int width, int height, uint32_t argb) {
-    std::vector<uint8_t> out(18, 0);
-    out[2] = 2; // uncompressed true colour
-    out[12] = static_cast<uint8_t>(width);
-    out[13] = static_cast<uint8_t>(width >> 8);
-    out[14] = static_cast<uint8_t>(height);
-    out[15] = static_cast<uint8_t>(height >> 8);
-    out[16] = 32;
-    out[17] = 8 | 0x20; // eight alpha bits, top-left origin
-    for (int i = 0; i < width * height; ++i) {
-        putU32(out, argb); // stored b, g, r, a
-    }
-    return out;
+    EMFPicture picture{static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                       std::vector<uint32_t>(static_cast<size_t>(width) * height, argb)};
+    return emfEncodeTgaPicture(picture, 32);
 }
 
 EMFSegmentSource emfBuildTerrainSegment(int index, int columns, uint32_t segmentSize, int quads,
@@ -296,6 +289,18 @@ EMFSegmentSource emfBuildTerrainSegment(int index, int columns, uint32_t segment
     return source;
 }
 
+std::vector<std::pair<std::string, std::vector<uint8_t>>> emfMapPictures() {
+    return {
+        {"terrain\\grass", emfEncodeTgaPicture(emfGroundPicture(EMFGround::Grass, 256), 32)},
+        {"terrain\\rock", emfEncodeDxt1Dds(emfGroundPicture(EMFGround::Rock, 256))},
+        {"terrain\\sand", emfEncodeTgaPicture(emfGroundPicture(EMFGround::Sand, 128), 24)},
+        // Read with no filter at the water size: it must be exactly 128 x 128.
+        {"terrain\\water", emfEncodeTgaPicture(emfWaterPicture(128), 24)},
+        {"util_textures\\fogmap", emfEncodeTga(16, 16, 0xFF808080)},
+        {"hospital_128x128_32", emfEncodeTgaPicture(emfBoardPicture(), 32)},
+    };
+}
+
 bool emfWriteMap(const std::string& basePath, const EMFMapFiles& files) {
     std::vector<uint8_t> main = emfEncodeMapHeader(files.header, files.textureNames);
     std::vector<std::pair<std::string, const std::vector<uint8_t>*>> mapEntries{{".main.", &main}};
@@ -335,13 +340,8 @@ EMFMapFiles emfGenerateMap(int columns, int rows, int quads) {
             emfBuildTerrainSegment(n, columns, kSegmentSize, quads, hills, static_cast<int16_t>(n % 3));
         files.segments.push_back(emfEncodeSegment(segment));
     }
-    const uint32_t colours[] = {0xFF4C8A3A, 0xFF7A746C, 0xFFC8B27A, 0xFF2A5A8A};
-    for (size_t t = 0; t < files.textureNames.size(); ++t) {
-        files.textures.emplace_back(files.textureNames[t], emfEncodeTga(8, 8, colours[t]));
-    }
-    files.textures.emplace_back("util_textures\\fogmap", emfEncodeTga(16, 16, 0xFF808080));
-    files.textures.emplace_back("hospital_128x128_32", emfEncodeTga(8, 8, 0xFFE0E0E0));
-    files.liquids.push_back(EMFLiquidRecord{0.01f, 0.005f, 1.0f, 0.5f, 2.0f, 0.5f, 1.0f, 3, 0});
-    files.plasmaImages.push_back(emfEncodeTga(16, 16, 0xFF7F7F7F));
+    files.textures = emfMapPictures();
+    files.liquids.push_back(EMFLiquidRecord{0.01f, 0.005f, 1.0f, 30.0f, 4.0f, 150.0f, 0.4f, 3, 0});
+    files.plasmaImages.push_back(emfEncodeTgaPicture(emfPlasmaPicture(64), 24));
     return files;
 }

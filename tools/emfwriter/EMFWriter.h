@@ -61,7 +61,13 @@ struct EMFMapFiles {
     std::vector<std::vector<uint8_t>> plasmaImages; // liquids archive entries 1, 2, ...
 };
 
+// The textures archive of the generated map: ground pictures named "terrain\grass", "terrain\rock" (a
+// DXT1 DDS), "terrain\sand", the water background "terrain\water", the fog map and the shops' board
+// texture "hospital_128x128_32".
+std::vector<std::pair<std::string, std::vector<uint8_t>>> emfMapPictures();
+
 // Writes base.gm, base.gt and base.gl (the base path's extension replaced); false when one fails.
 bool emfWriteMap(const std::string& basePath, const EMFMapFiles& files);
-// A rolling map of columns x rows segments of 50 units with four textures and one water record.
+// A rolling map of columns x rows segments of 50 units with four textures, one water record over the
+// fourth and one plasma image.
 EMFMapFiles emfGenerateMap(int columns, int rows, int quads);
