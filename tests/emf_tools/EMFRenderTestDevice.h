@@ -1,0 +1,91 @@
+#pragma once
+// A device on the null back end that the terrain library draws and loads with, restoring the adapter
+// settings and the library's settings afterwards, and a generated map opened as a render map.
+
+#include "emf_tools/EMFErrors.h"
+#include "emf_tools/EMFRenderMap.h"
+#include "emf_tools/EMFSettings.h"
+#include "platform/d3d8/d3d8.h"
+#include "tests/emf_tools/EMFTestMaps.h"
+#include "tests/platform/d3d8/TestPresentParams.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+class EMFDeviceTest : public testing::Test {
+protected:
+    void SetUp() override { CreateDevice(); }
+    void TearDown() override {
+        ReleaseDevice();
+        d3d8AdapterSettings() = m_SavedAdapter;
+        g_iEMFTextureDetail = 1;
+        g_iEMFMaxTextureWidth = 2048;
+        g_iEMFMaxTextureHeight = 2048;
+        g_iEMFWaterSize = 128;
+        g_dEMFWaterInterval = 0.1;
+    }
+
+    // A new device with the adapter settings as they are now; the library draws with it.
+    void CreateDevice() {
+        ReleaseDevice();
+        m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
+        ASSERT_NE(m_pD3D, nullptr);
+        D3DPRESENT_PARAMETERS pp = testPresentParams();
+        ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, pp.hDeviceWindow,
+                                       D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &m_pDevice),
+                  D3D_OK);
+        g_pEMFDevice = m_pDevice;
+    }
+
+    void ReleaseDevice() {
+        g_pEMFDevice = nullptr;
+        if (m_pDevice) {
+            EXPECT_EQ(m_pDevice->Release(), 0u) << "a resource was left alive";
+            m_pDevice = nullptr;
+        }
+        if (m_pD3D) {
+            m_pD3D->Release();
+            m_pD3D = nullptr;
+        }
+    }
+
+    D3D8AdapterSettings m_SavedAdapter = d3d8AdapterSettings();
+    IDirect3D8* m_pD3D = nullptr;
+    IDirect3DDevice8* m_pDevice = nullptr;
+};
+
+// The generated map (four textures, the fourth water over plasma image 0) opened as a render map.
+class EMFRenderMapTest : public EMFDeviceTest {
+protected:
+    void TearDown() override {
+        m_Map.Close();
+        EMFDeviceTest::TearDown();
+    }
+
+    // Writes the files (m_Files, filled with the generated map when empty) and opens them.
+    int Open() {
+        if (m_Files.segments.empty()) {
+            m_Files = emfGenerateMap(2, 2, 2);
+        }
+        EXPECT_TRUE(emfWriteMap(m_Base, m_Files));
+        testing::internal::CaptureStderr();
+        int code = m_Map.Open(m_Base.c_str());
+        m_Log = testing::internal::GetCapturedStderr();
+        return code;
+    }
+
+    // Runs the call with the debugger output captured into m_Log.
+    template <typename Call> auto Logged(Call call) {
+        testing::internal::CaptureStderr();
+        auto result = call();
+        m_Log = testing::internal::GetCapturedStderr();
+        return result;
+    }
+
+    ScratchDir m_Dir;
+    std::string m_Base = m_Dir.file("kgb.gm");
+    EMFMapFiles m_Files;
+    CEMFRenderMap m_Map;
+    std::string m_Log;
+};
