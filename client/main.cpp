@@ -1,6 +1,7 @@
 // The client program: hands its arguments to WinMain with the start-up and frame it has so far.
 
 #include "client/Autopilot.h"
+#include "client/LogicWiring.h"
 #include "client/ShellStartup.h"
 #include "engine/CommandLine.h"
 #include "engine/MainWindow.h"
@@ -9,6 +10,7 @@
 int main(int argc, char** argv) {
     setCommandLine(argc, argv);
     selectRenderBackend();
+    wireLogicServices();
     setShellHooks(autopilotHooks(shellStartupHooks()));
     return WinMain(GetModuleHandle(nullptr), nullptr, nullptr, SW_SHOWDEFAULT);
 }

@@ -81,7 +81,20 @@ struct BodyParts {
     static constexpr int kApplyOrder[21] = {11, 9, 1,  0,  14, 20, 4,  5,  16, 12, 10,
                                             3,  2, 15, 21, 6,  7,  17, 19, 13, 8};
 
+    // The mesh body-part slot of every record, in record order.
+    static constexpr int kPartSlots[kCount] = {16, 15, 9, 8,  19, 20, 12, 13, 7, 3,  4,
+                                               0,  1,  6, 17, 10, 21, 14, 2,  5, 18, 11};
+
     BodyPart aParts[kCount];
+
+    // Every record whole and uninjured, with its mesh slot; the word of each record is kept.
+    void Reset() {
+        for (int i = 0; i < kCount; ++i) {
+            aParts[i].uInjury = 0;
+            aParts[i].iPartSlot = kPartSlots[i];
+            aParts[i].fCondition = 1.0f;
+        }
+    }
 
     // Shows every injured part on the creature mesh: SetPartInjury(slot, kind, level) for each visited
     // part whose injury byte is above 15. Nothing without a mesh.

@@ -7,9 +7,12 @@
 #include "logic/DirectoryTable.h"
 #include "logic/GameFileLookup.h"
 #include "logic/IndexFiles.h"
+#include "tools/gamedata/LogicInfoWriter.h"
+#include "tools/gamedata/ProfilesArchive.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -56,6 +59,15 @@ public:
             ASSERT_GE(archive.Append(name.c_str(), data.data(), static_cast<uint32_t>(data.size())), 0);
         }
         ASSERT_TRUE(archive.Finish());
+    }
+
+    // "logicinfo2.txt" and the game-logic archive at the table's "MainDirectory" path, written by the
+    // game-data writers.
+    void writeGameData(const LogicInfoWriter& info, const ProfilesArchive& archive) const {
+        writeText("logicinfo2.txt", info.Text());
+        std::string main = info.Path("MainDirectory");
+        std::replace(main.begin(), main.end(), '\\', '/');
+        ASSERT_TRUE(archive.Write(path(main + "profiles.dat")));
     }
 
     // Reads the directory table and opens "profiles.dat" the way the world logic does.

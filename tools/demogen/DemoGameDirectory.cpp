@@ -5,6 +5,7 @@
 #include "tools/demogen/DemoImages.h"
 #include "tools/demogen/DemoSounds.h"
 #include "tools/emfwriter/EMFWriter.h"
+#include "tools/gamedata/DemoGameData.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -108,7 +109,8 @@ bool DemoGameDirectory::write() {
         return false;
     }
     if (!writeGameArchive() || !writeEffectArchive() || !writeSoundArchive() || !writeSplashPictures() ||
-        !writeSettings() || !writeTerrainMap() || !copyMusicModule()) {
+        !writeSettings() || !writeTerrainMap() || !copyMusicModule() ||
+        !writeDemoGameData(m_Options.directory)) {
         return false;
     }
     if (m_Options.mp3) {

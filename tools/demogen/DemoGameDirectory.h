@@ -2,8 +2,8 @@
 // Writes a complete small game directory for the demo, the end-to-end tests and the start-up
 // benchmark: the archives ("archive.dat" with the log-in background and the selection marker, an
 // empty "cfx.dat", "sounds.dat" with a tone), the two splash pictures, "config.ini",
-// "connection.ini", the terrain map's three archives in "map", the music module in "profiles/ext"
-// and, when lame is installed, music tracks.
+// "connection.ini", the terrain map's three archives in "map", the music module in "profiles/ext",
+// the game data ("logicinfo2.txt" and "data/profiles.dat") and, when lame is installed, music tracks.
 
 #include <string>
 

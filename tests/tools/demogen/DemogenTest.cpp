@@ -4,6 +4,11 @@
 #include "engine/ArchiveFile.h"
 #include "engine/JpegImage.h"
 #include "engine/MemFile.h"
+#include "logic/CreatureTypes.h"
+#include "logic/DataFiles.h"
+#include "logic/DirectoryTable.h"
+#include "logic/GameFileLookup.h"
+#include "logic/IndexFiles.h"
 #include "net/ConnectionSettings.h"
 #include "platform/d3dx/D3DXImage.h"
 #include "sound/WaveData.h"
@@ -130,6 +135,30 @@ TEST_F(Demogen, SettingsAndMusicModuleAreInPlace) {
     EXPECT_EQ(settings.updateHost, "127.0.0.1");
     EXPECT_EQ(readText(game("profiles/ext/libbass.so")), readText(MUSIC_MODULE_PATH));
     EXPECT_FALSE(fs::exists(game("music/tone.wav")));
+}
+
+TEST_F(Demogen, GameDataReadsBackThroughTheGameModel) {
+    ASSERT_EQ(s_Status, 0);
+    const std::string gameDir = (s_Root / "game").string() + "\\";
+    setGameFileLookup(gameDir.c_str(), nullptr);
+    g_pDirectoryTable = new DirectoryTable;
+    ASSERT_TRUE(openProfilesArchive());
+    EXPECT_EQ(LoadCreaturesInfo(), 19);
+    EXPECT_STREQ(g_CreatureTypes.aszPaths[16], "creatures\\wolf.prj");
+    const MeshRecord* humanoid = GetMeshRecord(1);
+    ASSERT_NE(humanoid, nullptr);
+    EXPECT_STREQ(humanoid->Name(), "models\\humanoid");
+    uint8_t texture[kTextureRecordSize];
+    ASSERT_EQ(ReadTextureRecord(1, texture), INDEX_OK);
+    EXPECT_STREQ(reinterpret_cast<char*>(texture + 4), "holo_shop");
+    uint8_t icon[kIconRecordSize];
+    ASSERT_EQ(ReadIconRecord(8, icon), INDEX_OK);
+    EXPECT_STREQ(reinterpret_cast<char*>(icon + 4), "health_potion");
+    resetMeshIndex();
+    closeProfilesArchive();
+    delete g_pDirectoryTable;
+    g_pDirectoryTable = nullptr;
+    setGameFileLookup("", nullptr);
 }
 
 TEST_F(Demogen, RefusesBadArgumentsAndAMissingModule) {

@@ -1,0 +1,33 @@
+#pragma once
+// The effects of a creature as the game model uses them: CreatureEffect over a bone-attached
+// CCreatureEffect and CompoundEffects over a creature's CfxManager. client/ wires the real effects; the
+// issues that start effects add the operations they call here, each with its adapter.
+
+#include "platform/d3dx/d3dx8.h"
+
+class CreatureEffect {
+public:
+    // Categories.
+    static constexpr int kSpurt = 1;
+    static constexpr int kTrail = 2;
+    static constexpr int kWater = 3;
+    static constexpr int kFire = 4;
+    static constexpr int kMesh = 5;
+
+    virtual ~CreatureEffect() = default;
+    virtual int Category() const = 0;
+    virtual int BoneId() const = 0;
+    // Starts the effect for a lifetime in milliseconds (0xFFFFFFFF: unlimited).
+    virtual void Start(unsigned int lifetimeMilliseconds) = 0;
+    // Ends it at once.
+    virtual void Stop() = 0;
+};
+
+class CompoundEffects {
+public:
+    virtual ~CompoundEffects() = default;
+    // Starts the creature's compound effect of that id; an unknown or running one is left alone.
+    virtual void StartEffect(int id) = 0;
+    // The creature's world matrix after its draw.
+    virtual void SetWorldMatrix(const D3DXMATRIX& world) = 0;
+};

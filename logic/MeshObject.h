@@ -1,0 +1,71 @@
+#pragma once
+// The model objects of the models subsystem as the game model uses them: MeshObject over CMeshObject
+// (rigid or animated), CreatureMesh over CCreatureObject, and MeshFactory, which creates and loads a
+// model object for the mesh cache. The game model calls only these operations; client/ installs the
+// factory whose objects wrap the real models, and the tests install recording fakes. The issues that
+// draw and compose creatures add the operations they call here, each with its adapter.
+
+#include "platform/d3dx/d3dx8.h"
+
+#include <cstdint>
+
+class CreatureMesh;
+
+class MeshObject {
+public:
+    virtual ~MeshObject() = default;
+    // The animated object behind this one, or null for a rigid object.
+    virtual CreatureMesh* AsCreature() { return nullptr; }
+    // The object's half of device loss: its vertex buffers are released and made again.
+    virtual void ReleaseDeviceObjects() = 0;
+    virtual void RestoreDeviceObjects() = 0;
+};
+
+class CreatureMesh : public MeshObject {
+public:
+    // PlayAnimation modes.
+    static constexpr int kPlayNow = 0;
+    static constexpr int kQueueBlendTarget = 1;
+
+    CreatureMesh* AsCreature() override { return this; }
+
+    virtual void PlayAnimation(int animation, int mode) = 0;
+    // The blend length of the next cross-fade, in milliseconds.
+    virtual void SetBlendTime(int milliseconds) = 0;
+    // How far the next animation advance moves, in milliseconds; 0 holds the pose.
+    virtual void SetFrameStep(int milliseconds) = 0;
+    // End frame minus start frame of the animation (frames are milliseconds), 0 when the creature has
+    // no such animation.
+    virtual int GetAnimationLength(int animation) = 0;
+    // The event times of the animation in milliseconds, at most capacity of them; their count (0 when
+    // the creature has no such animation).
+    virtual int GetAnimationEventTimes(int animation, int32_t* times, int capacity) = 0;
+    // Poses the skeleton at the animation and frame and writes the first point of every marker point
+    // set as x, y, z floats in the mesh's own space, at most capacity points; their count.
+    virtual int PoseAndGetMarkerPoints(int animation, int frame, float* xyz, int capacity) = 0;
+    // The bounding box of the posed skeleton.
+    virtual void GetPoseBounds(D3DXVECTOR3& minimum, D3DXVECTOR3& maximum) = 0;
+    virtual bool IsLoaded() = 0;
+    // Hides the mesh parts whose bits are set.
+    virtual void SetPartMask(uint32_t mask) = 0;
+    // Shows injury kind 0 to 7 at level 0 to 5 on body-part slot 0 to 21; other values are ignored.
+    virtual void SetPartInjury(int partSlot, int kind, int level) = 0;
+    // Detaches the composite body; race meshes are shared, so a creature does this when it goes.
+    virtual void NullCurrentMesh() = 0;
+};
+
+class MeshFactory {
+public:
+    // MeshCache kinds.
+    static constexpr int kAnimated = 0;
+
+    virtual ~MeshFactory() = default;
+    // Creates a rigid object (kind not 0) or an animated one (kind 0), gives it the device, loads the
+    // ".msh" path from the main archive, reloads its part points and creates its bone-attached effects.
+    // A failed load keeps the empty object; null only when no object could be made.
+    virtual MeshObject* LoadMesh(const char* path, int kind) = 0;
+};
+
+// The factory that the mesh cache loads through; null (nothing loads) until client/ installs one.
+void setMeshFactory(MeshFactory* factory);
+MeshFactory* meshFactory();

@@ -1,0 +1,166 @@
+#include "logic/Model.h"
+
+#include "engine/LittleEndian.h"
+#include "logic/CreatureEffect.h"
+#include "logic/ItemHolder.h"
+#include "logic/LogicServices.h"
+#include "logic/MeshObject.h"
+#include "logic/OptimizationPoints.h"
+#include "logic/Race.h"
+#include "logic/SnapshotWindow.h"
+#include "platform/sys/SysClock.h"
+#include "sound/SoundItemOwner.h"
+
+#include <cmath>
+
+Model* g_pPlayer = nullptr;
+
+namespace {
+
+constexpr char kConstructionPoint[] = "Model::Model";
+constexpr float kPi = 3.14159265358979f;
+
+} // namespace
+
+ModelIdKey::Key ModelIdKey::KeyOf(const Model& model) {
+    return model.m_iId;
+}
+
+void ModelIdKey::ClearKey(Model& model) {
+    model.m_iId = 0;
+}
+
+Model::Model(WorldLogic* owner, int32_t type) {
+    for (D3DXMATRIX& matrix : m_amHeldWorld) {
+        D3DXMatrixIdentity(&matrix);
+    }
+    for (StatValue* value : {&m_Level, &m_aAttributes[0], &m_aAttributes[1], &m_aAttributes[2],
+                             &m_aAttributes[3], &m_aAttributes[4], &m_aAttributes[5], &m_aAttributes[6]}) {
+        value->fBase = 9.0f;
+    }
+    m_TimedEffects.SetSentinel(new TimedEffect);
+    const LogicServices& services = logicServices();
+    if (services.createIntroductions != nullptr) {
+        m_pIntroductions = services.createIntroductions(this);
+    }
+    m_pSnapshots = new SnapshotWindow(this);
+    if (g_pOptimizationPoints != nullptr) {
+        g_pOptimizationPoints->Begin(kConstructionPoint, static_cast<int32_t>(timeGetTime()));
+    }
+    m_pOwner = owner;
+    m_iType = type;
+    m_pRace = raceOfType(type);
+    m_uClassBit = static_cast<uint8_t>(1u << (static_cast<uint32_t>(type) & 31));
+    FillPosRing();
+    for (StatPool* pool : {&m_Health, &m_PhysicalFatigue, &m_MentalFatigue}) {
+        pool->fCurrent = pool->Maximum();
+    }
+    m_Effects.SetSentinel(new EffectEntry);
+    m_pFxList = new PtrArray<CreatureEffect>;
+    m_BodyParts.Reset();
+    m_pSoundOwner = createSoundOwner();
+    m_bCombat = 0;
+    if (services.createEnemies != nullptr) {
+        m_pEnemies = services.createEnemies(this);
+    }
+    if (services.initModelShadow != nullptr) {
+        services.initModelShadow(this);
+    }
+    if (g_pOptimizationPoints != nullptr) {
+        g_pOptimizationPoints->End(kConstructionPoint);
+    }
+}
+
+Model::~Model() {
+    const LogicServices& services = logicServices();
+    if (services.releaseModelShadow != nullptr) {
+        services.releaseModelShadow(this);
+    }
+    if (g_pPlayer == this) {
+        g_pPlayer = nullptr;
+    }
+    m_Steps.ClearAndDelete();
+    m_Skills.Clear();
+    m_Effects.ClearAndDelete();
+    m_Worn.ClearAndDelete();
+    if (m_iType >= 0 && m_iType < Race::kPlayerRaces && m_pMesh != nullptr) {
+        m_pMesh->NullCurrentMesh();
+    }
+    if (m_pFxList != nullptr) {
+        for (int i = m_pFxList->Count() - 1; i >= 0; --i) {
+            delete (*m_pFxList)[i];
+        }
+        delete m_pFxList;
+        m_pFxList = nullptr;
+    }
+    delete m_pHolder;
+    m_pHolder = nullptr;
+    deleteSoundOwner(&m_pSoundOwner);
+    delete m_pCfxManager;
+    m_pCfxManager = nullptr;
+    if (m_pEnemies != nullptr && services.deleteEnemies != nullptr) {
+        services.deleteEnemies(m_pEnemies);
+    }
+    m_pEnemies = nullptr;
+    if (m_pIntroductions != nullptr && services.deleteIntroductions != nullptr) {
+        services.deleteIntroductions(m_pIntroductions);
+    }
+    m_pIntroductions = nullptr;
+    if (m_pParty != nullptr && services.deleteParty != nullptr) {
+        services.deleteParty(m_pParty);
+    }
+    m_pParty = nullptr;
+    delete m_pSnapshots;
+    m_pSnapshots = nullptr;
+    // The timed effects belong to the creature; nothing else frees them.
+    m_TimedEffects.ClearAndDelete();
+}
+
+void Model::FillPosRing() {
+    for (D3DXVECTOR3& position : m_avPosRing) {
+        position = m_vPos;
+    }
+}
+
+void Model::PlayAnimation(float seconds, int32_t animation) {
+    if (m_pMesh == nullptr) {
+        return;
+    }
+    if (animation < 0 || animation > 240) {
+        animation = 0;
+    }
+    if (seconds > 0.0f) {
+        m_bBlend = 1;
+        m_iPrevAnim = m_iAnim;
+        m_iNextAnim = animation;
+        m_fBlendTime = 0.0f;
+        m_pMesh->SetBlendTime(static_cast<int>(seconds * 1000.0f));
+    } else {
+        m_fAnimTime = 0.0f;
+    }
+    m_iAnim = animation;
+}
+
+void Model::ClampToStart() {
+    const bool inside = m_vPos.x >= 10.0f && m_vPos.x <= 10250.0f && m_vPos.z >= 10.0f &&
+                        m_vPos.z <= 10250.0f && m_vPos.y >= -100.0f && m_vPos.y <= 511.0f;
+    if (inside) {
+        return;
+    }
+    m_vPos = m_vStartPos;
+    m_vVelocity = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+}
+
+bool Model::WritePositionRecord(uint8_t*& cursor, const uint8_t* end) const {
+    if (end - cursor < kPositionRecordSize) {
+        return false;
+    }
+    writeLeI32(cursor, m_iId);
+    const float fields[6] = {m_vPos.x, m_vPos.y, m_vPos.z, m_vVelocity.x, m_vVelocity.y, m_vVelocity.z};
+    for (int i = 0; i < 6; ++i) {
+        writeLeF32(cursor + 4 + 4 * i, fields[i]);
+    }
+    cursor[28] = static_cast<uint8_t>(static_cast<int32_t>(m_fHeading * 128.0f / kPi));
+    cursor += kPositionRecordSize;
+    return true;
+}

@@ -1,0 +1,289 @@
+#pragma once
+// Model: every creature on the client (the local player, its shadow copy, other players and the
+// monsters). The player logic owns every model, feeds it server records, steps and draws it; screens
+// and the other subsystems read and write its members directly, mostly on g_pPlayer. The client
+// classes (MobClient, PlayerClient) fill in the abstract slots.
+//
+// Members are grouped by the rules that own them; each group names its rules. The camera follows a
+// model as a CameraSubject, and steps run on it as an ActionSubject.
+
+#include "engine/Camera.h"
+#include "logic/ActionInstance.h"
+#include "logic/ActionSubject.h"
+#include "logic/CreatureMap.h"
+#include "logic/EffectEntry.h"
+#include "logic/PtrArray.h"
+#include "logic/PtrList.h"
+#include "logic/Slots.h"
+#include "logic/SortedMap.h"
+#include "logic/StatRecords.h"
+#include "logic/Thing.h"
+#include "platform/d3dx/d3dx8.h"
+
+#include <cstdint>
+
+class CCreatureParams;
+class CEnemies;
+class CIntroductions;
+class CompoundEffects;
+class CParty;
+class CreatureEffect;
+class CreatureMesh;
+class CSoundItemOwner;
+class ItemHolder;
+class MeshObject;
+class ModelSkill;
+class Race;
+class RecordReader;
+class Shoot;
+class SnapshotWindow;
+class Structure;
+class Tavern;
+class Transaction;
+class WorldLogic;
+
+using ActionInstanceMap = SortedMap<ActionInstance, ActionInstanceKey>;
+
+// A move the server reported for another creature (record 0 the one being performed).
+struct MoveRecord {
+    int32_t iStepId = 0; // 0: empty
+    uint32_t uWord = 0;
+    uint32_t auWords[2] = {};
+    D3DXVECTOR3 vTarget{0.0f, 0.0f, 0.0f};
+    float fHeading = 0.0f;
+    int32_t aiParams[2] = {};
+};
+
+// The experience of one attribute: gained, left to its next level and the weight that steers how much
+// of each gain goes to it.
+struct AttributeExperience {
+    int32_t iGained = 0;
+    int32_t iLeft = 0;
+    StatValue weight;
+};
+
+class Model : public CameraSubject, public ActionSubject {
+public:
+    static constexpr int32_t kLocalPlayerId = 65201;
+    static constexpr int kAttributes = 7; // STR, DEX, CON, PER, INT, WIL, CHA
+    static constexpr int kArmours = 5;    // head, torso, arm and hand, leg and foot, psionic
+    static constexpr int kResistances = 10;
+    static constexpr int kMoveQueue = 5;
+    static constexpr int kPosRing = 20;
+    static constexpr int kNearMax = 32;
+    static constexpr int kTouchMax = 16;
+    static constexpr int kCloseMax = 16;
+    static constexpr int kHitMax = 16;
+    static constexpr int kHeldItems = 3; // weapon bone II, weapon bone I, the two-handed bone
+    static constexpr int kQuickSlots = 12;
+    static constexpr float kMaxNeighbourRadiusSq = 10000.0f;
+    static constexpr float kSubStep = 0.05f;
+
+    Model(WorldLogic* owner, int32_t type);
+    ~Model() override;
+    Model(const Model&) = delete;
+    Model& operator=(const Model&) = delete;
+
+    // Virtual slots, in the order of the creature classes.
+    virtual void VirtualSlot1() {}
+    // Reads the creature's record of a server message at the reader's position.
+    virtual void ProcessRecord(RecordReader& reader, float elapsed) = 0;
+    virtual void Step(float elapsed) = 0;
+    virtual void Render(float elapsed) = 0;
+    virtual void RenderAttachments() {}
+    virtual void Die() = 0;
+    virtual int VirtualSlot7() { return 0; }
+    virtual int VirtualSlot8() { return 0; }
+    virtual void VirtualSlot9(int32_t) {}
+    virtual void VirtualSlot10(int32_t) {}
+    virtual void Respawn() {}
+    virtual void ResetItems() {}
+    virtual void ClampToWorld() {}
+
+    // The motion and animation update of every frame step and server record.
+    void UpdateMotion(float elapsed);
+    // Starts an animation (ids outside 0 to 240 become 0): blended over `seconds` when above 0, else at
+    // once from its start. Nothing without a mesh.
+    void PlayAnimation(float seconds, int32_t animation);
+    // Puts a creature outside x, z in [10, 10250] or y in [-100, 511] back at its start position and
+    // stops its motion.
+    void ClampToStart();
+    // Writes the 29-byte position record {int32 id, position, velocity, heading byte}; false when
+    // fewer than 29 bytes are left before end.
+    static constexpr int kPositionRecordSize = 29;
+    bool WritePositionRecord(uint8_t*& cursor, const uint8_t* end) const;
+
+    // CameraSubject
+    D3DXVECTOR3 GetPosition() const override { return m_vPos; }
+    float GetHeading() const override { return m_fHeading; }
+    void SetHeading(float heading) override { m_fHeading = heading; }
+    float GetSizeFactor() const override { return m_fHeightFactor; }
+    float GetBobDivisor() const override { return m_fCameraLag; }
+
+    // ActionSubject
+    Model* AsModel() override { return this; }
+
+    // Identity and owner.
+    int32_t m_iId = 0;    // 65201 for the local player
+    uint8_t m_bLocal = 0; // the local player and its shadow copy
+    int32_t m_iType = 0;  // 0 to 15 player races, 16 and above creature types
+    WorldLogic* m_pOwner = nullptr;
+    Race* m_pRace = nullptr;
+    uint8_t m_uClassBit = 0; // 1 << (type mod 32), cut to 8 bits: what item presets test
+    int32_t m_iModelPresetId = 0;
+    char m_szName[16] = {};
+    char m_szTitle[32] = {};
+    char m_szDescription[128] = {};
+    SmallRecord m_Appearance; // the appearance bytes of character creation and the race
+    float m_fScale = 1.0f;
+    float m_fHeightFactor = 1.0f; // 0.9, 1.0 or 1.1 by height class; the camera's size factor
+
+    // Position and motion (the motion update, the server records and the collide-and-slide move).
+    D3DXVECTOR3 m_vPos{0.0f, 0.0f, 0.0f};
+    D3DXVECTOR3 m_vPrevPos{0.0f, 0.0f, 0.0f};
+    D3DXVECTOR3 m_vStartPos{0.0f, 0.0f, 0.0f};
+    D3DXVECTOR3 m_vLastValidPos{0.0f, 0.0f, 0.0f};
+    D3DXVECTOR3 m_vLastUpdatePos{0.0f, 0.0f, 0.0f};
+    D3DXVECTOR3 m_vDeathPos{0.0f, 0.0f, 0.0f};
+    D3DXVECTOR3 m_vVelocity{0.0f, 0.0f, 0.0f}; // units per second, y vertical
+    float m_fHeading = 0.0f;                   // radians in (-pi, pi]
+    float m_fTurnRate = 0.0f;                  // units of pi radians per second
+    float m_fSin = 0.0f;
+    float m_fCos = 0.0f;
+    float m_fLookPitch = 0.0f;               // written by the frame from the camera
+    float m_fSpeedFactor = 1.0f;             // on the horizontal velocity; the load rule lowers it
+    float m_fFallTime = 0.0f;                // seconds spent falling faster than 4 units per second
+    D3DXVECTOR3 m_vRadius{0.8f, 1.0f, 0.8f}; // circle radius, step height, radius
+    D3DXVECTOR3 m_avPosRing[kPosRing] = {};  // positions at the 20 Hz sub-steps (entry 0 the start)
+    double m_dSimTime = 0.0;
+    double m_dStepStart = 0.0;
+    int32_t m_iRingIndex = 0; // the last sub-step computed
+    D3DXVECTOR3 m_vMoveDelta{0.0f, 0.0f, 0.0f};
+    D3DXVECTOR3 m_vMoveResult{0.0f, 0.0f, 0.0f};
+    float m_fSubStep = 0.0f;   // fraction of the current 0.05 s sub-step reached
+    uint8_t m_uTilt = 0;       // 0 upright, 1 tilt onto the ground normal over the animation's end, 2 fully
+    float m_fCameraLag = 0.0f; // 1.5 running, 1.0 walking, 0 idle
+    float m_fAge = 0.0f;       // seconds since construction
+    MoveRecord m_aMoveQueue[kMoveQueue];
+    int32_t m_iQueueCount = 0;
+    uint8_t m_bHasDestination = 0; // the heading indicator blinks towards the destination
+    int32_t m_aiDestination[3] = {};
+
+    // Steps (the action system).
+    ActionInstanceMap m_Steps; // the steps the creature may use; the sentinel is its default instance
+    int32_t m_iCurrentStep = 0;
+    int32_t m_iQueuedStep = 0;
+    int32_t m_iPendingStep = 0;
+    float m_fStepTimer = 1.0f; // seconds left of the current step
+    uint8_t m_bCombat = 0;
+    float m_fHitTimer = 0.0f;
+    int32_t m_iTargetId = 0;                    // 0 none
+    D3DXVECTOR3 m_vTargetDir{0.0f, 0.0f, 0.0f}; // unit vector to the target
+    // The request slot: handlers leave a request here and the player logic sends it until an answer
+    // clears the pending flag.
+    int32_t m_iCommandCounter = 0;
+    uint8_t m_bRequestPending = 0;
+    uint8_t m_abRequest[128] = {};
+    int32_t m_iRequestLength = 0;
+
+    // Character values, pools and attributes.
+    int32_t m_iExperienceTotal = 0;
+    int32_t m_iExperienceCounted = 0;
+    int32_t m_iFame = 0;
+    int32_t m_aiKills[2] = {};
+    int32_t m_aiDeaths[2] = {};
+    StatPool m_Health;
+    StatPool m_PhysicalFatigue;
+    StatPool m_MentalFatigue;
+    StatValue m_Level; // its base is the character level
+    StatValue m_aAttributes[kAttributes];
+    StatValue m_Load; // the maximum load
+    StatSumFirst m_WalkSpeed;
+    StatSumFirst m_RunSpeed;
+    StatValue m_aArmours[kArmours];
+    float m_afArmourByPart[8] = {}; // head, torso, right arm, left arm, right hand, left hand, legs, feet
+    StatValueInverse m_aResistances[kResistances];
+    StatValue m_aDexPerStats[3];
+    int32_t m_aiLevelRecord[2] = {}; // a copy of the experience total, the experience left
+    AttributeExperience m_aAttributeExperience[kAttributes];
+    int32_t m_bRegenMental = 1;
+    int32_t m_iPhysicalRegenFactor = 1;
+    int32_t m_bCanRun = 1;        // cleared below 3 physical fatigue, set above 20
+    int32_t m_bActive = 1;        // moves and acts by itself; the death handlers clear it
+    int32_t m_iCoreInfluence = 0; // set while the creature stands in the core's influence
+
+    // Neighbours (cleared by every motion update).
+    float m_fNeighbourRadiusSq = kMaxNeighbourRadiusSq; // the near range, a squared distance
+    float m_fBodyRadius = 1.1f;
+    float m_fCloseRange = 3.0f;
+    Model* m_apNear[kNearMax] = {};
+    int32_t m_iNearCount = 0;
+    Model* m_apTouch[kTouchMax] = {};
+    int32_t m_iTouchCount = 0;
+    Model* m_apClose[kCloseMax] = {};
+    int32_t m_iCloseCount = 0;
+    Shoot* m_apHits[kHitMax] = {};
+    int32_t m_iHitCount = 0;
+
+    // Things, slots, effects and skills.
+    ThingMap m_Backpack; // things carried; not deleted by the creature
+    ThingMap m_Worn;     // things worn; deleted by the creature
+    ThingMap m_NewThings;
+    Thing* m_apQuickSlots[kQuickSlots] = {};
+    CSlots m_Slots;
+    BodyParts m_BodyParts;
+    uint32_t m_uPartMask = 0;  // mesh parts to hide
+    int32_t m_iPartState = -1; // one bit per body part, 1 = whole
+    uint32_t m_uSecondPartMask = 0;
+    EffectEntryMap m_Effects;
+    TimedEffectMap m_TimedEffects;
+    PtrList<ModelSkill> m_Skills;
+    ItemHolder* m_pHolder = nullptr; // the creature's own pile on the ground
+    int32_t m_aiCash[3] = {};        // m_aiCash[0] is the money shown and traded
+
+    // Trade, tavern, party and the world around.
+    Transaction* m_pTransaction = nullptr;
+    int32_t m_iTradePartner = 0;
+    Tavern* m_pTavern = nullptr;
+    int32_t m_iTavernRequest = 0;
+    Structure* m_pStructureInUse = nullptr;
+    CParty* m_pParty = nullptr; // owned, deleted through its service
+    int32_t m_iInvitingId = 0;
+    int32_t m_iLastPartyMessage = 0;
+    int32_t m_iChatToken = 0;
+    uint8_t m_bEntered = 0;
+    CIntroductions* m_pIntroductions = nullptr;
+    CEnemies* m_pEnemies = nullptr;
+    SnapshotWindow* m_pSnapshots = nullptr;
+
+    // Mesh, animation, effects and sound.
+    CreatureMesh* m_pMesh = nullptr;
+    CCreatureParams* m_pBody = nullptr;
+    MeshObject* m_apHeldMesh[kHeldItems] = {};
+    D3DXMATRIX m_amHeldWorld[kHeldItems];
+    int32_t m_iAnim = 0;
+    float m_fAnimTime = 0.0f; // milliseconds into the animation
+    int32_t m_iAnimMode = 0;  // 1: hold at the end instead of looping
+    uint8_t m_bBlend = 0;
+    uint8_t m_bBlending = 0;
+    float m_fBlendTime = 0.0f;
+    int32_t m_iPrevAnim = 1;
+    int32_t m_iNextAnim = 1;
+    uint8_t m_bAppearanceChanged = 0; // the player logic rebuilds the mesh and clears it
+    CompoundEffects* m_pCfxManager = nullptr;
+    PtrArray<CreatureEffect>* m_pFxList = nullptr; // effects bound to the bones
+    CSoundItemOwner* m_pSoundOwner = nullptr;
+
+private:
+    void FillPosRing();
+    void UpdateNearRange();
+    void RunSubSteps(double now);
+    void MoveSubStep(const float dims[2]);
+    void Interpolate(double now);
+    void RegeneratePools(float elapsed);
+    void AdvanceAnimationTime(float elapsed);
+    void UpdateTargetDirection();
+    void ExpireTimedEffects(double now);
+};
+
+extern Model* g_pPlayer;

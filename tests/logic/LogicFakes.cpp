@@ -1,0 +1,130 @@
+#include "tests/logic/LogicFakes.h"
+
+#include "logic/Model.h"
+
+#include <cstring>
+
+namespace {
+
+FakeServices* g_pCurrent = nullptr;
+
+// The fake objects the factories hand out: only their addresses matter.
+struct FakeOpaque {
+    int id;
+};
+
+} // namespace
+
+int FakeCreatureMesh::GetAnimationEventTimes(int animation, int32_t* times, int capacity) {
+    auto found = events.find(animation);
+    if (found == events.end()) {
+        return 0;
+    }
+    int count = 0;
+    for (int32_t time : found->second) {
+        if (count == capacity) {
+            break;
+        }
+        times[count++] = time;
+    }
+    return count;
+}
+
+int FakeCreatureMesh::PoseAndGetMarkerPoints(int animation, int frame, float* xyz, int capacity) {
+    lastPoseAnimation = animation;
+    lastPoseFrame = frame;
+    int count = 0;
+    for (const D3DXVECTOR3& point : markers) {
+        if (count == capacity) {
+            break;
+        }
+        xyz[3 * count] = point.x;
+        xyz[3 * count + 1] = point.y;
+        xyz[3 * count + 2] = point.z;
+        ++count;
+    }
+    return count;
+}
+
+MeshObject* FakeMeshFactory::LoadMesh(const char* path, int kind) {
+    ++m_iLoads;
+    m_Events.push_back(std::string("load ") + path + " kind " + std::to_string(kind));
+    if (FakeServices::Current() != nullptr && FakeServices::Current()->onEvent != nullptr) {
+        FakeServices::Current()->onEvent(m_Events.back());
+    }
+    if (kind == MeshFactory::kAnimated) {
+        return new FakeCreatureMesh(m_Events, path);
+    }
+    return new FakeMeshObject(m_Events, path);
+}
+
+FakeServices* FakeServices::Current() {
+    return g_pCurrent;
+}
+
+void FakeServices::Record(const std::string& event) {
+    events.push_back(event);
+    if (onEvent != nullptr) {
+        onEvent(event);
+    }
+}
+
+LogicServices FakeServices::Table() const {
+    LogicServices table;
+    table.chatOutput = [](const char* text, int style, int value) {
+        g_pCurrent->chat.push_back(ChatLine{text, style, value});
+    };
+    table.findCreatureById = [](int32_t id) -> Model* {
+        auto found = g_pCurrent->creatures.find(id);
+        return found == g_pCurrent->creatures.end() ? nullptr : found->second;
+    };
+    table.partyFindMember = [](CParty*, int32_t) { return -1; };
+    table.deleteParty = [](CParty* party) {
+        g_pCurrent->Record("delete party");
+        delete reinterpret_cast<FakeOpaque*>(party);
+    };
+    table.createKnownCharacters = [](WorldLogic*) -> KnownCharacters* {
+        g_pCurrent->Record("create known characters");
+        return new FakeKnownCharacters(g_pCurrent->events);
+    };
+    table.createIntroductions = [](Model* model) {
+        g_pCurrent->Record("create introductions " + std::to_string(model->m_iType));
+        return reinterpret_cast<CIntroductions*>(new FakeOpaque{1});
+    };
+    table.deleteIntroductions = [](CIntroductions* introductions) {
+        g_pCurrent->Record("delete introductions");
+        delete reinterpret_cast<FakeOpaque*>(introductions);
+    };
+    table.createEnemies = [](Model* model) {
+        g_pCurrent->Record("create enemies " + std::to_string(model->m_iType));
+        return reinterpret_cast<CEnemies*>(new FakeOpaque{2});
+    };
+    table.deleteEnemies = [](CEnemies* enemies) {
+        g_pCurrent->Record("delete enemies");
+        delete reinterpret_cast<FakeOpaque*>(enemies);
+    };
+    table.getDisplayName = [](int32_t id, char* out, size_t capacity) {
+        auto found = g_pCurrent->names.find(id);
+        const std::string name = found == g_pCurrent->names.end() ? std::string() : found->second;
+        std::strncpy(out, name.c_str(), capacity - 1);
+        out[capacity - 1] = 0;
+    };
+    table.showIntroducedYourself = [](int32_t id) { g_pCurrent->Record("introduced " + std::to_string(id)); };
+    table.initModelShadow = [](Model*) { g_pCurrent->Record("init shadow"); };
+    table.releaseModelShadow = [](Model*) { g_pCurrent->Record("release shadow"); };
+    table.shadowScaleForCreature = [](Model*) { g_pCurrent->Record("shadow scale"); };
+    table.renderProjectiveShadow = [](Model*) { g_pCurrent->Record("render shadow"); };
+    return table;
+}
+
+FakeServices::FakeServices() {
+    g_pCurrent = this;
+    setLogicServices(Table());
+    setMeshFactory(&factory);
+}
+
+FakeServices::~FakeServices() {
+    setLogicServices(LogicServices{});
+    setMeshFactory(nullptr);
+    g_pCurrent = nullptr;
+}

@@ -1,0 +1,165 @@
+#pragma once
+// Recording fakes of the game model's seams: creature and rigid meshes with scripted animation
+// lengths, events, marker points and pose bounds, their factory, the known characters, and the
+// services table (chat, names, introductions, enemies, shadows). Every fake appends what it saw to one
+// shared event list, so tests can check orders across seams. Installing FakeServices also installs its
+// factory; the destructor restores empty tables.
+
+#include "logic/CreatureEffect.h"
+#include "logic/KnownCharacters.h"
+#include "logic/LogicServices.h"
+#include "logic/MeshObject.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+using EventList = std::vector<std::string>;
+
+class FakeMeshObject : public MeshObject {
+public:
+    FakeMeshObject(EventList& events, std::string name) : m_Events(events), m_Name(std::move(name)) {}
+    ~FakeMeshObject() override { m_Events.push_back("delete " + m_Name); }
+    void ReleaseDeviceObjects() override { m_Events.push_back("release " + m_Name); }
+    void RestoreDeviceObjects() override { m_Events.push_back("restore " + m_Name); }
+    const std::string& Name() const { return m_Name; }
+
+protected:
+    EventList& m_Events;
+    std::string m_Name;
+};
+
+class FakeCreatureMesh : public CreatureMesh {
+public:
+    FakeCreatureMesh(EventList& events, std::string name) : m_Events(events), m_Name(std::move(name)) {}
+    ~FakeCreatureMesh() override { m_Events.push_back("delete " + m_Name); }
+
+    void ReleaseDeviceObjects() override { m_Events.push_back("release " + m_Name); }
+    void RestoreDeviceObjects() override { m_Events.push_back("restore " + m_Name); }
+    void PlayAnimation(int animation, int mode) override {
+        m_Events.push_back("play " + std::to_string(animation) + " " + std::to_string(mode));
+    }
+    void SetBlendTime(int milliseconds) override {
+        m_Events.push_back("blend " + std::to_string(milliseconds));
+    }
+    void SetFrameStep(int milliseconds) override { frameStep = milliseconds; }
+    int GetAnimationLength(int animation) override {
+        auto found = lengths.find(animation);
+        return found == lengths.end() ? 0 : found->second;
+    }
+    int GetAnimationEventTimes(int animation, int32_t* times, int capacity) override;
+    int PoseAndGetMarkerPoints(int animation, int frame, float* xyz, int capacity) override;
+    void GetPoseBounds(D3DXVECTOR3& minimum, D3DXVECTOR3& maximum) override {
+        minimum = boundsMin;
+        maximum = boundsMax;
+    }
+    bool IsLoaded() override { return true; }
+    void SetPartMask(uint32_t mask) override { partMask = mask; }
+    void SetPartInjury(int partSlot, int kind, int level) override {
+        m_Events.push_back("injury " + std::to_string(partSlot) + " " + std::to_string(kind) + " " +
+                           std::to_string(level));
+    }
+    void NullCurrentMesh() override { m_Events.push_back("null mesh " + m_Name); }
+    const std::string& Name() const { return m_Name; }
+
+    // The script.
+    std::map<int, int> lengths;
+    std::map<int, std::vector<int32_t>> events;
+    std::vector<D3DXVECTOR3> markers;
+    D3DXVECTOR3 boundsMin{-0.5f, 0.0f, -0.5f};
+    D3DXVECTOR3 boundsMax{0.5f, 2.0f, 0.5f};
+    // What it was told.
+    int frameStep = -1;
+    uint32_t partMask = 0;
+    int lastPoseAnimation = -1;
+    int lastPoseFrame = -1;
+
+private:
+    EventList& m_Events;
+    std::string m_Name;
+};
+
+class FakeCreatureEffect : public CreatureEffect {
+public:
+    FakeCreatureEffect(EventList& events, std::string name, int category = kSpurt)
+        : m_Events(events), m_Name(std::move(name)), m_iCategory(category) {}
+    ~FakeCreatureEffect() override { m_Events.push_back("delete " + m_Name); }
+    int Category() const override { return m_iCategory; }
+    int BoneId() const override { return 0; }
+    void Start(unsigned int lifetime) override {
+        m_Events.push_back("start " + m_Name + " " + std::to_string(lifetime));
+    }
+    void Stop() override { m_Events.push_back("stop " + m_Name); }
+
+private:
+    EventList& m_Events;
+    std::string m_Name;
+    int m_iCategory;
+};
+
+class FakeCompoundEffects : public CompoundEffects {
+public:
+    FakeCompoundEffects(EventList& events, std::string name) : m_Events(events), m_Name(std::move(name)) {}
+    ~FakeCompoundEffects() override { m_Events.push_back("delete " + m_Name); }
+    void StartEffect(int id) override { m_Events.push_back("effect " + std::to_string(id)); }
+    void SetWorldMatrix(const D3DXMATRIX&) override {}
+
+private:
+    EventList& m_Events;
+    std::string m_Name;
+};
+
+// Loads "<path>" as a FakeCreatureMesh (kind 0) or a FakeMeshObject named by the path.
+class FakeMeshFactory : public MeshFactory {
+public:
+    explicit FakeMeshFactory(EventList& events) : m_Events(events) {}
+    MeshObject* LoadMesh(const char* path, int kind) override;
+    int Loads() const { return m_iLoads; }
+
+private:
+    EventList& m_Events;
+    int m_iLoads = 0;
+};
+
+class FakeKnownCharacters : public KnownCharacters {
+public:
+    explicit FakeKnownCharacters(EventList& events) : m_Events(events) {}
+    ~FakeKnownCharacters() override { m_Events.push_back("delete known characters"); }
+    void Add(int32_t id, const char*, const char*) override {
+        m_Events.push_back("add " + std::to_string(id));
+    }
+    void GetName(int32_t, char* name, char* title) override { name[0] = title[0] = 0; }
+    void Save() override { m_Events.push_back("save known characters"); }
+
+private:
+    EventList& m_Events;
+};
+
+struct ChatLine {
+    std::string text;
+    int style;
+    int value;
+};
+
+// Installs the services table with recording entries and the fake mesh factory while it lives. The
+// events name every call; a hook may run at a chosen event (to look at the state at that moment).
+class FakeServices {
+public:
+    FakeServices();
+    ~FakeServices();
+    FakeServices(const FakeServices&) = delete;
+    FakeServices& operator=(const FakeServices&) = delete;
+
+    EventList events;
+    std::vector<ChatLine> chat;
+    std::map<int32_t, std::string> names;      // display names by id
+    std::map<int32_t, class Model*> creatures; // findCreatureById
+    FakeMeshFactory factory{events};
+    // Called with each event as it is recorded.
+    void (*onEvent)(const std::string& event) = nullptr;
+
+    void Record(const std::string& event);
+    // The services table with every entry set; tests may clear entries and install it again.
+    LogicServices Table() const;
+    static FakeServices* Current();
+};

@@ -1,0 +1,90 @@
+// The logic probe on a game directory written by gamedatagen: the creature types, a scripted walk and
+// its refusals.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProcessRun {
+    int status;
+    std::string output;
+};
+
+ProcessRun run(const std::string& command) {
+    ProcessRun result{-1, {}};
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        return result;
+    }
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+        result.output.append(buffer.data(), n);
+    }
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+class LogicProbe : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_Root = fs::temp_directory_path() / ("vr_logicprobe_" + std::to_string(getpid()));
+        fs::remove_all(s_Root);
+        s_Generated = run(std::string(GAMEDATAGEN_PATH) + " " + (s_Root / "game").string()).status;
+    }
+    static void TearDownTestSuite() { fs::remove_all(s_Root); }
+
+    static std::string probe(const std::string& arguments) {
+        return std::string(LOGICPROBE_PATH) + " " + (s_Root / "game").string() + arguments;
+    }
+
+    static inline fs::path s_Root;
+    static inline int s_Generated = -1;
+};
+
+TEST_F(LogicProbe, ListsTheCreatureTypes) {
+    ASSERT_EQ(s_Generated, 0);
+    const ProcessRun result = run(probe(""));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.output.find("creature types: 19\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("type 16 path creatures\\wolf.prj tilt 1 radius 0.60\n"), std::string::npos);
+    EXPECT_NE(result.output.find("type 18 path creatures\\wolfblack.prj tilt 1 radius 0.90\n"),
+              std::string::npos);
+}
+
+TEST_F(LogicProbe, WalksACreatureInSubSteps) {
+    ASSERT_EQ(s_Generated, 0);
+    const ProcessRun result = run(probe(std::string(" ") + WALK_SCRIPT));
+    EXPECT_EQ(result.status, 0) << result.output;
+    // The first frame runs both creatures' series of 19 sub-steps (their step timer starts at 1 s).
+    EXPECT_NE(result.output.find("time 0.050 after 1 frames: 38 sub-steps of 0.05 s\n"), std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("creature 100 type 16 pos (202.750, 0.000, 210.000)"), std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("record 100: 64 00 00 00"), std::string::npos);
+}
+
+TEST_F(LogicProbe, ReportsLinesItCannotRun) {
+    ASSERT_EQ(s_Generated, 0);
+    const fs::path script = s_Root / "bad.txt";
+    std::ofstream(script) << "creature 100 16 1 2\nprint 7\nfly 3\nframes 2 0.05\n";
+    const ProcessRun result = run(probe(" " + script.string()));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.output.find("cannot run: creature 100 16 1 2\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("cannot run: print 7\n"), std::string::npos);
+    EXPECT_NE(result.output.find("cannot run: fly 3\n"), std::string::npos);
+    EXPECT_NE(result.output.find("after 2 frames"), std::string::npos);
+    EXPECT_EQ(run(std::string(LOGICPROBE_PATH)).status, 2);
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+#pragma once
+// The ids and places of the demo game that our data writers, the demo game directory and the test
+// server share. Every writer and scenario takes its ids from here, so the client, its data and the
+// server agree. Sections grow with the data each part of the game adds.
+
+#include <cstdint>
+
+namespace demo {
+
+// Creature types: 0 to 15 are player races, 16 and above creature types.
+constexpr int32_t kRaceHirudon = 0;
+constexpr int32_t kRaceHumanM = 1;
+constexpr const char* kRaceNames[] = {"Hirudon", "HumanM"};
+constexpr int kPlayerRaceCount = 2;
+constexpr int32_t kCreatureWolf = 16;
+constexpr int32_t kCreatureGreyWolf = 17;
+constexpr int32_t kCreatureBlackWolf = 18;
+constexpr int kCreatureTypeCount = 19; // entries of the creature list: types 0 to 18
+
+// The creature projects of the models' project writer, named by the creature list ("CreaturesDirectory"
+// then the name), and each type's collision radius and tilt byte.
+struct CreatureType {
+    int32_t type;
+    const char* project;
+    int8_t tilt;
+    float radius;
+};
+constexpr CreatureType kCreatureTypes[] = {
+    {kRaceHirudon, "hirudon.prj", 0, 0.5f},         {kRaceHumanM, "humanm.prj", 0, 0.5f},
+    {kCreatureWolf, "wolf.prj", 1, 0.6f},           {kCreatureGreyWolf, "wolfgrey.prj", 1, 0.7f},
+    {kCreatureBlackWolf, "wolfblack.prj", 1, 0.9f},
+};
+// The list's name for a type without a creature of its own.
+constexpr const char* kNoCreature = "none";
+
+// Animation ids of the demo's creature projects (frames are milliseconds).
+constexpr int32_t kAnimIdle = 0;
+constexpr int32_t kAnimWalk = 1;
+constexpr int32_t kAnimRun = 2;
+constexpr int32_t kAnimTurn = 3;
+constexpr int32_t kAnimAttack = 4;
+constexpr int32_t kAnimAttackStrong = 5;
+constexpr int32_t kAnimHit = 6;
+constexpr int32_t kAnimDie = 7;
+constexpr int32_t kAnimGesture = 8;
+constexpr int32_t kAnimShoot = 9;
+constexpr int32_t kAnimCast = 10;
+constexpr int32_t kAnimCombatIdle = 11;
+
+// Mesh numbers of the mesh index ("mesh.idx" record n), their paths in "archive.dat" without ".msh",
+// and whether a record is a race head (byte 120 = 2).
+struct MeshEntry {
+    int32_t number;
+    const char* path;
+    bool head;
+};
+constexpr int32_t kMeshHumanoid = 1; // also the mesh cache's sentinel
+constexpr int32_t kMeshSword = 2;
+constexpr int32_t kMeshDagger = 3;
+constexpr int32_t kMeshAxe = 4;
+constexpr int32_t kMeshBow = 5;
+constexpr int32_t kMeshArrow = 6;
+constexpr int32_t kMeshPile = 7;
+constexpr int32_t kMeshHirudonBody = 8;
+constexpr int32_t kMeshHirudonHead = 9;
+constexpr int32_t kMeshHumanBody = 10;
+constexpr int32_t kMeshHumanHead = 11;
+constexpr MeshEntry kMeshes[] = {
+    {kMeshHumanoid, "models\\humanoid", false},
+    {kMeshSword, "models\\sword", false},
+    {kMeshDagger, "models\\dagger", false},
+    {kMeshAxe, "models\\axe", false},
+    {kMeshBow, "models\\bow", false},
+    {kMeshArrow, "models\\arrow", false},
+    {kMeshPile, "models\\pile", false},
+    {kMeshHirudonBody, "models\\hirudon_body", false},
+    {kMeshHirudonHead, "models\\hirudon_head", true},
+    {kMeshHumanBody, "models\\human_body", false},
+    {kMeshHumanHead, "models\\human_head", true},
+};
+
+// Texture numbers of "texture.idx" (the texture manager loads "Textures\<name>.tga").
+struct NamedRecord {
+    int32_t number;
+    const char* name;
+};
+constexpr int32_t kTextureHoloShop = 1;
+constexpr int32_t kTextureHoloTavern = 2;
+constexpr int32_t kTextureHoloKiosk = 3;
+constexpr int32_t kTextureWolf = 4;
+constexpr int32_t kTextureSword = 5;
+constexpr NamedRecord kTextures[] = {
+    {kTextureHoloShop, "holo_shop"},   {kTextureHoloTavern, "holo_tavern"},
+    {kTextureHoloKiosk, "holo_kiosk"}, {kTextureWolf, "wolf"},
+    {kTextureSword, "sword"},
+};
+
+// Icon numbers of "icon.idx" (the item screens load "<IconsDirectory><name>.tga").
+constexpr int32_t kIconSword = 1;
+constexpr int32_t kIconDagger = 2;
+constexpr int32_t kIconAxe = 3;
+constexpr int32_t kIconBow = 4;
+constexpr int32_t kIconArrows = 5;
+constexpr int32_t kIconLeatherArmour = 6;
+constexpr int32_t kIconHelmet = 7;
+constexpr int32_t kIconHealthPotion = 8;
+constexpr int32_t kIconRing = 9;
+constexpr int32_t kIconSkill = 10;
+constexpr NamedRecord kIcons[] = {
+    {kIconSword, "sword"},   {kIconDagger, "dagger"},
+    {kIconAxe, "axe"},       {kIconBow, "bow"},
+    {kIconArrows, "arrows"}, {kIconLeatherArmour, "leather_armour"},
+    {kIconHelmet, "helmet"}, {kIconHealthPotion, "health_potion"},
+    {kIconRing, "ring"},     {kIconSkill, "skill"},
+};
+
+// Places in the world (x, y, z) on the demo map of 8 x 8 segments of 50 units.
+struct Place {
+    float x;
+    float y;
+    float z;
+};
+constexpr Place kStartPosition{200.0f, 0.0f, 200.0f};
+constexpr Place kTownCentre{200.0f, 0.0f, 200.0f};
+constexpr Place kKioskPosition{170.0f, 0.0f, 200.0f};
+constexpr Place kShopPosition{230.0f, 0.0f, 180.0f};
+constexpr Place kTavernPosition{230.0f, 0.0f, 220.0f};
+
+} // namespace demo

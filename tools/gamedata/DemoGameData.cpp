@@ -1,0 +1,68 @@
+#include "tools/gamedata/DemoGameData.h"
+
+#include "tools/gamedata/CreatureListWriter.h"
+#include "tools/gamedata/DemoContent.h"
+#include "tools/gamedata/IndexFileWriter.h"
+#include "tools/gamedata/LogicInfoWriter.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+// Records in number order: record n of an index file is the entry numbered n.
+std::vector<MeshIndexEntry> demoMeshes() {
+    std::vector<MeshIndexEntry> entries(std::size(demo::kMeshes));
+    for (const demo::MeshEntry& mesh : demo::kMeshes) {
+        MeshIndexEntry& entry = entries.at(mesh.number - 1);
+        entry.path = mesh.path;
+        entry.headFlag = mesh.head ? 2 : 0;
+        if (mesh.number == demo::kMeshSword) {
+            entry.tables[0] = demo::kTextureSword;
+        }
+    }
+    return entries;
+}
+
+template <class Records> std::vector<std::string> recordNames(const Records& records) {
+    std::vector<std::string> names(std::size(records));
+    for (const demo::NamedRecord& record : records) {
+        names.at(record.number - 1) = record.name;
+    }
+    return names;
+}
+
+void addIndexFiles(ProfilesArchive& archive, const std::string& directory, const char* countName,
+                   const char* indexName, const IndexFilePair& files) {
+    archive.Add(directory + countName, files.count);
+    archive.Add(directory + indexName, files.index);
+}
+
+} // namespace
+
+ProfilesArchive demoProfilesArchive() {
+    const LogicInfoWriter info = demoLogicInfo();
+    const std::string orsel = info.Path("OrselDataDirectory");
+    ProfilesArchive archive;
+    archive.AddText(info.Path("CreaturesInfo"), creatureListText(demoCreatureList()));
+    addIndexFiles(archive, orsel, "meshno.dat", "mesh.idx", meshIndexFiles(demoMeshes()));
+    addIndexFiles(archive, orsel, "textureno.dat", "texture.idx",
+                  textureIndexFiles(recordNames(demo::kTextures)));
+    addIndexFiles(archive, orsel, "iconno.dat", "icon.idx", iconIndexFiles(recordNames(demo::kIcons)));
+    return archive;
+}
+
+bool writeDemoGameData(const std::string& gameDirectory) {
+    const std::filesystem::path root(gameDirectory);
+    std::error_code error;
+    std::filesystem::create_directories(root, error);
+    std::ofstream info(root / "logicinfo2.txt", std::ios::binary);
+    info << demoLogicInfo().Text();
+    if (!info) {
+        std::fprintf(stderr, "cannot write %s\n", (root / "logicinfo2.txt").string().c_str());
+        return false;
+    }
+    return demoProfilesArchive().Write((root / "data" / "profiles.dat").string());
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The demo's game data: "logicinfo2.txt" in the game directory and the game-logic archive
+// "data\profiles.dat" with the creature list and the index files of meshes, textures and icons.
+
+#include "tools/gamedata/ProfilesArchive.h"
+
+#include <string>
+
+// Every entry of the demo's "profiles.dat".
+ProfilesArchive demoProfilesArchive();
+// Writes both files into the game directory; false with a message on standard error on failure.
+bool writeDemoGameData(const std::string& gameDirectory);

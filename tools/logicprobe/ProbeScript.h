@@ -1,0 +1,30 @@
+#pragma once
+// The logic probe's script: one command per line, words separated by blanks, '#' starts a comment.
+//   creature ID TYPE X Y Z        a creature of that type at the position (ID 65201 is the local player)
+//   velocity ID VX VY VZ [TURN]   its velocity in units per second and turn rate in pi radians per second
+//   frames N SECONDS              N frames of that length: the game time advances, every creature steps
+//   record ID                     its 29-byte position record in hexadecimal
+//   print ID                      its position, heading, velocity, sub-steps and animation time
+// Unknown commands and bad arguments are reported on the output and skipped.
+
+#include <cstdio>
+#include <string>
+
+class OfflineWorld;
+
+class ProbeScript {
+public:
+    ProbeScript(OfflineWorld& world, FILE* out) : m_World(world), m_pOut(out) {}
+
+    // Runs every line; the number of lines that failed.
+    int Run(FILE* script);
+    // Runs one line; false when it failed.
+    bool RunLine(const std::string& line);
+
+private:
+    OfflineWorld& m_World;
+    FILE* m_pOut;
+};
+
+// The creature-type tables as the world logic read them.
+void printCreatureTypes(const OfflineWorld& world, FILE* out);
