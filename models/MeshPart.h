@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+class CMemFile;
+class MeshFileBlock;
 class Skeleton;
 
 constexpr int kBodySlotCount = 22;
@@ -76,6 +78,13 @@ public:
         return InjuryCoords[static_cast<size_t>(slot)][static_cast<size_t>(offset / 2)];
     }
 
+    // Reads the part from its 650-byte record and the arrays the record points at. The archive reader
+    // also builds the vertex records and the slot face lists. False, with a log line naming the source,
+    // when a count or offset lies outside the file or a face index outside the part's arrays.
+    bool LoadFromArchive(const MeshFileBlock& record, bool currentMagic, CMemFile& stream,
+                         const char* source);
+    bool LoadFromFile(const MeshFileBlock& record, bool currentMagic, CMemFile& stream, const char* source);
+
     // Node-level setters for the mesh reader.
     void SetNames(const char* name, const char* parentName);
     void SetPartMatrix(const D3DXMATRIX& m);
@@ -91,4 +100,16 @@ public:
     float afFactors[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     std::array<std::vector<D3DXVECTOR2>, kBodySlotCount> InjuryCoords;
     uint8_t bLoaded = 0;
+
+private:
+    bool Read(const MeshFileBlock& record, bool currentMagic, CMemFile& stream, const char* source,
+              bool archive);
+    void ReadNode(const MeshFileBlock& record);
+    bool ReadVertices(const MeshFileBlock& record, bool currentMagic, CMemFile& stream, const char* source);
+    bool ReadFaces(const MeshFileBlock& record, CMemFile& stream, const char* source, bool archive);
+    bool CheckFace(const MeshFace& face) const;
+    void LinkFace(MeshFace& face);
+    bool ReadNormals(const MeshFileBlock& record, CMemFile& stream, const char* source);
+    bool ReadTracks(const MeshFileBlock& record, CMemFile& stream, const char* source);
+    bool ReadSkinGroups(const MeshFileBlock& record, CMemFile& stream, const char* source);
 };

@@ -1,40 +1,13 @@
 #include "tools/bns/BnsWriter.h"
 
 #include "platform/d3dx/D3DXMath.h"
+#include "tools/common/ByteSink.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-class ByteSink {
-public:
-    void u8(uint8_t v) { m_Bytes.push_back(v); }
-    void u16(uint16_t v) {
-        u8(static_cast<uint8_t>(v));
-        u8(static_cast<uint8_t>(v >> 8));
-    }
-    void u32(uint32_t v) {
-        u16(static_cast<uint16_t>(v));
-        u16(static_cast<uint16_t>(v >> 16));
-    }
-    void f32(float v) {
-        uint32_t bits;
-        std::memcpy(&bits, &v, sizeof(bits));
-        u32(bits);
-    }
-    // A NUL-terminated text in a zero-filled field; longer texts are cut to size - 1.
-    void text(const std::string& s, size_t size) {
-        for (size_t i = 0; i < size; ++i) {
-            u8(i + 1 < size && i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
-        }
-    }
-    std::vector<uint8_t> take() { return std::move(m_Bytes); }
-
-private:
-    std::vector<uint8_t> m_Bytes;
-};
 
 void writeNode(ByteSink& out, const BnsNode& node) {
     out.text(node.name, 65);
