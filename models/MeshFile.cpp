@@ -323,7 +323,9 @@ bool readPointListRecords(CMemFile& file, const char* source, std::vector<PointL
     return true;
 }
 
-bool appendPointLists(CMemFile& file, const char* source, std::vector<MeshPointList>& lists) {
+} // namespace
+
+bool readMeshPointLists(CMemFile& file, const char* source, std::vector<MeshPointList>& lists) {
     std::vector<PointListRecord> records;
     if (!readPointListRecords(file, source, records)) {
         return false;
@@ -340,7 +342,7 @@ bool appendPointLists(CMemFile& file, const char* source, std::vector<MeshPointL
     return true;
 }
 
-bool appendPointBodies(CMemFile& file, const char* source, std::vector<CPointBody*>& bodies, bool archive) {
+bool readMeshPointBodies(CMemFile& file, const char* source, std::vector<CPointBody*>& bodies, bool archive) {
     std::vector<PointListRecord> records;
     if (!readPointListRecords(file, source, records)) {
         return false;
@@ -374,6 +376,8 @@ bool appendPointBodies(CMemFile& file, const char* source, std::vector<CPointBod
 }
 
 // ---- effect records ----
+
+namespace {
 
 bool readFxRecord(CMemFile& file, int64_t& at, MeshFxRecord& record) {
     if (!meshBlockFits(file, at, 1, kMeshFxRecordSize)) {
@@ -415,7 +419,9 @@ bool readFxRecord(CMemFile& file, int64_t& at, MeshFxRecord& record) {
     return true;
 }
 
-bool appendFxRecords(CMemFile& file, const char* source, CMeshObject* model) {
+} // namespace
+
+bool readMeshFxRecords(CMemFile& file, const char* source, CMeshObject* model) {
     MeshHeader header;
     if (model == nullptr || !readHeader(file, source, header) || !header.IsKnown() ||
         header.nFxRecords <= 0) {
@@ -433,38 +439,37 @@ bool appendFxRecords(CMemFile& file, const char* source, CMeshObject* model) {
     return true;
 }
 
-} // namespace
 
 bool loadMeshPointLists(const char* name, std::vector<MeshPointList>& lists) {
     CMemFile file;
-    return openArchiveEntry(file, name, -1) && appendPointLists(file, name, lists);
+    return openArchiveEntry(file, name, -1) && readMeshPointLists(file, name, lists);
 }
 
 bool loadMeshPointListsFile(const char* path, std::vector<MeshPointList>& lists) {
     CMemFile file;
-    return openLooseFile(file, path) && appendPointLists(file, path, lists);
+    return openLooseFile(file, path) && readMeshPointLists(file, path, lists);
 }
 
 bool loadMeshPointBodies(const char* name, std::vector<CPointBody*>& bodies) {
     CMemFile file;
-    return openArchiveEntry(file, name, -1) && appendPointBodies(file, name, bodies, true);
+    return openArchiveEntry(file, name, -1) && readMeshPointBodies(file, name, bodies, true);
 }
 
 bool loadMeshPointBodiesFile(const char* path, std::vector<CPointBody*>& bodies) {
     CMemFile file;
-    return openLooseFile(file, path) && appendPointBodies(file, path, bodies, false);
+    return openLooseFile(file, path) && readMeshPointBodies(file, path, bodies, false);
 }
 
 bool loadMeshFxPresets(const char* name, CMeshObject* model, FxManager* manager) {
     (void)manager; // the emitters are made by the effects once they exist
     CMemFile file;
-    return openArchiveEntry(file, name, -1) && appendFxRecords(file, name, model);
+    return openArchiveEntry(file, name, -1) && readMeshFxRecords(file, name, model);
 }
 
 bool loadMeshFxPresetsFile(const char* path, CMeshObject* model, FxManager* manager) {
     (void)manager;
     CMemFile file;
-    return openLooseFile(file, path) && appendFxRecords(file, path, model);
+    return openLooseFile(file, path) && readMeshFxRecords(file, path, model);
 }
 
 bool loadMeshMaterialsFile(const char* path, std::vector<MeshMaterial>& materials) {

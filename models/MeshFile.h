@@ -52,6 +52,12 @@ bool loadMeshPointBodiesFile(const char* path, std::vector<CPointBody*>& bodies)
 bool loadMeshFxPresets(const char* name, CMeshObject* model, FxManager* manager);
 bool loadMeshFxPresetsFile(const char* path, CMeshObject* model, FxManager* manager);
 
+// The same readers over a memory file; source names it in the log lines. The archive form of the point
+// bodies stores the points directly, the loose form adds them one by one.
+bool readMeshPointLists(CMemFile& file, const char* source, std::vector<MeshPointList>& lists);
+bool readMeshPointBodies(CMemFile& file, const char* source, std::vector<CPointBody*>& bodies, bool archive);
+bool readMeshFxRecords(CMemFile& file, const char* source, CMeshObject* model);
+
 // Loose-file readers of only the material table, and of only the texture table (names cleared and ids
 // -1 before reading).
 bool loadMeshMaterialsFile(const char* path, std::vector<MeshMaterial>& materials);

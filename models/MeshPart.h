@@ -108,7 +108,7 @@ private:
     bool ReadVertices(const MeshFileBlock& record, bool currentMagic, CMemFile& stream, const char* source);
     bool ReadFaces(const MeshFileBlock& record, CMemFile& stream, const char* source, bool archive);
     bool CheckFace(const MeshFace& face) const;
-    void LinkFace(MeshFace& face);
+    void LinkFace(MeshFace& face, std::vector<uint32_t>& slotsListed);
     bool ReadNormals(const MeshFileBlock& record, CMemFile& stream, const char* source);
     bool ReadTracks(const MeshFileBlock& record, CMemFile& stream, const char* source);
     bool ReadSkinGroups(const MeshFileBlock& record, CMemFile& stream, const char* source);

@@ -187,6 +187,8 @@ bool CMeshPart::ReadFaces(const MeshFileBlock& record, CMemFile& stream, const c
         return refuseMeshFile(source, getName(), "faces lie outside the file");
     }
     Faces.resize(static_cast<size_t>(faceCount));
+    // Per vertex, the body slots whose face list already holds it.
+    std::vector<uint32_t> slotsListed(archive ? static_cast<size_t>(GetVertexCount()) : 0u, 0u);
     for (int k = 0; k < faceCount; ++k) {
         const MeshFileBlock in(stream, record.I32(kFaces) + k * kMeshFaceRecordSize);
         MeshFace& face = Faces[static_cast<size_t>(k)];
@@ -220,7 +222,7 @@ bool CMeshPart::ReadFaces(const MeshFileBlock& record, CMemFile& stream, const c
             face.aiInjuryCoord[i] *= 2;
         }
         if (archive) {
-            LinkFace(face);
+            LinkFace(face, slotsListed);
         }
     }
     return true;
@@ -248,19 +250,18 @@ bool CMeshPart::CheckFace(const MeshFace& face) const {
 }
 
 // The slot face lists (first corner found at each vertex of the slot) and the vertex records.
-void CMeshPart::LinkFace(MeshFace& face) {
+void CMeshPart::LinkFace(MeshFace& face, std::vector<uint32_t>& slotsListed) {
     for (int corner = 0; corner < 3; ++corner) {
         const int32_t position = face.aiVertex[corner];
+        const int32_t vertex = position / 3;
         if (face.iBodySlot >= 0) {
-            std::vector<SlotFaceEntry>& list = SlotFaces[static_cast<size_t>(face.iBodySlot)];
-            const bool listed = std::any_of(list.begin(), list.end(), [position](const SlotFaceEntry& entry) {
-                return entry.iPositionIndex == position;
-            });
-            if (!listed) {
-                list.push_back({position, face.iFaceNumber, corner});
+            uint32_t& listed = slotsListed[static_cast<size_t>(vertex)];
+            const uint32_t bit = 1u << face.iBodySlot;
+            if ((listed & bit) == 0) {
+                listed |= bit;
+                SlotFaces[static_cast<size_t>(face.iBodySlot)].push_back({position, face.iFaceNumber, corner});
             }
         }
-        const int32_t vertex = position / 3;
         face.aiVertexRecord[corner] = vertex;
         VertexRecords[static_cast<size_t>(vertex)].Faces.push_back(face.iFaceNumber);
     }

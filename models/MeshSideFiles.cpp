@@ -64,6 +64,8 @@ bool openLoose(CMemFile& file, const char* path) {
     return path != nullptr && file.LoadFile(path);
 }
 
+} // namespace
+
 void readTextureList(CMemFile& file, std::vector<std::unique_ptr<MeshTextureRef>>& textures,
                      MeshMaterial* materials, int materialCount, IDirect3DDevice8* device, int mipLevels,
                      bool archive) {
@@ -87,7 +89,6 @@ void readTextureList(CMemFile& file, std::vector<std::unique_ptr<MeshTextureRef>
     assignTexturesToMaterials(textures, materials, materialCount);
 }
 
-// One record per slot, or every slot into one record.
 void readInjuries(CMemFile& file, BodySlotInjuries* records, bool perSlot, IDirect3DDevice8* device,
                   int mipLevels, bool archive) {
     WordReader words(file);
@@ -123,6 +124,8 @@ void readInjuries(CMemFile& file, BodySlotInjuries* records, bool perSlot, IDire
         }
     }
 }
+
+namespace {
 
 bool writeText(const char* path, const char* mode, const std::string& text) {
     FILE* file = sysFopen(path, mode);
