@@ -439,7 +439,6 @@ bool readMeshFxRecords(CMemFile& file, const char* source, CMeshObject* model) {
     return true;
 }
 
-
 bool loadMeshPointLists(const char* name, std::vector<MeshPointList>& lists) {
     CMemFile file;
     return openArchiveEntry(file, name, -1) && readMeshPointLists(file, name, lists);

@@ -106,7 +106,8 @@ private:
               bool archive);
     void ReadNode(const MeshFileBlock& record);
     bool ReadVertices(const MeshFileBlock& record, bool currentMagic, CMemFile& stream, const char* source);
-    bool ReadFaces(const MeshFileBlock& record, CMemFile& stream, const char* source, bool archive);
+    bool ReadFaces(const MeshFileBlock& record, CMemFile& stream, const char* source);
+    void LinkFaces();
     bool CheckFace(const MeshFace& face) const;
     void LinkFace(MeshFace& face, std::vector<uint32_t>& slotsListed);
     bool ReadNormals(const MeshFileBlock& record, CMemFile& stream, const char* source);

@@ -58,17 +58,9 @@ DWORD colourByte(float value) {
     return !(scaled > 0.0f) ? 0u : scaled >= 255.0f ? 255u : static_cast<DWORD>(scaled);
 }
 
-D3DXVECTOR2 readPackedPair(CMemFile& stream) {
-    uint16_t u = 0;
-    uint16_t v = 0;
-    stream.ReadUInt16(u);
-    stream.ReadUInt16(v);
-    return D3DXVECTOR2(decodeSignMagnitude(u, kCoordinateUnits), decodeSignMagnitude(v, kCoordinateUnits));
-}
-
-bool seekBlock(CMemFile& stream, int64_t offset, int64_t count, int64_t size) {
-    return meshBlockFits(stream, offset, count, size) &&
-           (count == 0 || stream.Seek(static_cast<int>(offset), 0) >= 0);
+D3DXVECTOR2 packedPair(const MeshFileBlock& block, int offset) {
+    return D3DXVECTOR2(decodeSignMagnitude(block.U16(offset), kCoordinateUnits),
+                       decodeSignMagnitude(block.U16(offset + 2), kCoordinateUnits));
 }
 
 } // namespace
@@ -89,15 +81,12 @@ bool CMeshPart::Read(const MeshFileBlock& record, bool currentMagic, CMemFile& s
     if (!ReadVertices(record, currentMagic, stream, source)) {
         return false;
     }
-    if (archive) {
-        VertexRecords.resize(static_cast<size_t>(GetVertexCount()));
-        for (int v = 0; v < GetVertexCount(); ++v) {
-            VertexRecords[static_cast<size_t>(v)].iPositionIndex = 3 * v;
-        }
-    }
-    if (!ReadFaces(record, stream, source, archive) || !ReadNormals(record, stream, source) ||
+    if (!ReadFaces(record, stream, source) || !ReadNormals(record, stream, source) ||
         !ReadTracks(record, stream, source) || !ReadSkinGroups(record, stream, source)) {
         return false;
+    }
+    if (archive) {
+        LinkFaces();
     }
     bLoaded = 1;
     return true;
@@ -134,61 +123,66 @@ bool CMeshPart::ReadVertices(const MeshFileBlock& record, bool currentMagic, CMe
     if (vertexCount < 0 || colourCount < 0 || texCount < 0) {
         return refuseMeshFile(source, getName(), "has a negative vertex, colour or coordinate count");
     }
-    if (!seekBlock(stream, record.I32(kPositions), vertexCount, 12)) {
+    const int32_t positions = record.I32(kPositions);
+    if (!meshBlockFits(stream, positions, vertexCount, 12)) {
         return refuseMeshFile(source, getName(), "positions lie outside the file");
     }
     SetVertexCount(vertexCount);
-    for (D3DXVECTOR3& p : Skinning.BindPositions) {
-        D3DXVECTOR3 stored;
-        stream.ReadFloat32(stored.x);
-        stream.ReadFloat32(stored.y);
-        stream.ReadFloat32(stored.z);
-        D3DXVec3TransformCoord(&p, &stored, &m_mPart);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    const bool placed = !(m_mPart == identity);
+    const MeshFileBlock p(stream, positions);
+    for (int v = 0; v < vertexCount; ++v) {
+        const D3DXVECTOR3 stored = p.Vec3(12 * v);
+        D3DXVECTOR3& out = Skinning.BindPositions[static_cast<size_t>(v)];
+        if (placed) {
+            D3DXVec3TransformCoord(&out, &stored, &m_mPart);
+        } else {
+            out = stored;
+        }
     }
-    if (!seekBlock(stream, record.I32(kColours), colourCount, 12)) {
+    const int32_t colours = record.I32(kColours);
+    if (!meshBlockFits(stream, colours, colourCount, 12)) {
         return refuseMeshFile(source, getName(), "colours lie outside the file");
     }
+    const MeshFileBlock c(stream, colours);
     Colours.resize(static_cast<size_t>(colourCount));
-    for (D3DCOLOR& colour : Colours) {
-        float rgb[3] = {};
-        for (float& c : rgb) {
-            stream.ReadFloat32(c);
-        }
-        colour = colourByte(rgb[0]) << 16 | colourByte(rgb[1]) << 8 | colourByte(rgb[2]);
+    for (int i = 0; i < colourCount; ++i) {
+        Colours[static_cast<size_t>(i)] = colourByte(c.F32(12 * i)) << 16 |
+                                          colourByte(c.F32(12 * i + 4)) << 8 | colourByte(c.F32(12 * i + 8));
     }
-    if (!seekBlock(stream, record.I32(kTexCoords), texCount, currentMagic ? 8 : 4)) {
+    const int32_t coordinates = record.I32(kTexCoords);
+    if (!meshBlockFits(stream, coordinates, texCount, currentMagic ? 8 : 4)) {
         return refuseMeshFile(source, getName(), "texture coordinates lie outside the file");
     }
+    const MeshFileBlock t(stream, coordinates);
     TexCoords.resize(static_cast<size_t>(texCount));
-    for (D3DXVECTOR2& t : TexCoords) {
-        if (currentMagic) {
-            stream.ReadFloat32(t.x);
-            stream.ReadFloat32(t.y);
-        } else {
-            t = readPackedPair(stream);
-        }
+    for (int i = 0; i < texCount; ++i) {
+        TexCoords[static_cast<size_t>(i)] =
+            currentMagic ? D3DXVECTOR2(t.F32(8 * i), t.F32(8 * i + 4)) : packedPair(t, 4 * i);
     }
-    for (int s = 0; s < kBodySlotCount; ++s) {
-        const int16_t count = record.I16(kInjuryCounts + 2 * s);
-        if (count < 0 || !seekBlock(stream, record.I32(kInjuryOffsets + 4 * s), count, 4)) {
+    for (int slot = 0; slot < kBodySlotCount; ++slot) {
+        const int16_t count = record.I16(kInjuryCounts + 2 * slot);
+        const int32_t at = record.I32(kInjuryOffsets + 4 * slot);
+        if (count < 0 || (count > 0 && !meshBlockFits(stream, at, count, 4))) {
             return refuseMeshFile(source, getName(), "injury coordinates lie outside the file");
         }
-        InjuryCoords[static_cast<size_t>(s)].resize(static_cast<size_t>(count));
-        for (D3DXVECTOR2& t : InjuryCoords[static_cast<size_t>(s)]) {
-            t = readPackedPair(stream);
+        const MeshFileBlock injury(stream, at);
+        std::vector<D3DXVECTOR2>& list = InjuryCoords[static_cast<size_t>(slot)];
+        list.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            list[static_cast<size_t>(i)] = packedPair(injury, 4 * i);
         }
     }
     return true;
 }
 
-bool CMeshPart::ReadFaces(const MeshFileBlock& record, CMemFile& stream, const char* source, bool archive) {
+bool CMeshPart::ReadFaces(const MeshFileBlock& record, CMemFile& stream, const char* source) {
     const int16_t faceCount = record.I16(kFaceCount);
     if (faceCount < 0 || !meshBlockFits(stream, record.I32(kFaces), faceCount, kMeshFaceRecordSize)) {
         return refuseMeshFile(source, getName(), "faces lie outside the file");
     }
     Faces.resize(static_cast<size_t>(faceCount));
-    // Per vertex, the body slots whose face list already holds it.
-    std::vector<uint32_t> slotsListed(archive ? static_cast<size_t>(GetVertexCount()) : 0u, 0u);
     for (int k = 0; k < faceCount; ++k) {
         const MeshFileBlock in(stream, record.I32(kFaces) + k * kMeshFaceRecordSize);
         MeshFace& face = Faces[static_cast<size_t>(k)];
@@ -221,9 +215,6 @@ bool CMeshPart::ReadFaces(const MeshFileBlock& record, CMemFile& stream, const c
             face.aiTexCoord[i] *= 2;
             face.aiInjuryCoord[i] *= 2;
         }
-        if (archive) {
-            LinkFace(face, slotsListed);
-        }
     }
     return true;
 }
@@ -249,7 +240,28 @@ bool CMeshPart::CheckFace(const MeshFace& face) const {
     return true;
 }
 
-// The slot face lists (first corner found at each vertex of the slot) and the vertex records.
+// The vertex records with the faces that use each vertex, and the slot face lists (the first corner found
+// at each vertex of the slot).
+void CMeshPart::LinkFaces() {
+    const size_t vertices = static_cast<size_t>(GetVertexCount());
+    VertexRecords.resize(vertices);
+    std::vector<uint32_t> uses(vertices, 0);
+    for (const MeshFace& face : Faces) {
+        for (int32_t position : face.aiVertex) {
+            ++uses[static_cast<size_t>(position / 3)];
+        }
+    }
+    for (size_t v = 0; v < vertices; ++v) {
+        VertexRecords[v].iPositionIndex = static_cast<int32_t>(3 * v);
+        VertexRecords[v].Faces.reserve(uses[v]);
+    }
+    // Per vertex, the body slots whose face list already holds it.
+    std::vector<uint32_t> slotsListed(vertices, 0);
+    for (MeshFace& face : Faces) {
+        LinkFace(face, slotsListed);
+    }
+}
+
 void CMeshPart::LinkFace(MeshFace& face, std::vector<uint32_t>& slotsListed) {
     for (int corner = 0; corner < 3; ++corner) {
         const int32_t position = face.aiVertex[corner];
@@ -259,7 +271,8 @@ void CMeshPart::LinkFace(MeshFace& face, std::vector<uint32_t>& slotsListed) {
             const uint32_t bit = 1u << face.iBodySlot;
             if ((listed & bit) == 0) {
                 listed |= bit;
-                SlotFaces[static_cast<size_t>(face.iBodySlot)].push_back({position, face.iFaceNumber, corner});
+                SlotFaces[static_cast<size_t>(face.iBodySlot)].push_back(
+                    {position, face.iFaceNumber, corner});
             }
         }
         face.aiVertexRecord[corner] = vertex;
@@ -269,7 +282,8 @@ void CMeshPart::LinkFace(MeshFace& face, std::vector<uint32_t>& slotsListed) {
 
 bool CMeshPart::ReadNormals(const MeshFileBlock& record, CMemFile& stream, const char* source) {
     const int16_t normalCount = record.I16(kNormalCount);
-    if (normalCount < 0 || !seekBlock(stream, record.I32(kNormals), normalCount, 3)) {
+    const int32_t normals = record.I32(kNormals);
+    if (normalCount < 0 || !meshBlockFits(stream, normals, normalCount, 3)) {
         return refuseMeshFile(source, getName(), "normals lie outside the file");
     }
     for (const MeshFace& face : Faces) {
@@ -279,15 +293,13 @@ bool CMeshPart::ReadNormals(const MeshFileBlock& record, CMemFile& stream, const
             }
         }
     }
+    const MeshFileBlock n(stream, normals);
     Normals.resize(static_cast<size_t>(normalCount));
-    for (D3DXVECTOR3& n : Normals) {
-        uint8_t b[3] = {};
-        for (uint8_t& c : b) {
-            stream.ReadUInt8(c);
-        }
-        const D3DXVECTOR3 stored(static_cast<int8_t>(b[0]) / 128.0f, static_cast<int8_t>(b[1]) / 128.0f,
-                                 static_cast<int8_t>(b[2]) / 128.0f);
-        D3DXVec3TransformNormal(&n, &stored, &m_mPart);
+    for (int i = 0; i < normalCount; ++i) {
+        const D3DXVECTOR3 stored(static_cast<int8_t>(n.U8(3 * i)) / 128.0f,
+                                 static_cast<int8_t>(n.U8(3 * i + 1)) / 128.0f,
+                                 static_cast<int8_t>(n.U8(3 * i + 2)) / 128.0f);
+        D3DXVec3TransformNormal(&Normals[static_cast<size_t>(i)], &stored, &m_mPart);
     }
     return true;
 }
@@ -335,25 +347,27 @@ bool CMeshPart::ReadSkinGroups(const MeshFileBlock& record, CMemFile& stream, co
     if (groups <= 0) {
         return true;
     }
-    if (!seekBlock(stream, record.I32(kSkinGroups), groups, 4)) {
-        return refuseMeshFile(source, getName(), "skin groups lie outside the file");
-    }
+    int64_t at = record.I32(kSkinGroups);
     Skinning.InfluenceLists.resize(static_cast<size_t>(groups));
     for (InfluenceList& list : Skinning.InfluenceLists) {
-        int32_t n = 0;
-        if (!stream.ReadInt32(n) || n < 0 || static_cast<int64_t>(n) * 8 > stream.GetRemaining()) {
+        if (!meshBlockFits(stream, at, 1, 4)) {
+            return refuseMeshFile(source, getName(), "skin groups lie outside the file");
+        }
+        const int32_t n = MeshFileBlock(stream, static_cast<int>(at)).I32(0);
+        at += 4;
+        if (!meshBlockFits(stream, at, n, 8)) {
             return refuseMeshFile(source, getName(), "a skin group runs past the file");
         }
+        const MeshFileBlock entries(stream, static_cast<int>(at));
         list.Entries.resize(static_cast<size_t>(n));
-        for (SkinInfluence& entry : list.Entries) {
-            int32_t vertex = 0;
-            stream.ReadInt32(vertex);
-            stream.ReadFloat32(entry.fWeight);
+        for (int i = 0; i < n; ++i) {
+            const int32_t vertex = entries.I32(8 * i);
             if (vertex < 0 || vertex >= GetVertexCount()) {
                 return refuseMeshFile(source, getName(), "a skin group names a vertex outside the part");
             }
-            entry.iFloatOffset = 3 * vertex;
+            list.Entries[static_cast<size_t>(i)] = {3 * vertex, entries.F32(8 * i + 4)};
         }
+        at += static_cast<int64_t>(n) * 8;
     }
     return true;
 }

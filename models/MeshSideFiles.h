@@ -30,10 +30,11 @@ void assignTexturesToMaterials(const std::vector<std::unique_ptr<MeshTextureRef>
 
 // The readers over a memory file: archive chooses getTexture (else addTexture); perSlot sends slot s to
 // record s of 22 (else every slot to the one record).
-void readTextureList(CMemFile& file, std::vector<std::unique_ptr<MeshTextureRef>>& textures, MeshMaterial* materials,
-                     int materialCount, IDirect3DDevice8* device, int mipLevels, bool archive);
-void readInjuries(CMemFile& file, BodySlotInjuries* records, bool perSlot, IDirect3DDevice8* device, int mipLevels,
-                  bool archive);
+void readTextureList(CMemFile& file, std::vector<std::unique_ptr<MeshTextureRef>>& textures,
+                     MeshMaterial* materials, int materialCount, IDirect3DDevice8* device, int mipLevels,
+                     bool archive);
+void readInjuries(CMemFile& file, BodySlotInjuries* records, bool perSlot, IDirect3DDevice8* device,
+                  int mipLevels, bool archive);
 
 // The texture list text of the given names: one block per name, entry 0 the name, the others "NONE".
 std::string formatTextureList(const std::vector<std::string>& names);

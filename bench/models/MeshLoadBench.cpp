@@ -117,7 +117,8 @@ int main() {
         CArchiveFile writer;
         const std::vector<uint8_t> a = encodeMshFile(creature);
         const std::vector<uint8_t> b = encodeMshFile(item);
-        if (!writer.Create(path.c_str(), 0) || writer.Append("creature.msh", a.data(), static_cast<uint32_t>(a.size())) < 0 ||
+        if (!writer.Create(path.c_str(), 0) ||
+            writer.Append("creature.msh", a.data(), static_cast<uint32_t>(a.size())) < 0 ||
             writer.Append("item.msh", b.data(), static_cast<uint32_t>(b.size())) < 0 || !writer.Finish()) {
             std::fprintf(stderr, "cannot write the archive\n");
             return 1;

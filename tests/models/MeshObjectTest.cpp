@@ -44,8 +44,8 @@ TEST(MeshObject, ContinuousLevelOfDetail) {
         size_t fills;
     };
     // Near 10, far 50; the first fill happens whenever the factor differs from the stored one (0 at first).
-    const Step steps[] = {{5, 1.0f, 1}, {10, 1.0f, 1}, {30, 0.5f, 2}, {30, 0.5f, 2}, {50, 0.0f, 3},
-                          {80, 0.0f, 3}, {40, 0.25f, 4}};
+    const Step steps[] = {{5, 1.0f, 1},  {10, 1.0f, 1}, {30, 0.5f, 2}, {30, 0.5f, 2},
+                          {50, 0.0f, 3}, {80, 0.0f, 3}, {40, 0.25f, 4}};
     auto model = loadedModel({"!a", "b"}, 1);
     for (const Step& s : steps) {
         model->SetLodDistance(s.distance, 0);
@@ -66,7 +66,8 @@ TEST(MeshObject, SteppedLevelsOfDetail) {
         float factor;
         size_t fills;
     };
-    const Step steps[] = {{5, 0, 1.0f, 1}, {15, 0, 1.0f, 1}, {35, 1, 0.0f, 2}, {50, 1, 0.0f, 2}, {29.9f, 0, 1.0f, 3}};
+    const Step steps[] = {
+        {5, 0, 1.0f, 1}, {15, 0, 1.0f, 1}, {35, 1, 0.0f, 2}, {50, 1, 0.0f, 2}, {29.9f, 0, 1.0f, 3}};
     auto model = loadedModel({"a"}, 1);
     model->SetSteppedLevels(1);
     for (const Step& s : steps) {
@@ -199,26 +200,16 @@ const RenderStateValue kModelRenderStates[] = {
 };
 
 const StageStateValue kModelStageStates[] = {
-    {0, D3DTSS_TEXCOORDINDEX, 0},
-    {0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP},
-    {0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP},
-    {0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR},
-    {0, D3DTSS_MINFILTER, D3DTEXF_LINEAR},
-    {0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR},
-    {1, D3DTSS_MAGFILTER, D3DTEXF_LINEAR},
-    {1, D3DTSS_MINFILTER, D3DTEXF_LINEAR},
-    {1, D3DTSS_MIPFILTER, D3DTEXF_LINEAR},
-    {0, D3DTSS_COLOROP, D3DTOP_MODULATE},
-    {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
-    {0, D3DTSS_COLORARG2, D3DTA_CURRENT},
-    {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
-    {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
-    {0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR},
-    {1, D3DTSS_COLOROP, D3DTOP_BLENDTEXTUREALPHA},
-    {1, D3DTSS_COLORARG1, D3DTA_TEXTURE},
-    {1, D3DTSS_COLORARG2, D3DTA_CURRENT},
-    {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
-    {1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
+    {0, D3DTSS_TEXCOORDINDEX, 0},           {0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP},
+    {0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP}, {0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR},
+    {0, D3DTSS_MINFILTER, D3DTEXF_LINEAR},  {0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR},
+    {1, D3DTSS_MAGFILTER, D3DTEXF_LINEAR},  {1, D3DTSS_MINFILTER, D3DTEXF_LINEAR},
+    {1, D3DTSS_MIPFILTER, D3DTEXF_LINEAR},  {0, D3DTSS_COLOROP, D3DTOP_MODULATE},
+    {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},   {0, D3DTSS_COLORARG2, D3DTA_CURRENT},
+    {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},   {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
+    {0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR},   {1, D3DTSS_COLOROP, D3DTOP_BLENDTEXTUREALPHA},
+    {1, D3DTSS_COLORARG1, D3DTA_TEXTURE},   {1, D3DTSS_COLORARG2, D3DTA_CURRENT},
+    {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},    {1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
     {1, D3DTSS_ALPHAARG2, D3DTA_CURRENT},
 };
 

@@ -1,5 +1,5 @@
-#include "MeshFixtures.h"
 #include "models/MeshSideFiles.h"
+#include "MeshFixtures.h"
 #include "tests/platform/d3d8/D3D8TestDevice.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,8 @@ protected:
     }
     bool build(ArchiveEntries entries) {
         for (const char* name : {"a", "b", "c", "d"}) {
-            entries.push_back({std::string("Textures\\") + name + ".tga", solidTga(static_cast<uint8_t>(name[0]), 0, 0)});
+            entries.push_back(
+                {std::string("Textures\\") + name + ".tga", solidTga(static_cast<uint8_t>(name[0]), 0, 0)});
         }
         return archive.Build(entries);
     }
@@ -163,8 +164,10 @@ TEST_F(SideFiles, InjuryWriterAndLooseReaders) {
     {
         const std::vector<uint8_t> r = solidTga(255, 0, 0);
         const std::vector<uint8_t> g = solidTga(0, 255, 0);
-        std::ofstream(red, std::ios::binary).write(reinterpret_cast<const char*>(r.data()), static_cast<long>(r.size()));
-        std::ofstream(green, std::ios::binary).write(reinterpret_cast<const char*>(g.data()), static_cast<long>(g.size()));
+        std::ofstream(red, std::ios::binary)
+            .write(reinterpret_cast<const char*>(r.data()), static_cast<long>(r.size()));
+        std::ofstream(green, std::ios::binary)
+            .write(reinterpret_cast<const char*>(g.data()), static_cast<long>(g.size()));
     }
     InjuryNames names;
     names[4][1][2] = red;

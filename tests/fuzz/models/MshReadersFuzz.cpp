@@ -47,7 +47,8 @@ float touch(const CMeshObject& model) {
             }
             for (int i = 0; i < 3; ++i) {
                 sum += part->Position(face.aiVertex[i]).x + part->TexCoord(face.aiTexCoord[i]).x +
-                       part->Normal(face.aiNormal[i]).x + static_cast<float>(part->Colours[static_cast<size_t>(face.aiColour[i])]);
+                       part->Normal(face.aiNormal[i]).x +
+                       static_cast<float>(part->Colours[static_cast<size_t>(face.aiColour[i])]);
                 if (face.bInjuryMapped != 0) {
                     sum += part->InjuryCoord(face.iBodySlot, face.aiInjuryCoord[i]).y;
                 }
