@@ -1,5 +1,7 @@
 #include "engine/D3DUtil.h"
 
+#include "engine/Log.h"
+
 #include <cstring>
 
 namespace {
@@ -96,6 +98,15 @@ void initDirectionalLight(D3DLIGHT8& light) {
     light.Range = D3DLIGHT_RANGE_MAX;
     light.Falloff = 1.0f;
     light.Attenuation1 = 1.0f;
+}
+
+void logHResult(HRESULT result, const char* message) {
+    if (message) {
+        logDebug("HRESULT failed: %08Xh - %s\nMessage: %s\n", static_cast<unsigned>(result),
+                 DXGetErrorString8(result), message);
+    } else {
+        logDebug("HRESULT failed: %08Xh - %s\n", static_cast<unsigned>(result), DXGetErrorString8(result));
+    }
 }
 
 void waitForFrame(IDirect3DDevice8* device) {

@@ -16,5 +16,9 @@ void initDirectionalLight(D3DLIGHT8& light);
 // timings of a software rasteriser are wrong without it. A null device returns at once.
 void waitForFrame(IDirect3DDevice8* device);
 
+// Logs a failed Direct3D call: "HRESULT failed: %08Xh - %s" with the code's name and, when a message
+// is given, "Message: %s" on the next line.
+void logHResult(HRESULT result, const char* message = nullptr);
+
 // The identity matrix that renderers pass as a world transform.
 extern D3DMATRIX g_matIdentity;

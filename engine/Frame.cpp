@@ -121,7 +121,7 @@ void waitForReset() {
 
 void logIfFailed(HRESULT result) {
     if (FAILED(result)) {
-        logDebug("HRESULT failed: %08Xh - %s\n", static_cast<unsigned>(result), DXGetErrorString8(result));
+        logHResult(result);
     }
 }
 

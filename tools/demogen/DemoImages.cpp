@@ -106,6 +106,50 @@ DemoImage titlePicture() {
     return image;
 }
 
+DemoImage skyGradientPicture() {
+    DemoImage image = blankImage(8, 64, 3);
+    for (int y = 0; y < image.height; ++y) {
+        const double t = static_cast<double>(y) / (image.height - 1);
+        for (int x = 0; x < image.width; ++x) {
+            setPixel(image, x, y, 255 - 140 * t, 255 - 130 * t, 255 - 100 * t);
+        }
+    }
+    return image;
+}
+
+DemoImage sunPicture() {
+    constexpr int kSize = 64;
+    DemoImage image = blankImage(kSize, kSize, 4);
+    const double centre = (kSize - 1) / 2.0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const double radius = std::hypot(x - centre, y - centre);
+            // A bright core of radius 12, then a halo that fades out by radius 31.
+            const double halo = std::clamp(1.0 - (radius - 12.0) / 19.0, 0.0, 1.0);
+            const double light = radius <= 12.0 ? 1.0 : halo * halo;
+            setPixel(image, x, y, 255 * light, 244 * light, 208 * light, 255 * light);
+        }
+    }
+    return image;
+}
+
+DemoImage moonPicture() {
+    constexpr int kSize = 64;
+    DemoImage image = blankImage(kSize, kSize, 4);
+    const double centre = (kSize - 1) / 2.0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const double radius = std::hypot(x - centre, y - centre);
+            const double edge = std::clamp(21.0 - radius, 0.0, 1.0);
+            const double patches = (std::hypot(x - 26.0, y - 25.0) < 6.0 ? 0.25 : 0.0) +
+                                   (std::hypot(x - 38.0, y - 36.0) < 4.5 ? 0.2 : 0.0);
+            const double light = edge * (1.0 - patches) * (1.0 - 0.2 * radius / 21.0);
+            setPixel(image, x, y, 225 * light, 230 * light, 245 * light, 255 * edge);
+        }
+    }
+    return image;
+}
+
 std::vector<uint8_t> encodeTga(const DemoImage& image) {
     std::vector<uint8_t> out;
     out.reserve(18 + image.pixels.size());

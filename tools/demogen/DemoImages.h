@@ -1,7 +1,7 @@
 #pragma once
 // The generated pictures of the demo game directory: a tileable log-in background, the selection
-// marker and the two splash pictures, all made from shapes and colours (no text), and a TGA encoder
-// for the pictures that go into archives.
+// marker, the two splash pictures and the sky's pictures, all made from shapes and colours (no text),
+// and a TGA encoder for the pictures that go into archives.
 
 #include <cstdint>
 #include <vector>
@@ -21,6 +21,12 @@ DemoImage selectionPicture();
 DemoImage copyrightsPicture();
 // The second splash picture: 512 x 256 rings over a dusk gradient.
 DemoImage titlePicture();
+// 8 x 64, the sky dome's tint of the clouds from the zenith (top row, white) to the horizon (grey).
+DemoImage skyGradientPicture();
+// 64 x 64 with alpha: the sun, a warm white disc with a soft halo on black.
+DemoImage sunPicture();
+// 64 x 64 with alpha: the moon, a pale disc with darker patches and a soft edge on black.
+DemoImage moonPicture();
 
 // Uncompressed true-colour TGA (type 2), rows stored top-down; 24 or 32 bits by the image's channels.
 std::vector<uint8_t> encodeTga(const DemoImage& image);
