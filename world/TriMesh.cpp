@@ -237,7 +237,10 @@ int TriMesh::LoadFromMemory(uint8_t* data, int size) {
     const size_t corners = static_cast<size_t>(count) * 3;
     positions.resize((flags & TRIMESH_POSITIONS) ? corners : 0);
     normals.resize((flags & TRIMESH_NORMALS) ? corners : 0);
-    uvSets.assign(static_cast<size_t>(sets), std::vector<D3DXVECTOR2>(corners));
+    uvSets.resize(static_cast<size_t>(sets));
+    for (std::vector<D3DXVECTOR2>& set : uvSets) {
+        set.resize(corners);
+    }
     colors.resize((flags & TRIMESH_COLORS) ? corners : 0);
     // Records without parts hold nothing to read.
     const size_t readCorners = bytesPerRecord > 0 ? corners : 0;

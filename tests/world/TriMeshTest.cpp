@@ -209,6 +209,7 @@ TEST(TriMesh, NegativeAndOversizedCountsAreRefusedBeforeAnythingIsAllocated) {
         {"a huge count", TRIMESH_POSITIONS | TRIMESH_COLORS, INT_MAX, 48, 0},
         {"records without parts: 3N would overflow", 0x10, INT_MAX / 3 + 1, 0, 0},
         {"records without parts hold nothing to read", 0x10, 1000, 0, 1},
+        {"records without parts allocate nothing", 0xFFFF0A00, INT_MAX / 3, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,7 +1,6 @@
 // Text layout of the bitmap fonts: any bytes (a text from the server or a data file), any layout
 // width and flags lay out, measure and move carets inside the text's own quads.
 #include "engine/D3DFont2.h"
-#include "platform/d3d8/D3D8NullBackend.h"
 #include "platform/d3d8/d3d8.h"
 #include "tests/platform/d3d8/TestPresentParams.h"
 
@@ -12,23 +11,10 @@
 
 namespace {
 
-IDirect3DDevice8* nullDevice() {
-    static IDirect3DDevice8* device = [] {
-        IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp = testPresentParams();
-        IDirect3DDevice8* created = nullptr;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, pp.hDeviceWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                          &created);
-        static_cast<D3D8NullBackend&>(created->backend()).setLogging(false);
-        return created;
-    }();
-    return device;
-}
-
 CD3DFont2& font() {
     static CD3DFont2* shared = [] {
         auto* created = new CD3DFont2("Arial", 12, 0);
-        created->createGlyphTexture(nullDevice());
+        created->createGlyphTexture(sharedNullDevice());
         created->recordStateBlocks();
         return created;
     }();

@@ -2,6 +2,7 @@
 // The present parameters of the devices that tests, fuzz targets and benchmarks create on the null back
 // end: an 800 x 600 full-screen device on a made-up window, lockable, with a D24S8 depth buffer.
 
+#include "platform/d3d8/D3D8NullBackend.h"
 #include "platform/d3d8/d3d8.h"
 
 #include <cstdint>
@@ -24,4 +25,20 @@ inline D3DPRESENT_PARAMETERS testPresentParams(UINT width = 800, UINT height = 6
     pp.AutoDepthStencilFormat = D3DFMT_D24S8;
     pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
     return pp;
+}
+
+// One device of the null back end for the whole process, with its call log off (fuzz targets): never
+// released.
+inline IDirect3DDevice8* sharedNullDevice() {
+    static IDirect3DDevice8* device = [] {
+        IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS pp = testPresentParams();
+        IDirect3DDevice8* created = nullptr;
+        if (d3d && d3d->CreateDevice(0, D3DDEVTYPE_HAL, pp.hDeviceWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                     &pp, &created) == D3D_OK) {
+            static_cast<D3D8NullBackend&>(created->backend()).setLogging(false);
+        }
+        return created;
+    }();
+    return device;
 }
