@@ -92,21 +92,22 @@ int texCountOf(DWORD fvf) {
     return static_cast<int>((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
 }
 
-IDirect3DVertexBuffer8* createBuffer(IDirect3DDevice8* device, int triangleCount, DWORD fvf, DWORD usage,
-                                     D3DPOOL pool) {
+// A vertex buffer of 3 x triangleCount vertices, locked whole: its bytes, or null (and no buffer) when
+// it cannot be made or locked.
+BYTE* createLocked(IDirect3DDevice8* device, int triangleCount, DWORD fvf, DWORD usage, D3DPOOL pool,
+                   IDirect3DVertexBuffer8*& buffer) {
+    buffer = nullptr;
     const uint64_t bytes = static_cast<uint64_t>(triangleCount) * 3 * D3DXGetFVFVertexSize(fvf);
-    IDirect3DVertexBuffer8* buffer = nullptr;
     if (!device || bytes == 0 || bytes > UINT_MAX ||
         FAILED(device->CreateVertexBuffer(static_cast<UINT>(bytes), usage, fvf, pool, &buffer))) {
+        buffer = nullptr;
         return nullptr;
     }
-    return buffer;
-}
-
-BYTE* lockWhole(IDirect3DVertexBuffer8* buffer) {
     BYTE* data = nullptr;
     if (FAILED(buffer->Lock(0, 0, &data, 0)) || !data) {
         logDebug("TriMesh: failed to lock vertex buffer !\n");
+        buffer->Release();
+        buffer = nullptr;
         return nullptr;
     }
     return data;
@@ -126,12 +127,9 @@ IDirect3DVertexBuffer8* buildBuffer(const TriMesh& mesh, IDirect3DDevice8* devic
                      [&holds](const std::vector<D3DXVECTOR2>& set) { return holds(set.size()); })) {
         return nullptr;
     }
-    IDirect3DVertexBuffer8* buffer = createBuffer(device, mesh.triangleCount, fvf, usage, pool);
-    BYTE* data = buffer ? lockWhole(buffer) : nullptr;
+    IDirect3DVertexBuffer8* buffer = nullptr;
+    BYTE* data = createLocked(device, mesh.triangleCount, fvf, usage, pool, buffer);
     if (!data) {
-        if (buffer) {
-            buffer->Release();
-        }
         return nullptr;
     }
     VertexWriter out(data);
@@ -163,12 +161,9 @@ IDirect3DVertexBuffer8* readHoloMesh(CMemFile& file, D3DCOLOR color, int* triang
     if (!countFits(count, file.GetRemaining(), kHoloRecordBytes, "readHoloMesh")) {
         return nullptr;
     }
-    IDirect3DVertexBuffer8* buffer = createBuffer(g_D3DWrapper.m_pDevice, count, fvf, 0, D3DPOOL_MANAGED);
-    BYTE* data = buffer ? lockWhole(buffer) : nullptr;
+    IDirect3DVertexBuffer8* buffer = nullptr;
+    BYTE* data = createLocked(g_D3DWrapper.m_pDevice, count, fvf, 0, D3DPOOL_MANAGED, buffer);
     if (!data) {
-        if (buffer) {
-            buffer->Release();
-        }
         return nullptr;
     }
     VertexWriter out(data);

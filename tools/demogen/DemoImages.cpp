@@ -29,6 +29,19 @@ void setPixel(DemoImage& image, int x, int y, double r, double g, double b, doub
     }
 }
 
+// A 64 x 64 picture with alpha whose pixels shade sets from their distance to the middle.
+template <typename Shade> DemoImage roundPicture(Shade shade) {
+    constexpr int kSize = 64;
+    DemoImage image = blankImage(kSize, kSize, 4);
+    const double centre = (kSize - 1) / 2.0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            shade(image, x, y, std::hypot(x - centre, y - centre));
+        }
+    }
+    return image;
+}
+
 void putU16(std::vector<uint8_t>& out, unsigned value) {
     out.push_back(static_cast<uint8_t>(value & 0xFF));
     out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
@@ -52,17 +65,10 @@ DemoImage loginBackPicture() {
 }
 
 DemoImage selectionPicture() {
-    constexpr int kSize = 64;
-    DemoImage image = blankImage(kSize, kSize, 4);
-    const double centre = (kSize - 1) / 2.0;
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
-            const double radius = std::hypot(x - centre, y - centre);
-            const double ring = std::max(0.0, 1.0 - std::abs(radius - 26.0) / 4.0);
-            setPixel(image, x, y, 255, 255, 255, 255 * ring);
-        }
-    }
-    return image;
+    return roundPicture([](DemoImage& image, int x, int y, double radius) {
+        const double ring = std::max(0.0, 1.0 - std::abs(radius - 26.0) / 4.0);
+        setPixel(image, x, y, 255, 255, 255, 255 * ring);
+    });
 }
 
 DemoImage copyrightsPicture() {
@@ -118,36 +124,22 @@ DemoImage skyGradientPicture() {
 }
 
 DemoImage sunPicture() {
-    constexpr int kSize = 64;
-    DemoImage image = blankImage(kSize, kSize, 4);
-    const double centre = (kSize - 1) / 2.0;
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
-            const double radius = std::hypot(x - centre, y - centre);
-            // A bright core of radius 12, then a halo that fades out by radius 31.
-            const double halo = std::clamp(1.0 - (radius - 12.0) / 19.0, 0.0, 1.0);
-            const double light = radius <= 12.0 ? 1.0 : halo * halo;
-            setPixel(image, x, y, 255 * light, 244 * light, 208 * light, 255 * light);
-        }
-    }
-    return image;
+    return roundPicture([](DemoImage& image, int x, int y, double radius) {
+        // A bright core of radius 12, then a halo that fades out by radius 31.
+        const double halo = std::clamp(1.0 - (radius - 12.0) / 19.0, 0.0, 1.0);
+        const double light = radius <= 12.0 ? 1.0 : halo * halo;
+        setPixel(image, x, y, 255 * light, 244 * light, 208 * light, 255 * light);
+    });
 }
 
 DemoImage moonPicture() {
-    constexpr int kSize = 64;
-    DemoImage image = blankImage(kSize, kSize, 4);
-    const double centre = (kSize - 1) / 2.0;
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
-            const double radius = std::hypot(x - centre, y - centre);
-            const double edge = std::clamp(21.0 - radius, 0.0, 1.0);
-            const double patches = (std::hypot(x - 26.0, y - 25.0) < 6.0 ? 0.25 : 0.0) +
-                                   (std::hypot(x - 38.0, y - 36.0) < 4.5 ? 0.2 : 0.0);
-            const double light = edge * (1.0 - patches) * (1.0 - 0.2 * radius / 21.0);
-            setPixel(image, x, y, 225 * light, 230 * light, 245 * light, 255 * edge);
-        }
-    }
-    return image;
+    return roundPicture([](DemoImage& image, int x, int y, double radius) {
+        const double edge = std::clamp(21.0 - radius, 0.0, 1.0);
+        const double patches = (std::hypot(x - 26.0, y - 25.0) < 6.0 ? 0.25 : 0.0) +
+                               (std::hypot(x - 38.0, y - 36.0) < 4.5 ? 0.2 : 0.0);
+        const double light = edge * (1.0 - patches) * (1.0 - 0.2 * radius / 21.0);
+        setPixel(image, x, y, 225 * light, 230 * light, 245 * light, 255 * edge);
+    });
 }
 
 std::vector<uint8_t> encodeTga(const DemoImage& image) {
