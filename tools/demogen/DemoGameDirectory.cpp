@@ -6,6 +6,7 @@
 #include "tools/demogen/DemoSounds.h"
 #include "tools/emfwriter/EMFWriter.h"
 #include "tools/gamedata/DemoGameData.h"
+#include "tools/skywriter/SkyWriter.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -131,7 +132,12 @@ bool DemoGameDirectory::writeTerrainMap() {
         std::fprintf(stderr, "demogen: cannot create %s: %s\n", path("map").c_str(), error.message().c_str());
         return false;
     }
-    return emfWriteMap(path("map/kgb.gm"), emfGenerateMap(kMapColumns, kMapRows, kMapQuads));
+    EMFMapFiles map = emfGenerateMap(kMapColumns, kMapRows, kMapQuads);
+    // The sky's mesh and pictures live in the map's textures archive, where the atmospherics look.
+    for (auto& entry : skyArchiveEntries()) {
+        map.textures.push_back(std::move(entry));
+    }
+    return emfWriteMap(path("map/kgb.gm"), map);
 }
 
 bool DemoGameDirectory::writeEffectArchive() {

@@ -12,6 +12,7 @@
 #include "net/ConnectionSettings.h"
 #include "platform/d3dx/D3DXImage.h"
 #include "sound/WaveData.h"
+#include "world/TriMesh.h"
 
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,44 @@ TEST_F(Demogen, GameArchiveHoldsTexturesThatDecode) {
         delete[] data;
         EXPECT_EQ(image.width(), c.size);
         EXPECT_EQ(image.height(), c.size);
+        EXPECT_EQ(image.format, c.format);
+    }
+}
+
+TEST_F(Demogen, MapTexturesArchiveHoldsTheSkyMeshAndPictures) {
+    ASSERT_EQ(s_Status, 0);
+    CArchiveFile archive;
+    ASSERT_GE(archive.Open(game("map/kgb.gt").c_str()), 0);
+    CMemFile file;
+    ASSERT_EQ(archive.LoadMemFile(file, "util_objects\\sky_mesh"), 1);
+    TriMesh mesh;
+    ASSERT_EQ(mesh.LoadFromMemory(file.GetData(), file.GetSize()), 1);
+    EXPECT_EQ(mesh.uvSetCount, 2);
+    EXPECT_GT(mesh.triangleCount, 100);
+    mesh.ComputeBounds();
+    // Stored z up, read y up: the dome rises from its rim on the ground to its zenith.
+    EXPECT_NEAR(mesh.boundsMin.y, 0.0f, 0.01f);
+    EXPECT_GT(mesh.boundsMax.y, 100.0f);
+    EXPECT_NEAR(mesh.boundsMax.x, -mesh.boundsMin.x, 0.01f);
+    struct Case {
+        const char* entry;
+        UINT width;
+        UINT height;
+        D3DFORMAT format;
+    };
+    const Case cases[] = {{"util_textures\\sky_gradient", 8, 64, D3DFMT_X8R8G8B8},
+                          {"util_textures\\sun", 64, 64, D3DFMT_A8R8G8B8},
+                          {"util_textures\\moon", 64, 64, D3DFMT_A8R8G8B8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        ArchiveEntry entry{};
+        uint8_t* data = archive.LoadByName(c.entry, &entry);
+        ASSERT_NE(data, nullptr);
+        D3DXDecodedImage image;
+        EXPECT_TRUE(d3dxDecodeImage(data, entry.nUnpackedSize, image));
+        delete[] data;
+        EXPECT_EQ(image.width(), c.width);
+        EXPECT_EQ(image.height(), c.height);
         EXPECT_EQ(image.format, c.format);
     }
 }
