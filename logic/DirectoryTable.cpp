@@ -1,9 +1,9 @@
 #include "logic/DirectoryTable.h"
 
 #include "engine/Log.h"
+#include "engine/SortedMapKeys.h"
 #include "logic/DataFiles.h"
 #include "logic/GameFileLookup.h"
-#include "logic/SortedMapKeys.h"
 
 #include <cstring>
 

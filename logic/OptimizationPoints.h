@@ -2,7 +2,7 @@
 // Named profiling points that the game model opens and closes around its costly sections. Every begin
 // must be matched by an end within the frame; the frame's end logs the unbalanced points.
 
-#include "logic/SortedMap.h"
+#include "engine/SortedMap.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
-#include "logic/SortedMap.h"
-#include "logic/OwnedMap.h"
+#include "engine/SortedMap.h"
+#include "engine/OwnedMap.h"
 
 #include <gtest/gtest.h>
 

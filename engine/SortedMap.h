@@ -12,7 +12,7 @@
 // Erasing keeps every other node where it is (the erased node is the one freed), so a walk may
 // erase the entry it stands on: take Next before the erase, or use EraseAndNext.
 
-#include "logic/SortedMapKeys.h"
+#include "engine/SortedMapKeys.h"
 
 #include <cstddef>
 #include <iterator>

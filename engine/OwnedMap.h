@@ -3,7 +3,7 @@
 // SortedMap (equal keys to the right, a failed Find yields the sentinel with the cursor on Nil); the
 // destructor deletes every value and the sentinel with Deleter.
 
-#include "logic/SortedMap.h"
+#include "engine/SortedMap.h"
 
 template <class V, class KeyPolicy, class Deleter = std::default_delete<V>> class OwnedMap {
 public:

@@ -1,5 +1,5 @@
-#include "logic/PtrArray.h"
-#include "logic/PtrList.h"
+#include "engine/PtrArray.h"
+#include "engine/PtrList.h"
 
 #include <gtest/gtest.h>
 

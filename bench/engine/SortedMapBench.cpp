@@ -5,7 +5,7 @@
 // faster. Insertion is shown without a target: keeping the in-order thread costs a write to a
 // neighbour node on every insert, which std::multimap does not pay.
 
-#include "logic/SortedMap.h"
+#include "engine/SortedMap.h"
 
 #include <algorithm>
 #include <chrono>
