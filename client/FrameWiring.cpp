@@ -7,6 +7,7 @@
 #include "engine/FrameHooks.h"
 #include "engine/InputStep.h"
 #include "engine/Screenshot.h"
+#include "fx/FxManager.h"
 #include "sound/BackgroundMusic.h"
 #include "sound/DirectSound3DManager.h"
 
@@ -25,6 +26,14 @@ void updateListener(const D3DXVECTOR3& player, const D3DXVECTOR3& eye, const D3D
     }
 }
 
+void updateEffects(float frameFactor) {
+    g_FxManager.Update(frameFactor);
+}
+
+void renderEffects() {
+    g_FxManager.Render();
+}
+
 } // namespace
 
 void wireFrame(ShellHooks& hooks) {
@@ -33,6 +42,8 @@ void wireFrame(ShellHooks& hooks) {
     FrameHooks frame;
     frame.updateMusic = updateMusic;
     frame.updateSoundListener = updateListener;
+    frame.updateEffects = updateEffects;
+    frame.renderEffects = renderEffects;
     wireUserInterfaceFrame(frame);
     // Last: the showcase fills only what nothing else filled.
     wireShowcase(frame);

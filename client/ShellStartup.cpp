@@ -9,6 +9,7 @@
 #include "engine/Startup.h"
 #include "engine/StartupHooks.h"
 #include "engine/TextureManager.h"
+#include "fx/FxManager.h"
 #include "logic/GameFileLookup.h"
 #include "logic/IndexFiles.h"
 #include "models/CpuCaps.h"
@@ -59,6 +60,11 @@ void readSoundSettings() {
     g_aSoundVolumes[3] = g_aSoundSettings[SOUND_SETTING_FX_VOLUME];
 }
 
+// Every emitter left once the logic has given up its own, while the device exists.
+void releaseEffects() {
+    g_FxManager.ReleaseAllEmitters();
+}
+
 void startAmbientMusic(HWND window) {
     initAmbientMusic(g_szGameDir, window);
 }
@@ -72,6 +78,7 @@ StartupHooks clientStartupHooks() {
     hooks.initAmbientMusic = startAmbientMusic;
     hooks.closeAmbientMusic = closeAmbientMusic;
     hooks.destroySoundManager = destroySoundManager;
+    hooks.releaseEffects = releaseEffects;
     wireUserInterfaceStartup(hooks);
     return hooks;
 }

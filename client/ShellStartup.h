@@ -1,7 +1,7 @@
 #pragma once
 // The client's wiring of the start-up: the engine's start-up and shut-down with the steps of the
-// subsystems built so far (sound, music, sound settings, processor test, game file lookup), and the
-// frame.
+// subsystems built so far (sound, music, sound settings, processor test, game file lookup, the release
+// of the particle effects), and the frame.
 
 #include "engine/MainWindow.h"
 

@@ -509,6 +509,7 @@ void exitGame() {
     runShutdownHook(g_Hooks.releasePlants, "plants");
     logStartup("Closing logic\n");
     releaseLogic();
+    runShutdownHook(g_Hooks.releaseEffects, "effects");
     logStartup("Closing locals\n");
     releaseLocals();
     logStartup("Closing world\n");

@@ -69,6 +69,8 @@ struct StartupHooks {
     void (*destroyUserInterface)() = nullptr;
     void (*releasePlants)() = nullptr;
     void (*releasePlayerLogic)() = nullptr;
+    // The particle effects still alive after the logic, while the device exists.
+    void (*releaseEffects)() = nullptr;
     void (*releasePlayerSelection)() = nullptr;
     void (*releaseShadows)() = nullptr;
     void (*destroyAtmospherics)() = nullptr;

@@ -80,6 +80,9 @@ public:
     bool removeSound(CSoundItem* item, bool deleteItem);
     void removeAll();
 
+    // True while the manager holds the item (from its creation until removeSound, removeAll or destroy);
+    // holders of an item touch it only then.
+    bool holdsSound(const CSoundItem* item) const { return item != nullptr && m_Sounds.Find(item) >= 0; }
     CSoundItem* findSound(int32_t id);
     CSoundItem* findByName(const char* path);
     CSoundItem* findInArchive(int32_t index);

@@ -4,8 +4,8 @@
 // routing, a fade-in and fade-out, the child windows it owns, a name, a tooltip and an optional
 // collision picture for a pixel-exact hit test. Main thread only.
 
+#include "engine/PtrArray.h"
 #include "engine/TgaImage.h"
-#include "logic/PtrArray.h"
 #include "platform/d3d8/d3d8.h"
 #include "ui/FRect.h"
 #include "ui/TextureTiles.h"

@@ -15,25 +15,12 @@ constexpr UINT kHeight = 48;
 class FontGLTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(glTestWindow(), nullptr) << SDL_GetError();
-        useGLBackend();
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(d3d, nullptr);
-        D3DPRESENT_PARAMETERS pp = glTestPresentParameters(kWidth, kHeight, D3DFMT_A8R8G8B8);
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, glTestHandle(), D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                    &pp, &device),
-                  D3D_OK);
+        createGLTestDevice(kWidth, kHeight, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, &d3d, &device);
     }
 
     void TearDown() override {
         font.reset();
-        if (device) {
-            EXPECT_EQ(device->Release(), 0u);
-        }
-        if (d3d) {
-            d3d->Release();
-        }
-        d3d8SetBackendFactory(nullptr);
+        releaseGLTestDevice(d3d, device);
     }
 
     std::vector<D3DCOLOR> readBack() { return readBackBuffer(device, kWidth, kHeight); }

@@ -127,6 +127,7 @@ StartupHooks recordingHooks() {
     h.destroyUserInterface = [] { mark("destroyUserInterface"); };
     h.releasePlants = [] { mark("releasePlants"); };
     h.releasePlayerLogic = [] { mark("releasePlayerLogic"); };
+    h.releaseEffects = [] { mark("releaseEffects"); };
     h.releasePlayerSelection = [] { mark("releasePlayerSelection"); };
     h.releaseShadows = [] { mark("releaseShadows"); };
     h.destroyAtmospherics = [] { mark("destroyAtmospherics"); };
@@ -292,6 +293,7 @@ const std::vector<std::string> kShutdown = {
     "[releasePlants]\n",
     "Closing logic\n",
     "[releasePlayerLogic]\n",
+    "[releaseEffects]\n",
     "Closing locals\n",
     "[releasePlayerSelection]\n",
     "[releaseShadows]\n",

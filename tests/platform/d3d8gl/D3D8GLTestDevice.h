@@ -51,6 +51,33 @@ inline D3DPRESENT_PARAMETERS glTestPresentParameters(UINT width, UINT height, D3
     return pp;
 }
 
+// A device on the hidden window's GL back end with a back buffer of that size and format.
+inline void createGLTestDevice(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                               IDirect3D8** d3d, IDirect3DDevice8** device) {
+    ASSERT_NE(glTestWindow(), nullptr) << SDL_GetError();
+    useGLBackend();
+    *d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(*d3d, nullptr);
+    D3DPRESENT_PARAMETERS pp = glTestPresentParameters(width, height, format, multiSample);
+    ASSERT_EQ((*d3d)->CreateDevice(0, D3DDEVTYPE_HAL, glTestHandle(), D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                   &pp, device),
+              D3D_OK);
+}
+
+// Releases what createGLTestDevice made (the device must hold nothing else) and restores the default
+// back end.
+inline void releaseGLTestDevice(IDirect3D8*& d3d, IDirect3DDevice8*& device) {
+    if (device) {
+        EXPECT_EQ(device->Release(), 0u);
+        device = nullptr;
+    }
+    if (d3d) {
+        d3d->Release();
+        d3d = nullptr;
+    }
+    d3d8SetBackendFactory(nullptr);
+}
+
 struct TLVertex {
     float x, y, z, rhw;
     D3DCOLOR diffuse;
@@ -127,14 +154,8 @@ protected:
     void SetUp() override { open(D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE); }
 
     void open(D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample) {
-        ASSERT_NE(glTestWindow(), nullptr) << SDL_GetError();
-        useGLBackend();
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(d3d, nullptr);
-        D3DPRESENT_PARAMETERS pp = glTestPresentParameters(kSize, kSize, format, multiSample);
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, glTestHandle(), D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                    &pp, &device),
-                  D3D_OK);
+        createGLTestDevice(kSize, kSize, format, multiSample, &d3d, &device);
+        ASSERT_NE(device, nullptr);
         gl = dynamic_cast<D3D8GLBackend*>(&device->backend());
         ASSERT_NE(gl, nullptr);
         device->SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -150,14 +171,8 @@ protected:
         textures.clear();
         if (device) {
             device->EndScene();
-            EXPECT_EQ(device->Release(), 0u);
-            device = nullptr;
         }
-        if (d3d) {
-            d3d->Release();
-            d3d = nullptr;
-        }
-        d3d8SetBackendFactory(nullptr);
+        releaseGLTestDevice(d3d, device);
     }
 
     void TearDown() override { close(); }

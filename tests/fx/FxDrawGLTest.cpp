@@ -1,0 +1,135 @@
+// Particles drawn through the OpenGL back end on Mesa's software rasteriser: a square and a standing
+// quad light up where they stand and nowhere else.
+
+#include "fx/FxManager.h"
+#include "fx/FxParticle.h"
+#include "tests/fx/FxTestSupport.h"
+#include "tests/platform/d3d8gl/D3D8GLTestDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+namespace {
+
+constexpr UINT kSize = 64;
+
+class FxDrawGLTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(glTestWindow(), nullptr) << SDL_GetError();
+        useGLBackend();
+        d3d = Direct3DCreate8(D3D_SDK_VERSION);
+        ASSERT_NE(d3d, nullptr);
+        D3DPRESENT_PARAMETERS pp = glTestPresentParameters(kSize, kSize, D3DFMT_A8R8G8B8);
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, glTestHandle(), D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                    &pp, &device),
+                  D3D_OK);
+        ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &white), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(white->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        *static_cast<DWORD*>(locked.pBits) = 0xFFFFFFFF;
+        white->UnlockRect(0);
+
+        // 90 degrees of view from 10 in front of the origin: 3.2 pixels a unit at the origin's depth.
+        D3DXMATRIX projection;
+        D3DXMatrixPerspectiveFovLH(&projection, std::numbers::pi_v<float> / 2.0f, 1.0f, 1.0f, 100.0f);
+        device->SetTransform(D3DTS_PROJECTION, &projection);
+        D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+        D3DXMatrixLookAtLH(&view, &eye, &lookAt, &up);
+        manager = std::make_unique<FxManager>();
+        manager->SetResourcePaths(&device, &view, nullptr, &eye, &lookAt);
+    }
+
+    void TearDown() override {
+        manager.reset();
+        if (white) {
+            white->Release();
+        }
+        releaseGLTestDevice(d3d, device);
+    }
+
+    // A started emitter of the tests' type with one particle at the place, drawn white texture times
+    // its colour.
+    FxTestEmitter* emitterAt(const D3DXVECTOR3& at, D3DCOLOR colour) {
+        auto* emitter = new FxTestEmitter(manager.get());
+        manager->RegisterEmitter(emitter);
+        emitter->Start();
+        emitter->m_pTexture = white;
+        emitter->m_dwColor = colour;
+        emitter->m_iParticlesPerEmission = 0;
+        emitter->setPosition(at.x, at.y, at.z);
+        emitter->EmitParticle();
+        return emitter;
+    }
+
+    std::vector<D3DCOLOR> frame() {
+        EXPECT_EQ(device->BeginScene(), D3D_OK);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        manager->Render();
+        device->EndScene();
+        std::vector<D3DCOLOR> pixels(kSize * kSize);
+        IDirect3DSurface8* back = nullptr;
+        EXPECT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        EXPECT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        for (UINT y = 0; y < kSize; ++y) {
+            std::memcpy(pixels.data() + y * kSize, static_cast<BYTE*>(locked.pBits) + y * locked.Pitch,
+                        kSize * 4);
+        }
+        back->UnlockRect();
+        back->Release();
+        return pixels;
+    }
+
+    // The emitters' textures are the test's own: they go back to the test, not the texture manager.
+    void forgetTextures() {
+        for (FxList<FxEmitter>* list : {&manager->m_ActiveEmitters, &manager->m_InactiveEmitters}) {
+            for (auto* node = list->Head(); node != nullptr; node = node->next) {
+                node->value->m_pTexture = nullptr;
+            }
+        }
+    }
+
+    IDirect3D8* d3d = nullptr;
+    IDirect3DDevice8* device = nullptr;
+    IDirect3DTexture8* white = nullptr;
+    D3DXVECTOR3 eye{0.0f, 0.0f, -10.0f};
+    D3DXVECTOR3 lookAt{0.0f, 0.0f, 0.0f};
+    D3DXMATRIX view;
+    std::unique_ptr<FxManager> manager;
+};
+
+DWORD red(D3DCOLOR c) {
+    return (c >> 16) & 0xFF;
+}
+DWORD green(D3DCOLOR c) {
+    return (c >> 8) & 0xFF;
+}
+
+} // namespace
+
+TEST_F(FxDrawGLTest, ASquareAndAStandingQuadLightWhereTheyStand) {
+    // A red square of half size 2 around (-2, 0, 0): pixels x 19 to 32, y 26 to 38.
+    FxTestEmitter* square = emitterAt(D3DXVECTOR3(-2.0f, 0.0f, 0.0f), 0xFFFF0000);
+    square->m_fParticleSize = 20.0f;
+    square->m_pLastParticle->m_fSize = 20.0f;
+    // A green standing quad 2 wide and 2 high on (2, -1, 0): pixels x 35 to 42, y 29 to 35.
+    FxTestEmitter* standing = emitterAt(D3DXVECTOR3(2.0f, -1.0f, 0.0f), 0xFF00FF00);
+    standing->m_iDrawShape = FX_SHAPE_STANDING_QUAD;
+    standing->m_fWidthFactor = 10.0f;
+    standing->m_fHeightFactor = 10.0f;
+    const std::vector<D3DCOLOR> pixels = frame();
+    auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * kSize + x]; };
+
+    EXPECT_GT(red(at(25, 32)), 200u);
+    EXPECT_LT(green(at(25, 32)), 30u);
+    EXPECT_GT(green(at(38, 32)), 200u);
+    EXPECT_LT(red(at(38, 32)), 30u);
+    // Beside and above the shapes the background stays dark.
+    for (auto [x, y] : {std::pair{5, 5}, std::pair{58, 58}, std::pair{25, 20}, std::pair{38, 26},
+                        std::pair{45, 32}, std::pair{33, 32}}) {
+        EXPECT_LT(red(at(x, y)) + green(at(x, y)), 30u) << x << "," << y;
+    }
+    forgetTextures();
+}
