@@ -3,7 +3,7 @@
 // model keeps its instances in m_Steps, keyed by step id; the instance of step id 0 is its default
 // instance.
 
-#include "logic/SortedMapKeys.h"
+#include "engine/SortedMapKeys.h"
 
 #include <cstdint>
 

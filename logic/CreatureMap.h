@@ -1,7 +1,7 @@
 #pragma once
 // CreatureMap: creatures by id (the player logic's map of every other creature).
 
-#include "logic/SortedMap.h"
+#include "engine/SortedMap.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 // The effect entries of a creature (m_Effects): one per effect id that its things give, and the timed
 // effects (m_TimedEffects) that steps put on it until their due time.
 
-#include "logic/PtrArray.h"
-#include "logic/SortedMap.h"
+#include "engine/PtrArray.h"
+#include "engine/SortedMap.h"
 
 #include <cstdint>
 

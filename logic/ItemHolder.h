@@ -2,7 +2,7 @@
 // ItemHolder: a pile of things at a world position (a creature's own pile, a pile in the world or a
 // corpse), kept in the world logic's holder map by id. The pile does not own its things.
 
-#include "logic/SortedMap.h"
+#include "engine/SortedMap.h"
 #include "logic/Thing.h"
 #include "platform/d3dx/d3dx8.h"
 

@@ -3,7 +3,7 @@
 // the meshes the player logic loads by number), shared by mesh number with a reference count. The
 // world logic owns one cache for the whole run; entries stay until it goes.
 
-#include "logic/SortedMap.h"
+#include "engine/SortedMap.h"
 
 #include <cstdint>
 

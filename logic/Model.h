@@ -8,14 +8,14 @@
 // model as a CameraSubject, and steps run on it as an ActionSubject.
 
 #include "engine/Camera.h"
+#include "engine/PtrArray.h"
+#include "engine/PtrList.h"
+#include "engine/SortedMap.h"
 #include "logic/ActionInstance.h"
 #include "logic/ActionSubject.h"
 #include "logic/CreatureMap.h"
 #include "logic/EffectEntry.h"
-#include "logic/PtrArray.h"
-#include "logic/PtrList.h"
 #include "logic/Slots.h"
-#include "logic/SortedMap.h"
 #include "logic/StatRecords.h"
 #include "logic/Thing.h"
 #include "platform/d3dx/d3dx8.h"

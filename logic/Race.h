@@ -2,8 +2,8 @@
 // Race: the record of a creature type (0 to 15 the player races, 16 and above creature types), read
 // from its race file. g_apRaces holds the 64 records by type; an empty entry means no race.
 
+#include "engine/PtrArray.h"
 #include "logic/Profile.h"
-#include "logic/PtrArray.h"
 #include "logic/Slots.h"
 
 #include <cstdint>

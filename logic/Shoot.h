@@ -2,8 +2,8 @@
 // Shoot: a projectile on its way, keyed by shot id in the world logic's shot map. Projectile steps run
 // with the shot as their subject.
 
+#include "engine/SortedMap.h"
 #include "logic/ActionSubject.h"
-#include "logic/SortedMap.h"
 #include "platform/d3dx/d3dx8.h"
 
 #include <cstdint>

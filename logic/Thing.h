@@ -2,7 +2,7 @@
 // Thing: one item instance, given by the server, with its preset (the item type). Things are kept in
 // thing maps keyed by id; id 0 marks a map's sentinel thing.
 
-#include "logic/SortedMap.h"
+#include "engine/SortedMap.h"
 #include "logic/StatRecords.h"
 #include "platform/d3dx/d3dx8.h"
 

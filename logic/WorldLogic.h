@@ -4,10 +4,10 @@
 // exists; its twelve virtual operations are the game model's only road to the network and to the
 // creature lists, and the player logic overrides them.
 
+#include "engine/PtrArray.h"
+#include "engine/PtrList.h"
 #include "logic/CreatureMap.h"
 #include "logic/ItemHolder.h"
-#include "logic/PtrArray.h"
-#include "logic/PtrList.h"
 #include "logic/Shoot.h"
 #include "platform/d3dx/d3dx8.h"
 
