@@ -286,29 +286,41 @@ TEST_F(Music, ShutDownLowersTheOutputVolumeInSteps) {
     EXPECT_FALSE(audioLibraryBound());
 }
 
-TEST_F(Music, PlayAfterAllTracksAreClosedDoesNothing) {
-    start();
-    g_pBgMusic->CloseAllTracks();
-    for (const FakeAudioStream& s : fake->streams) {
-        EXPECT_FALSE(s.open);
+// A closed track is no longer loaded: playing after every track was closed does nothing (it used the
+// freed stream before). No audio library is needed: the streams here were never opened.
+TEST(MusicTracks, PlayAfterAllTracksAreClosedDoesNothing) {
+    resetSoundSettings();
+    BackgroundMusic music;
+    for (MusicTrackList* list : {&music.m_Ambient, &music.m_Battle}) {
+        for (int i = 0; i < 3; ++i) {
+            list->m_Tracks[i].m_pStream = new MusicStream;
+            list->m_Tracks[i].m_bLoaded = TRUE;
+        }
+        list->m_iCount = 3;
     }
-    for (const MusicTrackList* list : {&g_pBgMusic->m_Ambient, &g_pBgMusic->m_Battle}) {
-        for (int i = 0; i < list->m_iCount; ++i) {
+    music.m_Ambient.PlayIndex(0, 0);
+    music.m_iMusicType = MUSIC_TYPE_AMBIENT;
+    music.CloseAllTracks();
+    for (const MusicTrackList* list : {&music.m_Ambient, &music.m_Battle}) {
+        for (int i = 0; i < 3; ++i) {
             EXPECT_FALSE(list->m_Tracks[i].m_bLoaded);
             EXPECT_FALSE(list->m_Tracks[i].m_bActive);
+            EXPECT_EQ(list->m_Tracks[i].m_pStream, nullptr);
         }
     }
-    g_pBgMusic->Play(MUSIC_TYPE_BATTLE, 4000);
-    g_pBgMusic->RequestPlay(MUSIC_TYPE_BATTLE, 4000);
-    frames(3000);
-    g_pBgMusic->Play(MUSIC_TYPE_AMBIENT, 4000);
-    g_pBgMusic->Suppress();
-    frames(12000);
-    EXPECT_EQ(playingBattle(), -1);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(ambient(i).playing);
+    music.Play(MUSIC_TYPE_BATTLE, 4000);
+    music.RequestPlay(MUSIC_TYPE_BATTLE, 4000);
+    music.Update();
+    music.Play(MUSIC_TYPE_AMBIENT, 4000);
+    music.Suppress();
+    music.Update();
+    EXPECT_EQ(music.m_Ambient.CurrentStream(), 0u);
+    EXPECT_EQ(music.m_Battle.CurrentStream(), 0u);
+    for (MusicTrackList* list : {&music.m_Ambient, &music.m_Battle}) {
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(list->m_Tracks[i].Update(), -1);
+        }
     }
-    EXPECT_EQ(g_pBgMusic->m_Ambient.CurrentStream(), 0u);
 }
 
 TEST(MusicTrackNames, StateNames) {

@@ -1126,6 +1126,8 @@ bool D3D8GLBackend::presentPicture(void* owner, const uint8_t* bgrx, int width, 
     self->forgetAppliedState();
     const bool drawn = glGetError() == GL_NO_ERROR;
     SDL_GL_MakeCurrent(self->m_window, nullptr);
+    // The presenting thread is not one of SDL's: free what SDL keeps for it, or it outlives the thread.
+    SDL_TLSCleanup();
     return drawn;
 }
 
