@@ -189,8 +189,14 @@ protected:
     bool DeviceLimitedTo256() const;
     // The parent's screen rectangle, zero without a parent.
     FRect ParentScreenRect() const;
-    // The tiles of the current state, white, moved as far as the rect has moved from the home rect.
-    void DrawTiles();
+    // The current state has a picture: its texture, or its tiles on a device limited to 256 pixels.
+    bool StateHasPicture(int state) const;
+    // The tiles of the current state, white, each tile's edges moved by the offset's.
+    void DrawTiles(const FRect& offset);
+    // Vertex format, fill mode and no texture, for the untextured draws of the widgets.
+    void BeginUntextured(DWORD fillMode);
+    // One line at the window's depth.
+    void DrawLine(float x0, float y0, float x1, float y1, D3DCOLOR color);
     void DrawQuad(const UIVertex* vertices, IDirect3DTexture8* texture);
     void SetPointOrLinearFilter();
     // The draw callback, then the UI state block again.
@@ -260,6 +266,10 @@ private:
     void ReleaseCollisionImage();
     bool ReadCollisionPixel(float x, float y, int* pixel) const;
 };
+
+// The quad of a rectangle: lower left, upper left, lower right, upper right.
+void setQuadVertices(UIVertex* vertices, const FRect& rect, float z, D3DCOLOR diffuse);
+void setQuadTexCoords(UIVertex* vertices, const FRect& coords);
 
 // Copies at most size - 1 bytes of text (none for null) and always ends the copy with a terminator.
 void copyBounded(char* destination, const char* text, int size);

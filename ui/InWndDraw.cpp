@@ -19,7 +19,9 @@ constexpr float kPixelCentre = 0.5f;
 constexpr float kFadePerMillisecond = 0.004f;
 constexpr DWORD kTileLimit = 256;
 
-void setQuad(UIVertex* v, const FRect& r, float z, D3DCOLOR diffuse) {
+} // namespace
+
+void setQuadVertices(UIVertex* v, const FRect& r, float z, D3DCOLOR diffuse) {
     v[0] = UIVertex{r.left, r.bottom, z, diffuse, 0.0f, 0.0f};
     v[1] = UIVertex{r.left, r.top, z, diffuse, 0.0f, 0.0f};
     v[2] = UIVertex{r.right, r.bottom, z, diffuse, 0.0f, 0.0f};
@@ -37,13 +39,6 @@ void setQuadTexCoords(UIVertex* v, const FRect& t) {
     v[3].v = t.top;
 }
 
-void drawLine(IDirect3DDevice8* device, float x0, float y0, float x1, float y1, float z, D3DCOLOR color) {
-    const UIVertex line[2] = {{x0, y0, z, color, 0.0f, 0.0f}, {x1, y1, z, color, 0.0f, 0.0f}};
-    device->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(UIVertex));
-}
-
-} // namespace
-
 void setUiDrawMode(int mode) {
     g_iUiDrawMode = mode;
 }
@@ -59,7 +54,7 @@ void CinWnd::CollectVisible(WindowList* list) {
     const FRect parent = ParentScreenRect();
     const FRect quad{parent.left + m_Rect.left - kPixelCentre, parent.top + m_Rect.top - kPixelCentre,
                      parent.left + m_Rect.right - kPixelCentre, parent.top + m_Rect.bottom - kPixelCentre};
-    setQuad(m_Vertices, quad, m_fDepth, m_bSelected ? kSelectedDiffuse : m_dwColor);
+    setQuadVertices(m_Vertices, quad, m_fDepth, m_bSelected ? kSelectedDiffuse : m_dwColor);
     if (!list) {
         return;
     }
@@ -120,7 +115,11 @@ void CinWnd::DrawQuad(const UIVertex* vertices, IDirect3DTexture8* texture) {
 void CinWnd::Draw() {
     SetPointOrLinearFilter();
     if (CurrentStateTiled()) {
-        DrawTiles();
+        // Half a pixel up and left, and as far as the window has moved since the layout placed it.
+        DrawTiles(FRect{m_Rect.left - m_HomeRect.left - kPixelCentre,
+                        m_Rect.top - m_HomeRect.top - kPixelCentre,
+                        m_Rect.right - m_HomeRect.right - kPixelCentre,
+                        m_Rect.bottom - m_HomeRect.bottom - kPixelCentre});
     } else if (StateValid(m_iTextureState)) {
         const D3DCOLOR diffuse = m_bSelected ? kSelectedDrawDiffuse : m_dwColor;
         for (UIVertex& vertex : m_Vertices) {
@@ -163,24 +162,38 @@ bool CinWnd::CurrentStateTiled() const {
     return large && DeviceLimitedTo256();
 }
 
-void CinWnd::DrawTiles() {
+void CinWnd::BeginUntextured(DWORD fillMode) {
+    m_pDevice->SetVertexShader(kUIVertexFvf);
+    m_pDevice->SetRenderState(D3DRS_FILLMODE, fillMode);
+    m_pDevice->SetTexture(0, nullptr);
+}
+
+void CinWnd::DrawLine(float x0, float y0, float x1, float y1, D3DCOLOR color) {
+    const UIVertex line[2] = {{x0, y0, m_fDepth, color, 0.0f, 0.0f}, {x1, y1, m_fDepth, color, 0.0f, 0.0f}};
+    m_pDevice->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(UIVertex));
+}
+
+bool CinWnd::StateHasPicture(int state) const {
+    if (!StateValid(state)) {
+        return false;
+    }
+    return m_pTextures[state] || (DeviceLimitedTo256() && !m_TileTextures[state].empty());
+}
+
+void CinWnd::DrawTiles(const FRect& offset) {
     const int state = m_iTextureState;
     buildTextureTiles(m_HomeRect, m_PixelTexCoords[state], m_fTextureWidth[state], m_fTextureHeight[state],
                       m_TileRects, m_TileTexRects, m_TileIndexes);
     const FRect parent = ParentScreenRect();
-    const FRect moved{m_Rect.left - m_HomeRect.left, m_Rect.top - m_HomeRect.top,
-                      m_Rect.right - m_HomeRect.right, m_Rect.bottom - m_HomeRect.bottom};
     const std::vector<IDirect3DTexture8*>& pieces = m_TileTextures[state];
     const float piece = static_cast<float>(kTexturePieceSize);
     for (int i = 0; i < m_TileRects.Count(); ++i) {
         const FRect& tile = m_TileRects[i];
-        const FRect quad{parent.left + tile.left - kPixelCentre + moved.left,
-                         parent.top + tile.top - kPixelCentre + moved.top,
-                         parent.left + tile.right - kPixelCentre + moved.right,
-                         parent.top + tile.bottom - kPixelCentre + moved.bottom};
+        const FRect quad{parent.left + tile.left + offset.left, parent.top + tile.top + offset.top,
+                         parent.left + tile.right + offset.right, parent.top + tile.bottom + offset.bottom};
         const FRect& texel = m_TileTexRects[i];
         UIVertex vertices[4];
-        setQuad(vertices, quad, m_fDepth, kWhite);
+        setQuadVertices(vertices, quad, m_fDepth, kWhite);
         setQuadTexCoords(vertices, FRect{texel.left / piece, texel.top / piece, texel.right / piece,
                                          texel.bottom / piece});
         const int index = m_TileIndexes[i];
@@ -199,14 +212,11 @@ void CinWnd::DrawOutline() {
     FRect screen;
     GetScreenRect(screen);
     UIVertex quad[4];
-    setQuad(quad, screen, m_fDepth, m_bSelected ? kSelectedDiffuse : m_dwColor);
-    m_pDevice->SetVertexShader(kUIVertexFvf);
-    m_pDevice->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
-    m_pDevice->SetTexture(0, nullptr);
+    setQuadVertices(quad, screen, m_fDepth, m_bSelected ? kSelectedDiffuse : m_dwColor);
+    BeginUntextured(D3DFILL_WIREFRAME);
     m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(UIVertex));
-    const float z = m_fDepth;
-    drawLine(m_pDevice, screen.left, screen.top, screen.left, screen.bottom, z, m_dwBorderColors[0]);
-    drawLine(m_pDevice, screen.left, screen.bottom, screen.right, screen.bottom, z, m_dwBorderColors[3]);
-    drawLine(m_pDevice, screen.right, screen.bottom, screen.right, screen.top, z, m_dwBorderColors[1]);
-    drawLine(m_pDevice, screen.right, screen.top, screen.left, screen.top, z, m_dwBorderColors[2]);
+    DrawLine(screen.left, screen.top, screen.left, screen.bottom, m_dwBorderColors[0]);
+    DrawLine(screen.left, screen.bottom, screen.right, screen.bottom, m_dwBorderColors[3]);
+    DrawLine(screen.right, screen.bottom, screen.right, screen.top, m_dwBorderColors[1]);
+    DrawLine(screen.right, screen.top, screen.left, screen.top, m_dwBorderColors[2]);
 }

@@ -137,14 +137,7 @@ std::vector<Quad> recordQuads(CUI& ui) {
         std::copy(window->GetVertices(), window->GetVertices() + 4, quad.vertices);
         FRect coords;
         window->GetStateTexCoords(coords, 0);
-        quad.vertices[0].u = coords.left;
-        quad.vertices[0].v = coords.bottom;
-        quad.vertices[1].u = coords.left;
-        quad.vertices[1].v = coords.top;
-        quad.vertices[2].u = coords.right;
-        quad.vertices[2].v = coords.bottom;
-        quad.vertices[3].u = coords.right;
-        quad.vertices[3].v = coords.top;
+        setQuadTexCoords(quad.vertices, coords);
         quad.texture = window->GetStateTexture(0);
         quad.factor = window->IsFading() ? 0x66FFFFFF : 0xFFFFFFFF;
         quads.push_back(quad);

@@ -1,8 +1,13 @@
 // The UI pass drawn for real on the OpenGL back end (Mesa, offscreen) and read back: texel-exact
 // windows, untextured windows, fades, filtering, the viewport clip and a device loss.
 
+#include "engine/FontCache.h"
 #include "platform/d3dx/d3dx8.h"
 #include "tests/platform/d3d8gl/D3D8GLTestDevice.h"
+#include "ui/Button.h"
+#include "ui/Frame.h"
+#include "ui/PanelColors.h"
+#include "ui/TextButton.h"
 #include "ui/UI.h"
 #include "ui/ViewportClip.h"
 
@@ -29,11 +34,15 @@ protected:
                   D3D_OK);
         ui = std::make_unique<CUI>(device, nullptr);
         g_pUI = ui.get();
+        fonts = std::make_unique<CFontCache>(device);
+        g_pFontCache = fonts.get();
     }
 
     void TearDown() override {
         g_pUI = nullptr;
         ui.reset();
+        g_pFontCache = nullptr;
+        fonts.reset();
         for (IDirect3DTexture8* texture : textures) {
             texture->Release();
         }
@@ -93,6 +102,7 @@ protected:
     IDirect3DDevice8* device = nullptr;
     D3DPRESENT_PARAMETERS params{};
     std::unique_ptr<CUI> ui;
+    std::unique_ptr<CFontCache> fonts;
     std::vector<IDirect3DTexture8*> textures;
     ManualClock clock;
 };
@@ -232,6 +242,66 @@ TEST_F(UIGLTest, AfterADeviceLossThePictureEqualsTheOneBefore) {
     EXPECT_EQ(after, before);
     EXPECT_EQ(at(after, 5, 3), distinctTexels()[0]);
     EXPECT_TRUE(colorNear(at(after, 22, 4), 0xFF0000FF, 1));
+}
+
+TEST_F(UIGLTest, ACaptionedTextButtonFillsItsRectangleAndShowsItsCaptionInTheTextColour) {
+    auto* button = new CTextButton("ok", 2, 8, 28, 16, device, "Arial", -11, 0, nullptr, nullptr);
+    button->SetText("Ok");
+    ui->AddWindow(button);
+    const std::vector<D3DCOLOR> pixels = frame();
+    int light = 0;
+    int text = 0;
+    for (int y = 0; y < static_cast<int>(kSize); ++y) {
+        for (int x = 0; x < static_cast<int>(kSize); ++x) {
+            const D3DCOLOR p = at(pixels, x, y);
+            const bool inside = x >= 2 && x < 30 && y >= 8 && y < 24;
+            if (!inside) {
+                EXPECT_EQ(p, kBackground) << x << "," << y;
+                continue;
+            }
+            light += p == g_dwPanelLightColor ? 1 : 0;
+            text += colorNear(p, g_dwPanelTextColor, 24) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(light, 28 * 16 / 2) << "the light colour fills the rectangle";
+    EXPECT_GT(text, 4) << "caption pixels in the text colour";
+}
+
+TEST_F(UIGLTest, AFramesLinesLieOnTheirExactPixelRowsAndColumns) {
+    window("under", 0, 0, 32, 32, 0.9f)->SetColor(0xFF000000);
+    ui->AddWindow(new CFrame("frame", 4, 6, 20, 16, device, "Arial", 7, 0, nullptr, nullptr));
+    const std::vector<D3DCOLOR> pixels = frame();
+    const D3DCOLOR line = g_dwPanelLineColor;
+    for (int y = 8; y < 20; ++y) {
+        EXPECT_EQ(at(pixels, 4, y), line) << "left, row " << y;
+        EXPECT_EQ(at(pixels, 24, y), line) << "right, row " << y;
+        EXPECT_EQ(at(pixels, 5, y), 0xFF000000u) << y;
+        EXPECT_EQ(at(pixels, 23, y), 0xFF000000u) << y;
+    }
+    for (int x = 6; x < 22; ++x) {
+        EXPECT_EQ(at(pixels, x, 6), line) << "top, column " << x;
+        EXPECT_EQ(at(pixels, x, 22), line) << "bottom, column " << x;
+        EXPECT_EQ(at(pixels, x, 7), 0xFF000000u) << x;
+        EXPECT_EQ(at(pixels, x, 21), 0xFF000000u) << x;
+    }
+}
+
+TEST_F(UIGLTest, ATexturedButtonShowsItsPressedPictureAfterAPress) {
+    auto* button = new CButton("button", 8, 8, 8, 8, nullptr, nullptr);
+    button->SetDevice(device);
+    button->SetStateTexCoords(FRect{0, 0, 1, 1}, 0);
+    button->SetStateTexCoords(FRect{0, 0, 1, 1}, 1);
+    button->SetStateTexture(texture(2, 2, std::vector<D3DCOLOR>(4, 0xFFFF0000)), 0);
+    button->SetStateTexture(texture(2, 2, std::vector<D3DCOLOR>(4, 0xFF00FF00)), 1);
+    ui->AddWindow(button);
+    std::vector<D3DCOLOR> pixels = frame();
+    EXPECT_EQ(at(pixels, 10, 10), 0xFFFF0000u);
+    // One pixel higher than its rectangle.
+    EXPECT_EQ(at(pixels, 10, 7), 0xFFFF0000u);
+    EXPECT_EQ(at(pixels, 10, 15), kBackground);
+    ASSERT_TRUE(button->OnLButtonDown(FPoint{10, 10}));
+    pixels = frame();
+    EXPECT_EQ(at(pixels, 10, 10), 0xFF00FF00u);
 }
 
 } // namespace

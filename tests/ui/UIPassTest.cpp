@@ -16,19 +16,12 @@
 
 namespace {
 
-class UIPassTest : public UIDeviceTest {
+class UIPassTest : public UITest {
 protected:
-    void SetUp() override {
-        UIDeviceTest::SetUp();
-        ui = std::make_unique<CUI>(device, &textures());
-        g_pUI = ui.get();
-    }
     void TearDown() override {
-        g_pUI = nullptr;
-        ui.reset();
         setUIHooks(UIHooks{});
         g_pWorldMapHud = nullptr;
-        UIDeviceTest::TearDown();
+        UITest::TearDown();
     }
 
     CinWnd* addWindow(const char* name, float depth, CinWnd* parent = nullptr, float x = 0, float y = 0) {
@@ -54,8 +47,6 @@ protected:
         }
         return "?";
     }
-
-    std::unique_ptr<CUI> ui;
 };
 
 int g_callbacks = 0;

@@ -4,10 +4,12 @@
 
 #include "tests/engine/EngineTestDevice.h"
 
+#include "engine/FontCache.h"
 #include "engine/TextureManager.h"
 #include "platform/d3d8/D3D8NullBackend.h"
 #include "platform/sys/SysClock.h"
 #include "ui/InWnd.h"
+#include "ui/UI.h"
 #include "ui/UIModuleBases.h"
 
 #include <functional>
@@ -54,19 +56,26 @@ class UIDeviceTest : public EngineDeviceTest {
 protected:
     void SetUp() override {
         d3d8SetBackendFactory(std::make_shared<RecordingAdapter>());
-        openDevice(2048);
         m_textures = std::make_unique<TextureManager>();
         g_pTextureManager = m_textures.get();
+        openDevice(2048);
     }
-    // A device of that texture size limit, inside a scene so that it draws.
+    // A device of that texture size limit (with a font cache of its own), inside a scene so that it
+    // draws.
     void openDevice(DWORD maxTextureSize) {
+        g_pFontCache = nullptr;
+        m_fonts.reset();
         if (device) {
             device->EndScene();
         }
         createDevice(maxTextureSize);
         ASSERT_EQ(device->BeginScene(), D3D_OK);
+        m_fonts = std::make_unique<CFontCache>(device);
+        g_pFontCache = m_fonts.get();
     }
     void TearDown() override {
+        g_pFontCache = nullptr;
+        m_fonts.reset();
         g_pTextureManager = nullptr;
         // Tiles and images stay with the texture manager until it is deleted: before the device.
         m_textures.reset();
@@ -81,7 +90,25 @@ protected:
     TextureManager& textures() { return *m_textures; }
 
     std::unique_ptr<TextureManager> m_textures;
+    std::unique_ptr<CFontCache> m_fonts;
     ManualClock m_clock;
+};
+
+// The device test with a UI manager on the device, published as g_pUI.
+class UITest : public UIDeviceTest {
+protected:
+    void SetUp() override {
+        UIDeviceTest::SetUp();
+        ui = std::make_unique<CUI>(device, &textures());
+        g_pUI = ui.get();
+    }
+    void TearDown() override {
+        g_pUI = nullptr;
+        ui.reset();
+        UIDeviceTest::TearDown();
+    }
+
+    std::unique_ptr<CUI> ui;
 };
 
 // A screen module that notes every event it receives.

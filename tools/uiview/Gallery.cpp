@@ -2,7 +2,16 @@
 
 #include "engine/ArchiveFile.h"
 #include "engine/EngineGlobals.h"
+#include "engine/TextureManager.h"
+#include "ui/Button.h"
+#include "ui/Frame.h"
+#include "ui/PanelColors.h"
+#include "ui/ScrollBar.h"
+#include "ui/StaticText.h"
+#include "ui/TextButton.h"
 #include "ui/UI.h"
+
+#include <cstdio>
 
 #include <cstring>
 
@@ -14,6 +23,8 @@ CArchiveFile g_GalleryArchive;
 // that the seams between the tiles show where the pieces meet.
 constexpr int kBigWidth = 768;
 constexpr int kBigHeight = 512;
+// The collision colour of the round button, as the picture compares it ((B << 16) | (G << 8) | R).
+constexpr int kRoundColor = 0x00FF00;
 
 uint16_t to565(D3DCOLOR color) {
     return static_cast<uint16_t>(((color >> 8) & 0xF800) | ((color >> 5) & 0x07E0) | ((color >> 3) & 0x001F));
@@ -80,6 +91,44 @@ D3DCOLOR badgeTexel(int x, int y) {
     return dx * dx + dy * dy < 200 ? 0xFFF0C040 : 0x00000000;
 }
 
+// A button face: a bevelled box, lighter at the top, in the state's colour.
+template <D3DCOLOR kColor> D3DCOLOR faceTexel(int x, int y) {
+    if (x == 0 || y == 0 || x == 31 || y == 15) {
+        return 0xFF101010;
+    }
+    return y < 4 ? (kColor | 0xFF404040) : kColor;
+}
+
+D3DCOLOR clearTexel(int, int) {
+    return 0x00000000;
+}
+
+D3DCOLOR roundTexel(int x, int y) {
+    const int dx = x - 24;
+    const int dy = y - 24;
+    const int d = dx * dx + dy * dy;
+    return d < 400 ? (d < 300 ? 0xFFD08020 : 0xFF603010) : 0x00000000;
+}
+
+// The round button's collision picture: a disc of the collision colour at half the resolution of the
+// button's parent, stored bottom row first (24 bits).
+std::vector<uint8_t> roundMaskTga() {
+    std::vector<uint8_t> out(18, 0);
+    out[2] = 2;
+    out[12] = 24;
+    out[14] = 24;
+    out[16] = 24;
+    for (int row = 23; row >= 0; --row) {
+        for (int x = 0; x < 24; ++x) {
+            const int dx = x - 12;
+            const int dy = row - 12;
+            const bool inside = dx * dx + dy * dy < 100;
+            out.insert(out.end(), {0, static_cast<uint8_t>(inside ? 0xFF : 0), 0});
+        }
+    }
+    return out;
+}
+
 // Eight by eight texels of distinct colours: magnified, point filtering keeps hard steps, smooth
 // filtering blends them.
 D3DCOLOR smallTexel(int x, int y) {
@@ -88,10 +137,9 @@ D3DCOLOR smallTexel(int x, int y) {
 
 } // namespace
 
-IDirect3DTexture8* Gallery::picture(IDirect3DDevice8* device, UINT width, UINT height,
-                                    D3DCOLOR (*texel)(int, int)) {
+IDirect3DTexture8* Gallery::picture(UINT width, UINT height, D3DCOLOR (*texel)(int, int)) {
     IDirect3DTexture8* texture = nullptr;
-    if (FAILED(device->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture))) {
+    if (FAILED(m_pDevice->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture))) {
         return nullptr;
     }
     D3DLOCKED_RECT locked{};
@@ -124,41 +172,176 @@ CinWnd* Gallery::window(CUI& ui, CinWnd* parent, const char* name, float x, floa
 bool Gallery::build(CUI& ui, IDirect3DDevice8* device, const std::string& archivePath) {
     m_pDevice = device;
     const std::vector<uint8_t> big = encodeBlockDds(kBigWidth, kBigHeight, bigTexel);
+    const std::vector<uint8_t> mask = roundMaskTga();
     CArchiveFile writer;
     if (!writer.Create(archivePath.c_str(), 0) ||
         writer.Append("Textures\\gallery_big.dds", big.data(), static_cast<uint32_t>(big.size())) < 0 ||
-        !writer.Finish() || g_GalleryArchive.Open(archivePath.c_str()) != 1) {
+        writer.Append("Textures\\gallery_round.tga", mask.data(), static_cast<uint32_t>(mask.size())) < 0 ||
+        !writer.Finish() || g_GalleryArchive.Open(archivePath.c_str()) != 2) {
         return false;
     }
     g_pGameArchive = &g_GalleryArchive;
+    buildPictures(ui);
+    buildWidgets(ui);
+    return true;
+}
 
+void Gallery::buildPictures(CUI& ui) {
     // A textured panel with nested children.
-    CinWnd* panel = window(ui, nullptr, "panel", 20, 20, 256, 200, 0.9f);
-    panel->SetStateTexture(picture(device, 128, 128, panelTexel), 0);
-    CinWnd* inset = window(ui, panel, "inset", 16, 40, 128, 96, 0.8f);
-    inset->SetStateTexture(picture(device, 64, 64, insetTexel), 0);
-    CinWnd* badge = window(ui, inset, "badge", 80, 48, 32, 32, 0.7f);
-    badge->SetStateTexture(picture(device, 32, 32, badgeTexel), 0);
-    window(ui, panel, "plain", 160, 40, 80, 40, 0.8f)->SetColor(0xFFB04040);
+    CinWnd* panel = window(ui, nullptr, "panel", 10, 10, 200, 150, 0.9f);
+    panel->SetStateTexture(picture(128, 128, panelTexel), 0);
+    CinWnd* inset = window(ui, panel, "inset", 14, 30, 112, 84, 0.8f);
+    inset->SetStateTexture(picture(64, 64, insetTexel), 0);
+    CinWnd* badge = window(ui, inset, "badge", 64, 40, 32, 32, 0.7f);
+    badge->SetStateTexture(picture(32, 32, badgeTexel), 0);
+    window(ui, panel, "plain", 136, 30, 50, 40, 0.8f)->SetColor(0xFFB04040);
 
     // Fades in and out on Space, a 250 ms fade.
-    m_pFading = window(ui, nullptr, "fading", 300, 20, 200, 120, 0.9f);
-    m_pFading->SetStateTexture(picture(device, 64, 64, insetTexel), 0);
+    m_pFading = window(ui, nullptr, "fading", 220, 10, 140, 100, 0.9f);
+    m_pFading->SetStateTexture(picture(64, 64, insetTexel), 0);
 
-    // The same small picture magnified 16 times: point filtering, then smooth.
-    IDirect3DTexture8* small = picture(device, 8, 8, smallTexel);
-    window(ui, nullptr, "point", 540, 20, 112, 112, 0.9f)->SetStateTexture(small, 0);
-    CinWnd* smooth = window(ui, nullptr, "smooth", 664, 20, 112, 112, 0.9f);
+    // The same small picture magnified: point filtering, then smooth.
+    IDirect3DTexture8* small = picture(8, 8, smallTexel);
+    window(ui, nullptr, "point", 370, 10, 96, 96, 0.9f)->SetStateTexture(small, 0);
+    CinWnd* smooth = window(ui, nullptr, "smooth", 476, 10, 96, 96, 0.9f);
     smooth->SetStateTexture(small, 0);
     smooth->SetSmooth(true);
 
-    // 600 pixels of a 768 x 512 picture: in 256-pixel tiles on a device limited to 256.
-    CinWnd* wide = window(ui, nullptr, "wide", 100, 260, 600, 300, 0.9f);
+    // 600 x 160 pixels of a 768 x 512 picture: in 256-pixel tiles on a device limited to 256.
+    CinWnd* wide = window(ui, nullptr, "wide", 10, 430, 600, 160, 0.9f);
     wide->SetTextureSize(kBigWidth, kBigHeight, 0);
-    wide->SetPixelTexCoords(FRect{0, 0, 600, 300}, 0);
-    wide->SetStateTexCoords(FRect{0, 0, 600.0f / kBigWidth, 300.0f / kBigHeight}, 0);
+    wide->SetPixelTexCoords(FRect{0, 0, 600, 160}, 0);
+    wide->SetStateTexCoords(FRect{0, 0, 600.0f / kBigWidth, 160.0f / kBigHeight}, 0);
     wide->LoadStateTexture("gallery_big.dds", 0);
-    return true;
+}
+
+void Gallery::buildWidgets(CUI& ui) {
+    // Plain windows in the panel colour behind the widgets, recoloured with each scheme.
+    window(ui, nullptr, "backdrop", 4, 168, 792, 258, 0.95f)->SetColor(g_dwPanelColor);
+    window(ui, nullptr, "schemebackdrop", 615, 435, 180, 60, 0.95f)->SetColor(g_dwPanelColor);
+    auto* frame = new CFrame("widgets", 10, 180, 780, 240, m_pDevice, "Arial", -9, 0, nullptr, nullptr);
+    frame->SetTitle("Widgets");
+    frame->SetDepth(0.9f);
+    ui.AddWindow(frame);
+    const auto add = [&](CinWnd* widget, CinWnd* parent = nullptr) {
+        widget->SetDevice(m_pDevice);
+        widget->SetDepth(0.8f);
+        (parent ? parent : frame)->AddChild(widget);
+        return widget;
+    };
+
+    // Textured push and toggle buttons (states 0, 1, 2 in their own pictures).
+    auto* push = static_cast<CButton*>(add(new CButton("push", 20, 30, 96, 32, frame, nullptr)));
+    auto* toggle = static_cast<CButton*>(add(new CButton("toggle", 130, 30, 96, 32, frame, nullptr)));
+    toggle->SetMode(CButton::kToggleButton);
+    D3DCOLOR (*faces[3])(int, int) = {faceTexel<0xFF305080>, faceTexel<0xFF208040>, faceTexel<0xFF804020>};
+    for (CButton* button : {push, toggle}) {
+        for (int state = 0; state < 3; ++state) {
+            button->SetStateTexCoords(FRect{0, 0, 1, 1}, state);
+            button->SetStateTexture(picture(32, 16, faces[state]), state);
+        }
+    }
+    // A round button: only the disc of its collision picture presses it.
+    CinWnd* roundBase = add(new CinWnd("roundbase", 240, 22, 48, 48, frame, nullptr));
+    roundBase->SetStateTexture(picture(4, 4, clearTexel), 0);
+    roundBase->SetStateTexCoords(FRect{0, 0, 1, 1}, 0);
+    auto* round =
+        static_cast<CButton*>(add(new CButton("round", 0, 0, 48, 48, roundBase, nullptr), roundBase));
+    round->SetStateTexCoords(FRect{0, 0, 1, 1}, 0);
+    round->SetStateTexture(picture(48, 48, roundTexel), 0);
+    round->SetDepth(0.7f);
+    TgaImage mask{};
+    if (const uint8_t* handle =
+            g_pTextureManager ? g_pTextureManager->addImageFromArchive("gallery_round.tga") : nullptr) {
+        g_pTextureManager->getImage(handle, &mask);
+        round->SetCollisionImage(mask, "gallery_round.tga", 0);
+        round->SetCollisionColor(kRoundColor);
+    }
+
+    auto* label = new CStaticText("label", 310, 26, 220, 60, m_pDevice, "Arial", -11, 0, frame, nullptr);
+    add(label)->SetDepth(0.8f);
+    label->SetText("A label wraps its text inside its own width and takes the panel text colour.",
+                   g_dwPanelTextColor);
+
+    // Captioned text buttons and the two arrows.
+    const struct {
+        const char* caption;
+        float x, width;
+        int mode;
+    } texts[] = {{"OK", 20, 70, CButton::kPushButton},
+                 {"Cancel", 100, 70, CButton::kPushButton},
+                 {"Toggle", 180, 70, CButton::kToggleButton},
+                 {"Inactive", 260, 70, CTextButton::kInactive}};
+    for (const auto& t : texts) {
+        auto* text =
+            new CTextButton("text", t.x, 100, t.width, 20, m_pDevice, "Arial", -11, 0, frame, nullptr);
+        text->SetText(t.caption);
+        text->SetMode(t.mode);
+        add(text);
+    }
+    for (bool right : {false, true}) {
+        auto* arrow = new CTextButton("arrow", right ? 360 : 340, 100, 14, 20, m_pDevice, "Arial", -11, 0,
+                                      frame, nullptr);
+        arrow->SetStyleFlags(true, right);
+        add(arrow);
+    }
+
+    // A long list of labels with a scroll bar beside it: the list is longer than the bar.
+    CinWnd* list = add(new CinWnd("list", 560, 26, 150, 180, frame, nullptr));
+    list->SetColor(g_dwPanelLightColor);
+    constexpr int kItems = 16;
+    for (int i = 0; i < kItems; ++i) {
+        char caption[32];
+        std::snprintf(caption, sizeof caption, "List entry %d", i + 1);
+        auto* item =
+            new CStaticText("item", 6, 4 + 18.0f * i, 130, 16, m_pDevice, "Arial", -9, 0, list, nullptr);
+        add(item, list)->SetDepth(0.7f);
+        item->SetText(caption, g_dwPanelTextColor);
+        // Entries below the list's bottom wait for the scroll bar to bring them up.
+        item->Show(4 + 18 * (i + 1) <= 180, false, CinWnd::kNow);
+    }
+    const FRect barRect{716, 26, 728, 206};
+    auto* bar = new CScrollBar("bar", &barRect, m_pDevice, frame, nullptr);
+    add(bar);
+    bar->SetRange(0, 4 + 18 * kItems);
+
+    m_pSchemeLabel =
+        new CStaticText("scheme", 620, 440, 170, 60, m_pDevice, "Arial", -11, 0, nullptr, nullptr);
+    m_pSchemeLabel->SetDepth(0.8f);
+    ui.AddWindow(m_pSchemeLabel);
+    showScheme();
+}
+
+void Gallery::showScheme() {
+    char text[96];
+    std::snprintf(text, sizeof text, "Panel colours: scheme %d of 9 (C: next)", m_iScheme + 1);
+    m_pSchemeLabel->SetText(text, g_dwPanelTextColor);
+}
+
+namespace {
+
+// As the video options recolour the screens: children first, untextured plain windows that are not
+// black take the panel colour, labels the text colour (through CinWnd::SetColor).
+void recolourWindows(CinWnd* window) {
+    for (int i = 0; i < window->GetChildCount(); ++i) {
+        recolourWindows(window->GetChild(i));
+    }
+    if (window->GetType() == kWndPlain && !window->GetStateTexture(0) && window->GetColor() != 0xFF000000) {
+        window->SetColor(g_dwPanelColor);
+    } else if (window->GetType() == kWndStaticText) {
+        window->SetColor(g_dwPanelTextColor);
+    }
+}
+
+} // namespace
+
+void Gallery::nextColorScheme(CUI& ui) {
+    m_iScheme = (m_iScheme + 1) % kPanelColorSchemes;
+    setPanelColors(m_iScheme);
+    for (int i = 0; i < ui.GetWindowCount(); ++i) {
+        recolourWindows(ui.GetWindow(i));
+    }
+    showScheme();
 }
 
 void Gallery::toggleFade() {

@@ -1,6 +1,6 @@
 #pragma once
-// The toolkit's gallery: windows built in code from generated pictures, shown by the real UI manager.
-// Each toolkit part adds its widgets here.
+// The toolkit's gallery: windows and widgets built in code from generated pictures, shown by the real
+// UI manager. Each toolkit part adds its widgets here.
 
 #include "platform/d3d8/d3d8.h"
 
@@ -9,24 +9,32 @@
 
 class CUI;
 class CinWnd;
+class CStaticText;
 
 class Gallery {
 public:
-    // Writes the pictures that go through the texture manager (the tiled one) into an archive at
-    // archivePath, opens it as the game archive and builds the windows into the UI manager.
+    // Writes the pictures that go through the texture manager (the tiled one, the collision picture)
+    // into an archive at archivePath, opens it as the game archive and builds the windows into the UI
+    // manager.
     bool build(CUI& ui, IDirect3DDevice8* device, const std::string& archivePath);
     // Releases the pictures made in code and closes the archive; the windows go with the UI manager.
     void release();
     // Space: the fading window fades out when shown and in when hidden.
     void toggleFade();
+    // C: the next of the nine panel colour schemes; plain windows and labels take its colours.
+    void nextColorScheme(CUI& ui);
 
 private:
-    IDirect3DTexture8* picture(IDirect3DDevice8* device, UINT width, UINT height,
-                               D3DCOLOR (*texel)(int, int));
+    void buildPictures(CUI& ui);
+    void buildWidgets(CUI& ui);
+    IDirect3DTexture8* picture(UINT width, UINT height, D3DCOLOR (*texel)(int, int));
     CinWnd* window(CUI& ui, CinWnd* parent, const char* name, float x, float y, float width, float height,
                    float depth);
+    void showScheme();
 
     std::vector<IDirect3DTexture8*> m_Pictures;
     CinWnd* m_pFading = nullptr;
+    CStaticText* m_pSchemeLabel = nullptr;
+    int m_iScheme = 0;
     IDirect3DDevice8* m_pDevice = nullptr;
 };

@@ -1,5 +1,6 @@
 // uiview: the user-interface toolkit's gallery in the client's kind of window, on the OpenGL back end,
-// drawn every frame by the real UI manager. Space fades a window out and in; Escape ends.
+// drawn every frame by the real UI manager. Space fades a window out and in, C switches the panel
+// colour scheme; Escape ends.
 //
 //   uiview [--max-texture N] [--frames N] [--screenshot FILE]
 //
@@ -10,6 +11,7 @@
 #include "tools/uiview/Gallery.h"
 
 #include "engine/EngineGlobals.h"
+#include "engine/FontCache.h"
 #include "engine/JpegImage.h"
 #include "engine/RenderBackend.h"
 #include "engine/TextureManager.h"
@@ -24,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -37,6 +40,10 @@ Gallery g_Gallery;
 LRESULT galleryProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_KEYDOWN && wParam == VK_SPACE) {
         g_Gallery.toggleFade();
+        return 0;
+    }
+    if (message == WM_KEYDOWN && wParam == 'C' && g_pUI) {
+        g_Gallery.nextColorScheme(*g_pUI);
         return 0;
     }
     if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
@@ -174,18 +181,23 @@ int main(int argc, char** argv) {
     {
         TextureManager textures;
         g_pTextureManager = &textures;
-        CUI ui(device, &textures);
-        g_pUI = &ui;
+        CFontCache fonts(device);
+        g_pFontCache = &fonts;
+        auto ui = std::make_unique<CUI>(device, &textures);
+        g_pUI = ui.get();
         setUiDrawMode(1);
-        if (g_Gallery.build(ui, device, archive.string())) {
-            drawn = runLoop(device, ui, frames);
+        if (g_Gallery.build(*ui, device, archive.string())) {
+            drawn = runLoop(device, *ui, frames);
             if (screenshot && !saveScreenshot(device, screenshot)) {
                 std::fprintf(stderr, "uiview: cannot write %s\n", screenshot);
             }
         } else {
             std::fprintf(stderr, "uiview: cannot write %s\n", archive.string().c_str());
         }
+        // The windows give their fonts and textures back before the caches go.
+        ui.reset();
         g_pUI = nullptr;
+        g_pFontCache = nullptr;
     }
     if (IsWindow(window)) {
         DestroyWindow(window);
