@@ -3,6 +3,7 @@
 #include "engine/ArchiveFile.h"
 #include "engine/EngineGlobals.h"
 #include "engine/TextureManager.h"
+#include "tools/images/DdsWriter.h"
 #include "ui/Button.h"
 #include "ui/Frame.h"
 #include "ui/PanelColors.h"
@@ -26,10 +27,6 @@ constexpr int kBigHeight = 512;
 // The collision colour of the round button, as the picture compares it ((B << 16) | (G << 8) | R).
 constexpr int kRoundColor = 0x00FF00;
 
-uint16_t to565(D3DCOLOR color) {
-    return static_cast<uint16_t>(((color >> 8) & 0xF800) | ((color >> 5) & 0x07E0) | ((color >> 3) & 0x001F));
-}
-
 D3DCOLOR bigTexel(int x, int y) {
     static const D3DCOLOR pieces[] = {0xFFC05030, 0xFF30A050, 0xFF3060C0, 0xFFC0A030, 0xFF9040B0, 0xFF40B0B0};
     if (x % 256 < 8 || y % 256 < 8) {
@@ -39,39 +36,16 @@ D3DCOLOR bigTexel(int x, int y) {
     return ((x / 32 + y / 32) % 2) ? base : (base & 0xFEFEFEFE) >> 1 | 0xFF000000;
 }
 
-void putLE32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    }
-}
-
-// A DXT1 DDS file whose 4 x 4 blocks each take the colour of their top-left texel.
-std::vector<uint8_t> encodeBlockDds(int width, int height, D3DCOLOR (*texel)(int, int)) {
-    std::vector<uint8_t> out;
-    const uint32_t blocks = static_cast<uint32_t>((width / 4) * (height / 4));
-    const uint32_t header[] = {
-        0x20534444, 124, 0x81007, static_cast<uint32_t>(height), static_cast<uint32_t>(width), blocks * 8};
-    for (uint32_t word : header) {
-        putLE32(out, word);
-    }
-    for (int i = 0; i < 13; ++i) {
-        putLE32(out, 0); // depth, mip count, reserved
-    }
-    putLE32(out, 32);
-    putLE32(out, 4);
-    out.insert(out.end(), {'D', 'X', 'T', '1'});
-    for (int i = 0; i < 10; ++i) {
-        putLE32(out, 0); // bit count, masks, caps, reserved
-    }
-    for (int by = 0; by < height / 4; ++by) {
-        for (int bx = 0; bx < width / 4; ++bx) {
-            const uint16_t color = to565(texel(bx * 4, by * 4));
-            out.insert(out.end(),
-                       {static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 8),
-                        static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 8), 0, 0, 0, 0});
+// The tiled picture as a DXT1 DDS file.
+std::vector<uint8_t> bigPictureDds() {
+    std::vector<uint32_t> argb;
+    argb.reserve(static_cast<size_t>(kBigWidth) * kBigHeight);
+    for (int y = 0; y < kBigHeight; ++y) {
+        for (int x = 0; x < kBigWidth; ++x) {
+            argb.push_back(bigTexel(x, y));
         }
     }
-    return out;
+    return makeDds(kBigWidth, kBigHeight, "DXT1", encodeDxt1(argb, kBigWidth, kBigHeight));
 }
 
 D3DCOLOR panelTexel(int x, int y) {
@@ -171,7 +145,7 @@ CinWnd* Gallery::window(CUI& ui, CinWnd* parent, const char* name, float x, floa
 
 bool Gallery::build(CUI& ui, IDirect3DDevice8* device, const std::string& archivePath) {
     m_pDevice = device;
-    const std::vector<uint8_t> big = encodeBlockDds(kBigWidth, kBigHeight, bigTexel);
+    const std::vector<uint8_t> big = bigPictureDds();
     const std::vector<uint8_t> mask = roundMaskTga();
     CArchiveFile writer;
     if (!writer.Create(archivePath.c_str(), 0) ||
