@@ -25,6 +25,8 @@ constexpr int32_t stepId(int action, int index) {
 
 class ActionStep {
 public:
+    // CallHandler's answer for a step without a handler.
+    static constexpr int kNoHandler = 600;
     static constexpr int kRecordSize = 112;
     static constexpr int kParameterCount = 20;
     static constexpr int kParameterOffset = 20;
@@ -40,6 +42,19 @@ public:
     int32_t m_iStepId = 0;
     Action* m_pAction = nullptr;
     ActionHandler m_pfnHandler = nullptr;
+
+    ActionStep() = default;
+    ~ActionStep() { delete[] m_pszText; }
+    ActionStep(const ActionStep&) = delete;
+    ActionStep& operator=(const ActionStep&) = delete;
+
+    // Runs the handler on the subject: its result, or 600 without a handler. reader is the server
+    // message's data for a step that arrived from the server, null for a client step.
+    int CallHandler(ActionSubject* subject, int32_t* params, RecordReader* reader = nullptr);
+    // Prints the step's text to the chat window: the '%' section for the local player (performer 0),
+    // the '&' section with the first '*' replaced by the performer's display name for another one,
+    // then "\n"; both with the values (0, performer id). Nothing without a text.
+    void PrintText(int32_t performerId) const;
 
     // The parameter at a record offset from 20 to 96 (a multiple of 4); 0 elsewhere.
     float Param(int offset) const {

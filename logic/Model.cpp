@@ -1,6 +1,8 @@
 #include "logic/Model.h"
 
 #include "engine/LittleEndian.h"
+#include "engine/Log.h"
+#include "logic/Action.h"
 #include "logic/CreatureEffect.h"
 #include "logic/ItemHolder.h"
 #include "logic/LogicServices.h"
@@ -51,6 +53,7 @@ Model::Model(WorldLogic* owner, int32_t type) {
     m_iType = type;
     m_pRace = raceOfType(type);
     m_uClassBit = static_cast<uint8_t>(1u << (static_cast<uint32_t>(type) & 31));
+    m_Steps.SetSentinel(new ActionInstance(this, findStep(stepId(0, 0))));
     FillPosRing();
     for (StatPool* pool : {&m_Health, &m_PhysicalFatigue, &m_MentalFatigue}) {
         pool->fCurrent = pool->Maximum();
@@ -59,6 +62,7 @@ Model::Model(WorldLogic* owner, int32_t type) {
     m_pFxList = new PtrArray<CreatureEffect>;
     m_BodyParts.Reset();
     m_pSoundOwner = createSoundOwner();
+    AddStartingInstances();
     m_bCombat = 0;
     if (services.createEnemies != nullptr) {
         m_pEnemies = services.createEnemies(this);
@@ -114,6 +118,36 @@ Model::~Model() {
     m_pSnapshots = nullptr;
     // The timed effects belong to the creature; nothing else frees them.
     m_TimedEffects.ClearAndDelete();
+}
+
+// The instances of the first steps of actions 183 to 186; a step the data lacks gets none.
+void Model::AddStartingInstances() {
+    for (int action = 183; action <= 186; ++action) {
+        ActionStep* step = findStep(stepId(action, 0));
+        if (step == nullptr) {
+            logDebug("Model: action %d has no first step, the creature gets no instance of it\n", action);
+            continue;
+        }
+        m_Steps.Insert(new ActionInstance(this, step));
+    }
+}
+
+void Model::EnterCombatMode() {
+    m_bCombat = 1;
+    ActionStep* stance = findStep(stepId(476, 0));
+    if (stance != nullptr) {
+        stance->m_iStepId = 0;
+    }
+    m_Steps.Sentinel()->m_pStep = stance;
+    m_vVelocity.x = 0.0f;
+    m_vVelocity.z = 0.0f;
+}
+
+void Model::LeaveCombatMode() {
+    m_bCombat = 0;
+    m_Steps.Sentinel()->m_pStep = findStep(stepId(0, 0));
+    m_vVelocity.x = 0.0f;
+    m_vVelocity.z = 0.0f;
 }
 
 void Model::FillPosRing() {

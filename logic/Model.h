@@ -100,6 +100,11 @@ public:
     virtual void ResetItems() {}
     virtual void ClampToWorld() {}
 
+    // Switches the default instance to the combat stance (step 0 of action 476, which then reports
+    // itself as step 0) or back to the idle step; both stop the horizontal motion.
+    void EnterCombatMode();
+    void LeaveCombatMode();
+
     // The motion and animation update of every frame step and server record.
     void UpdateMotion(float elapsed);
     // Starts an animation (ids outside 0 to 240 become 0): blended over `seconds` when above 0, else at
@@ -172,8 +177,13 @@ public:
     // Steps (the action system).
     ActionInstanceMap m_Steps; // the steps the creature may use; the sentinel is its default instance
     int32_t m_iCurrentStep = 0;
-    int32_t m_iQueuedStep = 0;
-    int32_t m_iPendingStep = 0;
+    int32_t m_iQueuedStep = 0;  // the step to run next
+    int32_t m_iPendingStep = 0; // the step to run once the target is reached or faced
+    int32_t m_iPendingParam = 0;
+    int32_t m_iApproachTarget = 0; // the creature walked up to or turned to; 0 none
+    float m_afWalkToPoint[2] = {}; // x, z
+    int32_t m_iAttackMark = 0;     // set by every attack-animation choice
+    int32_t m_iPrevAttackMark = 0;
     float m_fStepTimer = 1.0f; // seconds left of the current step
     uint8_t m_bCombat = 0;
     float m_fHitTimer = 0.0f;
@@ -276,6 +286,8 @@ public:
 
 private:
     void FillPosRing();
+    void AddStartingInstances();
+    void RunHitSteps();
     void UpdateNearRange();
     void RunSubSteps(double now);
     void MoveSubStep(const float dims[2]);

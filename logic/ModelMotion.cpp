@@ -1,10 +1,12 @@
 // Model::UpdateMotion: the creature's motion, pools, animation time, target and timed effects, once per
 // frame step or server record.
 
+#include "logic/ActionStep.h"
 #include "logic/LogicServices.h"
 #include "logic/MeshObject.h"
 #include "logic/Model.h"
 #include "logic/MotionGrid.h"
+#include "logic/Shoot.h"
 #include "logic/WorldLogic.h"
 
 #include <algorithm>
@@ -37,6 +39,9 @@ void Model::UpdateMotion(float elapsed) {
         m_fHeading = 0.0f;
     }
     UpdateNearRange();
+    if (m_bActive == 1) {
+        RunHitSteps();
+    }
     if (m_dSimTime < now) {
         RunSubSteps(now);
     }
@@ -64,6 +69,19 @@ void Model::UpdateNearRange() {
         m_fNeighbourRadiusSq *= 0.98f;
     } else if (m_iNearCount < 23 && m_fNeighbourRadiusSq < kMaxNeighbourRadiusSq) {
         m_fNeighbourRadiusSq *= 1.05f;
+    }
+}
+
+// The hit step of every shot on the hit list runs with the shot as its subject and this creature's id
+// as its parameter.
+void Model::RunHitSteps() {
+    const int count = std::min(m_iHitCount, kHitMax);
+    for (int i = 0; i < count; ++i) {
+        Shoot* shot = m_apHits[i];
+        if (shot != nullptr && shot->m_pHitStep != nullptr) {
+            int32_t params[1] = {m_iId};
+            shot->m_pHitStep->CallHandler(shot, params);
+        }
     }
 }
 

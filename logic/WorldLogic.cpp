@@ -1,5 +1,6 @@
 #include "logic/WorldLogic.h"
 
+#include "logic/ActionHandlers.h"
 #include "logic/CreatureTypes.h"
 #include "logic/DataFiles.h"
 #include "logic/DirectoryTable.h"
@@ -22,6 +23,7 @@ WorldLogic::WorldLogic() {
     if (logicServices().createKnownCharacters != nullptr) {
         m_pCharacterNames = logicServices().createKnownCharacters(this);
     }
+    RegisterActionHandlers();
     m_pEmptyGrid = new EmptyMotionGrid;
     m_pMapBoxes = m_pEmptyGrid;
     m_fElapsed = 0.0f;
@@ -36,6 +38,7 @@ WorldLogic::~WorldLogic() {
     }
     delete[] m_apCreatureMeshes;
     m_apCreatureMeshes = nullptr;
+    DeleteActions();
     if (m_pCharacterNames != nullptr) {
         m_pCharacterNames->Save();
         delete m_pCharacterNames;

@@ -3,6 +3,7 @@
 
 #include "logic/WorldLogic.h"
 #include "engine/MemFile.h"
+#include "logic/Action.h"
 #include "logic/CreatureTypes.h"
 #include "logic/MeshCache.h"
 #include "logic/MotionGrid.h"
@@ -26,6 +27,7 @@ struct StepState {
     bool table = false;
     bool archive = false;
     bool creatureTypes = false;
+    bool actions = false;
     bool grid = false;
     bool meshCache = false;
 
@@ -42,6 +44,7 @@ void noteState(const std::string& event) {
     state.table = g_pDirectoryTable != nullptr && g_pDirectoryTable->Count() > 0;
     state.archive = g_pProfilesArchive != nullptr && g_pProfilesArchive->IsOpen();
     state.creatureTypes = std::string(g_CreatureTypes.aszPaths[demo::kCreatureWolf]) == "creatures\\wolf.prj";
+    state.actions = g_apActions[0] != nullptr && g_apActions[0]->StepAt(0) != nullptr;
     if (g_pConstructing != nullptr) {
         state.grid = g_pConstructing->m_pMapBoxes != nullptr;
         state.meshCache = g_pConstructing->m_pMeshCache != nullptr;
@@ -80,8 +83,8 @@ TEST_F(WorldLogicTest, ConstructsInOrder) {
         StepState state;
     };
     const Row rows[] = {
-        {"known characters", {true, true, true, true, false, false}},
-        {"load models\\humanoid.msh kind 0", {true, true, true, true, true, false}},
+        {"known characters", {true, true, true, true, false, false, false}},
+        {"load models\\humanoid.msh kind 0", {true, true, true, true, true, true, false}},
     };
     ASSERT_EQ(g_Seen.size(), std::size(rows));
     for (size_t i = 0; i < std::size(rows); ++i) {

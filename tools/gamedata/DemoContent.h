@@ -47,6 +47,32 @@ constexpr int32_t kAnimShoot = 9;
 constexpr int32_t kAnimCast = 10;
 constexpr int32_t kAnimCombatIdle = 11;
 
+// The action catalogue: every action the handler table gives a handler has a file whose steps name
+// the handler index equal to the action number; the first steps of actions 183 to 186 (every model's
+// starting instances) exist without a handler. Step ids are action x 16 + step index.
+constexpr int32_t kActionApproach = 29; // steps 0 and 1
+constexpr int32_t kStepIdle = 0;
+constexpr int32_t kStepFall = 16;
+constexpr int32_t kStepWalk = 96;
+constexpr int32_t kStepRun = 80;
+constexpr int32_t kStepWalkBack = 144;
+constexpr int32_t kStepJump = 256;
+constexpr int32_t kStepDie = 416;
+constexpr int32_t kStepShoutHeard = 576; // no cooldown, no cost
+constexpr int32_t kStepSayHeard = 592;   // no cooldown, no cost
+constexpr int32_t kStepUseStructure = 640;
+constexpr int32_t kStepIntroduce = 720;
+constexpr int32_t kStepEnterGame = 736;
+constexpr int32_t kStepSelectCharacter = 752;
+constexpr int32_t kStepMeleeAttack = 64 * 16;
+constexpr int32_t kStepWave = 256 * 16; // a gesture with a text
+constexpr int32_t kStepSectorQuery = 7536;
+constexpr int32_t kStepCombatStance = 476 * 16;
+constexpr int32_t kStepEnterCombat = 7680;
+constexpr int32_t kStepEnterTavern = 7872;
+constexpr int32_t kStepMembershipAck = 7984;
+constexpr const char* kWaveText = "%You wave.%&* waves at you.&";
+
 // Mesh numbers of the mesh index ("mesh.idx" record n), their paths in "archive.dat" without ".msh",
 // and whether a record is a race head (byte 120 = 2).
 struct MeshEntry {
@@ -114,7 +140,7 @@ constexpr NamedRecord kIcons[] = {
     {kIconRing, "ring"},     {kIconSkill, "skill"},
 };
 
-// Places in the world (x, y, z) on the demo map of 8 x 8 segments of 50 units.
+// Places in the world (x, y, z) on the demo map of 16 x 16 segments of 50 units.
 struct Place {
     float x;
     float y;

@@ -1,6 +1,7 @@
 #include "tools/gamedata/DemoGameData.h"
 
 #include "tools/gamedata/CreatureListWriter.h"
+#include "tools/gamedata/DemoActions.h"
 #include "tools/gamedata/DemoContent.h"
 #include "tools/gamedata/IndexFileWriter.h"
 #include "tools/gamedata/LogicInfoWriter.h"
@@ -51,6 +52,10 @@ ProfilesArchive demoProfilesArchive() {
     addIndexFiles(archive, orsel, "textureno.dat", "texture.idx",
                   textureIndexFiles(recordNames(demo::kTextures)));
     addIndexFiles(archive, orsel, "iconno.dat", "icon.idx", iconIndexFiles(recordNames(demo::kIcons)));
+    for (const ActionFile& action : demoActions()) {
+        archive.Add(info.Path("ActionsDirectory") + std::to_string(action.number) + ".akt",
+                    actionFileBytes(action));
+    }
     return archive;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The demo's game data: "logicinfo2.txt" in the game directory and the game-logic archive
-// "data\profiles.dat" with the creature list and the index files of meshes, textures and icons.
+// "data\profiles.dat" with the creature list, the index files of meshes, textures and icons, and the
+// action catalogue.
 
 #include "tools/gamedata/ProfilesArchive.h"
 

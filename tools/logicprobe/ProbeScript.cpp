@@ -1,8 +1,11 @@
 #include "tools/logicprobe/ProbeScript.h"
 
+#include "logic/Action.h"
+#include "logic/ActionInstance.h"
 #include "logic/CreatureTypes.h"
 #include "tools/logicprobe/OfflineWorld.h"
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -88,10 +91,113 @@ bool ProbeScript::RunLine(const std::string& line) {
             printCreature(m_pOut, *model, m_World.Ground().Moves());
             return true;
         }
+    } else if (RunActionCommand(command, words)) {
+        return true;
     }
     std::fprintf(m_pOut, "cannot run: %s", line.c_str());
     if (line.empty() || line.back() != '\n') {
         std::fprintf(m_pOut, "\n");
+    }
+    return false;
+}
+
+namespace {
+
+void printAction(FILE* out, const Action& action) {
+    std::fprintf(out, "action %d category %d", action.m_iId, action.m_uCategory);
+    for (const ActionStep* step : action.m_apSteps) {
+        if (step != nullptr) {
+            std::fprintf(out, " | step %d handler %d %s cooldown %.2f cost %.2f/%.2f%s", step->m_iStepId,
+                         step->m_iHandlerIndex, step->m_pfnHandler != nullptr ? "set" : "none",
+                         step->m_fCooldown, step->m_fPhysicalCost, step->m_fMentalCost,
+                         step->m_pszText != nullptr ? " text" : "");
+        }
+    }
+    std::fprintf(out, "\n");
+}
+
+void printRequest(FILE* out, const Model& model) {
+    std::fprintf(out, "request %d: pending %d length %d bytes", model.m_iId, model.m_bRequestPending,
+                 model.m_iRequestLength);
+    for (int i = 4; i < 11; ++i) {
+        std::fprintf(out, " %02x", model.m_abRequest[i]);
+    }
+    std::fprintf(out, "\n");
+}
+
+} // namespace
+
+bool ProbeScript::RunActionCommand(const std::string& command, std::istream& words) {
+    int id = 0;
+    if (command == "actions") {
+        int first = 0;
+        int last = 0;
+        if (!(words >> first >> last)) {
+            return false;
+        }
+        for (int number = std::max(first, 0); number <= std::min(last, kActionCount - 1); ++number) {
+            if (g_apActions[number] != nullptr) {
+                printAction(m_pOut, *g_apActions[number]);
+            }
+        }
+        return true;
+    }
+    if (!(words >> id)) {
+        return false;
+    }
+    Model* model = m_World.Find(id);
+    if (model == nullptr) {
+        return false;
+    }
+    if (command == "grant") {
+        int32_t step = 0;
+        ActionStep* found = words >> step ? findStep(step) : nullptr;
+        if (found == nullptr) {
+            return false;
+        }
+        model->m_Steps.Insert(new ActionInstance(model, found));
+        return true;
+    }
+    if (command == "step") {
+        int32_t step = 0;
+        if (!(words >> step)) {
+            return false;
+        }
+        int32_t params[3] = {};
+        for (int32_t& param : params) {
+            words >> param;
+        }
+        const int result = model->m_Steps.Find(step)->Execute(m_World.m_dGameTime, params);
+        std::fprintf(m_pOut, "step %d on %d: %d, current step %d\n", step, id, result, model->m_iCurrentStep);
+        return true;
+    }
+    if (command == "combat") {
+        std::string state;
+        words >> state;
+        if (state == "on") {
+            model->EnterCombatMode();
+        } else if (state == "off") {
+            model->LeaveCombatMode();
+        } else {
+            return false;
+        }
+        return true;
+    }
+    if (command == "pools") {
+        float values[3] = {};
+        if (!(words >> values[0] >> values[1] >> values[2])) {
+            return false;
+        }
+        StatPool* pools[3] = {&model->m_Health, &model->m_PhysicalFatigue, &model->m_MentalFatigue};
+        for (int i = 0; i < 3; ++i) {
+            pools[i]->fCurrent = values[i];
+            pools[i]->maximum.fTotal = values[i];
+        }
+        return true;
+    }
+    if (command == "request") {
+        printRequest(m_pOut, *model);
+        return true;
     }
     return false;
 }

@@ -5,9 +5,17 @@
 //   frames N SECONDS              N frames of that length: the game time advances, every creature steps
 //   record ID                     its 29-byte position record in hexadecimal
 //   print ID                      its position, heading, velocity, sub-steps and animation time
+//   actions FIRST LAST            the loaded actions in that range: category, steps, handlers, costs
+//   grant ID STEPID               gives the creature an instance of the step
+//   step ID STEPID [P0 P1 P2]     executes the creature's instance of the step (its default instance
+//                                 when it has none) at the game time: 0 ran, 500 refused
+//   combat ID on|off              enters or leaves combat mode
+//   request ID                    its request slot
+//   pools ID H P M                the current health, physical and mental fatigue (their maxima too)
 // Unknown commands and bad arguments are reported on the output and skipped.
 
 #include <cstdio>
+#include <istream>
 #include <string>
 
 class OfflineWorld;
@@ -22,6 +30,8 @@ public:
     bool RunLine(const std::string& line);
 
 private:
+    bool RunActionCommand(const std::string& command, std::istream& words);
+
     OfflineWorld& m_World;
     FILE* m_pOut;
 };

@@ -74,6 +74,21 @@ TEST_F(LogicProbe, WalksACreatureInSubSteps) {
     EXPECT_NE(result.output.find("record 100: 64 00 00 00"), std::string::npos);
 }
 
+TEST_F(LogicProbe, RunsStepsOfTheActionCatalogue) {
+    ASSERT_EQ(s_Generated, 0);
+    const ProcessRun result = run(probe(std::string(" ") + ACTIONS_SCRIPT));
+    EXPECT_EQ(result.status, 0) << result.output;
+    for (const char* line :
+         {"action 29 category 0 | step 464 handler 29 none cooldown 0.00 cost 0.00/0.00 | step 465",
+          "action 468 category 2 | step 7488 handler 468 set",
+          "action 256 category 0 | step 4096 handler 256 none cooldown 1.00 cost 0.00/0.00 text",
+          "step 576 on 65201: 0, current step 576\n", "step 7488 on 65201: 500, current step 576\n",
+          "step 832 on 100: 0, current step 832\nstep 832 on 100: 500",
+          "request 65201: pending 0 length 0"}) {
+        EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
+    }
+}
+
 TEST_F(LogicProbe, ReportsLinesItCannotRun) {
     ASSERT_EQ(s_Generated, 0);
     const fs::path script = s_Root / "bad.txt";

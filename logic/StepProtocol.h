@@ -1,0 +1,33 @@
+#pragma once
+// The pieces of the step protocol that every handler family shares: the choice of attack type and
+// animation (ComputeHit), the step timer of an animation, turning to face a point, the request left
+// for the server and the noise of a yes/no answer.
+
+#include "platform/d3dx/d3dx8.h"
+
+#include <cstdint>
+
+class ActionStep;
+class Model;
+
+// Chooses the step's attack type for the model (bits 4 to 6 of params[0]; bits 0 to 3 and 8 to 11 are
+// kept, bit 7 and 12 and up cleared) and starts the matching animation. The local player and step id 0
+// draw the type from the action's weight table with the 15-bit generator; another creature replays the
+// type that came with the step; steps of actions 64 and up always use type 0.
+void ComputeHit(Model* model, ActionStep* step, int32_t* params);
+
+// The step timer of an animation: (its length / 100, in whole numbers) x 0.1 seconds; 0 without a
+// mesh or an animation of that id.
+float animationSteps(const Model& model, int32_t animation);
+
+// Sets the model's turning speed so that it faces the point (on the ground, x and z) when its step
+// timer runs out. A point on the model's own position, or no time left, leaves the turning speed.
+void turnToFace(Model& model, const D3DXVECTOR3& point);
+
+// Leaves a request for step 0 of an action with one parameter in the model's request slot: the step
+// id shifted left by 11 in bytes 4 to 6, the parameter at 7 to 10, length 11, pending.
+void leaveRequest(Model& model, int action, int32_t parameter);
+
+// The parameter of a yes/no answer: bit 0 the answer, with noise from the 15-bit generator in bits 8
+// to 19 and 20 to 31.
+int32_t answerParameter(int answer);
