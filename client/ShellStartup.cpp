@@ -13,6 +13,7 @@
 #include "logic/GameFileLookup.h"
 #include "logic/IndexFiles.h"
 #include "models/CpuCaps.h"
+#include "net/UpdateInfoDownload.h"
 #include "sound/BackgroundMusic.h"
 #include "sound/DirectSound3DManager.h"
 #include "sound/SoundItem.h"
@@ -76,6 +77,7 @@ StartupHooks clientStartupHooks() {
     hooks.initSoundManager = initSoundManager;
     hooks.readSoundConfig = readSoundSettings;
     hooks.initAmbientMusic = startAmbientMusic;
+    hooks.startUpdateInfoDownload = startUpdateInfoDownload;
     hooks.closeAmbientMusic = closeAmbientMusic;
     hooks.destroySoundManager = destroySoundManager;
     hooks.releaseEffects = releaseEffects;

@@ -25,7 +25,8 @@ echo "Demo game directory: $demo"
 if [ -x "$build/velkari" ]; then
     server_pid=""
     if [ -x "$build/tools/testserver/testserver" ]; then
-        "$build/tools/testserver/testserver" &
+        # The game server on port 2001 and the update text on port 2080 (demogen's "UpdateHost").
+        "$build/tools/testserver/testserver" --http 2080 --update-text data/update/info.txt &
         server_pid=$!
         trap 'kill $server_pid 2>/dev/null || true' EXIT
     fi

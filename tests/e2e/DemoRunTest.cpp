@@ -1,15 +1,20 @@
 // The client program on a generated demo game directory, headless on the OpenGL back end, driven by
 // its autopilot: frames, one device loss and restore, an F4 screenshot and the window's close; then
-// the exit status, the start-up log, the screenshot and the debug log are checked.
+// the exit status, the start-up log, the screenshot and the debug log are checked. The test server's
+// HTTP responder beside it serves the update text.
 
 #include "engine/JpegImage.h"
+#include "tests/support/LoopbackBlocks.h"
+#include "tools/testserver/HttpResponder.h"
 
 #include "ClientProcess.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <numeric>
 #include <regex>
 #include <sstream>
@@ -19,6 +24,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* kUpdateText = "News of the end-to-end run.\n";
 
 constexpr const char* kScript =
     "frames 30; lose-device; frames 10; regain-device; frames 30; key F4; frames 10; "
@@ -109,6 +116,13 @@ protected:
         if (s_DemogenStatus != 0) {
             return;
         }
+        // The update host: the responder on a free port of this program's own loopback block.
+        s_Http = std::make_unique<testserver::HttpResponder>(
+            loopback::address(loopback::blockOf("test_e2e_client"), 1));
+        s_Http->setText(kUpdateText);
+        s_HttpStarted = s_Http->start();
+        std::ofstream(s_Root / "game" / "connection.ini", std::ios::trunc)
+            << "GameServer= 127.0.0.1\nUpdateHost= " << s_Http->hostAndPort() << "\n";
         ClientProcess client;
         client.start(VR_CLIENT_PATH, s_Root / "game", {buildLaunchToken()}, {{"VR_AUTOPILOT", kScript}},
                      s_Root / "client.out", s_Root / "client.err");
@@ -116,10 +130,14 @@ protected:
         s_ClientStatus = client.wait(std::chrono::seconds(120));
         s_Err = readText(s_Root / "client.err");
     }
-    static void TearDownTestSuite() { fs::remove_all(s_Root); }
+    static void TearDownTestSuite() {
+        s_Http.reset();
+        fs::remove_all(s_Root);
+    }
 
     void SetUp() override {
         ASSERT_EQ(s_DemogenStatus, 0) << readText(s_Root / "demogen.err");
+        ASSERT_TRUE(s_HttpStarted);
         ASSERT_NE(s_ClientStatus, ClientProcess::kTimedOut) << "the client did not end in time\n" << s_Err;
     }
 
@@ -127,11 +145,26 @@ protected:
     static inline int s_DemogenStatus = -1;
     static inline int s_ClientStatus = -1;
     static inline std::string s_Err;
+    static inline std::unique_ptr<testserver::HttpResponder> s_Http;
+    static inline bool s_HttpStarted = false;
 };
 
 TEST_F(DemoRun, EndsNormallyAfterTheWindowIsClosed) {
     // WinMain's result after the message loop ended normally.
     EXPECT_EQ(s_ClientStatus, 1) << s_Err;
+}
+
+TEST_F(DemoRun, StartUpDownloadsTheUpdateTextFromTheUpdateHost) {
+    const std::string size =
+        "HTTP: downloading file of size " + std::to_string(std::strlen(kUpdateText)) + " ...\n";
+    const size_t start = s_Err.find("HTTP: startDownload ...\n");
+    ASSERT_NE(start, std::string::npos) << s_Err;
+    const size_t sized = s_Err.find(size, start);
+    ASSERT_NE(sized, std::string::npos) << s_Err;
+    EXPECT_NE(s_Err.find("HTTP: download complete !\n", sized), std::string::npos) << s_Err;
+    const std::vector<std::string> requests = s_Http->requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].rfind("GET /update/info.txt HTTP/1.1\r\n", 0), 0u) << requests[0];
 }
 
 TEST_F(DemoRun, StartupLogFollowsTheStartUpAndShutDownOrder) {

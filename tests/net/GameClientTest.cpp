@@ -2,6 +2,7 @@
 #include "engine/ClientVersion.h"
 #include "net/ServerWarning.h"
 #include "platform/sys/SysClock.h"
+#include "tests/support/ClockDriver.h"
 #include "tests/support/LoopbackBlocks.h"
 #include "tools/testserver/TestServer.h"
 
@@ -30,27 +31,6 @@ std::string nextServerAddress() {
     static int last = 0;
     return loopback::address(kLoopbackBlock, ++last);
 }
-
-// Moves a manual clock forward quickly while a blocking call waits on it.
-class ClockDriver {
-public:
-    explicit ClockDriver(ManualClock& clock, uint64_t stepMs = 250) {
-        m_thread = std::thread([this, &clock, stepMs] {
-            while (!m_stop) {
-                clock.advance(stepMs);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-    }
-    ~ClockDriver() {
-        m_stop = true;
-        m_thread.join();
-    }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
 
 Bytes bytesOf(const std::string& text) {
     return Bytes(text.begin(), text.end());

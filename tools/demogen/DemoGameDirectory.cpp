@@ -161,7 +161,7 @@ bool DemoGameDirectory::writeSettings() {
                                          "3DSound= 1\n"
                                          "Sensitive= 1\n") &&
            writeText(path("connection.ini"), "GameServer= 127.0.0.1\n"
-                                             "UpdateHost= 127.0.0.1\n");
+                                             "UpdateHost= 127.0.0.1:2080\n");
 }
 
 bool DemoGameDirectory::copyMusicModule() {

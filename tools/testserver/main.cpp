@@ -1,7 +1,10 @@
 // testserver: the scripted game server on loopback for the demo and manual runs.
 // Usage: testserver [--address A] [--port P] [--refuse STATUS] [--echo] [--ping-every SECONDS]
-// Runs until interrupted (SIGINT or SIGTERM).
+//                   [--http PORT [--update-text FILE]]
+// With --http it also answers the update text's HTTP GET on that port of the same address, with the
+// file's text (a built-in text otherwise). Runs until interrupted (SIGINT or SIGTERM).
 
+#include "tools/testserver/HttpResponder.h"
 #include "tools/testserver/TestServer.h"
 
 #include <chrono>
@@ -9,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -21,10 +26,17 @@ void onSignal(int) {
 }
 
 int usage() {
-    std::fprintf(
-        stderr,
-        "usage: testserver [--address A] [--port P] [--refuse STATUS] [--echo] [--ping-every SECONDS]\n");
+    std::fprintf(stderr, "usage: testserver [--address A] [--port P] [--refuse STATUS] [--echo] "
+                         "[--ping-every SECONDS] [--http PORT [--update-text FILE]]\n");
     return 2;
+}
+
+bool readText(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    text = bytes.str();
+    return static_cast<bool>(in);
 }
 
 } // namespace
@@ -35,6 +47,8 @@ int main(int argc, char** argv) {
     int refuse = -1;
     bool echo = false;
     int pingEvery = 10;
+    int httpPort = 0;
+    std::string updateText;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -46,14 +60,31 @@ int main(int argc, char** argv) {
             refuse = std::atoi(argv[++i]);
         } else if (arg == "--ping-every" && hasValue) {
             pingEvery = std::atoi(argv[++i]);
+        } else if (arg == "--http" && hasValue) {
+            httpPort = std::atoi(argv[++i]);
+        } else if (arg == "--update-text" && hasValue) {
+            updateText = argv[++i];
         } else if (arg == "--echo") {
             echo = true;
         } else {
             return usage();
         }
     }
-    if (port <= 0 || port > 65535 || refuse > 255 || pingEvery <= 0) {
+    if (port <= 0 || port > 65535 || refuse > 255 || pingEvery <= 0 || httpPort < 0 || httpPort > 65535 ||
+        (!updateText.empty() && httpPort == 0)) {
         return usage();
+    }
+    testserver::HttpResponder http(address, static_cast<uint16_t>(httpPort));
+    if (!updateText.empty()) {
+        std::string text;
+        if (!readText(updateText, text)) {
+            std::fprintf(stderr, "testserver: cannot read the update text %s\n", updateText.c_str());
+            return 1;
+        }
+        http.setText(text);
+    }
+    if (httpPort != 0 && !http.start()) {
+        return 1;
     }
     testserver::TestServer server(address, static_cast<uint16_t>(port));
     server.setEcho(echo);
@@ -70,6 +101,9 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     std::printf("testserver: listening on %s:%d\n", address.c_str(), port);
+    if (httpPort != 0) {
+        std::printf("testserver: update text on http://%s/update/info.txt\n", http.hostAndPort().c_str());
+    }
     std::fflush(stdout);
     auto lastPing = std::chrono::steady_clock::now();
     while (!g_interrupted) {

@@ -171,7 +171,8 @@ TEST_F(Demogen, SettingsAndMusicModuleAreInPlace) {
     }
     const ConnectionSettings settings = readConnectionSettings(game("connection.ini").c_str());
     EXPECT_EQ(settings.gameServer, "127.0.0.1");
-    EXPECT_EQ(settings.updateHost, "127.0.0.1");
+    // The test server of the demo answers the update text on port 2080.
+    EXPECT_EQ(settings.updateHost, "127.0.0.1:2080");
     EXPECT_EQ(readText(game("profiles/ext/libbass.so")), readText(MUSIC_MODULE_PATH));
     EXPECT_FALSE(fs::exists(game("music/tone.wav")));
 }
