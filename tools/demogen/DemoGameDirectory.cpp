@@ -7,6 +7,7 @@
 #include "tools/emfwriter/EMFWriter.h"
 #include "tools/gamedata/DemoGameData.h"
 #include "tools/skywriter/SkyWriter.h"
+#include "tools/models/ModelGen.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -28,7 +29,7 @@ constexpr int kMapRows = 16;
 constexpr int kMapQuads = 10;
 
 struct ArchiveItem {
-    const char* name;
+    std::string name;
     std::vector<uint8_t> bytes;
 };
 
@@ -39,8 +40,9 @@ bool writeArchive(const std::string& path, const std::vector<ArchiveItem>& items
         return false;
     }
     for (const ArchiveItem& item : items) {
-        if (archive.Append(item.name, item.bytes.data(), static_cast<uint32_t>(item.bytes.size())) < 0) {
-            std::fprintf(stderr, "demogen: cannot add %s to %s\n", item.name, path.c_str());
+        if (archive.Append(item.name.c_str(), item.bytes.data(), static_cast<uint32_t>(item.bytes.size())) <
+            0) {
+            std::fprintf(stderr, "demogen: cannot add %s to %s\n", item.name.c_str(), path.c_str());
             return false;
         }
     }
@@ -120,9 +122,14 @@ bool DemoGameDirectory::write() {
     return true;
 }
 
+// The log-in background, the selection marker and the generated models with their textures.
 bool DemoGameDirectory::writeGameArchive() {
-    return writeArchive(path("archive.dat"), {{"util_textures\\login_back", encodeTga(loginBackPicture())},
-                                              {"util_textures\\selection", encodeTga(selectionPicture())}});
+    std::vector<ArchiveItem> items = {{"util_textures\\login_back", encodeTga(loginBackPicture())},
+                                      {"util_textures\\selection", encodeTga(selectionPicture())}};
+    for (GeneratedFile& file : makeModelSet()) {
+        items.push_back({std::move(file.name), std::move(file.bytes)});
+    }
+    return writeArchive(path("archive.dat"), items);
 }
 
 bool DemoGameDirectory::writeTerrainMap() {

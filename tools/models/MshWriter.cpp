@@ -311,40 +311,65 @@ bool saveMshFile(const MshFile& file, const char* path) {
     return std::fclose(f) == 0 && written;
 }
 
+namespace {
+
+// Each side as two triangles (a, b, c) and (a, c, d), clockwise seen from outside (left-handed).
+constexpr int kBoxSides[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
+                                 {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+constexpr int kSideCorners[2][3] = {{0, 1, 2}, {0, 2, 3}};
+
+} // namespace
+
+int appendMshBox(MshPart& part, const std::array<float, 3>& lo, const std::array<float, 3>& hi,
+                 int16_t material, int slot) {
+    const int first = static_cast<int>(part.positions.size());
+    const int tex = static_cast<int>(part.texCoords.size());
+    const int normal = static_cast<int>(part.normals.size());
+    if (part.colours.empty()) {
+        part.colours = {{1.0f, 1.0f, 1.0f}};
+    }
+    for (int i = 0; i < 8; ++i) {
+        part.positions.push_back(
+            {(i & 1) != 0 ? hi[0] : lo[0], (i & 2) != 0 ? hi[1] : lo[1], (i & 4) != 0 ? hi[2] : lo[2]});
+    }
+    part.texCoords.insert(part.texCoords.end(), {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}});
+    part.normals.insert(part.normals.end(),
+                        {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}});
+    if (slot >= 0 && part.injuryCoords[static_cast<size_t>(slot)].empty()) {
+        part.injuryCoords[static_cast<size_t>(slot)] = {
+            {0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+    }
+    for (int side = 0; side < 6; ++side) {
+        for (const auto& tri : kSideCorners) {
+            MshFace face;
+            for (size_t c = 0; c < 3; ++c) {
+                face.vertex[c] = static_cast<int16_t>(first + kBoxSides[side][tri[c]]);
+                face.texCoord[c] = static_cast<int16_t>(tex + tri[c]);
+                face.injuryCoord[c] = static_cast<int16_t>(tri[c]);
+                face.normal[c] = static_cast<int16_t>(normal + side);
+            }
+            face.material = material;
+            if (slot >= 0) {
+                face.slotMask = mshSlotBit(slot);
+                face.injuryMapped = 1;
+            }
+            part.faces.push_back(face);
+        }
+    }
+    return first;
+}
+
 MshPart makeMshCube(const std::string& name, float size, const std::vector<int>& slots) {
     MshPart part;
     part.name = name;
     const float h = size / 2.0f;
-    for (int i = 0; i < 8; ++i) {
-        part.positions.push_back({(i & 1) != 0 ? h : -h, (i & 2) != 0 ? h : -h, (i & 4) != 0 ? h : -h});
-    }
-    part.colours = {{1.0f, 1.0f, 1.0f}};
-    part.texCoords = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
-    part.normals = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
-    // Each side as two triangles (a, b, c) and (a, c, d), clockwise seen from outside (left-handed).
-    const int sides[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
-                             {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+    appendMshBox(part, {-h, -h, -h}, {h, h, h}, 0, -1);
     for (const int s : slots) {
         part.injuryCoords[static_cast<size_t>(s)] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
     }
-    int k = 0;
-    for (int side = 0; side < 6; ++side) {
-        const int* q = sides[side];
-        for (const std::array<int, 3> tri : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
-            MshFace face;
-            for (size_t c = 0; c < 3; ++c) {
-                face.vertex[c] = static_cast<int16_t>(q[tri[c]]);
-                face.texCoord[c] = static_cast<int16_t>(tri[c]);
-                face.injuryCoord[c] = static_cast<int16_t>(tri[c]);
-                face.normal[c] = static_cast<int16_t>(side);
-            }
-            if (!slots.empty()) {
-                face.slotMask = mshSlotBit(slots[static_cast<size_t>(k) % slots.size()]);
-                face.injuryMapped = 1;
-            }
-            part.faces.push_back(face);
-            ++k;
-        }
+    for (size_t k = 0; k < part.faces.size() && !slots.empty(); ++k) {
+        part.faces[k].slotMask = mshSlotBit(slots[k % slots.size()]);
+        part.faces[k].injuryMapped = 1;
     }
     return part;
 }

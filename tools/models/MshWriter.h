@@ -144,6 +144,12 @@ inline uint32_t mshSlotBit(int slot) {
     return 1u << (10 + slot);
 }
 
+// Appends a box from lo to hi to a part (8 vertices, 12 faces, its own 4 texture pairs and 6 normals,
+// colour 0, made white when the part has none) on the material, its faces in the body slot (-1: none; a
+// slot gets 4 injury coordinate pairs when it has none). Returns the box's first vertex.
+int appendMshBox(MshPart& part, const std::array<float, 3>& lo, const std::array<float, 3>& hi,
+                 int16_t material, int slot);
+
 // A unit cube part (8 vertices, 12 faces, one colour, four texture pairs, six normals) on material 0,
 // its faces spread over the given body slots (none: no slot); a small sample for tests and seeds.
 MshPart makeMshCube(const std::string& name, float size, const std::vector<int>& slots = {});

@@ -9,10 +9,14 @@
 #include "logic/DirectoryTable.h"
 #include "logic/GameFileLookup.h"
 #include "logic/IndexFiles.h"
+#include "models/MeshFile.h"
+#include "models/Skeleton.h"
+#include "models/StaticObject.h"
 #include "net/ConnectionSettings.h"
 #include "platform/d3dx/D3DXImage.h"
 #include "sound/WaveData.h"
 #include "world/TriMesh.h"
+#include "tools/models/ModelGen.h"
 
 #include <filesystem>
 #include <fstream>
@@ -72,7 +76,7 @@ TEST_F(Demogen, GameArchiveHoldsTexturesThatDecode) {
                           {"UTIL_TEXTURES\\Selection", 64, D3DFMT_A8R8G8B8}};
     CArchiveFile archive;
     ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
-    EXPECT_EQ(archive.GetCount(), 2);
+    EXPECT_EQ(archive.GetCount(), 2 + static_cast<int>(makeModelSet().size()));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         ArchiveEntry entry{};
@@ -123,6 +127,25 @@ TEST_F(Demogen, MapTexturesArchiveHoldsTheSkyMeshAndPictures) {
         EXPECT_EQ(image.height(), c.height);
         EXPECT_EQ(image.format, c.format);
     }
+}
+
+TEST_F(Demogen, GameArchiveHoldsTheGeneratedModels) {
+    ASSERT_EQ(s_Status, 0);
+    CArchiveFile archive;
+    ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
+    for (const GeneratedFile& file : makeModelSet()) {
+        EXPECT_GE(archive.Find(file.name.c_str()), 0) << file.name;
+    }
+    CMemFile sword;
+    ASSERT_TRUE(archive.LoadMemFile(sword, "models\\sword.msh"));
+    CStaticObject object(0);
+    ASSERT_TRUE(loadMeshFromMemFile(&object, sword, "models\\sword.msh", 10, true));
+    EXPECT_EQ(object.GetPartCount(), 3);
+    CMemFile walk;
+    ASSERT_TRUE(archive.LoadMemFile(walk, "models\\humanoid_walk.bns"));
+    Skeleton skeleton;
+    ASSERT_TRUE(skeleton.LoadFromMemFile(walk, "walk"));
+    EXPECT_EQ(skeleton.GetFrameCount(), 1001);
 }
 
 TEST_F(Demogen, EffectArchiveIsEmptyAndSoundArchiveHoldsAPcmWave) {
