@@ -6,8 +6,8 @@
 #include "engine/ArchiveFile.h"
 #include "engine/MemFile.h"
 #include "models/MeshFile.h"
-#include "models/MeshObject.h"
 #include "models/ModelArchive.h"
+#include "models/StaticObject.h"
 #include "tools/models/MshWriter.h"
 
 #include <algorithm>
@@ -25,26 +25,6 @@ constexpr int kRounds = 5;
 constexpr int kColumns = 41;
 constexpr int kRows = 26;
 constexpr int kBones = 20;
-
-class BenchModel : public CMeshObject {
-public:
-    explicit BenchModel(int32_t kind) { m_iKind = kind; }
-    ~BenchModel() override { CMeshObject::Release(); }
-    bool LoadFromFile(const char*) override { return false; }
-    bool LoadFromArchive(const char* name, int, int, int index) override {
-        return loadMeshFromArchive(this, name, 1, index);
-    }
-    bool CreateVertexBuffers(int) override { return true; }
-    void Render() override {}
-    void RenderGeometry() override {}
-    void FillSecondLodBuffer(int) override {}
-    void FillMainLodBuffer(int) override {}
-    void FillMainBuffer() override {}
-    void FillSecondBuffer() override {}
-    void ReleaseVertexBuffers() override {}
-    bool RecreateVertexBuffers(int) override { return true; }
-    bool CheckState(int32_t) override { return true; }
-};
 
 // A grid bent into a tube, faces in six bands of body slots.
 MshFile creatureModel() {
@@ -130,18 +110,18 @@ int main() {
     }
     setModelArchive(&archive);
     {
-        BenchModel check(kNodeCreatureModel);
-        if (!check.LoadFromArchive("creature.msh", 0, -1, -1) || check.GetTotalFaceCount() != 2000) {
+        CStaticObject check(0);
+        if (!loadMeshFromArchive(&check, "creature.msh", 1, -1) || check.GetTotalFaceCount() != 2000) {
             std::fprintf(stderr, "the creature does not load\n");
             return 1;
         }
     }
     const double load = bestOf([] {
         for (int i = 0; i < kLoads; ++i) {
-            BenchModel creatureModel(kNodeCreatureModel);
-            BenchModel itemModel(kNodeStaticModel);
-            creatureModel.LoadFromArchive("creature.msh", 0, -1, -1);
-            itemModel.LoadFromArchive("item.msh", 0, -1, -1);
+            CStaticObject creatureModel(0);
+            CStaticObject itemModel(0);
+            loadMeshFromArchive(&creatureModel, "creature.msh", 1, -1);
+            loadMeshFromArchive(&itemModel, "item.msh", 1, -1);
         }
     });
     const double inflate = bestOf([&archive] {

@@ -6,30 +6,13 @@
 #include "models/MeshFile.h"
 #include "models/MeshObject.h"
 #include "models/PointBody.h"
+#include "models/StaticObject.h"
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 namespace {
-
-class FuzzModel : public CMeshObject {
-public:
-    explicit FuzzModel(int32_t kind) { m_iKind = kind; }
-    ~FuzzModel() override { CMeshObject::Release(); }
-    bool LoadFromFile(const char*) override { return false; }
-    bool LoadFromArchive(const char*, int, int, int) override { return false; }
-    bool CreateVertexBuffers(int) override { return false; }
-    void Render() override {}
-    void RenderGeometry() override {}
-    void FillSecondLodBuffer(int) override {}
-    void FillMainLodBuffer(int) override {}
-    void FillMainBuffer() override {}
-    void FillSecondBuffer() override {}
-    void ReleaseVertexBuffers() override {}
-    bool RecreateVertexBuffers(int) override { return false; }
-    bool CheckState(int32_t) override { return true; }
-};
 
 void attach(CMemFile& file, const uint8_t* data, size_t size) {
     auto* buffer = new uint8_t[size + 1];
@@ -78,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const bool archive : {true, false}) {
         CMemFile file;
         attach(file, data, size);
-        FuzzModel model(archive ? kNodeCreatureModel : kNodeStaticModel);
+        CStaticObject model(0);
         if (loadMeshFromMemFile(&model, file, "fuzz", 1, archive)) {
             volatile float sink = touch(model);
             (void)sink;
@@ -103,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         CMemFile file;
         attach(file, data, size);
-        FuzzModel model(kNodeStaticModel);
+        CStaticObject model(0);
         readMeshFxRecords(file, "fuzz", &model);
     }
     return 0;
