@@ -6,8 +6,8 @@
 #include "tools/demogen/DemoSounds.h"
 #include "tools/emfwriter/EMFWriter.h"
 #include "tools/gamedata/DemoGameData.h"
-#include "tools/skywriter/SkyWriter.h"
 #include "tools/models/ModelGen.h"
+#include "tools/skywriter/SkyWriter.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -15,8 +15,8 @@
 #include "net/ConnectionSettings.h"
 #include "platform/d3dx/D3DXImage.h"
 #include "sound/WaveData.h"
-#include "world/TriMesh.h"
 #include "tools/models/ModelGen.h"
+#include "world/TriMesh.h"
 
 #include <filesystem>
 #include <fstream>
