@@ -163,6 +163,9 @@ public:
     int GetActionId() const { return m_iActionId; }
     bool HasNoActionId() const { return m_bNoActionId; }
     const UIVertex* GetVertices() const { return m_Vertices; }
+    // The two slide flags, which the slide windows use as their show-pending and hide-pending flags.
+    bool IsShowPending() const { return m_bSlideFlags[0]; }
+    bool IsHidePending() const { return m_bSlideFlags[1]; }
 
     // The collision picture: an image record of the texture manager, which the window gives back
     // (TextureManager::releaseImage) when it is replaced, cleared or the window is deleted.

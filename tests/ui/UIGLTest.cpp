@@ -7,6 +7,8 @@
 #include "ui/Button.h"
 #include "ui/Frame.h"
 #include "ui/PanelColors.h"
+#include "ui/ProgressBar.h"
+#include "ui/SlideWindow.h"
 #include "ui/TextButton.h"
 #include "ui/UI.h"
 #include "ui/ViewportClip.h"
@@ -302,6 +304,52 @@ TEST_F(UIGLTest, ATexturedButtonShowsItsPressedPictureAfterAPress) {
     ASSERT_TRUE(button->OnLButtonDown(FPoint{10, 10}));
     pixels = frame();
     EXPECT_EQ(at(pixels, 10, 10), 0xFF00FF00u);
+}
+
+TEST_F(UIGLTest, ATexturedBarUncoversItsPictureWithoutStretchingIt) {
+    // Twenty columns, each its own colour.
+    std::vector<D3DCOLOR> texels;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            texels.push_back(0xFF000000 | static_cast<D3DCOLOR>((x * 12) << 16 | 0x4000 | (255 - x * 12)));
+        }
+    }
+    auto* bar = new CProgressBar("bar", 2, 4, 20, 8, nullptr, nullptr);
+    bar->SetDevice(device);
+    bar->SetStateTexCoords(FRect{0, 0, 1, 1}, 0);
+    bar->SetStateTexture(texture(20, 4, texels), 0);
+    bar->SetPosition(30);
+    ui->AddWindow(bar);
+    const std::vector<D3DCOLOR> pixels = frame();
+    // The bar sets no filter of its own: the UI block's linear filtering samples each pixel centre on
+    // the edge between two texels (no half-pixel shift), so pixel x shows texels x - 1 and x half each.
+    // A stretched picture would show texels about 3.3 x apart.
+    for (int x = 1; x < 6; ++x) {
+        const D3DCOLOR a = texels[static_cast<size_t>(x - 1)];
+        const D3DCOLOR b = texels[static_cast<size_t>(x)];
+        const D3DCOLOR half = 0xFF000000 | ((((a >> 16) & 0xFF) + ((b >> 16) & 0xFF)) / 2) << 16 | 0x4000 |
+                              (((a & 0xFF) + (b & 0xFF)) / 2);
+        EXPECT_TRUE(colorNear(at(pixels, 2 + x, 6), half, 2)) << x;
+    }
+    EXPECT_EQ(at(pixels, 8, 6), kBackground);
+    EXPECT_EQ(at(pixels, 1, 6), kBackground);
+}
+
+TEST_F(UIGLTest, ASlideAtItsMidpointIsDrawnAtTheMidpointsPixels) {
+    auto* slide = new CSlideWindow("slide", 0, 4, 8, 8, nullptr, nullptr);
+    slide->SetDevice(device);
+    slide->SetColor(0xFF00FF00);
+    slide->SetSecondPositionX(16);
+    slide->SetTransitionTime(10.0f);
+    ui->AddWindow(slide);
+    slide->Transit();
+    clock.advance(100);
+    const std::vector<D3DCOLOR> pixels = frame();
+    for (int x = 8; x < 16; ++x) {
+        EXPECT_EQ(at(pixels, x, 8), 0xFF00FF00u) << x;
+    }
+    EXPECT_EQ(at(pixels, 7, 8), kBackground);
+    EXPECT_EQ(at(pixels, 16, 8), kBackground);
 }
 
 } // namespace

@@ -3,18 +3,23 @@
 #include "engine/ArchiveFile.h"
 #include "engine/EngineGlobals.h"
 #include "engine/TextureManager.h"
+#include "platform/sys/SysClock.h"
 #include "tools/images/DdsWriter.h"
 #include "ui/Button.h"
 #include "ui/Frame.h"
 #include "ui/PanelColors.h"
+#include "ui/ProgressBar.h"
 #include "ui/ScrollBar.h"
+#include "ui/SlideWindow.h"
 #include "ui/StaticText.h"
 #include "ui/TextButton.h"
 #include "ui/UI.h"
+#include "ui/UIModule.h"
 
 #include <cstdio>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -102,6 +107,32 @@ std::vector<uint8_t> roundMaskTga() {
     }
     return out;
 }
+
+// A left-to-right gradient with a light stripe every 16 texels, for the bar that fills and empties.
+D3DCOLOR gradientTexel(int x, int y) {
+    if (x % 16 == 0 || y == 0 || y == 7) {
+        return 0xFFE0E0A0;
+    }
+    return 0xFF000000 | static_cast<D3DCOLOR>((255 - x) << 16 | (x / 2) << 8 | x);
+}
+
+// Keeps the four bars at the slider's position while it is dragged.
+class SliderModule : public CUIModule {
+public:
+    explicit SliderModule(std::array<CProgressBar*, 4>* bars) : m_pBars(bars) {}
+    bool OnValueChanged(CinWnd* widget) override {
+        const int position = static_cast<CProgressBar*>(widget)->GetPosition();
+        for (CProgressBar* bar : *m_pBars) {
+            if (bar) {
+                bar->SetPosition(position);
+            }
+        }
+        return true;
+    }
+
+private:
+    std::array<CProgressBar*, 4>* m_pBars;
+};
 
 // Eight by eight texels of distinct colours: magnified, point filtering keeps hard steps, smooth
 // filtering blends them.
@@ -279,11 +310,99 @@ void Gallery::buildWidgets(CUI& ui) {
     add(bar);
     bar->SetRange(0, 4 + 18 * kItems);
 
+    buildBarsAndSlides(ui, frame);
+
     m_pSchemeLabel =
         new CStaticText("scheme", 620, 440, 170, 60, m_pDevice, "Arial", -11, 0, nullptr, nullptr);
     m_pSchemeLabel->SetDepth(0.8f);
     ui.AddWindow(m_pSchemeLabel);
     showScheme();
+}
+
+void Gallery::buildBarsAndSlides(CUI& ui, CinWnd* frame) {
+    // A slider and a bar in each of the four orientations, which follow it.
+    m_pSliderModule = std::make_unique<SliderModule>(&m_OrientedBars);
+    m_pSlider = new CProgressBar("slider", 20, 150, 220, 14, frame, m_pSliderModule.get());
+    m_pSlider->SetSlider(true);
+    m_pSlider->SetPosition(40);
+    const struct {
+        float x, y, width, height;
+    } places[] = {{20, 186, 100, 10}, {140, 186, 100, 10}, {260, 136, 10, 70}, {284, 136, 10, 70}};
+    for (int orientation = 0; orientation < 4; ++orientation) {
+        const auto& p = places[orientation];
+        auto* bar = new CProgressBar("bar", p.x, p.y, p.width, p.height, frame, nullptr);
+        bar->SetOrientation(orientation);
+        bar->SetPosition(m_pSlider->GetPosition());
+        m_OrientedBars[static_cast<size_t>(orientation)] = bar;
+    }
+    // A textured bar that fills and empties, its picture uncovered rather than stretched.
+    m_pFillingBar = new CProgressBar("filling", 320, 150, 200, 24, frame, nullptr);
+    m_pFillingBar->SetStateTexture(picture(200, 8, gradientTexel), 0);
+    m_pFillingBar->SetStateTexCoords(FRect{0, 0, 1, 1}, 0);
+    for (CinWnd* widget :
+         {static_cast<CinWnd*>(m_pSlider), static_cast<CinWnd*>(m_pFillingBar),
+          static_cast<CinWnd*>(m_OrientedBars[0]), static_cast<CinWnd*>(m_OrientedBars[1]),
+          static_cast<CinWnd*>(m_OrientedBars[2]), static_cast<CinWnd*>(m_OrientedBars[3])}) {
+        widget->SetDevice(m_pDevice);
+        widget->SetDepth(0.8f);
+        frame->AddChild(widget);
+    }
+
+    // A panel that slides up out of the screen and back (Tab), with a nested slide window.
+    m_pSlidingPanel = new CSlideWindow("sliding", 590, 10, 200, 150, nullptr, nullptr);
+    m_pSlidingPanel->SetDevice(m_pDevice);
+    m_pSlidingPanel->SetDepth(0.85f);
+    m_pSlidingPanel->SetStateTexture(picture(128, 128, panelTexel), 0);
+    m_pSlidingPanel->SetStateTexCoords(FRect{0, 0, 1, 1}, 0);
+    m_pSlidingPanel->SetSecondPositionX(590);
+    m_pSlidingPanel->SetSecondPositionY(-160);
+    m_pSlidingPanel->SetTransitionTime(20.0f);
+    ui.AddWindow(m_pSlidingPanel);
+    auto* nested = new CSlideWindow("nested", 20, 40, 80, 60, m_pSlidingPanel, nullptr);
+    nested->SetDevice(m_pDevice);
+    nested->SetDepth(0.8f);
+    nested->SetStateTexture(picture(32, 32, badgeTexel), 0);
+    nested->SetStateTexCoords(FRect{0, 0, 1, 1}, 0);
+    nested->SetSecondPositionX(100);
+    nested->SetSecondPositionY(40);
+    m_pSlidingPanel->AddChild(nested);
+}
+
+Gallery::Gallery() = default;
+
+Gallery::~Gallery() = default;
+
+void Gallery::transitPanel() {
+    if (m_pSlidingPanel) {
+        m_pSlidingPanel->Transit();
+    }
+}
+
+void Gallery::cascadePanel() {
+    if (!m_pSlidingPanel) {
+        return;
+    }
+    if (m_pSlidingPanel->IsShown()) {
+        m_pSlidingPanel->RecursiveHide();
+        return;
+    }
+    // The screen that asks for the show shows the panel again, as the screens do.
+    m_pSlidingPanel->RecursiveShow();
+    m_pSlidingPanel->Show(true, true, CinWnd::kNow);
+}
+
+void Gallery::moveSlider(int step) {
+    if (m_pSlider) {
+        m_pSlider->SetPosition(m_pSlider->GetPosition() + step);
+        m_pSliderModule->OnValueChanged(m_pSlider);
+    }
+}
+
+void Gallery::animate() {
+    if (m_pFillingBar) {
+        const int phase = static_cast<int>((timeGetTime() / 20) % 200);
+        m_pFillingBar->SetPosition(phase < 100 ? phase : 200 - phase);
+    }
 }
 
 void Gallery::showScheme() {

@@ -4,12 +4,17 @@
 
 #include "platform/d3d8/d3d8.h"
 
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CUI;
 class CinWnd;
+class CProgressBar;
+class CSlideWindow;
 class CStaticText;
+class CUIModule;
 
 class Gallery {
 public:
@@ -23,10 +28,21 @@ public:
     void toggleFade();
     // C: the next of the nine panel colour schemes; plain windows and labels take its colours.
     void nextColorScheme(CUI& ui);
+    // Tab: the sliding panel slides out or back (the window action TRANSIT).
+    void transitPanel();
+    // R: the sliding panel hides, its nested slide window first, or shows again.
+    void cascadePanel();
+    // Left and Right: the slider moves by the step, as a drag would move it.
+    void moveSlider(int step);
+    // Once per frame: the textured bar fills and empties.
+    void animate();
+    Gallery();
+    ~Gallery();
 
 private:
     void buildPictures(CUI& ui);
     void buildWidgets(CUI& ui);
+    void buildBarsAndSlides(CUI& ui, CinWnd* frame);
     IDirect3DTexture8* picture(UINT width, UINT height, D3DCOLOR (*texel)(int, int));
     CinWnd* window(CUI& ui, CinWnd* parent, const char* name, float x, float y, float width, float height,
                    float depth);
@@ -35,6 +51,12 @@ private:
     std::vector<IDirect3DTexture8*> m_Pictures;
     CinWnd* m_pFading = nullptr;
     CStaticText* m_pSchemeLabel = nullptr;
+    // The slider tells the module, which moves the four bars.
+    std::unique_ptr<CUIModule> m_pSliderModule;
+    CProgressBar* m_pSlider = nullptr;
+    std::array<CProgressBar*, 4> m_OrientedBars{};
+    CProgressBar* m_pFillingBar = nullptr;
+    CSlideWindow* m_pSlidingPanel = nullptr;
     int m_iScheme = 0;
     IDirect3DDevice8* m_pDevice = nullptr;
 };

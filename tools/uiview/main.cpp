@@ -1,6 +1,7 @@
 // uiview: the user-interface toolkit's gallery in the client's kind of window, on the OpenGL back end,
 // drawn every frame by the real UI manager. Space fades a window out and in, C switches the panel
-// colour scheme; Escape ends.
+// colour scheme, Left and Right move the slider, Tab slides a panel out and back, R hides and shows it
+// with its nested slide window; Escape ends.
 //
 //   uiview [--max-texture N] [--frames N] [--screenshot FILE]
 //
@@ -44,6 +45,18 @@ LRESULT galleryProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (message == WM_KEYDOWN && wParam == 'C' && g_pUI) {
         g_Gallery.nextColorScheme(*g_pUI);
+        return 0;
+    }
+    if (message == WM_KEYDOWN && (wParam == VK_LEFT || wParam == VK_RIGHT)) {
+        g_Gallery.moveSlider(wParam == VK_LEFT ? -5 : 5);
+        return 0;
+    }
+    if (message == WM_KEYDOWN && wParam == VK_TAB) {
+        g_Gallery.transitPanel();
+        return 0;
+    }
+    if (message == WM_KEYDOWN && wParam == 'R') {
+        g_Gallery.cascadePanel();
         return 0;
     }
     if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
@@ -139,6 +152,7 @@ long runLoop(IDirect3DDevice8* device, CUI& ui, long frames) {
             TranslateMessage(&message);
             DispatchMessage(&message);
         }
+        g_Gallery.animate();
         drawFrame(device, ui);
         ++drawn;
         Sleep(10);

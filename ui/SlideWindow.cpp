@@ -1,0 +1,217 @@
+#include "ui/SlideWindow.h"
+
+#include "platform/sys/SysClock.h"
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr double kHalfPi = 1.5707963267948966;
+constexpr float kDefaultTransitionTime = 300.0f;
+constexpr int32_t kDefaultDuration = 200;
+// A slide lasts the transition time x 20 ms.
+constexpr float kMillisecondsPerTransitionUnit = 20.0f;
+
+} // namespace
+
+CSlideWindow::CSlideWindow(const char* name, float x, float y, float width, float height, CinWnd* parent,
+                           CUIModule* owner)
+    : CinWnd(name, x, y, width, height, parent, owner) {
+    CSlideWindow::Reset();
+}
+
+void CSlideWindow::Reset() {
+    m_iType = kWndSlide;
+    m_fFromX = m_fToX = m_fFirstX = m_Rect.left;
+    m_fFromY = m_fToY = m_fFirstY = m_Rect.top;
+    m_fTransitionTime = kDefaultTransitionTime;
+    m_iDuration = kDefaultDuration;
+    m_fDirection = 1.0f;
+    m_dwSlideStart = 0;
+    m_bMoving = false;
+    m_bCascade = false;
+    m_bShown = true;
+    SetShowPending(false);
+    SetHidePending(false);
+}
+
+void CSlideWindow::SetTransitionTime(float time) {
+    m_fTransitionTime = time;
+    m_iDuration = static_cast<int32_t>(time * kMillisecondsPerTransitionUnit);
+}
+
+bool CSlideWindow::IsInFirstPosition() const {
+    return m_Rect.left == m_fFirstX && m_Rect.top == m_fFirstY;
+}
+
+void CSlideWindow::SetShown(bool shown) {
+    m_bShown = shown;
+}
+
+bool CSlideWindow::IsShown() const {
+    return m_bShown;
+}
+
+bool CSlideWindow::OnMouseMove(const FPoint& point) {
+    if (m_bMoving || !IsInFirstPosition()) {
+        return false;
+    }
+    return CinWnd::OnMouseMove(point);
+}
+
+bool CSlideWindow::AnyChildHidePending() const {
+    for (CinWnd* child : m_Children) {
+        if (child->IsHidePending()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CSlideWindow::MoveTo(float x, float y) {
+    SetRect(x, y, 0.0f, 0.0f, 1);
+}
+
+void CSlideWindow::ShowWithSlideChildren(bool show) {
+    const DWORD now = timeGetTime();
+    bool slideChild = false;
+    for (CinWnd* child : m_Children) {
+        if (child->GetType() == kWndSlide) {
+            child->Show(show, false, now);
+            slideChild = true;
+        }
+    }
+    if (slideChild) {
+        CinWnd::Show(show, false, now);
+    }
+}
+
+void CSlideWindow::Transit() {
+    if (IsShowPending()) {
+        SetHidePending(true);
+        SetShowPending(false);
+        if (m_bCascade) {
+            for (CinWnd* child : m_Children) {
+                child->RecursiveHide();
+            }
+        }
+    }
+    if (IsHidePending()) {
+        SetShowPending(true);
+        SetHidePending(false);
+        if (m_bCascade) {
+            for (CinWnd* child : m_Children) {
+                child->RecursiveShow();
+            }
+        }
+    }
+    if (m_bMoving) {
+        m_fDirection = -m_fDirection;
+    } else {
+        m_dwSlideStart = timeGetTime();
+        m_bMoving = true;
+        m_fDirection = 1.0f;
+    }
+    if (!IsInFirstPosition()) {
+        ShowWithSlideChildren(true);
+    } else if (ParentIsSlideWindow()) {
+        CinWnd::Show(true, false, timeGetTime());
+    }
+}
+
+// At the end of a forward slide from and to change places; the pending hide takes the window off the
+// screen, the pending show shows the children.
+void CSlideWindow::Arrive() {
+    std::swap(m_fFromX, m_fToX);
+    std::swap(m_fFromY, m_fToY);
+    MoveTo(m_fFromX, m_fFromY);
+    m_bMoving = false;
+    if (IsHidePending()) {
+        m_bShown = !m_bShown;
+    }
+    SetHidePending(false);
+    if (IsShowPending()) {
+        for (CinWnd* child : m_Children) {
+            child->RecursiveShow();
+        }
+        m_bCascade = true;
+    }
+    if (!IsInFirstPosition()) {
+        ShowWithSlideChildren(false);
+    } else if (ParentIsSlideWindow()) {
+        CinWnd::Show(false, false, timeGetTime());
+    }
+}
+
+// The elapsed time is an unsigned 32-bit difference, so a slide across the wrap of the clock ends
+// normally.
+void CSlideWindow::SlideStep() {
+    const DWORD elapsed = timeGetTime() - m_dwSlideStart;
+    const bool over = static_cast<int64_t>(elapsed) >= static_cast<int64_t>(m_iDuration);
+    if (m_fDirection > 0.0f && over) {
+        Arrive();
+        return;
+    }
+    if (m_fDirection < 0.0f && over) {
+        // A reversed slide is put back at its start.
+        MoveTo(m_fFromX, m_fFromY);
+        m_bMoving = false;
+        SetHidePending(false);
+        return;
+    }
+    const double t = static_cast<double>(elapsed) / m_iDuration;
+    const double s = std::sin(t * kHalfPi);
+    const double e = s * s;
+    MoveTo(static_cast<float>(m_fFromX * (1.0 - e) + m_fToX * e),
+           static_cast<float>(m_fFromY * (1.0 - e) + m_fToY * e));
+}
+
+void CSlideWindow::CollectVisible(WindowList* list) {
+    if (IsHidePending() && !m_bMoving && m_bCascade) {
+        // The hide waits until no child still hides; then one step from the stored slide start.
+        if (!AnyChildHidePending()) {
+            m_bMoving = true;
+            m_bCascade = false;
+        }
+    } else if (IsShowPending() && !m_bMoving) {
+        if (m_bCascade) {
+            m_bCascade = AnyChildHidePending();
+        } else {
+            SetShowPending(false);
+            m_bShown = !m_bShown;
+        }
+    }
+    if (m_bMoving) {
+        SlideStep();
+    }
+    if (m_bShown) {
+        CinWnd::CollectVisible(list);
+    }
+}
+
+void CSlideWindow::RecursiveShow() {
+    if (m_bShown || IsShowPending() || IsHidePending()) {
+        return;
+    }
+    SetShowPending(true);
+    m_bMoving = true;
+}
+
+void CSlideWindow::RequestHide() {
+    if (!m_bShown || IsShowPending() || IsHidePending()) {
+        return;
+    }
+    SetHidePending(true);
+    m_bCascade = true;
+}
+
+void CSlideWindow::RecursiveHide() {
+    if (!m_bShown || IsShowPending() || IsHidePending()) {
+        return;
+    }
+    RequestHide();
+    for (CinWnd* child : m_Children) {
+        child->RecursiveHide();
+    }
+}
