@@ -7,9 +7,12 @@
 #include "logic/ItemHolder.h"
 #include "logic/LogicServices.h"
 #include "logic/MeshObject.h"
+#include "logic/ModelSkill.h"
 #include "logic/OptimizationPoints.h"
 #include "logic/Race.h"
+#include "logic/Skill.h"
 #include "logic/SnapshotWindow.h"
+#include "logic/ThingPreset.h"
 #include "platform/sys/SysClock.h"
 #include "sound/SoundItemOwner.h"
 
@@ -54,6 +57,11 @@ Model::Model(WorldLogic* owner, int32_t type) {
     m_pRace = raceOfType(type);
     m_uClassBit = static_cast<uint8_t>(1u << (static_cast<uint32_t>(type) & 31));
     m_Steps.SetSentinel(new ActionInstance(this, findStep(stepId(0, 0))));
+    if (Skill* basic = skillAt(0)) {
+        auto* skill = new ModelSkill(basic, this);
+        m_Skills.Append(skill);
+        skill->GrantLevelSteps(0);
+    }
     FillPosRing();
     for (StatPool* pool : {&m_Health, &m_PhysicalFatigue, &m_MentalFatigue}) {
         pool->fCurrent = pool->Maximum();
@@ -84,6 +92,11 @@ Model::~Model() {
         g_pPlayer = nullptr;
     }
     m_Steps.ClearAndDelete();
+    m_NewSteps.clear();
+    // The model skills are the model's own; their definitions stay with the skill tables.
+    for (auto* node = m_Skills.Head(); node != nullptr; node = node->next) {
+        delete node->value;
+    }
     m_Skills.Clear();
     m_Effects.ClearAndDelete();
     m_Worn.ClearAndDelete();
@@ -148,6 +161,55 @@ void Model::LeaveCombatMode() {
     m_Steps.Sentinel()->m_pStep = findStep(stepId(0, 0));
     m_vVelocity.x = 0.0f;
     m_vVelocity.z = 0.0f;
+}
+
+ModelSkill* Model::FindSkill(int32_t skillId) const {
+    for (auto* node = m_Skills.Head(); node != nullptr; node = node->next) {
+        if (node->value->m_iSkillId == skillId) {
+            return node->value;
+        }
+    }
+    return nullptr;
+}
+
+void Model::ForgetNewStep(const ActionInstance* instance) {
+    std::erase_if(m_NewSteps, [instance](const NewStep& step) { return step.instance == instance; });
+}
+
+void Model::ApplySkillLevel(int32_t skillId, int32_t level) {
+    static const char* const kTexts[] = {
+        "You feel more competent in fighting. Your Hand To Hand combat skills grow.\n",
+        "You realize that fighting has become much easier. Your Light Weapon skills improve.\n",
+        "Your blows are more sure and strong. Your have improved your Heavy Weapon skills.\n",
+        "You have become more deadly in combat. Your Dual Weapon combat skills get better.\n",
+        "Your eye-hand coordination improves so do your Ranged Weapon skills.\n",
+    };
+    ModelSkill* skill = FindSkill(skillId);
+    if (skill == nullptr) {
+        return;
+    }
+    skill->RevokeLevelSteps();
+    skill->RevokeBonusSteps();
+    skill->m_fLevel = static_cast<float>(level);
+    if (skillId >= 3 && skillId <= 7) {
+        chatAddText(kTexts[skillId - 3], 2, 0);
+    }
+    skill->GrantLevelSteps(0);
+    for (int slot = 0; slot < Skill::kSubSkills; ++slot) {
+        uint8_t category = 0;
+        uint8_t kind = 0;
+        if (!skill->GovernedKind(slot, category, kind)) {
+            continue;
+        }
+        for (int hand : {CSlots::kFirstHand, CSlots::kSecondHand}) {
+            const Thing* thing = m_Slots.At(hand);
+            if (thing != nullptr && thing->m_pPreset != nullptr &&
+                thing->m_pPreset->m_iCategory == category && thing->m_pPreset->m_iKind == kind) {
+                skill->GrantRow(slot, 0);
+                break;
+            }
+        }
+    }
 }
 
 void Model::FillPosRing() {

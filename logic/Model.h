@@ -21,6 +21,7 @@
 #include "platform/d3dx/d3dx8.h"
 
 #include <cstdint>
+#include <vector>
 
 class CCreatureParams;
 class CEnemies;
@@ -104,6 +105,15 @@ public:
     // itself as step 0) or back to the idle step; both stop the horizontal motion.
     void EnterCombatMode();
     void LeaveCombatMode();
+
+    // The server's skill level: both step lists of that skill revoked, the level set, the skill's text
+    // (skills 3 to 7) to the chat, its level steps granted, and the rows of the sub-skills that go with
+    // the things in the hands granted again. A skill the model lacks changes nothing.
+    void ApplySkillLevel(int32_t skillId, int32_t level);
+    // The model's skill of that id, or null.
+    ModelSkill* FindSkill(int32_t skillId) const;
+    // Takes a revoked instance off the newly granted steps.
+    void ForgetNewStep(const ActionInstance* instance);
 
     // The motion and animation update of every frame step and server record.
     void UpdateMotion(float elapsed);
@@ -247,7 +257,13 @@ public:
     uint32_t m_uSecondPartMask = 0;
     EffectEntryMap m_Effects;
     TimedEffectMap m_TimedEffects;
-    PtrList<ModelSkill> m_Skills;
+    PtrList<ModelSkill> m_Skills; // owned by the model; the skill definitions are not
+    // Steps granted with notice (for the screens), with the time they were noted.
+    struct NewStep {
+        ActionInstance* instance;
+        double time;
+    };
+    std::vector<NewStep> m_NewSteps;
     ItemHolder* m_pHolder = nullptr; // the creature's own pile on the ground
     int32_t m_aiCash[3] = {};        // m_aiCash[0] is the money shown and traded
 

@@ -11,6 +11,8 @@
 #include "logic/MotionGrid.h"
 #include "logic/OptimizationPoints.h"
 #include "logic/Race.h"
+#include "logic/Skill.h"
+#include "logic/ThingPresetCache.h"
 
 WorldLogic::WorldLogic() {
     delete g_pOptimizationPoints;
@@ -24,6 +26,8 @@ WorldLogic::WorldLogic() {
         m_pCharacterNames = logicServices().createKnownCharacters(this);
     }
     RegisterActionHandlers();
+    LoadSkills();
+    m_pThingPresetCache = new ThingPresetCache(this);
     m_pEmptyGrid = new EmptyMotionGrid;
     m_pMapBoxes = m_pEmptyGrid;
     m_fElapsed = 0.0f;
@@ -38,6 +42,7 @@ WorldLogic::~WorldLogic() {
     }
     delete[] m_apCreatureMeshes;
     m_apCreatureMeshes = nullptr;
+    FreeSkills();
     DeleteActions();
     if (m_pCharacterNames != nullptr) {
         m_pCharacterNames->Save();
@@ -51,6 +56,8 @@ WorldLogic::~WorldLogic() {
     m_Shoots.Destroy();
     m_ItemHolders.Destroy();
     // What the world logic leaves alive until here: last, after everything that can hold a thing.
+    delete m_pThingPresetCache;
+    m_pThingPresetCache = nullptr;
     delete g_pOptimizationPoints;
     g_pOptimizationPoints = nullptr;
     closeProfilesArchive();

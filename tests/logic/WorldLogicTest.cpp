@@ -8,6 +8,8 @@
 #include "logic/MeshCache.h"
 #include "logic/MotionGrid.h"
 #include "logic/OptimizationPoints.h"
+#include "logic/Skill.h"
+#include "logic/ThingPresetCache.h"
 #include "tests/logic/LogicFakes.h"
 #include "tests/logic/LogicFiles.h"
 #include "tests/sound/SoundTestSupport.h"
@@ -28,6 +30,8 @@ struct StepState {
     bool archive = false;
     bool creatureTypes = false;
     bool actions = false;
+    bool skills = false;
+    bool presetCache = false;
     bool grid = false;
     bool meshCache = false;
 
@@ -45,7 +49,9 @@ void noteState(const std::string& event) {
     state.archive = g_pProfilesArchive != nullptr && g_pProfilesArchive->IsOpen();
     state.creatureTypes = std::string(g_CreatureTypes.aszPaths[demo::kCreatureWolf]) == "creatures\\wolf.prj";
     state.actions = g_apActions[0] != nullptr && g_apActions[0]->StepAt(0) != nullptr;
+    state.skills = skillAt(demo::kSkillRangedWeapon) != nullptr;
     if (g_pConstructing != nullptr) {
+        state.presetCache = g_pConstructing->m_pThingPresetCache != nullptr;
         state.grid = g_pConstructing->m_pMapBoxes != nullptr;
         state.meshCache = g_pConstructing->m_pMeshCache != nullptr;
     }
@@ -83,8 +89,8 @@ TEST_F(WorldLogicTest, ConstructsInOrder) {
         StepState state;
     };
     const Row rows[] = {
-        {"known characters", {true, true, true, true, false, false, false}},
-        {"load models\\humanoid.msh kind 0", {true, true, true, true, true, true, false}},
+        {"known characters", {true, true, true, true, false, false, false, false, false}},
+        {"load models\\humanoid.msh kind 0", {true, true, true, true, true, true, true, true, false}},
     };
     ASSERT_EQ(g_Seen.size(), std::size(rows));
     for (size_t i = 0; i < std::size(rows); ++i) {
@@ -103,7 +109,8 @@ TEST_F(WorldLogicTest, ConstructsInOrder) {
     MotionGrid* grid = world->m_pMapBoxes;
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(world->m_pBallManager, nullptr);
-    EXPECT_EQ(world->m_pThingPresetCache, nullptr);
+    ASSERT_NE(world->m_pThingPresetCache, nullptr);
+    EXPECT_EQ(world->m_pThingPresetCache->Owner(), world.get());
 }
 
 TEST_F(WorldLogicTest, ConstructsWithoutTableOrServices) {

@@ -57,9 +57,7 @@ std::vector<uint8_t> actionFileBytes(const ActionFile& action) {
     }
     if (action.textStep >= 0) {
         bytes.push_back(static_cast<uint8_t>(action.textStep));
-        const size_t at = bytes.size();
-        bytes.resize(at + 4);
-        writeLeI32(bytes.data() + at, static_cast<int32_t>(action.text.size()));
+        appendInt32(bytes, static_cast<int32_t>(action.text.size()));
         bytes.insert(bytes.end(), action.text.begin(), action.text.end());
     }
     return bytes;

@@ -73,6 +73,44 @@ constexpr int32_t kStepEnterTavern = 7872;
 constexpr int32_t kStepMembershipAck = 7984;
 constexpr const char* kWaveText = "%You wave.%&* waves at you.&";
 
+// Skills 0 to 7 ("<SkillsDirectory><id + 1>.skl") and their sub-skills ("<SubSkillsDirectory><index +
+// 1>.ssl"). Skill 0 holds the moves, gestures and the steps of the network that every race has; 3 to 7
+// are the fighting skills, their sub-skills tied to a weapon's item category and kind.
+constexpr int32_t kSkillBasic = 0;
+constexpr int32_t kSkillSurvival = 1;
+constexpr int32_t kSkillSpells = 2;
+constexpr int32_t kSkillHandToHand = 3;
+constexpr int32_t kSkillLightWeapon = 4;
+constexpr int32_t kSkillHeavyWeapon = 5;
+constexpr int32_t kSkillDualWeapon = 6;
+constexpr int32_t kSkillRangedWeapon = 7;
+constexpr int32_t kSkillCount = 8;
+constexpr int32_t kSubSkillCount = 9;
+// Item category 0 (weapons) and the weapon kinds of the fighting skills.
+constexpr int32_t kWeaponKindBlade = 0;  // sword, dagger: Light Weapon
+constexpr int32_t kWeaponKindHeavy = 1;  // two-handed axe: Heavy Weapon
+constexpr int32_t kWeaponKindFist = 2;   // Hand To Hand
+constexpr int32_t kWeaponKindDual = 3;   // Dual Weapon
+constexpr int32_t kWeaponKindRanged = 4; // bow: Ranged Weapon
+constexpr uint8_t kNoItemKind = 255;     // sub-skills that go with no thing
+
+// Item presets ("<ThingPresetsDirectory><id>.eqp").
+constexpr int32_t kPresetPile = 1;     // the sentinel thing of item holders
+constexpr int32_t kPresetNothing = 16; // the sentinel thing of the worn and carried things
+constexpr int32_t kPresetSword = 100;
+constexpr int32_t kPresetDagger = 101;
+constexpr int32_t kPresetAxe = 102;
+constexpr int32_t kPresetBow = 103;
+constexpr int32_t kPresetArrows = 104;
+constexpr int32_t kPresetLeatherArmour = 105;
+constexpr int32_t kPresetHelmet = 106;
+constexpr int32_t kPresetHealthPotion = 107;
+constexpr int32_t kPresetShield = 108; // repairable
+constexpr int32_t kPresetBadge = 109;  // fixed
+constexpr int32_t kPresetRing = 110;   // switches the world map on and off (step 511 << 4)
+constexpr int32_t kAmmunitionSlot = 44;
+constexpr int32_t kStepMapFeature = 511 * 16;
+
 // Mesh numbers of the mesh index ("mesh.idx" record n), their paths in "archive.dat" without ".msh",
 // and whether a record is a race head (byte 120 = 2).
 struct MeshEntry {

@@ -3,6 +3,8 @@
 #include "tools/gamedata/CreatureListWriter.h"
 #include "tools/gamedata/DemoActions.h"
 #include "tools/gamedata/DemoContent.h"
+#include "tools/gamedata/DemoItems.h"
+#include "tools/gamedata/DemoSkills.h"
 #include "tools/gamedata/IndexFileWriter.h"
 #include "tools/gamedata/LogicInfoWriter.h"
 
@@ -52,6 +54,20 @@ ProfilesArchive demoProfilesArchive() {
     addIndexFiles(archive, orsel, "textureno.dat", "texture.idx",
                   textureIndexFiles(recordNames(demo::kTextures)));
     addIndexFiles(archive, orsel, "iconno.dat", "icon.idx", iconIndexFiles(recordNames(demo::kIcons)));
+    archive.Add(info.Path("SubSkillsInfo"), countFileBytes(demo::kSubSkillCount));
+    archive.Add(info.Path("SkillsInfo"), countFileBytes(demo::kSkillCount));
+    for (const SubSkillFile& subSkill : demoSubSkills()) {
+        archive.Add(info.Path("SubSkillsDirectory") + std::to_string(subSkill.index + 1) + ".ssl",
+                    subSkillFileBytes(subSkill));
+    }
+    for (const SkillFile& skill : demoSkills()) {
+        archive.Add(info.Path("SkillsDirectory") + std::to_string(skill.id + 1) + ".skl",
+                    skillFileBytes(skill));
+    }
+    for (const PresetFile& preset : demoPresets()) {
+        archive.Add(info.Path("ThingPresetsDirectory") + std::to_string(preset.id) + ".eqp",
+                    presetFileBytes(preset));
+    }
     for (const ActionFile& action : demoActions()) {
         archive.Add(info.Path("ActionsDirectory") + std::to_string(action.number) + ".akt",
                     actionFileBytes(action));

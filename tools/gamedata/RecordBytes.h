@@ -1,5 +1,5 @@
 #pragma once
-// Fixed text fields of the game-data records our writers produce (numbers: engine/LittleEndian.h).
+// Fixed text fields and appended little-endian numbers of the game-data records our writers produce.
 
 #include "engine/LittleEndian.h"
 
@@ -7,9 +7,26 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 // The text, cut to leave a terminating zero inside a field of `size` bytes (the rest stays zero).
 inline void putText(uint8_t* p, const std::string& text, size_t size) {
     const size_t n = text.size() < size ? text.size() : size - 1;
     std::memcpy(p, text.data(), n);
+}
+
+// The text cut to a field of `size` bytes, without a terminator when it fills the field.
+inline void putField(uint8_t* p, const std::string& text, size_t size) {
+    std::memcpy(p, text.data(), text.size() < size ? text.size() : size);
+}
+
+// Little-endian numbers appended to a growing record.
+inline void appendInt32(std::vector<uint8_t>& out, int32_t value) {
+    out.resize(out.size() + 4);
+    writeLeI32(out.data() + out.size() - 4, value);
+}
+
+inline void appendFloat(std::vector<uint8_t>& out, float value) {
+    out.resize(out.size() + 4);
+    writeLeF32(out.data() + out.size() - 4, value);
 }

@@ -3,6 +3,9 @@
 #include "logic/Action.h"
 #include "logic/ActionInstance.h"
 #include "logic/CreatureTypes.h"
+#include "logic/ModelSkill.h"
+#include "logic/Skill.h"
+#include "logic/ThingPresetCache.h"
 #include "tools/logicprobe/OfflineWorld.h"
 
 #include <algorithm>
@@ -125,10 +128,109 @@ void printRequest(FILE* out, const Model& model) {
     std::fprintf(out, "\n");
 }
 
+void printList(FILE* out, const char* title, const SubSkill::StepList& list) {
+    std::fprintf(out, " %s:", title);
+    for (int i = 0; i < list.steps.Count(); ++i) {
+        int32_t first = 0;
+        int32_t second = 0;
+        list.Threshold(0, i, first);
+        list.Threshold(1, i, second);
+        std::fprintf(out, " %d(%d/%d)", list.steps[i]->m_iStepId, first, second);
+    }
+}
+
+void printSkills(FILE* out) {
+    for (int32_t index = 0; index < g_iSkillCount; ++index) {
+        const Skill* skill = g_apSkills[index];
+        if (skill == nullptr) {
+            continue;
+        }
+        std::fprintf(out, "skill %d \"%s\" category %d owner %d\n", skill->m_iId, skill->m_szName,
+                     skill->m_cCategory, skill->m_iOwnerValue);
+        for (int slot = 0; slot < Skill::kSubSkills; ++slot) {
+            const SubSkill* subSkill = skill->m_apSubSkills[slot];
+            if (subSkill == nullptr) {
+                continue;
+            }
+            std::fprintf(out, "  slot %d sub-skill %d \"%s\" item %d/%d", slot, subSkill->m_iIndex,
+                         subSkill->m_szName, subSkill->m_uCategory, subSkill->m_uKind);
+            printList(out, "first", subSkill->m_First);
+            printList(out, "second", subSkill->m_Second);
+            std::fprintf(out, "\n");
+        }
+    }
+}
+
+// A local character of the race as the player's own model is made: skill 0 from the constructor, then
+// the fighting skills at the level.
+void printGranted(FILE* out, OfflineWorld& world, int32_t type, float level) {
+    ProbeCreature character(&world, type, 1, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    character.m_bLocal = 1;
+    for (int32_t id = 3; id <= 7; ++id) {
+        if (Skill* skill = skillAt(id)) {
+            auto* held = new ModelSkill(skill, &character);
+            held->m_fLevel = level;
+            character.m_Skills.Append(held);
+            held->GrantLevelSteps(0);
+        }
+    }
+    std::fprintf(out, "race %d level %.0f: %d steps:", type, level, character.m_Steps.Count());
+    for (const ActionInstance* instance : character.m_Steps) {
+        std::fprintf(out, " %d", instance->m_iStepId);
+    }
+    std::fprintf(out, "\n");
+}
+
+void printPreset(FILE* out, const ThingPreset& preset) {
+    std::fprintf(
+        out,
+        "item %d \"%s\" category %d kind %d slot %d alt %d mask 0x%04x classes 0x%02x weight %d level %d "
+        "requires",
+        preset.m_iId, preset.m_szName, preset.m_iCategory, preset.m_iKind, preset.m_cSlot, preset.m_cAltSlot,
+        preset.m_uSlotMask, preset.m_uClassMask, preset.m_uWeight, preset.m_iRequiredLevel);
+    for (const ThingPreset::AttributeRecord& attribute : preset.m_aAttributes) {
+        std::fprintf(out, " %.0f", attribute.fRequired);
+    }
+    std::fprintf(out, " price %.2f icon %d", preset.m_fPrice, preset.m_uIcon);
+    for (const ThingPreset::GrantedStep& granted : preset.m_GrantedSteps) {
+        std::fprintf(out, " grants %d", granted.pStep->m_iStepId);
+    }
+    for (const ActionStep* step : preset.m_OnEquipSteps) {
+        std::fprintf(out, " on-equip %d", step->m_iStepId);
+    }
+    for (const ThingPreset::Effect& effect : preset.m_Effects) {
+        std::fprintf(out, " effect %d", effect.iId);
+    }
+    if (preset.Text() != nullptr) {
+        std::fprintf(out, " text \"%s\"", preset.Text());
+    }
+    std::fprintf(out, "\n");
+}
+
 } // namespace
 
 bool ProbeScript::RunActionCommand(const std::string& command, std::istream& words) {
     int id = 0;
+    if (command == "skills") {
+        printSkills(m_pOut);
+        return true;
+    }
+    if (command == "granted") {
+        int type = 0;
+        float level = 0.0f;
+        if (!(words >> type >> level)) {
+            return false;
+        }
+        printGranted(m_pOut, m_World, type, level);
+        return true;
+    }
+    if (command == "item") {
+        if (!(words >> id) || m_World.m_pThingPresetCache == nullptr) {
+            return false;
+        }
+        printPreset(m_pOut, *m_World.m_pThingPresetCache->Get(id));
+        return true;
+    }
     if (command == "actions") {
         int first = 0;
         int last = 0;

@@ -12,6 +12,10 @@
 //   combat ID on|off              enters or leaves combat mode
 //   request ID                    its request slot
 //   pools ID H P M                the current health, physical and mental fatigue (their maxima too)
+//   skills                        every skill with its sub-skills, their items and steps
+//   granted TYPE LEVEL            the steps a local character of that race is granted with the
+//                                 fighting skills 3 to 7 at that level (and skill 0 as every model)
+//   item ID                       the item preset of that id
 // Unknown commands and bad arguments are reported on the output and skipped.
 
 #include <cstdio>

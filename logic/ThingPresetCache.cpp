@@ -1,0 +1,27 @@
+#include "logic/ThingPresetCache.h"
+
+#include "engine/Log.h"
+
+ThingPresetCache::ThingPresetCache(WorldLogic* owner) : m_pOwner(owner) {
+    auto* sentinel = new ThingPreset(1);
+    sentinel->m_iId = 0;
+    m_Presets.ResetSentinel(sentinel);
+}
+
+ThingPreset* ThingPresetCache::Get(int32_t id) {
+    ThingPreset* found = m_Presets.Find(id);
+    if (found->m_iId == id) {
+        return found;
+    }
+    if (auto alias = m_ReadAs.find(id); alias != m_ReadAs.end()) {
+        return alias->second;
+    }
+    auto* preset = new ThingPreset(id);
+    preset->Load();
+    if (preset->m_iId != id) {
+        logDebug("ThingPresetCache: the file of preset %d holds preset %d\n", id, preset->m_iId);
+        m_ReadAs[id] = preset;
+    }
+    m_Presets.Insert(preset);
+    return preset;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// ThingPresetCache: the one store of item presets, owned by the world logic. Get reads a preset's file
+// the first time its id is asked for and keeps the preset for the whole run.
+
+#include "engine/OwnedMap.h"
+#include "logic/ThingPreset.h"
+
+#include <cstdint>
+#include <map>
+
+class WorldLogic;
+
+class ThingPresetCache {
+public:
+    explicit ThingPresetCache(WorldLogic* owner);
+    ThingPresetCache(const ThingPresetCache&) = delete;
+    ThingPresetCache& operator=(const ThingPresetCache&) = delete;
+
+    // The preset of that id, never null: Get(0) the sentinel (an empty preset of id 0); a missing file
+    // an empty preset of that id, kept. Each file is read at most once, also when the id in its header
+    // differs from its name (the preset keeps the header's id).
+    ThingPreset* Get(int32_t id);
+
+    ThingPreset* Sentinel() const { return m_Presets.Sentinel(); }
+    WorldLogic* Owner() const { return m_pOwner; }
+
+private:
+    OwnedMap<ThingPreset, IntKey<ThingPreset, &ThingPreset::m_iId>> m_Presets;
+    // The presets whose header id is not the id their file was read for, by that id.
+    std::map<int32_t, ThingPreset*> m_ReadAs;
+    WorldLogic* m_pOwner;
+};
