@@ -39,47 +39,42 @@ bool ModelSkill::LevelAllows(const SubSkill* subSkill, bool second, int step) co
     return static_cast<float>(threshold) <= m_fLevel;
 }
 
-void ModelSkill::GrantLevelSteps(int notify) {
+template <class Visit> void ModelSkill::ForEachSubSkill(Visit visit) const {
     if (m_pSkill == nullptr) {
         return;
     }
     for (SubSkill* subSkill : m_pSkill->m_apSubSkills) {
-        if (subSkill == nullptr) {
-            continue;
+        if (subSkill != nullptr) {
+            visit(*subSkill);
         }
-        const ValueList<ActionStep*>& steps = subSkill->m_First.steps;
+    }
+}
+
+void ModelSkill::GrantLevelSteps(int notify) {
+    ForEachSubSkill([this, notify](SubSkill& subSkill) {
+        const ValueList<ActionStep*>& steps = subSkill.m_First.steps;
         for (int i = 0; i < steps.Count(); ++i) {
-            if (!m_pModel->m_bLocal || LevelAllows(subSkill, false, i)) {
+            if (!m_pModel->m_bLocal || LevelAllows(&subSkill, false, i)) {
                 Grant(steps[i], nullptr, notify == 1);
             }
         }
-    }
+    });
 }
 
 void ModelSkill::RevokeLevelSteps() {
-    if (m_pSkill == nullptr) {
-        return;
-    }
-    for (SubSkill* subSkill : m_pSkill->m_apSubSkills) {
-        if (subSkill != nullptr) {
-            for (ActionStep* step : subSkill->m_First.steps) {
-                Revoke(step);
-            }
+    ForEachSubSkill([this](SubSkill& subSkill) {
+        for (ActionStep* step : subSkill.m_First.steps) {
+            Revoke(step);
         }
-    }
+    });
 }
 
 void ModelSkill::RevokeBonusSteps() {
-    if (m_pSkill == nullptr) {
-        return;
-    }
-    for (SubSkill* subSkill : m_pSkill->m_apSubSkills) {
-        if (subSkill != nullptr) {
-            for (ActionStep* step : subSkill->m_Second.steps) {
-                Revoke(step);
-            }
+    ForEachSubSkill([this](SubSkill& subSkill) {
+        for (ActionStep* step : subSkill.m_Second.steps) {
+            Revoke(step);
         }
-    }
+    });
 }
 
 void ModelSkill::GrantRow(int row, int kind) {
@@ -97,33 +92,25 @@ void ModelSkill::GrantRow(int row, int kind) {
 }
 
 void ModelSkill::GrantBonusSteps() {
-    if (m_pSkill == nullptr) {
-        return;
-    }
-    for (SubSkill* subSkill : m_pSkill->m_apSubSkills) {
-        if (subSkill != nullptr) {
-            for (ActionStep* step : subSkill->m_Second.steps) {
-                Grant(step, subSkill, false);
-            }
+    ForEachSubSkill([this](SubSkill& subSkill) {
+        for (ActionStep* step : subSkill.m_Second.steps) {
+            Grant(step, &subSkill, false);
         }
-    }
+    });
 }
 
 void ModelSkill::GrantForThing(int category, int kind) {
-    if (m_pSkill == nullptr) {
-        return;
-    }
-    for (SubSkill* subSkill : m_pSkill->m_apSubSkills) {
-        if (subSkill == nullptr || subSkill->m_uCategory != category || subSkill->m_uKind != kind) {
-            continue;
+    ForEachSubSkill([this, category, kind](SubSkill& subSkill) {
+        if (subSkill.m_uCategory != category || subSkill.m_uKind != kind) {
+            return;
         }
-        const ValueList<ActionStep*>& steps = subSkill->m_Second.steps;
+        const ValueList<ActionStep*>& steps = subSkill.m_Second.steps;
         for (int i = 0; i < steps.Count(); ++i) {
-            if (LevelAllows(subSkill, true, i)) {
-                Grant(steps[i], subSkill, false);
+            if (LevelAllows(&subSkill, true, i)) {
+                Grant(steps[i], &subSkill, false);
             }
         }
-    }
+    });
 }
 
 namespace {

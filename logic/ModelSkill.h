@@ -47,6 +47,7 @@ public:
     Skill* m_pSkill;
 
 private:
+    template <class Visit> void ForEachSubSkill(Visit visit) const;
     void Grant(ActionStep* step, SubSkill* subSkill, bool notify);
     void Revoke(ActionStep* step);
     // Whether step i of a list is allowed by the level for the model's type; true without thresholds.

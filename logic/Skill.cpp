@@ -21,12 +21,17 @@ namespace {
 constexpr int32_t kMaxDefinitions = 4096;
 constexpr size_t kThresholdRow = 4 * SubSkill::kThresholdTypes;
 
-std::string entryName(const char* directoryKey, int32_t number, const char* extension) {
+// Reads "<directory of the key><number><extension>" with the definition's LoadFrom; a missing entry is
+// no failure (0).
+template <class Definition>
+int loadEntry(Definition& definition, const char* directoryKey, int32_t number, const char* extension) {
     std::string name;
     if (g_pDirectoryTable != nullptr) {
         g_pDirectoryTable->GetPath(directoryKey, name);
     }
-    return name + std::to_string(number) + extension;
+    name += std::to_string(number) + extension;
+    std::unique_ptr<CMemFile> file(OpenArchiveFile(name.c_str()));
+    return file ? definition.LoadFrom(*file, name) : 0;
 }
 
 // The int32 count of a count entry; false when the key or the entry is missing or too short.
@@ -71,12 +76,7 @@ bool SubSkill::StepList::Threshold(int32_t type, int step, int32_t& threshold) c
 }
 
 int SubSkill::Load() {
-    if (m_iIndex < 0) {
-        return 1;
-    }
-    const std::string name = entryName("SubSkillsDirectory", m_iIndex + 1, ".ssl");
-    std::unique_ptr<CMemFile> file(OpenArchiveFile(name.c_str()));
-    return file ? LoadFrom(*file, name) : 0;
+    return m_iIndex < 0 ? 1 : loadEntry(*this, "SubSkillsDirectory", m_iIndex + 1, ".ssl");
 }
 
 int SubSkill::LoadFrom(CMemFile& file, const std::string& name) {
@@ -129,12 +129,7 @@ bool SubSkill::ReadList(RecordReader& reader, StepList& list, const std::string&
 }
 
 int Skill::Load() {
-    if (m_iId < 0) {
-        return 1;
-    }
-    const std::string name = entryName("SkillsDirectory", m_iId + 1, ".skl");
-    std::unique_ptr<CMemFile> file(OpenArchiveFile(name.c_str()));
-    return file ? LoadFrom(*file, name) : 0;
+    return m_iId < 0 ? 1 : loadEntry(*this, "SkillsDirectory", m_iId + 1, ".skl");
 }
 
 int Skill::LoadFrom(CMemFile& file, const std::string& name) {

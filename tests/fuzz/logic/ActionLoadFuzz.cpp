@@ -1,25 +1,18 @@
 // Feeds arbitrary bytes to the reader of ".akt" action files as one archive entry: every step and text
 // it keeps lies inside the entry, and a text is always terminated within its length.
 
-#include "engine/MemFile.h"
 #include "logic/Action.h"
+#include "tests/fuzz/logic/FuzzEntry.h"
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // An exactly sized copy, so that a read past the entry is caught.
-    auto bytes = std::make_unique<uint8_t[]>(size);
-    if (size > 0) {
-        std::memcpy(bytes.get(), data, size);
-    }
-    CMemFile file;
-    file.Attach(bytes.get(), static_cast<int>(size), false);
+    FuzzEntry entry(data, size);
     Action::ResetCounter();
     Action action;
-    action.LoadFrom(file, "fuzz.akt");
+    action.LoadFrom(entry.File(), "fuzz.akt");
     size_t stepBytes = 0;
     for (const ActionStep* step : action.m_apSteps) {
         if (step == nullptr) {
