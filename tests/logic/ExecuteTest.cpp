@@ -15,6 +15,7 @@ constexpr int32_t kAccepting = 100; // runs, sends its first parameter with Send
 constexpr int32_t kRefusing = 101;  // refuses after changing the model
 constexpr int32_t kUnhandled = 183; // an entry the table leaves empty
 constexpr int32_t kHit = 102;       // records the shot that runs it
+constexpr int32_t kEmptyEntry = 31; // an empty entry of the table
 
 std::vector<int32_t> g_SeenParams;
 
@@ -50,7 +51,7 @@ protected:
         ActionFile stance = OneStepAction(476, 5.0f);
         LoadActions({idle, OneStepAction(kAccepting, 1.5f, 5.0f, 2.0f),
                      OneStepAction(kRefusing, 0.0f, 1.0f, 1.0f), OneStepAction(kUnhandled), stance,
-                     OneStepAction(kHit)});
+                     OneStepAction(kHit), OneStepAction(kEmptyEntry)});
         g_SeenParams.clear();
     }
     void TearDown() override {
@@ -89,6 +90,9 @@ TEST_F(ExecuteTest, CooldownsCostsAndTheCurrentStep) {
         HandlerRow("a missing handler", CreatureStart().Current(48), kUnhandled << 4)
             .Answer(500)
             .Fields({{"current step", 48}}),
+        HandlerRow("handler index 31", CreatureStart().Current(48), kEmptyEntry << 4)
+            .Answer(500)
+            .Fields({{"current step", 48}, {"last use", 0.0}}),
     };
     for (const HandlerRow& row : rows) {
         RunRow(row);
