@@ -34,6 +34,14 @@ int CEMFRenderMap::OnClose() {
 }
 
 int CEMFRenderMap::InitDeviceObjects() {
+    if (g_pEMFDevice) {
+        InitStateBlocks();
+    }
+    ReadDeviceCaps();
+    return EMF_OK;
+}
+
+void CEMFRenderMap::ReadDeviceCaps() {
     D3DCAPS8 caps{};
     if (g_pEMFDevice && SUCCEEDED(g_pEMFDevice->GetDeviceCaps(&caps))) {
         g_iEMFMaxTextureWidth = static_cast<int>(caps.MaxTextureWidth);
@@ -44,11 +52,6 @@ int CEMFRenderMap::InitDeviceObjects() {
         g_iEMFMaxTextureHeight = kDefaultLargestTexture;
     }
     g_iEMFWaterSize = std::min({g_iEMFWaterSize, g_iEMFMaxTextureWidth, g_iEMFMaxTextureHeight});
-    return EMF_OK;
-}
-
-int CEMFRenderMap::ReleaseDeviceObjects() {
-    return EMF_OK;
 }
 
 CEMFRenderTexture* CEMFRenderMap::RenderTexture(int index) const {

@@ -1,7 +1,9 @@
 #pragma once
 // The terrain map as the frame draws it: render segments and render textures, the texture cache that
 // loads a texture only while a loaded segment uses it (one queued texture per frame), the water
-// textures with their shared grey plasma images, and the device capabilities the loads obey.
+// textures with their shared grey plasma images, the device capabilities the loads obey, and the frame:
+// the segments in view, nearest first, drawn in an opaque, an alpha and a liquids pass, each with its
+// recorded state block around the caller's states.
 
 #include "emf_tools/EMFMap.h"
 #include "emf_tools/EMFRenderTexture.h"
@@ -9,11 +11,17 @@
 #include <cstdint>
 #include <vector>
 
+class CEMFRenderSegment;
+class CFrustum;
+
 class CEMFRenderMap : public CEMFMap {
 public:
+    enum class Pass { Opaque, Alpha, Liquids };
+
     CEMFRenderMap() = default;
     ~CEMFRenderMap() override = default;
 
+    std::unique_ptr<CEMFSegment> CreateSegment() override;
     std::unique_ptr<CEMFTexture> CreateTexture() override;
     // No device: EMFERR_EXT_RENDERING_DEVICE_NOT_SET; else the device objects, then the liquids
     // configuration, whose code is returned.
@@ -21,10 +29,28 @@ public:
     // Frees the plasma images and the water objects and the device objects. 0.
     int OnClose() override;
 
-    // Reads the device's largest texture size (2048 when it cannot be read), which also lowers the
-    // water size, and its z-bias capability. 0.
+    // Records the five state blocks and reads the device's largest texture size (2048 when it cannot
+    // be read), which also lowers the water size, and its z-bias capability. 0.
     int InitDeviceObjects();
+    // Deletes the state blocks (alpha, save, liquids, opaque, sorted). 0.
     int ReleaseDeviceObjects();
+
+    // The loaded segments with faces inside the frustum, nearest first by the horizontal distance of
+    // their centres to the eye; the water textures of their liquid batches are updated, each once a
+    // frame. 0.
+    int CollectVisible(const CFrustum& frustum, const EMFVec3& eye);
+    int RenderOpaque();
+    int RenderAlpha();
+    int RenderLiquids();
+    // After the scene: the water textures of the visible segments may update again next frame.
+    void ClearTextureMarks();
+    // Every loaded segment outside the square around the position is unloaded at once, the new ones
+    // load, and so do their textures. An error code.
+    using CEMFMap::Restream;
+    int Restream(const EMFVec3& position);
+    // A segment going away leaves the visible list.
+    void ForgetVisible(const CEMFRenderSegment* segment);
+    const std::vector<CEMFRenderSegment*>& VisibleSegments() const { return m_VisibleSegments; }
 
     // Texture cache.
     int RequestTexture(int index);
@@ -56,7 +82,35 @@ public:
     int QueueReadPosition() const { return m_nQueueRead; }
     int PlasmaReferences(int plasma) const;
 
+    // The five state blocks.
+    DWORD m_dwSaveBlock = 0;
+    DWORD m_dwSortedBlock = 0;
+    DWORD m_dwOpaqueBlock = 0;
+    DWORD m_dwAlphaBlock = 0;
+    DWORD m_dwLiquidsBlock = 0;
+    // Address mode of texture stages 0 and 1 as last set by a pass.
+    DWORD m_dwAddressMode[2] = {D3DTADDRESS_WRAP, D3DTADDRESS_WRAP};
+    int m_nVertexCursor = 0;
+    // Modulates the ground (complemented) where a batch has no second texture; not owned, may be null.
+    IDirect3DTexture8* m_pCloudTexture = nullptr;
+    // Segments nearer than this plus 66 draw with their textures.
+    float m_fDetailDistance = 100.0f;
+    BOOL m_bLighting = TRUE;
+
 private:
+    struct PassTags {
+        const char* capture;
+        const char* apply;
+        const char* stream; // null: not logged
+        const char* drawFar;
+        const char* stage0;
+        const char* stage1;
+        const char* draw;
+        const char* restore; // null: not logged
+    };
+    struct PassRange;
+    static const PassTags kPassTags[3];
+
     struct PlasmaImage {
         std::vector<uint8_t> grey;
         int refs = 0;
@@ -66,8 +120,21 @@ private:
     bool ValidTextureIndex(int index) const { return index >= 0 && index < TextureCount(); }
     bool ReadPlasma(int plasma, std::vector<uint8_t>& grey);
     void FreeWaterObjects();
+    void ReadDeviceCaps();
+    void InitStateBlocks();
+    void UpdateWaterOf(const CEMFRenderSegment& segment);
+    void UpdateWaterOnce(CEMFRenderTexture* texture);
+    int RenderPass(Pass pass, DWORD block);
+    void DrawUntextured(const CEMFRenderSegment& segment, Pass pass, const PassRange& range);
+    void DrawTextured(const CEMFRenderSegment& segment, Pass pass, const PassRange& range);
+    void DrawBatch(const EMFBatch& batch, Pass pass);
+    void DrawLiquidBatch(const EMFBatch& batch);
+    void SetStageModulate(DWORD stage);
+    void SetAddressMode(DWORD stage, DWORD mode);
+    IDirect3DTexture8* DeviceTexture(int index) const;
 
     std::vector<PlasmaImage> m_PlasmaImages;
     std::vector<int> m_TextureQueue;
     int m_nQueueRead = 0;
+    std::vector<CEMFRenderSegment*> m_VisibleSegments;
 };

@@ -1,11 +1,18 @@
 // Streaming around a viewer walking across a generated 32 x 32 segment map: the time of every
 // streaming pass (inflating and decoding the segments that enter the square, ageing and unloading)
-// against inflating alone the same entries in the same order.
+// against inflating alone the same entries in the same order; and the same walk of the render map
+// (render segments with their vertex buffers, raised faces, grid, sorted faces and collision filing, on
+// the null back end) against the base map's.
 
 #include "emf_tools/EMFErrors.h"
 #include "emf_tools/EMFMap.h"
+#include "emf_tools/EMFRenderMap.h"
 #include "emf_tools/EMFSegment.h"
+#include "emf_tools/EMFSettings.h"
 #include "engine/MemFile.h"
+#include "platform/d3d8/D3D8NullBackend.h"
+#include "platform/d3d8/d3d8.h"
+#include "tests/platform/d3d8/TestPresentParams.h"
 #include "tools/emfwriter/EMFWriter.h"
 
 #include <algorithm>
@@ -54,9 +61,8 @@ std::vector<EMFVec3> walk(float extent) {
     return path;
 }
 
-// Seconds of all SetPosition calls of the walk; the loaded segment numbers in load order.
-double streamOnce(const std::string& base, const std::vector<EMFVec3>& path, std::vector<int>& loaded) {
-    RecordingMap map;
+// Seconds of all SetPosition calls of the walk on an opened map; -1 when a call fails.
+double walkOnce(CEMFMap& map, const std::string& base, const std::vector<EMFVec3>& path) {
     if (map.Open(base.c_str()) != EMF_OK) {
         return -1.0;
     }
@@ -67,8 +73,35 @@ double streamOnce(const std::string& base, const std::vector<EMFVec3>& path, std
         }
     }
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    loaded = map.m_Loaded;
     map.Close();
+    return seconds;
+}
+
+// The base map's walk; the loaded segment numbers in load order.
+double streamOnce(const std::string& base, const std::vector<EMFVec3>& path, std::vector<int>& loaded) {
+    RecordingMap map;
+    double seconds = walkOnce(map, base, path);
+    loaded = map.m_Loaded;
+    return seconds;
+}
+
+// The render map's walk on a null device without its call log.
+double renderStreamOnce(const std::string& base, const std::vector<EMFVec3>& path) {
+    IDirect3D8* d3d = nullptr;
+    IDirect3DDevice8* device = createTestDevice(&d3d);
+    if (!device) {
+        return -1.0;
+    }
+    static_cast<D3D8NullBackend&>(device->backend()).setLogging(false);
+    g_pEMFDevice = device;
+    double seconds = -1.0;
+    {
+        CEMFRenderMap map;
+        seconds = walkOnce(map, base, path);
+    }
+    g_pEMFDevice = nullptr;
+    device->Release();
+    d3d->Release();
     return seconds;
 }
 
@@ -105,23 +138,28 @@ int main() {
 
     double bestStream = 1e9;
     double bestInflate = 1e9;
+    double bestRender = 1e9;
     std::vector<int> loaded;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 9; ++round) {
         double stream = streamOnce(base, path, loaded);
         double inflate = inflateOnce(base, loaded);
-        if (stream < 0.0 || inflate < 0.0) {
+        double render = renderStreamOnce(base, path);
+        if (stream < 0.0 || inflate < 0.0 || render < 0.0) {
             std::printf("streaming or inflating failed\n");
             std::filesystem::remove_all(dir);
             return 1;
         }
         bestStream = std::min(bestStream, stream);
         bestInflate = std::min(bestInflate, inflate);
+        bestRender = std::min(bestRender, render);
     }
     std::filesystem::remove_all(dir);
     std::printf("walk of %zu positions over %d x %d segments: %zu segment loads\n", path.size(), kSide, kSide,
                 loaded.size());
     std::printf("streaming %.2f ms, inflating the same entries %.2f ms\n", bestStream * 1e3,
                 bestInflate * 1e3);
+    std::printf("render map streaming %.2f ms\n", bestRender * 1e3);
     std::printf("RATIO terrain_stream_vs_inflate %.2f target <= 2.0\n", bestStream / bestInflate);
+    std::printf("RATIO terrain_render_stream_vs_base %.2f target <= 2.0\n", bestRender / bestStream);
     return 0;
 }

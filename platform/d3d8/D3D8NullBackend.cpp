@@ -173,6 +173,7 @@ void D3D8NullBackend::draw(const D3D8DrawCall& call) {
     entry.type = call.type;
     entry.primitiveCount = call.primitiveCount;
     entry.vertexCount = call.vertexCount;
+    entry.vertexOffset = call.vertexOffset;
     entry.fvf = call.fvf;
     entry.stride = call.stride;
     entry.indexed = call.indexed;

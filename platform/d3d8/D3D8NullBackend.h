@@ -32,6 +32,7 @@ struct D3D8NullCall {
     D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
     UINT primitiveCount = 0;
     UINT vertexCount = 0;
+    UINT vertexOffset = 0; // bytes from the start of the vertex buffer to the draw's first vertex
     DWORD fvf = 0;
     UINT stride = 0;
     bool indexed = false;

@@ -8,6 +8,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "tests/emf_tools/EMFTestMaps.h"
 #include "tests/platform/d3d8/TestPresentParams.h"
+#include "tools/emfwriter/EMFSegmentBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,47 @@ protected:
     IDirect3DDevice8* m_pDevice = nullptr;
 };
 
+// Textures of the maps built from hand-placed segments.
+enum BuiltTexture : int16_t {
+    kGreen = 0, // 0xFF30C060
+    kGrey = 1,  // 0xFF808080
+    kGlass = 2, // 0x80FF2020
+    kWater = 3, // water over a 128 x 128 picture
+    kWhite = 4, // 0xFFFFFFFF
+    kBuiltTextures = 5
+};
+
+// A map of columns x rows segments of 50 units: the built segments at their indices, the others empty.
+inline EMFMapFiles builtMapFiles(int columns, int rows, const std::vector<EMFSegmentBuilder>& built) {
+    EMFMapFiles files;
+    files.textureNames = {"test\\green", "test\\grey", "test\\glass", "test\\water", "test\\white"};
+    files.header.fExtentX = static_cast<float>(columns * 50);
+    files.header.fExtentY = 512.0f;
+    files.header.fExtentZ = static_cast<float>(rows * 50);
+    files.header.nColumns = columns;
+    files.header.nRows = rows;
+    files.header.nSegments = static_cast<uint32_t>(columns * rows);
+    files.header.nSegmentSize = 50;
+    files.header.nTextures = kBuiltTextures;
+    for (int n = 0; n < columns * rows; ++n) {
+        EMFSegmentBuilder empty(n, columns);
+        files.segments.push_back(emfEncodeSegment(empty.Build()));
+    }
+    for (const EMFSegmentBuilder& segment : built) {
+        EMFSegmentSource source = segment.Build();
+        files.segments[source.header.nIndex] = emfEncodeSegment(source);
+    }
+    const uint32_t colours[] = {0xFF30C060, 0xFF808080, 0x80FF2020};
+    for (int t = 0; t < 3; ++t) {
+        files.textures.emplace_back(files.textureNames[t], emfEncodeTga(4, 4, colours[t]));
+    }
+    files.textures.emplace_back(files.textureNames[kWater], emfEncodeTga(128, 128, 0xFF2050A0));
+    files.textures.emplace_back(files.textureNames[kWhite], emfEncodeTga(4, 4, 0xFFFFFFFF));
+    files.liquids.push_back(EMFLiquidRecord{0.01f, 0.02f, 1.0f, 30.0f, 4.0f, 150.0f, 0.4f, kWater, 0});
+    files.plasmaImages.push_back(emfEncodeTga(16, 16, 0xFF7F7F7F));
+    return files;
+}
+
 // The generated map (four textures, the fourth water over plasma image 0) opened as a render map.
 class EMFRenderMapTest : public EMFDeviceTest {
 protected:
@@ -73,6 +115,12 @@ protected:
         int code = m_Map.Open(m_Base.c_str());
         m_Log = testing::internal::GetCapturedStderr();
         return code;
+    }
+
+    // A built map (builtMapFiles) written and opened.
+    int OpenBuilt(int columns, int rows, const std::vector<EMFSegmentBuilder>& built) {
+        m_Files = builtMapFiles(columns, rows, built);
+        return Open();
     }
 
     // Runs the call with the debugger output captured into m_Log.

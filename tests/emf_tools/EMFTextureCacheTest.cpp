@@ -81,8 +81,8 @@ const CacheCase kCases[] = {
      {1, 0, 1, 1}},
     {"an empty queue loads nothing", {loadNext(), loadAll()}, {}, {false, false, false, false}, {0, 0, 0, 0}},
     {"a bad index is refused",
-     {request(4, EMFERR_VALUE_OUT_OF_RANGE), request(-1, EMFERR_VALUE_OUT_OF_RANGE),
-      release(4, "texture index invalid (4 of 4) in FreeNthTexture !\n")},
+     {request(6, EMFERR_VALUE_OUT_OF_RANGE), request(-1, EMFERR_VALUE_OUT_OF_RANGE),
+      release(6, "texture index invalid (6 of 6) in FreeNthTexture !\n")},
      {},
      {false, false, false, false},
      {0, 0, 0, 0}},
@@ -154,8 +154,10 @@ TEST_P(TextureCache, FollowsTheSequence) {
     for (int t = 0; t < m_Map.TextureCount(); ++t) {
         SCOPED_TRACE(testing::Message() << "texture " << t);
         CEMFRenderTexture* texture = m_Map.RenderTexture(t);
-        EXPECT_EQ(texture->IsLoaded(), c.loaded[t]);
-        EXPECT_EQ(texture->m_nRefs, c.refs[t]);
+        // Textures past the table are never used.
+        const size_t listed = static_cast<size_t>(t);
+        EXPECT_EQ(texture->IsLoaded(), listed < c.loaded.size() && c.loaded[listed]);
+        EXPECT_EQ(texture->m_nRefs, listed < c.refs.size() ? c.refs[listed] : 0);
         // Queued: waiting at or after the read position.
         bool queued =
             std::find(c.queue.begin() + m_Map.QueueReadPosition(), c.queue.end(), t) != c.queue.end();
@@ -174,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Sequences, TextureCache, testing::ValuesIn(kCases),
 
 TEST_F(EMFRenderMapTest, OpensWithWaterTexturesFromTheLiquidsConfig) {
     ASSERT_EQ(Open(), EMF_OK) << m_Log;
-    for (int t = 0; t < 3; ++t) {
+    for (int t : {0, 1, 2, 4, 5}) {
         EXPECT_FALSE(m_Map.RenderTexture(t)->IsWater()) << t;
         EXPECT_EQ(m_Map.RenderTexture(t)->m_pProcWater, nullptr) << t;
     }

@@ -140,6 +140,28 @@ EMFPicture emfBoardPicture() {
     });
 }
 
+EMFPicture emfFencePicture() {
+    return paint(64, 64, [](uint32_t x, uint32_t y, float u, float v) {
+        const bool slat = x % 16 >= 3 && x % 16 < 12;
+        const bool rail = (y >= 10 && y < 16) || (y >= 46 && y < 52);
+        if (!slat && !rail) {
+            return 0x00000000u;
+        }
+        const float grain = 0.75f + 0.25f * fractalNoise(u * 0.25f, v, 16, 2, 71);
+        return rgb(140 * grain, 96 * grain, 58 * grain);
+    });
+}
+
+EMFPicture emfGlassPicture() {
+    return paint(64, 64, [](uint32_t x, uint32_t y, float, float) {
+        const bool frame = x < 4 || y < 4 || x >= 60 || y >= 60;
+        if (frame) {
+            return rgb(70, 70, 78);
+        }
+        return 0x70A8D0F0u;
+    });
+}
+
 std::vector<uint8_t> emfEncodeTgaPicture(const EMFPicture& picture, int bits) {
     std::vector<uint8_t> out(18, 0);
     out[2] = 2; // uncompressed true colour

@@ -22,6 +22,10 @@ EMFPicture emfWaterPicture(uint32_t size);
 EMFPicture emfPlasmaPicture(uint32_t size);
 // 128 x 128 wall panels with frames and rivets.
 EMFPicture emfBoardPicture();
+// 64 x 64 fence: opaque wooden slats and two rails, fully transparent between them.
+EMFPicture emfFencePicture();
+// 64 x 64 pane of pale blue glass (alpha 0x70) in an opaque frame.
+EMFPicture emfGlassPicture();
 
 // Uncompressed true-colour TGA (type 2), top-left origin; 24 bits drop the alpha, 32 keep it.
 std::vector<uint8_t> emfEncodeTgaPicture(const EMFPicture& picture, int bits);

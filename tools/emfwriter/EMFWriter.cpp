@@ -1,6 +1,7 @@
 #include "tools/emfwriter/EMFWriter.h"
 
 #include "tools/emfwriter/EMFPictures.h"
+#include "tools/emfwriter/EMFSegmentBuilder.h"
 
 #include "emf_tools/EMFTools.h"
 #include "engine/ArchiveFile.h"
@@ -75,15 +76,6 @@ void putFace(std::vector<uint8_t>& out, const EMFFace& face, int uvSets) {
     }
 }
 
-uint16_t quantise(float value, float minimum, float maximum) {
-    float t = maximum > minimum ? (value - minimum) / (maximum - minimum) : 0.0f;
-    return static_cast<uint16_t>(std::lround(std::clamp(t, 0.0f, 1.0f) * 65535.0f));
-}
-
-int8_t normalByte(float component) {
-    return static_cast<int8_t>(std::lround(std::clamp(component, -1.0f, 1.0f) * 127.0f));
-}
-
 bool writeArchive(const std::string& path,
                   const std::vector<std::pair<std::string, const std::vector<uint8_t>*>>& entries) {
     CArchiveFile archive;
@@ -108,6 +100,15 @@ std::string pathWithExtension(const std::string& basePath, const char* extension
 }
 
 } // namespace
+
+uint16_t emfQuantise(float value, float minimum, float maximum) {
+    float t = maximum > minimum ? (value - minimum) / (maximum - minimum) : 0.0f;
+    return static_cast<uint16_t>(std::lround(std::clamp(t, 0.0f, 1.0f) * 65535.0f));
+}
+
+int8_t emfNormalByte(float component) {
+    return static_cast<int8_t>(std::lround(std::clamp(component, -1.0f, 1.0f) * 127.0f));
+}
 
 void EMFSegmentSource::SetFaceKinds(uint16_t opaque, uint16_t alpha, uint16_t sorted, uint16_t liquid) {
     header.nFirstOpaqueFace = 0;
@@ -229,7 +230,8 @@ std::vector<uint8_t> emfEncodeTga(int width, int height, uint32_t argb) {
 }
 
 EMFSegmentSource emfBuildTerrainSegment(int index, int columns, uint32_t segmentSize, int quads,
-                                        const std::function<float(float, float)>& height, int16_t texture) {
+                                        const std::function<float(float, float)>& height, int16_t texture,
+                                        int16_t detail) {
     EMFSegmentSource source;
     float size = static_cast<float>(segmentSize);
     float x0 = static_cast<float>(index % columns) * size;
@@ -252,15 +254,16 @@ EMFSegmentSource emfBuildTerrainSegment(int index, int columns, uint32_t segment
             uint16_t a = static_cast<uint16_t>(65535 * i / quads);
             uint16_t c = static_cast<uint16_t>(65535 * j / quads);
             source.positions.push_back(
-                {a, quantise(heights[j * side + i], source.header.fMinY, source.header.fMaxY), c});
+                {a, emfQuantise(heights[j * side + i], source.header.fMinY, source.header.fMaxY), c});
             float dx = (height(x + 0.5f, z) - height(x - 0.5f, z));
             float dz = (height(x, z + 0.5f) - height(x, z - 0.5f));
             float length = std::sqrt(dx * dx + 1.0f + dz * dz);
             source.normals.push_back(
-                {normalByte(-dx / length), normalByte(1.0f / length), normalByte(-dz / length)});
+                {emfNormalByte(-dx / length), emfNormalByte(1.0f / length), emfNormalByte(-dz / length)});
             uint8_t shade = static_cast<uint8_t>(160 + (i * 7 + j * 13) % 64);
             source.colours.push_back({shade, shade, static_cast<uint8_t>(shade - 20)});
             source.uvSets[0].coordinates.push_back({a, c});
+            source.uvSets[1].coordinates.push_back({a, c});
         }
     }
     for (int j = 0; j < quads; ++j) {
@@ -274,16 +277,26 @@ EMFSegmentSource emfBuildTerrainSegment(int index, int columns, uint32_t segment
                 EMFFace face{};
                 face.dwFlags = EMF_FACE_SOLID;
                 for (int k = 0; k < 3; ++k) {
-                    face.wPosition[k] = face.wNormal[k] = face.wColour[k] = face.wUV[0][k] = corners[k];
+                    face.wPosition[k] = face.wNormal[k] = face.wColour[k] = face.wUV[0][k] = face.wUV[1][k] =
+                        corners[k];
                 }
                 source.faces.push_back(face);
             }
         }
     }
     uint16_t faces = static_cast<uint16_t>(source.faces.size());
-    source.batches.push_back(EMFBatch{EMF_BATCH_WRAP_FIRST, texture, -1, 0, faces});
+    source.batches.push_back(
+        EMFBatch{EMF_BATCH_WRAP_FIRST | EMF_BATCH_WRAP_SECOND, texture, detail, 0, faces});
     source.header.nIndex = static_cast<uint32_t>(index);
-    source.header.dwFlags = 1;
+    if (detail == -1) {
+        source.header.dwFlags = 1;
+        source.uvSets[1].coordinates.clear();
+    } else {
+        // The detail texture repeats four times across the segment.
+        source.header.dwFlags = 2;
+        source.uvSets[1].maxU = 4.0f;
+        source.uvSets[1].maxV = 4.0f;
+    }
     source.SetFaceKinds(faces, 0, 0, 0);
     source.SetBatchKinds(1, 0, 0, 0);
     return source;
@@ -296,6 +309,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> emfMapPictures() {
         {"terrain\\sand", emfEncodeTgaPicture(emfGroundPicture(EMFGround::Sand, 128), 24)},
         // Read with no filter at the water size: it must be exactly 128 x 128.
         {"terrain\\water", emfEncodeTgaPicture(emfWaterPicture(128), 24)},
+        {"terrain\\fence", emfEncodeTgaPicture(emfFencePicture(), 32)},
+        {"terrain\\glass", emfEncodeTgaPicture(emfGlassPicture(), 32)},
         {"util_textures\\fogmap", emfEncodeTga(16, 16, 0xFF808080)},
         {"hospital_128x128_32", emfEncodeTgaPicture(emfBoardPicture(), 32)},
     };
@@ -322,10 +337,72 @@ bool emfWriteMap(const std::string& basePath, const EMFMapFiles& files) {
            writeArchive(pathWithExtension(basePath, ".gl"), liquidEntries);
 }
 
+namespace {
+
+enum GeneratedTexture : int16_t { kGrass, kRock, kSand, kWater, kFence, kGlass };
+
+float hills(float x, float z) {
+    return 40.0f + 12.0f * std::sin(x * 0.013f) * std::cos(z * 0.017f);
+}
+
+// The segment's ground with the feature that the map's plan puts there, or false for plain ground.
+bool buildFeature(int column, int row, int columns, int rows, int quads, EMFSegmentBuilder& builder) {
+    const int cx = columns / 2;
+    const int cz = rows / 2;
+    const float x0 = builder.OriginX();
+    const float z0 = builder.OriginZ();
+    const bool lake = (column == cx - 3 || column == cx - 2) && (row == cz - 1 || row == cz);
+    if (lake) {
+        // A lake: water over the ground, solid and marked as water.
+        builder.BeginBatch(EMFFaceKind::Opaque, kSand, -1, EMF_BATCH_WRAP_FIRST);
+        builder.HeightField(quads, [](float x, float z) { return hills(x, z) - 6.0f; });
+        builder.BeginBatch(EMFFaceKind::Liquid, kWater, -1, EMF_BATCH_WRAP_FIRST);
+        builder.Floor(x0, z0, x0 + 50.0f, z0 + 50.0f, 38.0f, EMF_FACE_SOLID | 0x20000000u);
+        return true;
+    }
+    if (column == cx - 1 && row == cz + 1) {
+        // Ground in a white batch: lit by the light alone, whatever the vertex colours.
+        builder.BeginBatch(EMFFaceKind::Opaque, kSand, -1, EMF_BATCH_WRAP_FIRST | EMF_BATCH_WHITE);
+        builder.HeightField(quads, hills);
+        return true;
+    }
+    if (column == cx && row == cz + 1) {
+        // A translucent fence following the ground, in an alpha batch.
+        builder.BeginBatch(EMFFaceKind::Opaque, kGrass, -1, EMF_BATCH_WRAP_FIRST);
+        builder.HeightField(quads, hills);
+        builder.BeginBatch(EMFFaceKind::Alpha, kFence);
+        const float z = z0 + 10.0f;
+        for (float x = x0 + 5.0f; x < x0 + 45.0f; x += 5.0f) {
+            const float h0 = hills(x, z);
+            const float h1 = hills(x + 5.0f, z);
+            builder.Panel({x, h0 - 0.5f, z}, {x, h0 + 2.5f, z}, {x + 5.0f, h1 + 2.5f, z},
+                          {x + 5.0f, h1 - 0.5f, z});
+        }
+        return true;
+    }
+    if (column == cx + 1 && row == cz) {
+        // A few glass panes, drawn back to front with every other depth-sorted face.
+        builder.BeginBatch(EMFFaceKind::Opaque, kGrass, -1, EMF_BATCH_WRAP_FIRST);
+        builder.HeightField(quads, hills);
+        builder.BeginBatch(EMFFaceKind::Sorted, kGlass);
+        for (int pane = 0; pane < 3; ++pane) {
+            const float x = x0 + 15.0f + 10.0f * static_cast<float>(pane);
+            const float h = hills(x, z0 + 25.0f);
+            builder.Panel({x, h, z0 + 20.0f}, {x, h + 4.0f, z0 + 20.0f}, {x, h + 4.0f, z0 + 30.0f},
+                          {x, h, z0 + 30.0f}, 0);
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 EMFMapFiles emfGenerateMap(int columns, int rows, int quads) {
     constexpr uint32_t kSegmentSize = 50;
     EMFMapFiles files;
-    files.textureNames = {"terrain\\grass", "terrain\\rock", "terrain\\sand", "terrain\\water"};
+    files.textureNames = {"terrain\\grass", "terrain\\rock",  "terrain\\sand",
+                          "terrain\\water", "terrain\\fence", "terrain\\glass"};
     files.header.fExtentX = static_cast<float>(columns * kSegmentSize);
     files.header.fExtentY = 512.0f;
     files.header.fExtentZ = static_cast<float>(rows * kSegmentSize);
@@ -334,14 +411,22 @@ EMFMapFiles emfGenerateMap(int columns, int rows, int quads) {
     files.header.nSegments = static_cast<uint32_t>(columns * rows);
     files.header.nSegmentSize = kSegmentSize;
     files.header.nTextures = static_cast<uint32_t>(files.textureNames.size());
-    auto hills = [](float x, float z) { return 40.0f + 12.0f * std::sin(x * 0.013f) * std::cos(z * 0.017f); };
+    // The features need room around the map's middle.
+    const bool features = columns >= 8 && rows >= 8;
     for (int n = 0; n < columns * rows; ++n) {
-        EMFSegmentSource segment =
-            emfBuildTerrainSegment(n, columns, kSegmentSize, quads, hills, static_cast<int16_t>(n % 3));
+        EMFSegmentBuilder builder(n, columns, kSegmentSize);
+        if (features && buildFeature(n % columns, n / columns, columns, rows, quads, builder)) {
+            files.segments.push_back(emfEncodeSegment(builder.Build()));
+            continue;
+        }
+        // Rock carries a detail texture of sand.
+        const int16_t ground = static_cast<int16_t>(n % 3);
+        EMFSegmentSource segment = emfBuildTerrainSegment(n, columns, kSegmentSize, quads, hills, ground,
+                                                          ground == kRock ? int16_t{kSand} : int16_t{-1});
         files.segments.push_back(emfEncodeSegment(segment));
     }
     files.textures = emfMapPictures();
-    files.liquids.push_back(EMFLiquidRecord{0.01f, 0.005f, 1.0f, 30.0f, 4.0f, 150.0f, 0.4f, 3, 0});
+    files.liquids.push_back(EMFLiquidRecord{0.01f, 0.005f, 1.0f, 30.0f, 4.0f, 150.0f, 0.4f, kWater, 0});
     files.plasmaImages.push_back(emfEncodeTgaPicture(emfPlasmaPicture(64), 24));
     return files;
 }

@@ -40,6 +40,11 @@ struct EMFSegmentSource {
     void SetBatchKinds(uint16_t opaque, uint16_t alpha, uint16_t sorted, uint16_t liquid);
 };
 
+// A value in [minimum, maximum] as the stored 16-bit fraction of the range (clamped), and a normal
+// component as its signed byte.
+uint16_t emfQuantise(float value, float minimum, float maximum);
+int8_t emfNormalByte(float component);
+
 std::vector<uint8_t> emfEncodeSegment(const EMFSegmentSource& source);
 // The 168-byte header (magic "EMF1" whatever the header holds) and 128 bytes per texture name.
 std::vector<uint8_t> emfEncodeMapHeader(const EMFMapHeader& header, const std::vector<std::string>& names);
@@ -48,9 +53,11 @@ std::vector<uint8_t> emfEncodeLiquidsConfig(const std::vector<EMFLiquidRecord>& 
 std::vector<uint8_t> emfEncodeTga(int width, int height, uint32_t argb);
 
 // A segment of quads x quads cells of two opaque, solid faces each, heights from height(x, z) in world
-// units, one UV set spanning the segment, one batch with the given texture.
+// units, one UV set spanning the segment, one batch with the given texture; with a detail texture a
+// second UV set repeats it four times across the segment.
 EMFSegmentSource emfBuildTerrainSegment(int index, int columns, uint32_t segmentSize, int quads,
-                                        const std::function<float(float, float)>& height, int16_t texture);
+                                        const std::function<float(float, float)>& height, int16_t texture,
+                                        int16_t detail = -1);
 
 struct EMFMapFiles {
     EMFMapHeader header{};
@@ -62,12 +69,14 @@ struct EMFMapFiles {
 };
 
 // The textures archive of the generated map: ground pictures named "terrain\grass", "terrain\rock" (a
-// DXT1 DDS), "terrain\sand", the water background "terrain\water", the fog map and the shops' board
-// texture "hospital_128x128_32".
+// DXT1 DDS), "terrain\sand", the water background "terrain\water", "terrain\fence" and
+// "terrain\glass" with alpha, the fog map and the shops' board texture "hospital_128x128_32".
 std::vector<std::pair<std::string, std::vector<uint8_t>>> emfMapPictures();
 
 // Writes base.gm, base.gt and base.gl (the base path's extension replaced); false when one fails.
 bool emfWriteMap(const std::string& basePath, const EMFMapFiles& files);
-// A rolling map of columns x rows segments of 50 units with four textures, one water record over the
-// fourth and one plasma image.
+// A rolling map of columns x rows segments of 50 units with six textures, one water record over the
+// fourth and one plasma image; rock has a detail texture. Maps of at least 8 x 8 segments also hold,
+// around their middle, a lake of two by two segments, ground in a white batch, a translucent fence in
+// an alpha batch and glass panes among the depth-sorted faces.
 EMFMapFiles emfGenerateMap(int columns, int rows, int quads);

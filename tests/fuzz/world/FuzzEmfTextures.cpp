@@ -18,18 +18,6 @@ namespace {
 
 constexpr int kTextures = 4;
 
-IDirect3DDevice8* fuzzDevice() {
-    static IDirect3DDevice8* device = [] {
-        IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp = testPresentParams();
-        IDirect3DDevice8* created = nullptr;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, pp.hDeviceWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                          &created);
-        return created;
-    }();
-    return device;
-}
-
 // A render map with four textures and a liquids archive of four plasma entries, never opened.
 CEMFRenderMap& fuzzMap() {
     static CEMFRenderMap* map = [] {
@@ -65,7 +53,7 @@ void loadMapTexture(const uint8_t* data, size_t size) {
 void loadWater(const uint8_t* data, size_t size) {
     EMFLiquidRecord record{0.01f, 0.01f, 1.0f, 30.0f, 4.0f, 150.0f, 0.4f, 0, 0};
     CEMFRenderTexture texture;
-    texture.MakeWater(record, fuzzDevice());
+    texture.MakeWater(record, sharedNullDevice());
     if (texture.LoadFromMemory(data, size, nullptr) == 0) {
         texture.UpdateWater();
     }
@@ -81,7 +69,7 @@ void readLiquidsConfig(const uint8_t* data, size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    g_pEMFDevice = fuzzDevice();
+    g_pEMFDevice = sharedNullDevice();
     g_iEMFWaterSize = 16;
     if (size == 0) {
         return 0;

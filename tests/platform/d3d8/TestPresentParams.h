@@ -27,15 +27,34 @@ inline D3DPRESENT_PARAMETERS testPresentParams(UINT width = 800, UINT height = 6
     return pp;
 }
 
+// A device with these parameters on the back end in use (the null one unless a test chose another), or
+// null when it cannot be made. Its Direct3D object goes to *d3d when asked for; else the device keeps it
+// alive alone. The caller releases what it gets.
+inline IDirect3DDevice8* createTestDevice(IDirect3D8** d3d = nullptr) {
+    IDirect3D8* created = Direct3DCreate8(D3D_SDK_VERSION);
+    if (!created) {
+        return nullptr;
+    }
+    D3DPRESENT_PARAMETERS pp = testPresentParams();
+    IDirect3DDevice8* device = nullptr;
+    if (FAILED(created->CreateDevice(0, D3DDEVTYPE_HAL, pp.hDeviceWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                     &pp, &device))) {
+        device = nullptr;
+    }
+    if (d3d) {
+        *d3d = created;
+    } else {
+        created->Release();
+    }
+    return device;
+}
+
 // One device of the null back end for the whole process, with its call log off (fuzz targets): never
 // released.
 inline IDirect3DDevice8* sharedNullDevice() {
     static IDirect3DDevice8* device = [] {
-        IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp = testPresentParams();
-        IDirect3DDevice8* created = nullptr;
-        if (d3d && d3d->CreateDevice(0, D3DDEVTYPE_HAL, pp.hDeviceWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                     &pp, &created) == D3D_OK) {
+        IDirect3DDevice8* created = createTestDevice();
+        if (created) {
             static_cast<D3D8NullBackend&>(created->backend()).setLogging(false);
         }
         return created;

@@ -1,0 +1,243 @@
+// The terrain passes drawn on the GL back end (Mesa, offscreen): an orthographic camera 100 units above
+// a segment looks straight down on a 40 x 40 square, five units per pixel of the 8 x 8 back buffer.
+
+#include "emf_tools/EMFRenderSegment.h"
+#include "engine/Frustum.h"
+#include "tests/emf_tools/EMFRenderTestDevice.h"
+#include "tests/platform/d3d8gl/D3D8GLTestDevice.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float kHeight = 100.0f;
+
+class RenderGL : public D3D8GLFixture {
+protected:
+    void SetUp() override {
+        D3D8GLFixture::SetUp();
+        g_pEMFDevice = device;
+        device->SetVertexShader(EMF_VERTEX_FVF);
+        D3DLIGHT8 light{};
+        light.Type = D3DLIGHT_DIRECTIONAL;
+        light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+        light.Direction = {0.0f, -1.0f, 0.0f};
+        device->SetLight(0, &light);
+        device->LightEnable(0, TRUE);
+        D3DMATERIAL8 material{};
+        material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+        device->SetMaterial(&material);
+        device->SetRenderState(D3DRS_AMBIENT, 0);
+        NoFog();
+    }
+
+    void TearDown() override {
+        m_Map.Close();
+        g_pEMFDevice = nullptr;
+        D3D8GLFixture::TearDown();
+    }
+
+    void NoFog() {
+        device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+        device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+        SetFloat(D3DRS_FOGSTART, 1000.0f);
+        SetFloat(D3DRS_FOGEND, 2000.0f);
+    }
+
+    void SetFloat(D3DRENDERSTATETYPE state, float value) {
+        DWORD bits;
+        std::memcpy(&bits, &value, 4);
+        device->SetRenderState(state, bits);
+    }
+
+    // Writes and opens the built map, loads its segments and textures.
+    void OpenAll(int columns, int rows, const std::vector<EMFSegmentBuilder>& built,
+                 std::vector<uint8_t> waterPicture = {}) {
+        m_Files = builtMapFiles(columns, rows, built);
+        if (!waterPicture.empty()) {
+            m_Files.textures[kWater].second = std::move(waterPicture);
+            m_Files.liquids[0].fScrollU = 0.0f;
+            m_Files.liquids[0].fScrollV = 0.0f;
+        }
+        ASSERT_TRUE(emfWriteMap(m_Base, m_Files));
+        testing::internal::CaptureStderr();
+        int code = m_Map.Open(m_Base.c_str());
+        for (int n = 0; code == EMF_OK && n < columns * rows; ++n) {
+            code = m_Map.LoadSegment(n) ? EMF_OK : EMFERR_SEGMENT_LOAD_FAILED;
+        }
+        m_Map.LoadAllCachedTextures();
+        std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(code, EMF_OK) << log;
+    }
+
+    // The camera above (x, z); the visible segments seen from `eye` (the camera's ground point by default).
+    void View(float x, float z, const EMFVec3* eye = nullptr) {
+        D3DXMATRIX view, projection, combined;
+        const D3DXVECTOR3 from{x, kHeight, z};
+        const D3DXVECTOR3 at{x, 0.0f, z};
+        const D3DXVECTOR3 up{0.0f, 0.0f, 1.0f};
+        D3DXMatrixLookAtLH(&view, &from, &at, &up);
+        D3DXMatrixOrthoLH(&projection, 40.0f, 40.0f, 1.0f, 500.0f);
+        device->SetTransform(D3DTS_VIEW, &view);
+        device->SetTransform(D3DTS_PROJECTION, &projection);
+        D3DXMATRIX identity;
+        D3DXMatrixIdentity(&identity);
+        device->SetTransform(D3DTS_WORLD, &identity);
+        D3DXMatrixMultiply(&combined, &view, &projection);
+        CFrustum frustum;
+        frustum.Update(combined);
+        testing::internal::CaptureStderr();
+        m_Map.CollectVisible(frustum, eye ? *eye : EMFVec3{x, 0.0f, z});
+        testing::internal::GetCapturedStderr();
+    }
+
+    void Draw() {
+        clear(0xFF000000);
+        testing::internal::CaptureStderr();
+        m_Map.RenderOpaque();
+        m_Map.RenderAlpha();
+        m_Map.RenderLiquids();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log, "");
+    }
+
+    ScratchDir m_Dir;
+    std::string m_Base = m_Dir.file("kgb.gm");
+    EMFMapFiles m_Files;
+    CEMFRenderMap m_Map;
+};
+
+EMFSegmentBuilder ground(int16_t texture, int16_t second = -1, uint32_t rgb = 0xFFFFFF) {
+    EMFSegmentBuilder builder(0, 1);
+    builder.SetUVSets(2);
+    builder.BeginBatch(EMFFaceKind::Opaque, texture, second, EMF_BATCH_WRAP_FIRST | EMF_BATCH_WRAP_SECOND);
+    const EMFVec3 corners[4] = {{0, 0, 0}, {0, 0, 50}, {50, 0, 50}, {50, 0, 0}};
+    EMFCorner c[4];
+    for (int k = 0; k < 4; ++k) {
+        c[k] = EMFCorner{corners[k],
+                         rgb,
+                         {corners[k].x / 10.0f, corners[k].z / 10.0f},
+                         {corners[k].x / 10.0f, corners[k].z / 10.0f}};
+    }
+    builder.AddFace(c[0], c[1], c[2]);
+    builder.AddFace(c[0], c[2], c[3]);
+    return builder;
+}
+
+TEST_F(RenderGL, TexturedGroundIsItsTextureUnderWhiteLight) {
+    OpenAll(1, 1, {ground(kGreen)});
+    View(25.0f, 25.0f);
+    Draw();
+    EXPECT_TRUE(colorNear(pixel(4, 4), 0xFF30C060, 3));
+    EXPECT_TRUE(colorNear(pixel(0, 7), 0xFF30C060, 3));
+}
+
+TEST_F(RenderGL, ASecondTextureModulatesTheFirst) {
+    OpenAll(1, 1, {ground(kGreen, kGrey)});
+    View(25.0f, 25.0f);
+    Draw();
+    // 0x30C060 x 0x80 / 0xFF.
+    EXPECT_TRUE(colorNear(pixel(4, 4), 0xFF186030, 3));
+}
+
+TEST_F(RenderGL, AnAlphaBatchBlendsOverTheGround) {
+    EMFSegmentBuilder builder = ground(kGreen);
+    builder.BeginBatch(EMFFaceKind::Alpha, kGlass);
+    builder.Floor(0, 0, 50, 50, 1.0f, 0);
+    OpenAll(1, 1, {builder});
+    View(25.0f, 25.0f);
+    Draw();
+    // Half of 0xFF2020 over half of 0x30C060 (the glass texel's alpha is 0x80).
+    const auto blend = [](int over, int under) { return (over * 0x80 + under * 0x7F) / 255; };
+    const D3DCOLOR expected =
+        0xFF000000u | (blend(0xFF, 0x30) << 16) | (blend(0x20, 0xC0) << 8) | blend(0x20, 0x60);
+    EXPECT_TRUE(colorNear(pixel(4, 4) | 0xFF000000u, expected, 3));
+}
+
+TEST_F(RenderGL, CloudsDarkenTheGroundByTheirComplement) {
+    OpenAll(1, 1, {ground(kGreen)});
+    IDirect3DTexture8* white = texture(4, 4, std::vector<D3DCOLOR>(16, 0xFFFFFFFF));
+    IDirect3DTexture8* black = texture(4, 4, std::vector<D3DCOLOR>(16, 0xFF000000));
+    View(25.0f, 25.0f);
+    m_Map.m_pCloudTexture = white;
+    Draw();
+    EXPECT_TRUE(colorNear(pixel(4, 4) | 0xFF000000u, 0xFF000000, 2));
+    m_Map.m_pCloudTexture = black;
+    Draw();
+    EXPECT_TRUE(colorNear(pixel(4, 4), 0xFF30C060, 3));
+    m_Map.m_pCloudTexture = nullptr;
+    device->SetTexture(1, nullptr);
+}
+
+TEST_F(RenderGL, AFarSegmentShowsItsVertexColour) {
+    OpenAll(1, 1, {ground(kGreen, -1, 0x4080C0)});
+    const EMFVec3 farEye{25.0f + 300.0f, 0.0f, 25.0f};
+    View(25.0f, 25.0f, &farEye);
+    Draw();
+    EXPECT_TRUE(colorNear(pixel(4, 4), 0xFF4080C0, 2));
+    // Nearer it is its texture modulated by the lit vertex colour.
+    View(25.0f, 25.0f);
+    Draw();
+    EXPECT_TRUE(colorNear(pixel(4, 4), 0xFF0C6048, 3));
+}
+
+TEST_F(RenderGL, RangeFogFadesTowardsTheFogColour) {
+    OpenAll(1, 1, {ground(kGreen)});
+    View(25.0f, 25.0f);
+    device->SetRenderState(D3DRS_FOGCOLOR, 0xFFFFFFFF);
+    SetFloat(D3DRS_FOGSTART, 0.0f);
+    SetFloat(D3DRS_FOGEND, 2.0f * kHeight);
+    Draw();
+    // Vertex fog by range: every corner of the ground lies sqrt(100^2 + 25^2 + 25^2) = 106.07 units from
+    // the eye (by depth alone it would be 100), so 53 % of the fog colour everywhere.
+    const float fogged = 1.0f - (2.0f * kHeight - std::sqrt(kHeight * kHeight + 1250.0f)) / (2.0f * kHeight);
+    const auto mix = [fogged](int c) { return static_cast<int>(c + (0xFF - c) * fogged + 0.5f); };
+    EXPECT_TRUE(colorNear(pixel(4, 4), 0xFF000000u | (mix(0x30) << 16) | (mix(0xC0) << 8) | mix(0x60), 3));
+    NoFog();
+}
+
+TEST_F(RenderGL, WaterIsShiftedByItsScrollMatrix) {
+    // A background of vertical bands, red where u mod 1 < 0.5 and blue after: five units per band.
+    std::vector<uint8_t> picture(18, 0);
+    picture[2] = 2;
+    picture[12] = 128;
+    picture[14] = 128;
+    picture[16] = 24;
+    picture[17] = 0x20;
+    for (int y = 0; y < 128; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            const bool red = x < 64;
+            picture.insert(picture.end(),
+                           {static_cast<uint8_t>(red ? 0 : 0xFF), 0, static_cast<uint8_t>(red ? 0xFF : 0)});
+        }
+    }
+    EMFSegmentBuilder builder(0, 1);
+    builder.BeginBatch(EMFFaceKind::Liquid, kWater);
+    const EMFVec3 corners[4] = {{0, 2, 0}, {0, 2, 50}, {50, 2, 50}, {50, 2, 0}};
+    EMFCorner c[4];
+    for (int k = 0; k < 4; ++k) {
+        c[k] = EMFCorner{corners[k], 0xFFFFFF, {corners[k].x / 10.0f, corners[k].z / 10.0f}};
+    }
+    builder.AddFace(c[0], c[1], c[2], 0x20000000u);
+    builder.AddFace(c[0], c[2], c[3], 0x20000000u);
+    OpenAll(1, 1, {builder}, picture);
+    CEMFRenderTexture* water = m_Map.RenderTexture(kWater);
+    ASSERT_TRUE(water->IsLoaded());
+    // Pixel column i covers x = 5 + 5i .. 10 + 5i: its centre samples u = 0.75, 1.25, 1.75, ...
+    View(25.0f, 25.0f);
+    Draw();
+    std::vector<D3DCOLOR> plain = readBack();
+    const auto redder = [](D3DCOLOR c) { return ((c >> 16) & 0xFF) > (c & 0xFF); };
+    for (int i = 0; i + 1 < 8; ++i) {
+        EXPECT_NE(redder(plain[4 * 8 + i]), redder(plain[4 * 8 + i + 1])) << "bands alternate at " << i;
+    }
+    water->m_matScroll._31 = 0.5f;
+    View(25.0f, 25.0f);
+    Draw();
+    std::vector<D3DCOLOR> shifted = readBack();
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_NE(redder(shifted[4 * 8 + i]), redder(plain[4 * 8 + i])) << "half a period later at " << i;
+    }
+}
+
+} // namespace
