@@ -22,11 +22,16 @@ rm -rf "$demo"
 mkdir -p "$demo"
 "$build/tools/demogen/demogen" "$demo"
 echo "Demo game directory: $demo"
+# The chat dictionaries of the demo's game data, for the test server.
+chat_words="$PWD/$build/chat-words"
+"$build/tools/chatdict/chatdict" "$chat_words" >/dev/null
 if [ -x "$build/velkari" ]; then
     server_pid=""
     if [ -x "$build/tools/testserver/testserver" ]; then
-        # The game server on port 2001 and the update text on port 2080 (demogen's "UpdateHost").
-        "$build/tools/testserver/testserver" --http 2080 --update-text data/update/info.txt &
+        # The game server on port 2001 and the update text on port 2080 (demogen's "UpdateHost"); its
+        # chat codec reads the same dictionaries as the demo's game data.
+        "$build/tools/testserver/testserver" --http 2080 --update-text data/update/info.txt \
+            --chat-words "$chat_words" &
         server_pid=$!
         trap 'kill $server_pid 2>/dev/null || true' EXIT
     fi

@@ -104,12 +104,15 @@ std::string DemoGameDirectory::path(const char* name) const {
 }
 
 bool DemoGameDirectory::write() {
-    std::error_code error;
-    fs::create_directories(path("profiles/ext"), error);
-    if (error) {
-        std::fprintf(stderr, "demogen: cannot create %s: %s\n", path("profiles/ext").c_str(),
-                     error.message().c_str());
-        return false;
+    // "chat" receives the chat's suggest file and names-check list at exit.
+    for (const char* directory : {"profiles/ext", "chat"}) {
+        std::error_code error;
+        fs::create_directories(path(directory), error);
+        if (error) {
+            std::fprintf(stderr, "demogen: cannot create %s: %s\n", path(directory).c_str(),
+                         error.message().c_str());
+            return false;
+        }
     }
     if (!writeGameArchive() || !writeEffectArchive() || !writeSoundArchive() || !writeSplashPictures() ||
         !writeSettings() || !writeTerrainMap() || !copyMusicModule() ||

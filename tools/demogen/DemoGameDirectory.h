@@ -4,7 +4,8 @@
 // generated models (sword, humanoid, wolves) with their skeletons, animations, side files and textures, an
 // empty "cfx.dat", "sounds.dat" with a tone), the two splash pictures, "config.ini",
 // "connection.ini", the terrain map's three archives in "map", the music module in "profiles/ext",
-// the game data ("logicinfo2.txt" and "data/profiles.dat") and, when lame is installed, music tracks.
+// the game data ("logicinfo2.txt" and "data/profiles.dat", with the chat dictionaries), the empty
+// "chat" directory and, when lame is installed, music tracks.
 
 #include <string>
 

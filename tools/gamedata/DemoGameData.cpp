@@ -1,5 +1,6 @@
 #include "tools/gamedata/DemoGameData.h"
 
+#include "tools/chatdict/ChatWordLists.h"
 #include "tools/gamedata/CreatureListWriter.h"
 #include "tools/gamedata/DemoActions.h"
 #include "tools/gamedata/DemoContent.h"
@@ -72,6 +73,10 @@ ProfilesArchive demoProfilesArchive() {
         archive.Add(info.Path("ActionsDirectory") + std::to_string(action.number) + ".akt",
                     actionFileBytes(action));
     }
+    const chatdict::DictionaryTexts chat = chatdict::demoDictionaries();
+    archive.AddText(info.Path("ChatBDictionary"), chat.basic);
+    archive.AddText(info.Path("ChatEDictionary"), chat.extended);
+    archive.AddText(info.Path("ChatEEDictionary"), chat.extra);
     return archive;
 }
 

@@ -86,6 +86,10 @@ void TestServer::setFaults(const SendFaults& faults) {
     m_faults = faults;
 }
 
+bool TestServer::loadChatWords(const std::string& directory, std::string& error) {
+    return m_chat.load(directory, error);
+}
+
 Session TestServer::session() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_session;

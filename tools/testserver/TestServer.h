@@ -3,6 +3,7 @@
 // log-ins as scripted, answers and sends pings, sends data, warnings and end-of-session commands, and
 // can drop, duplicate, delay or corrupt the datagrams it sends.
 
+#include "tools/testserver/ChatCodec.h"
 #include "tools/testserver/ServerFraming.h"
 
 #include <atomic>
@@ -62,6 +63,10 @@ public:
     void setSession(uint16_t id, const uint8_t key[4]);
     void setEcho(bool echo);
     void setFaults(const SendFaults& faults);
+    // The chat dictionaries (the three texts chatdict writes) with which the server reads and codes
+    // chat lines; loaded before start() and not changed while the server runs.
+    bool loadChatWords(const std::string& directory, std::string& error);
+    const ChatCodec& chatCodec() const { return m_chat; }
 
     // Sent to the client that logged in last (false when there is none).
     bool sendData(const Bytes& payload);
@@ -111,6 +116,7 @@ private:
     std::deque<LoginReply> m_loginScript;
     bool m_echo = false;
     SendFaults m_faults;
+    ChatCodec m_chat;
     std::deque<Delayed> m_delayed;
     bool m_hasPeer = false;
     unsigned char m_peer[16] = {};

@@ -1,8 +1,9 @@
 // testserver: the scripted game server on loopback for the demo and manual runs.
 // Usage: testserver [--address A] [--port P] [--refuse STATUS] [--echo] [--ping-every SECONDS]
-//                   [--http PORT [--update-text FILE]]
+//                   [--http PORT [--update-text FILE]] [--chat-words DIR]
 // With --http it also answers the update text's HTTP GET on that port of the same address, with the
-// file's text (a built-in text otherwise). Runs until interrupted (SIGINT or SIGTERM).
+// file's text (a built-in text otherwise). DIR holds the chat dictionaries that chatdict writes.
+// Runs until interrupted (SIGINT or SIGTERM).
 
 #include "tools/testserver/HttpResponder.h"
 #include "tools/testserver/TestServer.h"
@@ -27,7 +28,7 @@ void onSignal(int) {
 
 int usage() {
     std::fprintf(stderr, "usage: testserver [--address A] [--port P] [--refuse STATUS] [--echo] "
-                         "[--ping-every SECONDS] [--http PORT [--update-text FILE]]\n");
+                         "[--ping-every SECONDS] [--http PORT [--update-text FILE]] [--chat-words DIR]\n");
     return 2;
 }
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     int pingEvery = 10;
     int httpPort = 0;
     std::string updateText;
+    std::string chatWords;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -64,6 +66,8 @@ int main(int argc, char** argv) {
             httpPort = std::atoi(argv[++i]);
         } else if (arg == "--update-text" && hasValue) {
             updateText = argv[++i];
+        } else if (arg == "--chat-words" && hasValue) {
+            chatWords = argv[++i];
         } else if (arg == "--echo") {
             echo = true;
         } else {
@@ -88,6 +92,15 @@ int main(int argc, char** argv) {
     }
     testserver::TestServer server(address, static_cast<uint16_t>(port));
     server.setEcho(echo);
+    if (!chatWords.empty()) {
+        std::string error;
+        if (!server.loadChatWords(chatWords, error)) {
+            std::fprintf(stderr, "testserver: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("testserver: %zu chat dictionary words from %s\n", server.chatCodec().wordCount(),
+                    chatWords.c_str());
+    }
     if (refuse >= 0) {
         std::deque<testserver::LoginReply> script;
         for (int i = 0; i < 1000; ++i) {

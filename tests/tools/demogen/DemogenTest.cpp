@@ -12,12 +12,14 @@
 #include "models/MeshFile.h"
 #include "models/Skeleton.h"
 #include "models/StaticObject.h"
+#include "net/ChatSystem.h"
 #include "net/ConnectionSettings.h"
 #include "platform/d3dx/D3DXImage.h"
 #include "sound/WaveData.h"
 #include "tools/models/ModelGen.h"
 #include "world/TriMesh.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -221,6 +223,33 @@ TEST_F(Demogen, GameDataReadsBackThroughTheGameModel) {
     closeProfilesArchive();
     delete g_pDirectoryTable;
     g_pDirectoryTable = nullptr;
+    setGameFileLookup("", nullptr);
+}
+
+TEST_F(Demogen, ChatDictionariesLoadFromTheGameData) {
+    ASSERT_EQ(s_Status, 0);
+    EXPECT_TRUE(fs::is_directory(game("chat")));
+    const std::string gameDir = (s_Root / "game").string() + "\\";
+    setGameFileLookup(gameDir.c_str(), nullptr);
+    g_pDirectoryTable = new DirectoryTable;
+    ASSERT_TRUE(openProfilesArchive());
+    {
+        ChatSystem chat(nullptr);
+        EXPECT_EQ(chat.BasicDictionary().Find("HELLO"), 17);
+        EXPECT_GE(chat.ExtendedDictionary().Find("DRAGON", 6), 0);
+        EXPECT_GE(chat.ExtendedDictionary().Find("MISUNDERSTANDING", 16), 0);
+        EXPECT_GE(chat.ExtraDictionary().Find("TIGER", 5), 0);
+        EXPECT_GE(chat.ExtraDictionary().Find("HONEYBADGERCLAWS", 16), 0);
+        std::strcpy(chat.PlainText(), "HELLO DRAGON TIGER");
+        chat.Encode();
+        chat.Decode(chat.CodedLength());
+        EXPECT_STREQ(chat.DecodedText(), " HELLO DRAGON TIGER");
+        // The suggest file's path is relative to the client's game directory, not to this test's
+        // working directory: without the table the chat object writes none.
+        delete g_pDirectoryTable;
+        g_pDirectoryTable = nullptr;
+    }
+    closeProfilesArchive();
     setGameFileLookup("", nullptr);
 }
 
