@@ -1,5 +1,6 @@
 #include "client/FrameWiring.h"
 
+#include "client/EffectsWiring.h"
 #include "client/Showcase.h"
 #include "client/UiWiring.h"
 
@@ -7,7 +8,6 @@
 #include "engine/FrameHooks.h"
 #include "engine/InputStep.h"
 #include "engine/Screenshot.h"
-#include "fx/FxManager.h"
 #include "sound/BackgroundMusic.h"
 #include "sound/DirectSound3DManager.h"
 
@@ -26,14 +26,6 @@ void updateListener(const D3DXVECTOR3& player, const D3DXVECTOR3& eye, const D3D
     }
 }
 
-void updateEffects(float frameFactor) {
-    g_FxManager.Update(frameFactor);
-}
-
-void renderEffects() {
-    g_FxManager.Render();
-}
-
 } // namespace
 
 void wireFrame(ShellHooks& hooks) {
@@ -42,8 +34,7 @@ void wireFrame(ShellHooks& hooks) {
     FrameHooks frame;
     frame.updateMusic = updateMusic;
     frame.updateSoundListener = updateListener;
-    frame.updateEffects = updateEffects;
-    frame.renderEffects = renderEffects;
+    wireEffectsFrame(frame);
     wireUserInterfaceFrame(frame);
     // Last: the showcase fills only what nothing else filled.
     wireShowcase(frame);

@@ -1,5 +1,6 @@
 #include "client/ShellStartup.h"
 
+#include "client/EffectsWiring.h"
 #include "client/FrameWiring.h"
 #include "client/UiWiring.h"
 
@@ -9,7 +10,6 @@
 #include "engine/Startup.h"
 #include "engine/StartupHooks.h"
 #include "engine/TextureManager.h"
-#include "fx/FxManager.h"
 #include "logic/GameFileLookup.h"
 #include "logic/IndexFiles.h"
 #include "models/CpuCaps.h"
@@ -61,11 +61,6 @@ void readSoundSettings() {
     g_aSoundVolumes[3] = g_aSoundSettings[SOUND_SETTING_FX_VOLUME];
 }
 
-// Every emitter left once the logic has given up its own, while the device exists.
-void releaseEffects() {
-    g_FxManager.ReleaseAllEmitters();
-}
-
 void startAmbientMusic(HWND window) {
     initAmbientMusic(g_szGameDir, window);
 }
@@ -80,7 +75,7 @@ StartupHooks clientStartupHooks() {
     hooks.startUpdateInfoDownload = startUpdateInfoDownload;
     hooks.closeAmbientMusic = closeAmbientMusic;
     hooks.destroySoundManager = destroySoundManager;
-    hooks.releaseEffects = releaseEffects;
+    wireEffectsStartup(hooks);
     wireUserInterfaceStartup(hooks);
     return hooks;
 }

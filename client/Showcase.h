@@ -9,5 +9,6 @@ constexpr int kShowcaseUIState = 0;
 
 // True when the environment variable VR_SHOWCASE is "1".
 bool showcaseEnabled();
-// With the showcase on, the start-up stage reads 0 (in the world) until the player logic is wired.
+// With the showcase on, the start-up stage reads 0 (in the world) until the player logic is wired, a
+// stand-in player at the origin turns slowly for the camera, and the world is cleared to dusk blue.
 void wireShowcase(FrameHooks& hooks);

@@ -214,7 +214,8 @@ FxParticle* FxEmitter::AddParticle(FxParticle* particle) {
     const bool accepted = !g_bFxHalfRate || (m_iEmissionCounter % 2) != 0;
     ++m_iEmissionCounter;
     m_pLastParticle = nullptr;
-    if (!m_bEnabled || !m_bEmitting || !accepted || m_pManager == nullptr) {
+    const bool full = m_iParticleLimit > 0 && m_iLiveParticles >= m_iParticleLimit;
+    if (!m_bEnabled || !m_bEmitting || !accepted || full || m_pManager == nullptr) {
         delete particle;
         return nullptr;
     }

@@ -208,6 +208,8 @@ public:
     D3DXVECTOR3 m_vTargetPoint{0.0f, 0.0f, 0.0f};
     int32_t m_iMeshFrame = -1;
     FxParticleHook m_pfnParticleInit = nullptr;
+    // At most this many live particles (0: no cap); not stored in FX files. The rain has 200.
+    int32_t m_iParticleLimit = 0;
 
 protected:
     // True while the sound manager still holds the emitter's sound item.

@@ -91,11 +91,12 @@ D3DXMATRIX rotationZ(float angle) {
     return m;
 }
 
+// The factors multiplied left to right (the left one applies first to a row vector).
 D3DXMATRIX product(std::initializer_list<D3DXMATRIX> factors) {
-    D3DXMATRIX result;
-    D3DXMatrixIdentity(&result);
-    for (const D3DXMATRIX& factor : factors) {
-        D3DXMatrixMultiply(&result, &result, &factor);
+    auto it = factors.begin();
+    D3DXMATRIX result = *it;
+    for (++it; it != factors.end(); ++it) {
+        D3DXMatrixMultiply(&result, &result, &*it);
     }
     return result;
 }
@@ -109,10 +110,17 @@ D3DXMATRIX particleOrientation(const FxEmitter& e, const FxParticle& p) {
         return product({e.m_matFacing, rotationY(fxAtanRatio(d.x, d.z)), rotationX(fxAtanRatio(v.z, v.y)),
                         rotationZ(-fxAtanRatio(v.x, v.y))});
     }
-    const D3DXMATRIX roll =
-        product({(flags & FX_ORIENT_ROLL_X) ? rotationX(p.m_vRotation.x) : rotationX(0.0f),
-                 (flags & FX_ORIENT_ROLL_Y) ? rotationY(p.m_vRotation.y) : rotationY(0.0f),
-                 (flags & FX_ORIENT_ROLL_Z) ? rotationZ(p.m_vRotation.z) : rotationZ(0.0f), e.m_matFacing});
+    // Rx Ry Rz F with only the rolls whose bits are set (the others are identities).
+    D3DXMATRIX roll = e.m_matFacing;
+    if (flags & FX_ORIENT_ROLL_Z) {
+        roll = product({rotationZ(p.m_vRotation.z), roll});
+    }
+    if (flags & FX_ORIENT_ROLL_Y) {
+        roll = product({rotationY(p.m_vRotation.y), roll});
+    }
+    if (flags & FX_ORIENT_ROLL_X) {
+        roll = product({rotationX(p.m_vRotation.x), roll});
+    }
     if (flags & FX_ORIENT_VELOCITY) {
         const float sign = v.z <= 0.0f ? 1.0f : -1.0f;
         const float r = std::sqrt(v.x * v.x + v.z * v.z);

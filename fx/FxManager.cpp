@@ -43,24 +43,24 @@ int64_t frameTimerMilliseconds() {
 
 } // namespace
 
+// Every particle and emitter goes; a parent's destructor hands its children back to the manager, so
+// they go in a later round.
 FxManager::~FxManager() {
-    m_pClearTarget = nullptr;
-    DeleteParticlesOf(nullptr);
-    for (FxList<FxEmitter>* list : {&m_ActiveEmitters, &m_InactiveEmitters}) {
-        FxList<FxEmitter>::Walk walk(*list);
-        while (auto* node = walk.Next()) {
-            RemoveEmitter(node->value);
-        }
-    }
+    ReleaseAllEmitters();
 }
 
-void FxManager::SetResourcePaths(IDirect3DDevice8** device, const D3DXMATRIX* view, const D3DXMATRIX* world,
-                                 const D3DXVECTOR3* eye, const D3DXVECTOR3* lookAt) {
+void FxManager::StorePointers(IDirect3DDevice8** device, const D3DXMATRIX* view, const D3DXMATRIX* world,
+                              const D3DXVECTOR3* eye, const D3DXVECTOR3* lookAt) {
     m_ppDevice = device;
     m_pViewMatrix = view;
     m_pWorldMatrix = world;
     m_pEye = eye;
     m_pLookAt = lookAt;
+}
+
+void FxManager::SetResourcePaths(IDirect3DDevice8** device, const D3DXMATRIX* view, const D3DXMATRIX* world,
+                                 const D3DXVECTOR3* eye, const D3DXVECTOR3* lookAt) {
+    StorePointers(device, view, world, eye, lookAt);
     buildDirectory(g_szFxMeshDirectory, "\\fxresource\\msh\\");
     buildDirectory(g_szFxTextureDirectory, "\\fxresource\\txr\\");
     buildDirectory(g_szFxSoundDirectory, "\\fxresource\\snd\\");

@@ -6,6 +6,18 @@
 #include "fx/FxParticleSystem.h"
 
 #include <cstddef>
+#include <cstdio>
+
+class CArchiveFile;
+class CMemFile;
+class FxDropEmitter;
+class FxEmitter15;
+class FxEmitter25;
+class FxFireEmitter;
+class FxFlareEmitter;
+class FxSnowEmitter;
+class FxStream;
+class FxWaterEmitter;
 
 // Resource directories built by FxManager::SetResourcePaths; "####" until then.
 constexpr size_t FX_PATH_SIZE = 256;
@@ -27,6 +39,39 @@ public:
     // builds the resource directories from the game directory.
     void SetResourcePaths(IDirect3DDevice8** device, const D3DXMATRIX* view, const D3DXMATRIX* world,
                           const D3DXVECTOR3* eye, const D3DXVECTOR3* lookAt);
+
+    // The same pointers; the directories become relative ones (tools, not the game).
+    void SetRelativeResourcePaths(IDirect3DDevice8** device, const D3DXMATRIX* view, const D3DXMATRIX* world,
+                                  const D3DXVECTOR3* eye, const D3DXVECTOR3* lookAt);
+
+    // The factories: a new emitter of the type with the manager's device and eye and the type's default
+    // texture, registered (in the inactive list).
+    FxFireEmitter* CreateFireEmitter();
+    // The same, with its velocity, position and the fire's and the smoke's blend kinds.
+    FxFireEmitter* CreateFireEmitter(const D3DXVECTOR3& velocity, const D3DXVECTOR3& position,
+                                     int fireBlendKind, int smokeBlendKind);
+    FxFlareEmitter* CreateFlareEmitter();
+    FxWaterEmitter* CreateWaterEmitter();
+    FxDropEmitter* CreateDropEmitter();
+    FxSnowEmitter* CreateSnowEmitter();
+    FxEmitter15* CreateEmitter15();
+    FxEmitter25* CreateEmitter25();
+    // The factories' first step: device and eye, and the default texture when the factories load
+    // them and a name is given.
+    void PrepareEmitter(FxEmitter* emitter, const char* defaultTexture);
+    // The emitter of the type id an FX file begins with, read from the file; null for an unknown type,
+    // and for an archive entry whose base part is refused.
+    FxEmitter* CreateByType(FILE* file);
+    FxEmitter* CreateByType(CMemFile& file);
+    // With the sound companion (path + "._s_").
+    FxEmitter* loadEmitterFile(const char* path);
+    // From the archive (null: the game archive), with the sound companion entry.
+    FxEmitter* LoadEmitterFromArchive(const char* entryName, CArchiveFile* archive);
+    // A new emitter with the settings of another (fire and water); null for other types.
+    FxEmitter* CloneByType(FxEmitter* other);
+    // Detail levels 0 to 4 (sort interval, half rate, wind, sorting); other levels change nothing.
+    void SetDetailLevel(int level);
+    void SetActiveEmittersEnabled(int enabled);
 
     // One update with the frame factor (30 / frames per second).
     void Update(double frameFactor);
@@ -50,6 +95,12 @@ public:
     int32_t m_bBusy = 0;
 
 private:
+    void StorePointers(IDirect3DDevice8** device, const D3DXMATRIX* view, const D3DXMATRIX* world,
+                       const D3DXVECTOR3* eye, const D3DXVECTOR3* lookAt);
+    FxEmitter* CreateByTypeId(int32_t typeId);
+    FxEmitter* CreateFromStream(FxStream& in, bool fromArchive);
+    template <class T> T* Made(T* emitter, const char* defaultTexture);
+
     void UpdateEmitters();
     void UpdateEmitter(FxEmitter* emitter, int64_t now);
     void BlowGusts();

@@ -43,7 +43,8 @@ if [ -x "$build/velkari" ]; then
         export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
     fi
     token=$(cat "$build/launch-token.txt")
-    (cd "$demo" && "$OLDPWD/$build/velkari" "$token")
+    # Until the demo logs in through the screens, the showcase shows the world.
+    (cd "$demo" && VR_SHOWCASE=1 "$OLDPWD/$build/velkari" "$token")
 else
     echo "The client binary is not built yet; the archive tool is at $build/tools/datpack."
 fi

@@ -4,6 +4,7 @@
 #include "fx/FxManager.h"
 #include "fx/FxParticle.h"
 #include "tests/fx/FxTestSupport.h"
+#include "tests/fx/FxTypeScenes.h"
 #include "tests/platform/d3d8gl/D3D8GLTestDevice.h"
 
 #include <gtest/gtest.h>
@@ -132,4 +133,74 @@ TEST_F(FxDrawGLTest, ASquareAndAStandingQuadLightWhereTheyStand) {
         EXPECT_LT(red(at(x, y)) + green(at(x, y)), 30u) << x << "," << y;
     }
     forgetTextures();
+}
+
+namespace {
+
+// A game archive with white pictures under the scenes' texture names, for the texture manager.
+class SceneTextures {
+public:
+    SceneTextures() {
+        const std::string path = m_Dir.path("archive.dat");
+        CArchiveFile writer;
+        EXPECT_TRUE(writer.Create(path.c_str(), 0));
+        const std::vector<uint8_t> white = makeTga(2, 2, 0xFFFFFFFF);
+        for (const char* name : kFxSceneTextures) {
+            const std::string entry = std::string("Textures\\") + name;
+            writer.Append(entry.c_str(), white.data(), static_cast<uint32_t>(white.size()));
+        }
+        EXPECT_TRUE(writer.Finish());
+        EXPECT_GT(m_Archive.Open(path.c_str()), 0);
+        g_pGameArchive = &m_Archive;
+    }
+    ~SceneTextures() {
+        g_TextureManager.releaseAll();
+        g_pGameArchive = nullptr;
+    }
+
+private:
+    ScratchDir m_Dir{"fx_scene"};
+    CArchiveFile m_Archive;
+};
+
+int brightness(D3DCOLOR c) {
+    return static_cast<int>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF));
+}
+
+} // namespace
+
+TEST_F(FxDrawGLTest, EveryTypeLightsUpAroundTheOriginAndNotInTheCorners) {
+    SceneTextures textures;
+    eye = kFxSceneEye;
+    lookAt = kFxSceneLookAt;
+    D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+    D3DXMatrixLookAtLH(&view, &eye, &lookAt, &up);
+    ManualClock clock;
+    for (const FxTypeScene& scene : fxTypeScenes()) {
+        SCOPED_TRACE(scene.name);
+        manager = std::make_unique<FxManager>();
+        manager->SetResourcePaths(&device, &view, nullptr, &eye, &lookAt);
+        crtSrand(1);
+        scene.make(*manager);
+        for (int i = 0; i < scene.updates; ++i) {
+            clock.advance(33);
+            manager->Update(1.0);
+        }
+        const std::vector<D3DCOLOR> pixels = frame();
+        // 1.6 pixels a unit at the origin: the scenes stay within 10 units, the middle 32 x 32 pixels.
+        int lit = 0;
+        int far = 0;
+        for (UINT y = 0; y < kSize; ++y) {
+            for (UINT x = 0; x < kSize; ++x) {
+                const bool middle = x >= 16 && x < 48 && y >= 16 && y < 48;
+                const bool corner = (x < 8 || x >= kSize - 8) && (y < 8 || y >= kSize - 8);
+                const bool bright = brightness(pixels[y * kSize + x]) > 60;
+                lit += middle && bright ? 1 : 0;
+                far += corner && bright ? 1 : 0;
+            }
+        }
+        EXPECT_GT(lit, 3);
+        EXPECT_EQ(far, 0);
+        manager.reset();
+    }
 }

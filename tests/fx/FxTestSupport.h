@@ -90,6 +90,15 @@ protected:
         return std::string(text.begin(), text.end());
     }
 
+    // A game archive with every default texture of the emitter types (small white pictures).
+    void useEffectTextures(std::vector<std::pair<std::string, std::vector<uint8_t>>> more = {}) {
+        for (const char* name : {"fire_08.bmp", "flare magico 128.bmp", "water.bmp", "kroplica_04_alfa_2.tga",
+                                 "krolewna_sniezynka_01_alfa.tga", "plumek_02.tga", "bielizna.tga"}) {
+            more.emplace_back(std::string("Textures\\") + name, makeTga(2, 2, 0xFFFFFFFF));
+        }
+        useArchive(more);
+    }
+
     FxSettingsGuard settings;
     ManualClock clock;
     D3DXVECTOR3 eye{0.0f, 0.0f, -10.0f};

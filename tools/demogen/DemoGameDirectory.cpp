@@ -2,6 +2,7 @@
 
 #include "engine/ArchiveFile.h"
 #include "engine/JpegImage.h"
+#include "tools/demogen/DemoEffects.h"
 #include "tools/demogen/DemoImages.h"
 #include "tools/demogen/DemoSounds.h"
 #include "tools/emfwriter/EMFWriter.h"
@@ -28,18 +29,13 @@ constexpr int kMapColumns = 16;
 constexpr int kMapRows = 16;
 constexpr int kMapQuads = 10;
 
-struct ArchiveItem {
-    std::string name;
-    std::vector<uint8_t> bytes;
-};
-
-bool writeArchive(const std::string& path, const std::vector<ArchiveItem>& items) {
+bool writeArchive(const std::string& path, const std::vector<DemoEntry>& items) {
     CArchiveFile archive;
     if (!archive.Create(path.c_str(), 0)) {
         std::fprintf(stderr, "demogen: cannot create %s\n", path.c_str());
         return false;
     }
-    for (const ArchiveItem& item : items) {
+    for (const DemoEntry& item : items) {
         if (archive.Append(item.name.c_str(), item.bytes.data(), static_cast<uint32_t>(item.bytes.size())) <
             0) {
             std::fprintf(stderr, "demogen: cannot add %s to %s\n", item.name.c_str(), path.c_str());
@@ -127,12 +123,15 @@ bool DemoGameDirectory::write() {
 
 // The log-in background, the selection marker and the generated models with their textures.
 bool DemoGameDirectory::writeGameArchive() {
-    std::vector<ArchiveItem> items = {{"util_textures\\login_back", encodeTga(loginBackPicture())},
+    std::vector<DemoEntry> entries = {{"util_textures\\login_back", encodeTga(loginBackPicture())},
                                       {"util_textures\\selection", encodeTga(selectionPicture())}};
     for (GeneratedFile& file : makeModelSet()) {
-        items.push_back({std::move(file.name), std::move(file.bytes)});
+        entries.push_back({std::move(file.name), std::move(file.bytes)});
     }
-    return writeArchive(path("archive.dat"), items);
+    for (DemoEntry& entry : demoEffectEntries()) {
+        entries.push_back(std::move(entry));
+    }
+    return writeArchive(path("archive.dat"), entries);
 }
 
 bool DemoGameDirectory::writeTerrainMap() {
@@ -155,7 +154,11 @@ bool DemoGameDirectory::writeEffectArchive() {
 }
 
 bool DemoGameDirectory::writeSoundArchive() {
-    return writeArchive(path("sounds.dat"), {{"tone.wav", makeToneWave(440.0, 500)}});
+    std::vector<DemoEntry> entries = {{"tone.wav", makeToneWave(440.0, 500)}};
+    for (DemoEntry& entry : demoEffectSounds()) {
+        entries.push_back(std::move(entry));
+    }
+    return writeArchive(path("sounds.dat"), entries);
 }
 
 bool DemoGameDirectory::writeSplashPictures() {

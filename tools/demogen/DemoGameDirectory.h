@@ -1,8 +1,9 @@
 #pragma once
 // Writes a complete small game directory for the demo, the end-to-end tests and the start-up
-// benchmark: the archives ("archive.dat" with the log-in background, the selection marker and the
-// generated models (sword, humanoid, wolves) with their skeletons, animations, side files and textures, an
-// empty "cfx.dat", "sounds.dat" with a tone), the two splash pictures, "config.ini",
+// benchmark: the archives ("archive.dat" with the log-in background, the selection marker, the
+// generated models (sword, humanoid, wolves) with their skeletons, animations, side files and
+// textures, the particle textures, the rain and the showcase's FX files; an empty "cfx.dat";
+// "sounds.dat" with a tone and the fire's crackle), the two splash pictures, "config.ini",
 // "connection.ini", the terrain map's three archives in "map", the music module in "profiles/ext",
 // the game data ("logicinfo2.txt" and "data/profiles.dat", with the chat dictionaries), the empty
 // "chat" directory and, when lame is installed, music tracks.

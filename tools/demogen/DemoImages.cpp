@@ -29,9 +29,8 @@ void setPixel(DemoImage& image, int x, int y, double r, double g, double b, doub
     }
 }
 
-// A 64 x 64 picture with alpha whose pixels shade sets from their distance to the middle.
-template <typename Shade> DemoImage roundPicture(Shade shade) {
-    constexpr int kSize = 64;
+// A square picture with alpha whose pixels shade sets from their distance to the middle.
+template <typename Shade> DemoImage roundPicture(Shade shade, int kSize = 64) {
     DemoImage image = blankImage(kSize, kSize, 4);
     const double centre = (kSize - 1) / 2.0;
     for (int y = 0; y < kSize; ++y) {
@@ -45,6 +44,17 @@ template <typename Shade> DemoImage roundPicture(Shade shade) {
 void putU16(std::vector<uint8_t>& out, unsigned value) {
     out.push_back(static_cast<uint8_t>(value & 0xFF));
     out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+}
+
+void putU32(std::vector<uint8_t>& out, unsigned value) {
+    putU16(out, value & 0xFFFF);
+    putU16(out, value >> 16);
+}
+
+// 1 in the middle, 0 from the radius outwards, squared for a soft edge.
+double softSpot(double distance, double radius) {
+    const double t = std::clamp(1.0 - distance / radius, 0.0, 1.0);
+    return t * t;
 }
 
 } // namespace
@@ -140,6 +150,96 @@ DemoImage moonPicture() {
         const double light = edge * (1.0 - patches) * (1.0 - 0.2 * radius / 21.0);
         setPixel(image, x, y, 225 * light, 230 * light, 245 * light, 255 * edge);
     });
+}
+
+DemoImage flamePicture() {
+    return roundPicture([](DemoImage& image, int x, int y, double radius) {
+        const double glow = softSpot(radius, 31.0);
+        const double heart = softSpot(radius, 12.0);
+        setPixel(image, x, y, 255 * glow, 140 * glow + 100 * heart, 30 * glow + 60 * heart, 255);
+    });
+}
+
+DemoImage flarePicture() {
+    return roundPicture([](DemoImage& image, int x, int y, double radius) {
+        const double dx = std::abs(x - 31.5);
+        const double dy = std::abs(y - 31.5);
+        const double rays = softSpot(std::min(dx, dy), 2.5) * softSpot(radius, 31.0);
+        const double light = std::min(1.0, softSpot(radius, 20.0) + rays);
+        setPixel(image, x, y, 255 * light, 250 * light, 230 * light, 255);
+    });
+}
+
+DemoImage waterPicture() {
+    return roundPicture([](DemoImage& image, int x, int y, double radius) {
+        const double puff = softSpot(radius, 30.0) * (0.8 + 0.2 * std::sin(x * 0.7) * std::cos(y * 0.5));
+        setPixel(image, x, y, 150 * puff, 190 * puff, 230 * puff, 255);
+    });
+}
+
+DemoImage glowPicture() {
+    return roundPicture([](DemoImage& image, int x, int y, double radius) {
+        const double light = softSpot(radius, 31.0);
+        setPixel(image, x, y, 255 * light, 255 * light, 255 * light, 255);
+    });
+}
+
+DemoImage dropPicture() {
+    DemoImage image = blankImage(16, 64, 4);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const double light = softSpot(std::abs(x - 7.5), 4.0) * y / (image.height - 1);
+            setPixel(image, x, y, 220 * light, 230 * light, 255 * light, 255 * light);
+        }
+    }
+    return image;
+}
+
+DemoImage flakePicture() {
+    return roundPicture(
+        [](DemoImage& image, int x, int y, double radius) {
+            const double angle = std::atan2(y - 15.5, x - 15.5);
+            // Six arms: the distance to the nearest arm across its direction.
+            const double arm = std::abs(std::sin(3.0 * angle)) * radius;
+            const double light =
+                std::min(1.0, softSpot(arm, 2.0) * softSpot(radius, 15.0) + softSpot(radius, 4.0));
+            setPixel(image, x, y, 255 * light, 255 * light, 255 * light, 255 * light);
+        },
+        32);
+}
+
+DemoImage splashPicture() {
+    return roundPicture(
+        [](DemoImage& image, int x, int y, double radius) {
+            const double ring = softSpot(std::abs(radius - 11.0), 3.0);
+            setPixel(image, x, y, 230 * ring, 240 * ring, 255 * ring, 255 * ring);
+        },
+        32);
+}
+
+std::vector<uint8_t> encodeBmp(const DemoImage& image) {
+    const unsigned rowSize = (static_cast<unsigned>(image.width) * 3 + 3) & ~3u;
+    const unsigned dataSize = rowSize * static_cast<unsigned>(image.height);
+    std::vector<uint8_t> out = {'B', 'M'};
+    putU32(out, 54 + dataSize);
+    putU32(out, 0);  // reserved
+    putU32(out, 54); // where the pixels start
+    putU32(out, 40); // the info header
+    putU32(out, static_cast<unsigned>(image.width));
+    putU32(out, static_cast<unsigned>(image.height));
+    putU16(out, 1);  // planes
+    putU16(out, 24); // bits a pixel
+    for (int i = 0; i < 6; ++i) {
+        putU32(out, 0); // no compression, size, resolutions, palette
+    }
+    for (int y = image.height - 1; y >= 0; --y) {
+        const uint8_t* row = &image.pixels[static_cast<size_t>(y) * image.width * image.channels];
+        for (int x = 0; x < image.width; ++x) {
+            out.insert(out.end(), row + x * image.channels, row + x * image.channels + 3);
+        }
+        out.resize(out.size() + (rowSize - static_cast<unsigned>(image.width) * 3), 0);
+    }
+    return out;
 }
 
 std::vector<uint8_t> encodeTga(const DemoImage& image) {

@@ -28,5 +28,20 @@ DemoImage sunPicture();
 // 64 x 64 with alpha: the moon, a pale disc with darker patches and a soft edge on black.
 DemoImage moonPicture();
 
+// The particle pictures, 64 x 64 on black: the effects add their colour, so black is clear (the
+// pictures with alpha are black where they are transparent too). Flame: an orange glow, yellow at its
+// heart. Flare: a white glow with four rays. Water: a pale blue puff. Glow: a plain white soft spot.
+DemoImage flamePicture();
+DemoImage flarePicture();
+DemoImage waterPicture();
+DemoImage glowPicture();
+// With alpha: a raindrop (a thin vertical streak, 16 x 64), a snowflake (six arms, 32 x 32) and a
+// splash (a thin ring, 32 x 32).
+DemoImage dropPicture();
+DemoImage flakePicture();
+DemoImage splashPicture();
+
 // Uncompressed true-colour TGA (type 2), rows stored top-down; 24 or 32 bits by the image's channels.
 std::vector<uint8_t> encodeTga(const DemoImage& image);
+// A plain Windows BMP of 24 bits (rows stored bottom-up, each padded to 4 bytes); alpha is dropped.
+std::vector<uint8_t> encodeBmp(const DemoImage& image);

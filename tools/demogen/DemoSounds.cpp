@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <random>
 
 namespace {
 
@@ -21,13 +22,11 @@ void putTag(std::vector<uint8_t>& out, const char* tag) {
     out.insert(out.end(), tag, tag + std::strlen(tag));
 }
 
-} // namespace
-
-std::vector<uint8_t> makeToneWave(double frequency, int milliseconds, int sampleRate) {
+// A RIFF/WAVE file of 16-bit mono PCM from the samples.
+std::vector<uint8_t> encodeWave(const std::vector<int16_t>& samples, int sampleRate) {
     constexpr uint32_t kBytesPerSample = 2;
     constexpr uint32_t kPcm = 1;
-    const uint32_t samples = static_cast<uint32_t>(static_cast<int64_t>(sampleRate) * milliseconds / 1000);
-    const uint32_t dataSize = samples * kBytesPerSample;
+    const auto dataSize = static_cast<uint32_t>(samples.size()) * kBytesPerSample;
     std::vector<uint8_t> out;
     out.reserve(44 + dataSize);
     putTag(out, "RIFF");
@@ -43,11 +42,39 @@ std::vector<uint8_t> makeToneWave(double frequency, int milliseconds, int sample
     putU16(out, 16);
     putTag(out, "data");
     putU32(out, dataSize);
-    const double fadeSamples = sampleRate / 100.0;
-    for (uint32_t i = 0; i < samples; ++i) {
-        const double fade = std::min({1.0, i / fadeSamples, (samples - 1 - i) / fadeSamples});
-        const double value = 12000.0 * fade * std::sin(2.0 * std::numbers::pi * frequency * i / sampleRate);
-        putU16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(value))));
+    for (int16_t sample : samples) {
+        putU16(out, static_cast<uint16_t>(sample));
     }
     return out;
+}
+
+} // namespace
+
+std::vector<uint8_t> makeToneWave(double frequency, int milliseconds, int sampleRate) {
+    const auto count = static_cast<uint32_t>(static_cast<int64_t>(sampleRate) * milliseconds / 1000);
+    std::vector<int16_t> samples(count);
+    const double fadeSamples = sampleRate / 100.0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const double fade = std::min({1.0, i / fadeSamples, (count - 1 - i) / fadeSamples});
+        const double value = 12000.0 * fade * std::sin(2.0 * std::numbers::pi * frequency * i / sampleRate);
+        samples[i] = static_cast<int16_t>(std::lround(value));
+    }
+    return encodeWave(samples, sampleRate);
+}
+
+std::vector<uint8_t> makeCrackleWave(int milliseconds, int sampleRate) {
+    const auto count = static_cast<uint32_t>(static_cast<int64_t>(sampleRate) * milliseconds / 1000);
+    std::vector<int16_t> samples(count);
+    std::minstd_rand noise(1234);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    double pop = 0.0;
+    for (uint32_t i = 0; i < count; ++i) {
+        // About thirty pops a second, each dying away within a few milliseconds.
+        if (noise() % static_cast<uint32_t>(sampleRate / 30) == 0) {
+            pop = 1.0;
+        }
+        pop *= 0.995;
+        samples[i] = static_cast<int16_t>(std::lround((1500.0 + 14000.0 * pop) * unit(noise)));
+    }
+    return encodeWave(samples, sampleRate);
 }

@@ -2,8 +2,11 @@
 // through the client's own readers.
 
 #include "engine/ArchiveFile.h"
+#include "engine/EngineGlobals.h"
 #include "engine/JpegImage.h"
 #include "engine/MemFile.h"
+#include "fx/FxEmitter.h"
+#include "fx/FxManager.h"
 #include "logic/CreatureTypes.h"
 #include "logic/DataFiles.h"
 #include "logic/DirectoryTable.h"
@@ -15,6 +18,7 @@
 #include "net/ChatSystem.h"
 #include "net/ConnectionSettings.h"
 #include "platform/d3dx/D3DXImage.h"
+#include "sound/DirectSound3DManager.h"
 #include "sound/WaveData.h"
 #include "tools/models/ModelGen.h"
 #include "world/TriMesh.h"
@@ -44,6 +48,16 @@ std::string readText(const fs::path& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The archive's WAV entry read through the sound items' parser: its format and data size.
+void readWave(CArchiveFile& archive, const char* name, WAVEFORMATEX& format, DWORD& size) {
+    CMemFile file;
+    ASSERT_NE(archive.LoadMemFile(file, name), 0);
+    uint8_t* samples = nullptr;
+    ASSERT_TRUE(parseWave(file, format, samples, size));
+    delete[] samples;
+    EXPECT_EQ(format.wFormatTag, WAVE_FORMAT_PCM);
 }
 
 int runDemogen(const std::string& arguments) {
@@ -78,7 +92,9 @@ TEST_F(Demogen, GameArchiveHoldsTexturesThatDecode) {
                           {"UTIL_TEXTURES\\Selection", 64, D3DFMT_A8R8G8B8}};
     CArchiveFile archive;
     ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
-    EXPECT_EQ(archive.GetCount(), 2 + static_cast<int>(makeModelSet().size()));
+    // The two pictures, the model set and the effects: 7 particle textures, the rain, the 5 showcase FX
+    // files and the fire's sound companion.
+    EXPECT_EQ(archive.GetCount(), 2 + static_cast<int>(makeModelSet().size()) + 14);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         ArchiveEntry entry{};
@@ -158,18 +174,76 @@ TEST_F(Demogen, EffectArchiveIsEmptyAndSoundArchiveHoldsAPcmWave) {
 
     CArchiveFile sounds;
     ASSERT_GE(sounds.Open(game("sounds.dat").c_str()), 0);
-    CMemFile file;
-    ASSERT_NE(sounds.LoadMemFile(file, "tone.wav"), 0);
     WAVEFORMATEX format{};
-    uint8_t* samples = nullptr;
     DWORD size = 0;
-    ASSERT_TRUE(parseWave(file, format, samples, size));
-    delete[] samples;
-    EXPECT_EQ(format.wFormatTag, WAVE_FORMAT_PCM);
+    readWave(sounds, "tone.wav", format, size);
     EXPECT_EQ(format.nChannels, 1);
     EXPECT_EQ(format.nSamplesPerSec, 22050u);
     EXPECT_EQ(format.wBitsPerSample, 16);
     EXPECT_EQ(size, 22050u); // half a second of 16-bit samples
+}
+
+TEST_F(Demogen, ParticleTexturesEffectFilesAndTheCrackleReadBack) {
+    ASSERT_EQ(s_Status, 0);
+    CArchiveFile archive;
+    ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
+    struct Texture {
+        const char* entry;
+        UINT width;
+        D3DFORMAT format;
+    };
+    const Texture textures[] = {{"Textures\\fire_08.bmp", 64, D3DFMT_X8R8G8B8},
+                                {"Textures\\flare magico 128.bmp", 64, D3DFMT_X8R8G8B8},
+                                {"Textures\\water.bmp", 64, D3DFMT_X8R8G8B8},
+                                {"Textures\\kroplica_04_alfa_2.tga", 16, D3DFMT_A8R8G8B8},
+                                {"Textures\\krolewna_sniezynka_01_alfa.tga", 32, D3DFMT_A8R8G8B8},
+                                {"Textures\\plumek_02.tga", 32, D3DFMT_A8R8G8B8},
+                                {"Textures\\bielizna.tga", 64, D3DFMT_A8R8G8B8}};
+    for (const Texture& t : textures) {
+        SCOPED_TRACE(t.entry);
+        ArchiveEntry entry{};
+        uint8_t* data = archive.LoadByName(t.entry, &entry);
+        ASSERT_NE(data, nullptr);
+        D3DXDecodedImage image;
+        EXPECT_TRUE(d3dxDecodeImage(data, entry.nUnpackedSize, image));
+        delete[] data;
+        EXPECT_EQ(image.width(), t.width);
+        EXPECT_EQ(image.format, t.format);
+    }
+    struct Effect {
+        const char* entry;
+        int32_t typeId;
+    };
+    const Effect effects[] = {{"FXPresets\\rain.pep", 9},
+                              {"FXPresets\\showcase\\fire.pep", 1},
+                              {"FXPresets\\showcase\\flare.pep", 2},
+                              {"FXPresets\\showcase\\fountain.pep", 7},
+                              {"FXPresets\\showcase\\sparks.pep", 15},
+                              {"FXPresets\\showcase\\spiral.pep", 25}};
+    FxManager manager;
+    g_pGameArchive = &archive;
+    for (const Effect& e : effects) {
+        SCOPED_TRACE(e.entry);
+        FxEmitter* emitter = manager.LoadEmitterFromArchive(e.entry, nullptr);
+        ASSERT_NE(emitter, nullptr);
+        EXPECT_EQ(emitter->m_iTypeId, e.typeId);
+        EXPECT_GT(emitter->m_iParticlesPerEmission, 0);
+    }
+    CMemFile companion;
+    ASSERT_EQ(archive.LoadMemFile(companion, "FXPresets\\showcase\\fire.pep._s_"), 1);
+    char line[1024];
+    ASSERT_TRUE(fxReadCompanionLine(companion, line));
+    EXPECT_STREQ(line, "fire.wav");
+    manager.ReleaseAllEmitters();
+    g_SoundManager.removeAll();
+    g_pGameArchive = nullptr;
+
+    CArchiveFile sounds;
+    ASSERT_GE(sounds.Open(game("sounds.dat").c_str()), 0);
+    WAVEFORMATEX format{};
+    DWORD size = 0;
+    readWave(sounds, "mfx\\fire.wav", format, size);
+    EXPECT_GT(size, 22050u); // more than half a second
 }
 
 TEST_F(Demogen, SplashPicturesDecodeWithRowsThatNeedNoPadding) {

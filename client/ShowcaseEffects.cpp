@@ -1,0 +1,122 @@
+#include "client/ShowcaseEffects.h"
+
+#include "engine/ArchiveFile.h"
+#include "engine/EngineGlobals.h"
+#include "engine/Frame.h"
+#include "engine/FrameHooks.h"
+#include "fx/FxDropEmitter.h"
+#include "fx/FxManager.h"
+#include "fx/FxSnowEmitter.h"
+#include "fx/FxWeather.h"
+#include "platform/sys/SysClock.h"
+#include "platform/sys/SysPath.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kWeatherTurn = 12000;
+// The FX begin once the first rain has fallen alone for a while.
+constexpr DWORD kEffectsStart = 8000;
+constexpr DWORD kEffectTurn = 5000;
+constexpr int32_t kSnowPerEmission = 3;
+constexpr char kShowcasePrefix[] = "FXPresets\\showcase\\";
+
+// A showcase emitter and its own particles per emission (the spiral sets it to 0 when it ends).
+struct ShowcaseEffect {
+    FxEmitter* emitter;
+    int32_t perEmission;
+};
+
+struct ShowcaseState {
+    bool started = false;
+    DWORD start = 0;
+    // The rain's own particles per emission, from its file.
+    int32_t rainPerEmission = 0;
+    std::vector<ShowcaseEffect> effects;
+    int current = -1;
+};
+
+ShowcaseState g_State;
+
+bool isShowcaseEffect(const char* name) {
+    const size_t length = std::strlen(name);
+    return sysCompareNoCaseN(name, kShowcasePrefix, sizeof(kShowcasePrefix) - 1) == 0 && length > 4 &&
+           sysCompareNoCase(name + length - 4, ".pep") == 0;
+}
+
+// Every showcase FX file of the game archive, by name, loaded and left stopped.
+void loadEffects() {
+    if (g_pGameArchive == nullptr) {
+        return;
+    }
+    std::vector<std::string> names;
+    for (int i = 0; i < g_pGameArchive->GetCount(); ++i) {
+        const ArchiveEntry* entry = g_pGameArchive->GetEntry(i);
+        if (entry != nullptr && isShowcaseEffect(entry->szName)) {
+            names.emplace_back(entry->szName);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        if (FxEmitter* emitter = g_FxManager.LoadEmitterFromArchive(name.c_str(), nullptr)) {
+            g_State.effects.push_back({emitter, emitter->m_iParticlesPerEmission});
+        }
+    }
+}
+
+// Rain first, then snow, in turns; only while no atmospherics write the weather emitters.
+void turnWeather(DWORD elapsed) {
+    if (frameHooks().updateAtmospherics != nullptr || g_pRainEmitter == nullptr ||
+        g_pSnowEmitter == nullptr) {
+        return;
+    }
+    const bool rain = (elapsed / kWeatherTurn) % 2 == 0;
+    g_pRainEmitter->m_iParticlesPerEmission = rain ? g_State.rainPerEmission : 0;
+    g_pSnowEmitter->m_iParticlesPerEmission = rain ? 0 : kSnowPerEmission;
+}
+
+// The effect of this turn runs at the camera's look target; the one before stops.
+void turnEffects(DWORD elapsed) {
+    if (g_State.effects.empty() || elapsed < kEffectsStart) {
+        return;
+    }
+    const int next = static_cast<int>(((elapsed - kEffectsStart) / kEffectTurn) % g_State.effects.size());
+    if (next == g_State.current) {
+        return;
+    }
+    if (g_State.current >= 0) {
+        g_State.effects[g_State.current].emitter->stop();
+    }
+    g_State.current = next;
+    const ShowcaseEffect& effect = g_State.effects[next];
+    effect.emitter->setPosition(g_vLookTarget.x, g_vLookTarget.y - 1.0f, g_vLookTarget.z);
+    effect.emitter->m_iParticlesPerEmission = effect.perEmission;
+    effect.emitter->m_fAge = 0.0f;
+    effect.emitter->Start();
+}
+
+} // namespace
+
+void stepShowcaseEffects() {
+    const DWORD now = GetTickCount();
+    if (!g_State.started) {
+        g_State.started = true;
+        g_State.start = now;
+        g_State.rainPerEmission = g_pRainEmitter != nullptr ? g_pRainEmitter->m_iParticlesPerEmission : 0;
+        loadEffects();
+    }
+    const DWORD elapsed = now - g_State.start;
+    turnWeather(elapsed);
+    turnEffects(elapsed);
+}
+
+void releaseShowcaseEffects() {
+    for (const ShowcaseEffect& effect : g_State.effects) {
+        g_FxManager.ReleaseEmitter(effect.emitter, 0);
+    }
+    g_State = ShowcaseState{};
+}

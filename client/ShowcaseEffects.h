@@ -1,0 +1,9 @@
+#pragma once
+// The showcase's effects: rain and snow take turns (12 s each, rain first) while no atmospherics drive
+// the weather emitters, and from the 8th second the FX files under "FXPresets\showcase\" of the game
+// archive play one after the other (5 s each) before the camera.
+
+// Once a frame, before the particle manager's update.
+void stepShowcaseEffects();
+// Hands the showcase's emitters back to the particle manager (shut-down).
+void releaseShowcaseEffects();

@@ -1,0 +1,30 @@
+#include "fx/FxEmission.h"
+
+#include "fx/FxRandom.h"
+
+#include <cmath>
+#include <numbers>
+
+D3DXVECTOR3 fxRingOffset(float rangeMinimum, float rangeMaximum) {
+    const float angle = fxUniform() * 2.0f * std::numbers::pi_v<float>;
+    const float radius = rangeMinimum + fxUniform() * (rangeMaximum - rangeMinimum);
+    return D3DXVECTOR3(radius * std::sin(angle), 0.0f, radius * std::cos(angle));
+}
+
+float fxHalfToFullLife(float lifetime) {
+    return lifetime * 0.5f + fxUniform() * lifetime * 0.5f;
+}
+
+D3DXVECTOR3 fxSpreadVelocity(const D3DXVECTOR3& velocity, float spread) {
+    if (spread == 0.0f) {
+        return velocity;
+    }
+    const float s = D3DXVec3Length(&velocity);
+    const float x = fxUniform() * s - s * 0.5f;
+    const float y = fxUniform() * s;
+    return D3DXVECTOR3(x, y, fxUniform() * s - s * 0.5f);
+}
+
+float fxRandomRoll() {
+    return fxUniform() * std::numbers::pi_v<float>;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The emission conventions the emitter types share: a point on a flat ring, a life between half and
+// all of the lifetime, and the fire's spread of the start velocity. Each draws its random numbers in
+// the order given.
+
+#include "platform/d3dx/d3dx8.h"
+
+// Angle a = u 2 pi, radius r = minimum + u (maximum - minimum): (r sin a, 0, r cos a).
+D3DXVECTOR3 fxRingOffset(float rangeMinimum, float rangeMaximum);
+// L/2 + u L/2.
+float fxHalfToFullLife(float lifetime);
+// The velocity as given without spread; with spread, s = |velocity| gives (u s - s/2, u s, u s - s/2).
+D3DXVECTOR3 fxSpreadVelocity(const D3DXVECTOR3& velocity, float spread);
+// u pi, the roll of a new particle.
+float fxRandomRoll();

@@ -1,0 +1,223 @@
+// FxManager's factory side: an emitter of every type id with its default texture, emitters read from
+// FX files on disk and in archives, copies, the detail level and the relative resource directories.
+
+#include "engine/ArchiveFile.h"
+#include "engine/EngineGlobals.h"
+#include "engine/MemFile.h"
+#include "fx/FxDropEmitter.h"
+#include "fx/FxEmitter15.h"
+#include "fx/FxEmitter25.h"
+#include "fx/FxFireEmitter.h"
+#include "fx/FxFlareEmitter.h"
+#include "fx/FxManager.h"
+#include "fx/FxSettings.h"
+#include "fx/FxSnowEmitter.h"
+#include "fx/FxStream.h"
+#include "fx/FxWaterEmitter.h"
+#include "platform/sys/SysPath.h"
+
+#include <cstring>
+#include <iterator>
+#include <string>
+
+namespace {
+
+void setDirectory(char (&directory)[FX_PATH_SIZE], const char* path) {
+    std::strncpy(directory, path, FX_PATH_SIZE - 1);
+    directory[FX_PATH_SIZE - 1] = 0;
+}
+
+struct DetailLevel {
+    int32_t sortInterval;
+    int32_t halfRate;
+    int32_t wind;
+    int32_t sorting;
+};
+
+constexpr DetailLevel kDetailLevels[] = {
+    {10000, 1, 0, 0}, {10, 1, 0, 1}, {5, 0, 1, 1}, {3, 0, 1, 1}, {0, 0, 1, 1},
+};
+
+} // namespace
+
+void FxManager::SetRelativeResourcePaths(IDirect3DDevice8** device, const D3DXMATRIX* view,
+                                         const D3DXMATRIX* world, const D3DXVECTOR3* eye,
+                                         const D3DXVECTOR3* lookAt) {
+    StorePointers(device, view, world, eye, lookAt);
+    setDirectory(g_szFxMeshDirectory, "fxresource\\msh\\");
+    setDirectory(g_szFxTextureDirectory, "Textures\\");
+    setDirectory(g_szFxSoundDirectory, "fxresource\\snd\\");
+    setDirectory(g_szFxFileDirectory, "fxresource\\pep\\");
+    setDirectory(g_szFxFileDirectory2, "fxresource\\pep\\");
+}
+
+void FxManager::PrepareEmitter(FxEmitter* emitter, const char* defaultTexture) {
+    emitter->m_pDevice = Device();
+    emitter->m_pEye = m_pEye;
+    if (m_bDefaultTextures && defaultTexture != nullptr) {
+        emitter->setTexture(defaultTexture);
+    }
+}
+
+template <class T> T* FxManager::Made(T* emitter, const char* defaultTexture) {
+    PrepareEmitter(emitter, defaultTexture);
+    RegisterEmitter(emitter);
+    return emitter;
+}
+
+FxFireEmitter* FxManager::CreateFireEmitter() {
+    FxFireEmitter* fire = Made(new FxFireEmitter(this), "fire_08.bmp");
+    fire->SetUp();
+    return fire;
+}
+
+FxFireEmitter* FxManager::CreateFireEmitter(const D3DXVECTOR3& velocity, const D3DXVECTOR3& position,
+                                            int fireBlendKind, int smokeBlendKind) {
+    FxFireEmitter* fire = CreateFireEmitter();
+    fire->SetVelocity(velocity);
+    fire->setPosition(position.x, position.y, position.z);
+    fire->setBlendKind(fireBlendKind);
+    fire->m_pSmoke->setBlendKind(smokeBlendKind);
+    return fire;
+}
+
+FxFlareEmitter* FxManager::CreateFlareEmitter() {
+    return Made(new FxFlareEmitter(this), "flare magico 128.bmp");
+}
+
+FxWaterEmitter* FxManager::CreateWaterEmitter() {
+    FxWaterEmitter* water = Made(new FxWaterEmitter(this), "water.bmp");
+    water->m_iParticlesPerEmission = 0;
+    water->m_iEmissionInterval = 0;
+    return water;
+}
+
+FxDropEmitter* FxManager::CreateDropEmitter() {
+    FxDropEmitter* drops = Made(new FxDropEmitter(this), "kroplica_04_alfa_2.tga");
+    drops->createSplashes();
+    drops->SetVelocity(D3DXVECTOR3(0.0f, -20.0f, 0.0f));
+    return drops;
+}
+
+FxSnowEmitter* FxManager::CreateSnowEmitter() {
+    FxSnowEmitter* snow = Made(new FxSnowEmitter(this), "krolewna_sniezynka_01_alfa.tga");
+    snow->SetVelocity(D3DXVECTOR3(0.0f, -2.0f, 0.0f));
+    return snow;
+}
+
+FxEmitter15* FxManager::CreateEmitter15() {
+    return Made(new FxEmitter15(this), "kroplica_04_alfa_2.tga");
+}
+
+FxEmitter25* FxManager::CreateEmitter25() {
+    return Made(new FxEmitter25(this), "flare magico 128.bmp");
+}
+
+FxEmitter* FxManager::CreateByTypeId(int32_t typeId) {
+    switch (typeId) {
+    case FxFireEmitter::kTypeId:
+        return CreateFireEmitter();
+    case FxFlareEmitter::kTypeId:
+        return CreateFlareEmitter();
+    case FxWaterEmitter::kTypeId:
+        return CreateWaterEmitter();
+    case FxDropEmitter::kTypeId:
+        return CreateDropEmitter();
+    case FxSnowEmitter::kTypeId:
+        return CreateSnowEmitter();
+    case FxEmitter15::kTypeId:
+        return CreateEmitter15();
+    case FxEmitter25::kTypeId:
+        return CreateEmitter25();
+    default:
+        return nullptr;
+    }
+}
+
+FxEmitter* FxManager::CreateFromStream(FxStream& in, bool fromArchive) {
+    int32_t typeId = 0;
+    if (!in.ReadInt32(typeId) || !in.SeekRelative(-4)) {
+        return nullptr;
+    }
+    g_bFxTextureLoad = 0;
+    FxEmitter* emitter = CreateByTypeId(typeId);
+    g_bFxTextureLoad = 1;
+    if (emitter == nullptr) {
+        return nullptr;
+    }
+    if (!emitter->LoadFromStream(in, 0) && fromArchive) {
+        RemoveEmitter(emitter);
+        return nullptr;
+    }
+    return emitter;
+}
+
+FxEmitter* FxManager::CreateByType(FILE* file) {
+    FxFileStream in(file);
+    return CreateFromStream(in, false);
+}
+
+FxEmitter* FxManager::CreateByType(CMemFile& file) {
+    FxMemStream in(file);
+    return CreateFromStream(in, true);
+}
+
+FxEmitter* FxManager::loadEmitterFile(const char* path) {
+    FILE* file = sysFopen(path, "rb");
+    if (file == nullptr) {
+        return nullptr;
+    }
+    FxEmitter* emitter = CreateByType(file);
+    std::fclose(file);
+    if (emitter != nullptr) {
+        emitter->LoadSoundCompanion((std::string(path) + "._s_").c_str(), nullptr);
+    }
+    return emitter;
+}
+
+FxEmitter* FxManager::LoadEmitterFromArchive(const char* entryName, CArchiveFile* archive) {
+    if (archive == nullptr) {
+        archive = g_pGameArchive;
+    }
+    CMemFile entry;
+    if (archive == nullptr || archive->LoadMemFile(entry, entryName) < 0) {
+        return nullptr;
+    }
+    FxEmitter* emitter = CreateByType(entry);
+    if (emitter != nullptr) {
+        emitter->LoadSoundCompanion((std::string(entryName) + "._s_").c_str(), archive);
+    }
+    return emitter;
+}
+
+FxEmitter* FxManager::CloneByType(FxEmitter* other) {
+    const int32_t typeId = other->m_iTypeId;
+    if (typeId != FxFireEmitter::kTypeId && typeId != FxWaterEmitter::kTypeId) {
+        return nullptr;
+    }
+    const int32_t defaultTextures = m_bDefaultTextures;
+    m_bDefaultTextures = 0;
+    FxEmitter* copy = CreateByTypeId(typeId);
+    m_bDefaultTextures = defaultTextures;
+    copy->clone(other);
+    copy->CopyTypeSettings(other);
+    copy->setTexture(other->m_szTextureName);
+    return copy;
+}
+
+void FxManager::SetDetailLevel(int level) {
+    if (level < 0 || level >= static_cast<int>(std::size(kDetailLevels))) {
+        return;
+    }
+    const DetailLevel& detail = kDetailLevels[level];
+    g_iFxSortInterval = detail.sortInterval;
+    g_bFxHalfRate = detail.halfRate;
+    g_bFxWind = detail.wind;
+    g_bFxSorting = detail.sorting;
+}
+
+void FxManager::SetActiveEmittersEnabled(int enabled) {
+    for (auto* node = m_ActiveEmitters.Head(); node != nullptr; node = node->next) {
+        node->value->SetEnabled(enabled);
+    }
+}

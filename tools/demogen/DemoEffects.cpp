@@ -1,0 +1,124 @@
+#include "tools/demogen/DemoEffects.h"
+
+#include "tools/demogen/DemoImages.h"
+#include "tools/demogen/DemoSounds.h"
+#include "tools/fxwriter/FxTypeFiles.h"
+
+namespace {
+
+void setVector(float (&target)[3], float x, float y, float z) {
+    target[0] = x;
+    target[1] = y;
+    target[2] = z;
+}
+
+// The rain: a ring of 12 around the player, six drops a tick falling at half the default speed (so
+// that slow frames still show them on their way down), lighter than the default grey.
+FxFileDesc rainFile() {
+    FxFileDesc file = fxDropFile();
+    setVector(file.base.velocity, 0.0f, -10.0f, 0.0f);
+    file.base.speed = 10.0f;
+    file.base.rangeMaximum = 12.0f;
+    file.base.rangeMinimum = 0.0f;
+    file.base.particlesPerEmission = 6;
+    file.base.colour = 0xFFB0B8C8;
+    file.base.widthFactor = 1.0f;
+    file.base.heightFactor = 20.0f;
+    file.base.name = "rain";
+    // The type part stores the two range values again.
+    file.typePart = FxTypePart().f32(12.0f).f32(0.0f).i32(2).i32(1).i32(1).bytes();
+    return file;
+}
+
+FxFileDesc fireFile() {
+    FxFileDesc file = fxFireFile();
+    FxBasePart& b = file.base;
+    b.name = "fire";
+    b.particlesPerEmission = 3;
+    b.rangeMaximum = 0.6f;
+    setVector(b.velocity, 0.0f, 2.0f, 0.0f);
+    b.speed = 2.0f;
+    b.particleLifetime = 2.0f;
+    b.particleSize = 10.0f;
+    file.children[0].base.particleLifetime = 3.0f;
+    return file;
+}
+
+FxFileDesc flareFile() {
+    FxFileDesc file = fxFlareFile();
+    FxBasePart& b = file.base;
+    b.name = "flare";
+    b.particlesPerEmission = 1;
+    b.emissionInterval = 4;
+    b.particleSize = 30.0f;
+    b.particleLifetime = 1.5f;
+    b.sourceBlend = kFxBlendOne;
+    b.destinationBlend = kFxBlendOne;
+    return file;
+}
+
+FxFileDesc fountainFile() {
+    FxFileDesc file = fxWaterFile();
+    FxBasePart& b = file.base;
+    b.name = "fountain";
+    b.particlesPerEmission = 4;
+    b.emissionInterval = 1;
+    setVector(b.velocity, 0.0f, 6.0f, 0.0f);
+    b.velocitySpread = 3.0f;
+    setVector(b.acceleration, 0.0f, -6.0f, 0.0f);
+    b.particleLifetime = 3.0f;
+    b.particleSize = 6.0f;
+    return file;
+}
+
+FxFileDesc sparksFile() {
+    FxFileDesc file = fxStreakFile();
+    FxBasePart& b = file.base;
+    b.name = "sparks";
+    b.particlesPerEmission = 3;
+    setVector(b.velocity, 0.0f, 8.0f, 4.0f);
+    b.rangeMaximum = 20.0f;
+    b.particleSize = 3.0f;
+    b.particleLifetime = 3.0f;
+    b.colour = 0x00FFD080;
+    return file;
+}
+
+FxFileDesc spiralFile() {
+    FxFileDesc file = fxSpiralFile();
+    FxBasePart& b = file.base;
+    b.name = "spiral";
+    b.particlesPerEmission = 2;
+    b.timeStep = 0.05f;
+    b.particleLifetime = 2.0f;
+    b.particleSize = 6.0f;
+    b.sizeGrowth = 1.5f;
+    b.colour = 0xFF80C0FF;
+    return file;
+}
+
+} // namespace
+
+std::vector<DemoEntry> demoEffectEntries() {
+    std::vector<DemoEntry> entries = {
+        {"Textures\\fire_08.bmp", encodeBmp(flamePicture())},
+        {"Textures\\flare magico 128.bmp", encodeBmp(flarePicture())},
+        {"Textures\\water.bmp", encodeBmp(waterPicture())},
+        {"Textures\\kroplica_04_alfa_2.tga", encodeTga(dropPicture())},
+        {"Textures\\krolewna_sniezynka_01_alfa.tga", encodeTga(flakePicture())},
+        {"Textures\\plumek_02.tga", encodeTga(splashPicture())},
+        {"Textures\\bielizna.tga", encodeTga(glowPicture())},
+        {"FXPresets\\rain.pep", encodeFxFile(rainFile())},
+        {"FXPresets\\showcase\\fire.pep", encodeFxFile(fireFile())},
+        {"FXPresets\\showcase\\fire.pep._s_", fxCompanionText("fire.wav")},
+        {"FXPresets\\showcase\\flare.pep", encodeFxFile(flareFile())},
+        {"FXPresets\\showcase\\fountain.pep", encodeFxFile(fountainFile())},
+        {"FXPresets\\showcase\\sparks.pep", encodeFxFile(sparksFile())},
+        {"FXPresets\\showcase\\spiral.pep", encodeFxFile(spiralFile())},
+    };
+    return entries;
+}
+
+std::vector<DemoEntry> demoEffectSounds() {
+    return {{"mfx\\fire.wav", makeCrackleWave(1500)}};
+}

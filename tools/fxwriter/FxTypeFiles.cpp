@@ -1,0 +1,186 @@
+#include "tools/fxwriter/FxTypeFiles.h"
+
+namespace {
+
+void setVector(float (&target)[3], float x, float y, float z) {
+    target[0] = x;
+    target[1] = y;
+    target[2] = z;
+}
+
+FxFileDesc typed(int32_t typeId, const char* texture) {
+    FxFileDesc file;
+    file.base.typeId = typeId;
+    file.base.textureName = texture;
+    return file;
+}
+
+} // namespace
+
+FxFileDesc fxWaterFile(int32_t blendKind) {
+    FxFileDesc file = typed(7, "water.bmp");
+    FxBasePart& b = file.base;
+    b.alphaMode = 3;
+    b.colourMode = 3;
+    b.particlesPerEmission = 0;
+    b.emissionInterval = 0;
+    b.sourceBlend = kFxBlendOne;
+    b.destinationBlend = kFxBlendInverseSourceColour;
+    b.depthWriteWhenBlending = 0;
+    b.orientationFlags = 0x101;
+    b.rangeMaximum = 0.0f;
+    b.rangeMinimum = 0.0f;
+    file.typePart = FxTypePart().i32(blendKind).bytes();
+    return file;
+}
+
+FxFileDesc fxSmokeFile() {
+    FxFileDesc file = fxWaterFile(1);
+    file.base.particleSize = 20.0f;
+    setVector(file.base.velocityDamping, 0.5f, 1.0f, 0.5f);
+    return file;
+}
+
+FxFileDesc fxFireFile(const FxFireSettings& s) {
+    FxFileDesc file = typed(1, "fire_08.bmp");
+    FxBasePart& b = file.base;
+    b.particleSize = 15.0f;
+    b.speed = 1.0f;
+    b.timeStep = 0.6f;
+    b.alphaMode = 3;
+    b.depthWriteWhenBlending = 0;
+    b.orientationFlags = 0x101;
+    b.rangeMaximum = 0.0f;
+    b.rangeMinimum = 0.0f;
+    b.sourceBlend = kFxBlendOne;
+    b.destinationBlend = kFxBlendInverseSourceColour;
+    file.typePart = FxTypePart()
+                        .i32(s.smokeOnDeath)
+                        .i32(s.secondChildOn)
+                        .i32(s.deathModulus)
+                        .i32(s.smokePerDeath)
+                        .f32(s.smokeOffset[0])
+                        .f32(s.smokeOffset[1])
+                        .f32(s.smokeOffset[2])
+                        .f32(s.smokeSizeFactor)
+                        .bytes();
+    file.children.push_back(fxSmokeFile());
+    return file;
+}
+
+FxFileDesc fxFlareFile(int32_t storedValue) {
+    FxFileDesc file = typed(2, "flare magico 128.bmp");
+    FxBasePart& b = file.base;
+    b.particlesPerEmission = 0;
+    b.orientationFlags = 0x101;
+    b.alphaMode = 1;
+    b.depthWriteWhenBlending = 0;
+    b.particleSize = 50.0f;
+    file.typePart = FxTypePart().i32(storedValue).bytes();
+    return file;
+}
+
+FxFileDesc fxSplashFile(uint32_t colour) {
+    FxFileDesc file = typed(10, "plumek_02.tga");
+    FxBasePart& b = file.base;
+    b.alphaMode = 1;
+    b.sizeMode = 1;
+    b.depthWriteWhenBlending = 0;
+    b.wind = 0;
+    b.sortable = 0;
+    setVector(b.velocity, 0.0f, 0.5f, 0.0f);
+    setVector(b.acceleration, 0.0f, -0.3f, 0.0f);
+    b.particleSize = 0.5f;
+    b.orientationFlags = 0x108;
+    b.timeStep = 0.5f;
+    b.colour = colour;
+    b.sourceBlend = kFxBlendOne;
+    b.destinationBlend = kFxBlendOne;
+    b.particlesPerEmission = 0;
+    return file;
+}
+
+FxFileDesc fxDropFile(const FxDropSettings& s) {
+    FxFileDesc file = typed(9, "kroplica_04_alfa_2.tga");
+    FxBasePart& b = file.base;
+    b.particleSize = 5.0f;
+    b.particleLifetime = 5.0f;
+    b.aging = 0;
+    setVector(b.velocity, 0.0f, -20.0f, 0.0f);
+    b.speed = 20.0f;
+    b.depthWriteWhenBlending = 0;
+    b.wind = 0;
+    b.sortable = 0;
+    b.orientationFlags = 0x2;
+    b.widthFactor = 2.0f;
+    b.heightFactor = 18.0f;
+    b.particlesPerEmission = 7;
+    setVector(b.accelerationDamping, 0.4f, 1.0f, 0.4f);
+    b.colour = 0xFF777777;
+    b.sourceBlend = kFxBlendOne;
+    b.destinationBlend = kFxBlendInverseSourceColour;
+    b.drawShape = 2;
+    file.typePart = FxTypePart()
+                        .f32(b.rangeMaximum)
+                        .f32(b.rangeMinimum)
+                        .i32(s.splashPerHit)
+                        .i32(s.splashModulus)
+                        .i32(s.splashesOn)
+                        .bytes();
+    // Stored fifth, first, second, third, fourth: water, splash, splash, water, water.
+    FxFileDesc fifth = fxWaterFile(1);
+    fifth.base.colour = 0xFFFFFF;
+    FxFileDesc third = fxWaterFile(1);
+    third.base.colour = 0xEEFFFF;
+    FxFileDesc fourth = fxWaterFile(1);
+    fourth.base.colour = 0xEEFFEE;
+    file.children = {fifth, fxSplashFile(0x558888), fxSplashFile(0xFFFFFF), third, fourth};
+    return file;
+}
+
+FxFileDesc fxSnowFile() {
+    FxFileDesc file = typed(11, "krolewna_sniezynka_01_alfa.tga");
+    FxBasePart& b = file.base;
+    b.depthWriteWhenBlending = 0;
+    setVector(b.velocity, 0.0f, -2.0f, 0.0f);
+    b.speed = 2.0f;
+    b.particleSize = 2.0f;
+    b.sourceBlend = kFxBlendOne;
+    b.destinationBlend = kFxBlendInverseSourceColour;
+    b.timeStep = 0.05f;
+    return file;
+}
+
+FxFileDesc fxStreakFile(int32_t burstCount) {
+    FxFileDesc file = typed(15, "kroplica_04_alfa_2.tga");
+    FxBasePart& b = file.base;
+    b.widthFactor = 5.0f;
+    b.heightFactor = 20.0f;
+    b.particleSize = 1.0f;
+    setVector(b.position, 0.0f, 1.0f, 0.0f);
+    b.colour = 0x00FFFFFF;
+    b.orientationFlags = 0x2;
+    setVector(b.velocity, 0.0f, 10.0f, 10.0f);
+    setVector(b.acceleration, 0.0f, -9.8f, 0.0f);
+    b.particleLifetime = 10.0f;
+    b.particlesPerEmission = 0;
+    b.sourceBlend = kFxBlendOne;
+    b.destinationBlend = kFxBlendOne;
+    b.drawShape = 4;
+    b.worldSpaceVertices = 1;
+    b.alphaMode = 3;
+    b.depthWriteWhenBlending = 0;
+    file.typePart = FxTypePart().i32(burstCount).bytes();
+    return file;
+}
+
+FxFileDesc fxSpiralFile() {
+    FxFileDesc file = typed(25, "flare magico 128.bmp");
+    FxBasePart& b = file.base;
+    b.particlesPerEmission = 0;
+    b.orientationFlags = 0x101;
+    b.colourMode = 1;
+    b.alphaMode = 3;
+    b.sizeMode = 4;
+    return file;
+}
