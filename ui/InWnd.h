@@ -156,6 +156,7 @@ public:
     bool IsFading() const { return m_bFading; }
     DWORD GetFadeColor() const { return m_dwFadeColor; }
     const FRect& GetHomeRect() const { return m_HomeRect; }
+    void SetHomeRect(const FRect& rect) { m_HomeRect = rect; }
     // The layout's pixel size and pixel rectangle of a state's texture.
     void SetTextureSize(float width, float height, int state);
     void SetPixelTexCoords(const FRect& coords, int state);
