@@ -1,5 +1,6 @@
 #include "client/FrameWiring.h"
 
+#include "client/ChatWiring.h"
 #include "client/EffectsWiring.h"
 #include "client/Showcase.h"
 #include "client/UiWiring.h"
@@ -42,6 +43,7 @@ void wireFrame(ShellHooks& hooks) {
 
     InputHooks input;
     input.takeScreenshot = takeScreenshot;
+    wireChatOutput(input);
     input.mouseLookDX = &g_fMouseLookDX;
     input.mouseLookDY = &g_fMouseLookDY;
     setInputHooks(input);

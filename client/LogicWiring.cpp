@@ -1,18 +1,10 @@
 #include "client/LogicWiring.h"
 
-#include "engine/Log.h"
+#include "client/ChatWiring.h"
 #include "logic/LogicServices.h"
-
-namespace {
-
-void chatToDebugOutput(const char* text, int style, int value) {
-    logDebug("chat [%d %d] %s", style, value, text);
-}
-
-} // namespace
 
 void wireLogicServices() {
     LogicServices services;
-    services.chatOutput = chatToDebugOutput;
+    services.chatOutput = showGameText;
     setLogicServices(services);
 }

@@ -100,6 +100,11 @@ void CTextBoxScrollBar::GetStyle(int index, TextBoxStyle* style) const {
     }
 }
 
+void CTextBoxScrollBar::SetDevice(IDirect3DDevice8* device) {
+    CinWnd::SetDevice(device);
+    m_pScrollBar->SetDevice(device);
+}
+
 void CTextBoxScrollBar::Show(bool show, bool fade, DWORD time) {
     CinWnd::Show(show, fade, time);
     if (m_bScrollBarShown) {

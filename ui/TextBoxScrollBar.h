@@ -60,6 +60,8 @@ public:
     // With lines: when interactive the drag scrolling and the layout of this frame, then the tiles
     // from the bottom edge up, then the scroll bar when shown.
     void Draw() override;
+    // The box and its scroll bar (a box made without a device gets it later, from its chat window).
+    void SetDevice(IDirect3DDevice8* device) override;
     void Show(bool show, bool fade, DWORD time) override;
     void SetFadeDelay(int milliseconds) override;
     void SetDepth(float depth) override;

@@ -5,6 +5,7 @@
 #include "platform/d3dx/d3dx8.h"
 #include "tests/platform/d3d8gl/D3D8GLTestDevice.h"
 #include "ui/Button.h"
+#include "ui/ChatWindow.h"
 #include "ui/Frame.h"
 #include "ui/PanelColors.h"
 #include "ui/ProgressBar.h"
@@ -353,3 +354,52 @@ TEST_F(UIGLTest, ASlideAtItsMidpointIsDrawnAtTheMidpointsPixels) {
 }
 
 } // namespace
+
+// A line of green text over the dark blue background: each pixel of the glyph blends green over the
+// background by the coverage's top four bits; the managed tiles survive a device loss.
+TEST_F(UIGLTest, ChatTextIsGreenOverTheBackgroundByItsCoverageAndSurvivesADeviceLoss) {
+    const FRect rect{0, 0, 100, 20};
+    auto* box = new CTextBoxScrollBar("TextArea", &rect, device, nullptr, nullptr);
+    box->SetDepth(0.5f);
+    box->SetScrollBarShown(false);
+    box->SetInteractive(false);
+    ui->AddWindow(box);
+    TextBoxStyle green{};
+    box->GetStyle(1, &green);
+    green.color = 0xFF00FF00;
+    box->SetStyle(1, &green);
+    box->AddText("W", 1, 0);
+    box->AddText("M\n", 1, 0);
+    const std::vector<D3DCOLOR> before = frame();
+
+    const GlyphPicture& glyphs = box->GetGlyphs();
+    const int lineHeight = glyphs.LineHeight();
+    int strong = 0;
+    for (const char letter : {'W', 'M'}) {
+        const GlyphRect& glyph = glyphs.Rect(static_cast<uint8_t>(letter));
+        const int left = letter == 'W' ? 0 : glyphs.Advance('W');
+        for (int gy = 0; gy < lineHeight; ++gy) {
+            for (int gx = 0; gx < glyph.Width() && left + gx < static_cast<int>(kSize); ++gx) {
+                const float alpha =
+                    static_cast<float>(glyphs.Coverage(glyph.left + gx, glyph.top + gy) >> 4) / 15.0f;
+                const auto g = static_cast<D3DCOLOR>(255.0f * alpha + 0.5f);
+                const auto b = static_cast<D3DCOLOR>(64.0f * (1.0f - alpha) + 0.5f);
+                const D3DCOLOR pixel = at(before, left + gx, 20 - lineHeight + gy);
+                EXPECT_TRUE(colorNear(pixel, 0xFF000000 | g << 8 | b, 2))
+                    << letter << " " << gx << "," << gy << " " << std::hex << pixel;
+                strong += alpha > 0.9f ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(strong, 5);
+    // Above the line and right of the text: the background.
+    EXPECT_EQ(at(before, 2, 20 - lineHeight - 2), kBackground);
+    EXPECT_EQ(at(before, 2, 25), kBackground);
+
+    device->emulateDeviceLoss();
+    ui->ReleaseStateBlocks();
+    device->emulateFocusRegained();
+    ASSERT_EQ(device->Reset(&params), D3D_OK);
+    ui->RecordStateBlocks();
+    EXPECT_EQ(frame(), before);
+}

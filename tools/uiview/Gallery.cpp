@@ -6,6 +6,7 @@
 #include "platform/sys/SysClock.h"
 #include "tools/images/DdsWriter.h"
 #include "ui/Button.h"
+#include "ui/ChatWindow.h"
 #include "ui/Frame.h"
 #include "ui/PanelColors.h"
 #include "ui/ProgressBar.h"
@@ -116,6 +117,44 @@ D3DCOLOR gradientTexel(int x, int y) {
     return 0xFF000000 | static_cast<D3DCOLOR>((255 - x) << 16 | (x / 2) << 8 | x);
 }
 
+// The chat window's border pieces: a bronze edge with a darker rim; the background black at half alpha.
+D3DCOLOR chatBorderTexel(int x, int y) {
+    return (x == 0 || y == 0 || x == 15 || y == 15) ? 0xFF402810
+                                                    : 0xFF9A6A30 + static_cast<D3DCOLOR>((x + y) % 4);
+}
+
+D3DCOLOR chatCornerTexel(int x, int y) {
+    return (x + y) % 8 < 2 ? 0xFFE0B060 : chatBorderTexel(x, y);
+}
+
+D3DCOLOR chatBackgroundTexel(int, int) {
+    return 0x80000000;
+}
+
+// The right corner's collision picture: the chat window at half resolution, its top 32 rows all of
+// the collision colour, so the whole corner piece grips.
+std::vector<uint8_t> chatCornerTga() {
+    std::vector<uint8_t> out(18, 0);
+    out[2] = 2;
+    out[12] = 0;
+    out[13] = 1;
+    out[14] = 16;
+    out[16] = 24;
+    for (int i = 0; i < 256 * 16; ++i) {
+        out.insert(out.end(), {0, 0xFF, 0});
+    }
+    return out;
+}
+
+// The chat lines the gallery adds, one a second in a turning style.
+const char* const kChatLines[] = {
+    "Welcome to the gallery's chat window.",
+    "Drag the right corner to resize it; drag with the right button to scroll.",
+    "Long lines wrap at the last blank before the width and continue at the wrap indent, like this one does.",
+    "Windows-1252 letters: \xe5 \xe9 \xfc \x91quoted\x92",
+    "The wolf hits you for 12 damage.",
+};
+
 // Keeps the four bars at the slider's position while it is dragged.
 class SliderModule : public CUIModule {
 public:
@@ -176,18 +215,24 @@ CinWnd* Gallery::window(CUI& ui, CinWnd* parent, const char* name, float x, floa
 
 bool Gallery::build(CUI& ui, IDirect3DDevice8* device, const std::string& archivePath) {
     m_pDevice = device;
-    const std::vector<uint8_t> big = bigPictureDds();
-    const std::vector<uint8_t> mask = roundMaskTga();
+    const std::pair<const char*, std::vector<uint8_t>> entries[] = {
+        {"Textures\\gallery_big.dds", bigPictureDds()},
+        {"Textures\\gallery_round.tga", roundMaskTga()},
+        {"Textures\\gallery_chatcorner.tga", chatCornerTga()},
+    };
     CArchiveFile writer;
-    if (!writer.Create(archivePath.c_str(), 0) ||
-        writer.Append("Textures\\gallery_big.dds", big.data(), static_cast<uint32_t>(big.size())) < 0 ||
-        writer.Append("Textures\\gallery_round.tga", mask.data(), static_cast<uint32_t>(mask.size())) < 0 ||
-        !writer.Finish() || g_GalleryArchive.Open(archivePath.c_str()) != 2) {
+    bool written = writer.Create(archivePath.c_str(), 0);
+    for (const auto& [name, data] : entries) {
+        written = written && writer.Append(name, data.data(), static_cast<uint32_t>(data.size())) >= 0;
+    }
+    if (!written || !writer.Finish() ||
+        g_GalleryArchive.Open(archivePath.c_str()) != static_cast<int>(std::size(entries))) {
         return false;
     }
     g_pGameArchive = &g_GalleryArchive;
     buildPictures(ui);
     buildWidgets(ui);
+    buildChat(ui);
     return true;
 }
 
@@ -212,11 +257,11 @@ void Gallery::buildPictures(CUI& ui) {
     smooth->SetStateTexture(small, 0);
     smooth->SetSmooth(true);
 
-    // 600 x 160 pixels of a 768 x 512 picture: in 256-pixel tiles on a device limited to 256.
-    CinWnd* wide = window(ui, nullptr, "wide", 10, 430, 600, 160, 0.9f);
+    // 300 x 160 pixels of a 768 x 512 picture: in 256-pixel tiles on a device limited to 256.
+    CinWnd* wide = window(ui, nullptr, "wide", 10, 430, 300, 160, 0.9f);
     wide->SetTextureSize(kBigWidth, kBigHeight, 0);
-    wide->SetPixelTexCoords(FRect{0, 0, 600, 160}, 0);
-    wide->SetStateTexCoords(FRect{0, 0, 600.0f / kBigWidth, 160.0f / kBigHeight}, 0);
+    wide->SetPixelTexCoords(FRect{0, 0, 300, 160}, 0);
+    wide->SetStateTexCoords(FRect{0, 0, 300.0f / kBigWidth, 160.0f / kBigHeight}, 0);
     wide->LoadStateTexture("gallery_big.dds", 0);
 }
 
@@ -368,6 +413,51 @@ void Gallery::buildBarsAndSlides(CUI& ui, CinWnd* frame) {
     m_pSlidingPanel->AddChild(nested);
 }
 
+void Gallery::buildChat(CUI& ui) {
+    // The chat root sits on the bottom edge; the chat window's top is negative, its bottom at most 17.
+    CinWnd* root = window(ui, nullptr, "chatroot", 315, 583, 300, 17, 0.6f);
+    root->SetStateTexture(picture(4, 4, clearTexel), 0);
+    m_pChat = new CChatWindow("chat", 0, -130, 298, 147, root, 2, nullptr);
+    m_pChat->SetDevice(m_pDevice);
+    m_pChat->SetDepth(0.3f);
+    IDirect3DTexture8* border = picture(16, 16, chatBorderTexel);
+    IDirect3DTexture8* corner = picture(16, 16, chatCornerTexel);
+    for (int i = CChatWindow::kLeftCorner; i <= CChatWindow::kRightStill; ++i) {
+        CinWnd* piece = m_pChat->GetComponent(i);
+        const bool isCorner = i == CChatWindow::kLeftCorner || i == CChatWindow::kRightCorner;
+        piece->SetStateTexture(isCorner ? corner : border, 0);
+        piece->SetStateTexCoords(FRect{0, 0, 1, 1}, 0);
+        piece->SetDepth(0.29f);
+    }
+    CinWnd* background = m_pChat->GetComponent(CChatWindow::kBackground);
+    background->SetStateTexture(picture(4, 4, chatBackgroundTexel), 0);
+    background->SetStateTexCoords(FRect{0, 0, 1, 1}, 0);
+    background->SetDepth(0.31f);
+    CinWnd* rightCorner = m_pChat->GetComponent(CChatWindow::kRightCorner);
+    rightCorner->SetTooltip("Com Display Size");
+    TgaImage mask{};
+    if (const uint8_t* handle =
+            g_pTextureManager ? g_pTextureManager->addImageFromArchive("gallery_chatcorner.tga") : nullptr) {
+        g_pTextureManager->getImage(handle, &mask);
+        rightCorner->SetCollisionImage(mask, "gallery_chatcorner.tga", 0);
+        rightCorner->SetCollisionColor(0x00FF00);
+    }
+    CTextBoxScrollBar* text = m_pChat->GetTextArea();
+    text->SetDepth(0.305f);
+    text->SetWrapIndent(12);
+    static const D3DCOLOR colours[] = {0xFFE0E0E0, 0xFF60FF60, 0xFFFFD040, 0xFF60C0FF, 0xFFFF6060};
+    for (int style = 0; style < 5; ++style) {
+        TextBoxStyle entry{};
+        text->GetStyle(style, &entry);
+        entry.color = colours[style];
+        text->SetStyle(style, &entry);
+    }
+    m_pChat->CinWnd::AddChild(text);
+    root->AddChild(m_pChat);
+    m_pChat->Layout();
+    m_pChat->AddText("Welcome to VELKARI Reruva (the gallery)\n", 0, 0);
+}
+
 Gallery::Gallery() = default;
 
 Gallery::~Gallery() = default;
@@ -399,6 +489,16 @@ void Gallery::moveSlider(int step) {
 }
 
 void Gallery::animate() {
+    // One chat line a second, each in the next style.
+    const DWORD second = timeGetTime() / 1000;
+    if (m_pChat && second != m_dwLastChatSecond) {
+        m_dwLastChatSecond = second;
+        const int n = static_cast<int>(second % std::size(kChatLines));
+        char name[32];
+        std::snprintf(name, sizeof name, "Line %u: ", static_cast<unsigned>(second % 1000));
+        m_pChat->AddText(name, 0, 0);
+        m_pChat->AddText((std::string(kChatLines[n]) + "\n").c_str(), 1 + static_cast<int>(second % 4), 0);
+    }
     if (m_pFillingBar) {
         const int phase = static_cast<int>((timeGetTime() / 20) % 200);
         m_pFillingBar->SetPosition(phase < 100 ? phase : 200 - phase);
@@ -435,6 +535,17 @@ void Gallery::nextColorScheme(CUI& ui) {
         recolourWindows(ui.GetWindow(i));
     }
     showScheme();
+}
+
+void Gallery::scrollChat(int pixels) {
+    if (!m_pChat) {
+        return;
+    }
+    if (pixels < 0) {
+        m_pChat->GetTextArea()->ScrollBack(pixels);
+    } else {
+        m_pChat->GetTextArea()->ScrollForward(pixels);
+    }
 }
 
 void Gallery::toggleFade() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CUI;
+class CChatWindow;
 class CinWnd;
 class CProgressBar;
 class CSlideWindow;
@@ -34,7 +35,9 @@ public:
     void cascadePanel();
     // Left and Right: the slider moves by the step, as a drag would move it.
     void moveSlider(int step);
-    // Once per frame: the textured bar fills and empties.
+    // Page Up and Page Down: the chat text scrolls back or forward by the pixels.
+    void scrollChat(int pixels);
+    // Once per frame: the textured bar fills and empties, and a chat line comes every second.
     void animate();
     Gallery();
     ~Gallery();
@@ -43,6 +46,7 @@ private:
     void buildPictures(CUI& ui);
     void buildWidgets(CUI& ui);
     void buildBarsAndSlides(CUI& ui, CinWnd* frame);
+    void buildChat(CUI& ui);
     IDirect3DTexture8* picture(UINT width, UINT height, D3DCOLOR (*texel)(int, int));
     CinWnd* window(CUI& ui, CinWnd* parent, const char* name, float x, float y, float width, float height,
                    float depth);
@@ -57,6 +61,8 @@ private:
     std::array<CProgressBar*, 4> m_OrientedBars{};
     CProgressBar* m_pFillingBar = nullptr;
     CSlideWindow* m_pSlidingPanel = nullptr;
+    CChatWindow* m_pChat = nullptr;
+    DWORD m_dwLastChatSecond = 0;
     int m_iScheme = 0;
     IDirect3DDevice8* m_pDevice = nullptr;
 };

@@ -51,6 +51,10 @@ LRESULT galleryProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         g_Gallery.moveSlider(wParam == VK_LEFT ? -5 : 5);
         return 0;
     }
+    if (message == WM_KEYDOWN && (wParam == VK_PRIOR || wParam == VK_NEXT)) {
+        g_Gallery.scrollChat(wParam == VK_PRIOR ? -24 : 24);
+        return 0;
+    }
     if (message == WM_KEYDOWN && wParam == VK_TAB) {
         g_Gallery.transitPanel();
         return 0;
