@@ -3,10 +3,12 @@
 // a main window of its own class, the device wrapper's device in the current mode, the null back
 // end's log off, and the screen's orthographic matrix.
 
+#include "engine/D3DUtil.h"
 #include "engine/D3DWrapper.h"
 #include "engine/MainWindow.h"
 #include "engine/ViewState.h"
 #include "platform/d3d8/D3D8NullBackend.h"
+#include "platform/d3dx/d3dx8.h"
 
 #include <cstdio>
 #include <string>
@@ -34,4 +36,22 @@ inline void closeBenchDevice() {
     g_D3DWrapper.release();
     DestroyWindow(g_hWnd);
     g_hWnd = nullptr;
+}
+
+// A frame of the user interface: world and view identity, the screen's orthographic projection, the
+// scene begun and the target cleared.
+inline void beginBenchFrame(IDirect3DDevice8* device) {
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    device->SetTransform(D3DTS_WORLD, &identity);
+    device->SetTransform(D3DTS_VIEW, &identity);
+    device->SetTransform(D3DTS_PROJECTION, &g_matOrtho);
+    device->BeginScene();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
+}
+
+// The scene ended and the frame finished (a read-back), so that its time is all counted.
+inline void endBenchFrame(IDirect3DDevice8* device) {
+    device->EndScene();
+    waitForFrame(device);
 }

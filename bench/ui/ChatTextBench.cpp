@@ -4,7 +4,6 @@
 // On the GL back end offscreen, each frame finished by a read-back.
 
 #include "bench/BenchDevice.h"
-#include "engine/D3DUtil.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/gl/D3D8GLBackend.h"
 #include "platform/d3dx/d3dx8.h"
@@ -75,16 +74,9 @@ void refillTiles(const TextTileGrid& tiles) {
 template <typename Frame> double secondsPerFrame(IDirect3DDevice8* device, Frame frame) {
     const Clock::time_point start = Clock::now();
     for (int i = 0; i < kFrames; ++i) {
-        D3DXMATRIX identity;
-        D3DXMatrixIdentity(&identity);
-        device->SetTransform(D3DTS_WORLD, &identity);
-        device->SetTransform(D3DTS_VIEW, &identity);
-        device->SetTransform(D3DTS_PROJECTION, &g_matOrtho);
-        device->BeginScene();
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
+        beginBenchFrame(device);
         frame();
-        device->EndScene();
-        waitForFrame(device);
+        endBenchFrame(device);
     }
     return std::chrono::duration<double>(Clock::now() - start).count() / kFrames;
 }

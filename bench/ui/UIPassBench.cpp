@@ -111,21 +111,6 @@ Hud buildHud(CUI& ui, IDirect3DDevice8* device) {
     return hud;
 }
 
-void beginFrame(IDirect3DDevice8* device) {
-    D3DXMATRIX identity;
-    D3DXMatrixIdentity(&identity);
-    device->SetTransform(D3DTS_WORLD, &identity);
-    device->SetTransform(D3DTS_VIEW, &identity);
-    device->SetTransform(D3DTS_PROJECTION, &g_matOrtho);
-    device->BeginScene();
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
-}
-
-void endFrame(IDirect3DDevice8* device) {
-    device->EndScene();
-    waitForFrame(device);
-}
-
 // The quads in the order the pass draws them, with each window's texture and texture factor.
 std::vector<Quad> recordQuads(CUI& ui) {
     ui.BuildDrawList();
@@ -158,9 +143,9 @@ void referenceFrame(IDirect3DDevice8* device, DWORD block, const std::vector<Qua
 template <typename Frame> double secondsPerFrame(IDirect3DDevice8* device, int frames, Frame frame) {
     const Clock::time_point start = Clock::now();
     for (int i = 0; i < frames; ++i) {
-        beginFrame(device);
+        beginBenchFrame(device);
         frame();
-        endFrame(device);
+        endBenchFrame(device);
     }
     return std::chrono::duration<double>(Clock::now() - start).count() / frames;
 }
