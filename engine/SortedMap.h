@@ -199,6 +199,8 @@ public:
 
     // Frees every node and deletes every entry value; the sentinel stays and the map stays usable.
     void ClearAndDelete() { FreeNodes(true); }
+    // Frees every node; the entry values stay with their owners, the sentinel stays.
+    void Clear() { FreeNodes(false); }
     // Frees every node without deleting the entry values, and deletes the sentinel value. The map is
     // empty afterwards (a later Find yields null).
     void Destroy() {

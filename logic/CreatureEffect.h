@@ -3,6 +3,7 @@
 // CCreatureEffect and CompoundEffects over a creature's CfxManager. client/ wires the real effects; the
 // issues that start effects add the operations they call here, each with its adapter.
 
+#include "engine/PtrArray.h"
 #include "platform/d3dx/d3dx8.h"
 
 class CreatureEffect {
@@ -21,7 +22,21 @@ public:
     virtual void Start(unsigned int lifetimeMilliseconds) = 0;
     // Ends it at once.
     virtual void Stop() = 0;
+    // Resets a copied effect to its start.
+    virtual void Reset() = 0;
 };
+
+// Deletes the effects of an owned list, last first, then the list; the pointer becomes null.
+inline void deleteCreatureEffects(PtrArray<CreatureEffect>*& list) {
+    if (list == nullptr) {
+        return;
+    }
+    for (int i = list->Count() - 1; i >= 0; --i) {
+        delete (*list)[i];
+    }
+    delete list;
+    list = nullptr;
+}
 
 class CompoundEffects {
 public:

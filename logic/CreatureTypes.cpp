@@ -4,6 +4,7 @@
 #include "engine/MemFile.h"
 #include "logic/DataFiles.h"
 #include "logic/DirectoryTable.h"
+#include "logic/Truncate.h"
 
 #include <cmath>
 #include <cstring>
@@ -13,20 +14,6 @@
 CreatureTypeTables g_CreatureTypes;
 
 namespace {
-
-// A decimal number of the list truncated towards zero, kept inside the int32 range (NaN gives 0).
-int32_t truncatedNumber(double value) {
-    if (!(value == value)) {
-        return 0;
-    }
-    if (value >= 2147483647.0) {
-        return INT32_MAX;
-    }
-    if (value <= -2147483648.0) {
-        return INT32_MIN;
-    }
-    return static_cast<int32_t>(value);
-}
 
 void storePath(char* out, const char* directory, const char* name) {
     std::string path = std::string(directory) + name;
@@ -41,7 +28,7 @@ void storePath(char* out, const char* directory, const char* name) {
 } // namespace
 
 int readCreatureList(CMemFile& file, const char* directory, CreatureTypeTables& tables) {
-    int32_t count = truncatedNumber(file.ReadDouble());
+    int32_t count = truncateToInt32(file.ReadDouble());
     if (count < 0 || count > CreatureTypeTables::kCount) {
         const int32_t clamped = count < 0 ? 0 : CreatureTypeTables::kCount;
         logDebug("Creature list: %d creature types asked for, %d read\n", count, clamped);
@@ -54,9 +41,9 @@ int readCreatureList(CMemFile& file, const char* directory, CreatureTypeTables& 
             return i;
         }
         storePath(tables.aszPaths[i], directory, name);
-        tables.acTilt[i] = static_cast<int8_t>(truncatedNumber(file.ReadDouble()));
+        tables.acTilt[i] = static_cast<int8_t>(truncateToInt32(file.ReadDouble()));
         tables.afRadius[i] = file.ReadFloat();
-        tables.acSecond[i] = static_cast<int8_t>(truncatedNumber(file.ReadDouble()));
+        tables.acSecond[i] = static_cast<int8_t>(truncateToInt32(file.ReadDouble()));
     }
     return count;
 }

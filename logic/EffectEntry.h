@@ -4,14 +4,22 @@
 
 #include "engine/PtrArray.h"
 #include "engine/SortedMap.h"
+#include "logic/CreatureEffect.h"
 
 #include <cstdint>
 
-class CreatureEffect;
-
 class EffectEntry {
 public:
-    virtual ~EffectEntry() = default;
+    EffectEntry() = default;
+    EffectEntry(int32_t id, const int32_t (&values)[4]) : m_iId(id) {
+        for (int i = 0; i < 4; ++i) {
+            m_aiValues[i] = values[i];
+        }
+    }
+    // Frees its effect list with the effects.
+    virtual ~EffectEntry() { deleteCreatureEffects(m_pEffects); }
+    EffectEntry(const EffectEntry&) = delete;
+    EffectEntry& operator=(const EffectEntry&) = delete;
 
     int32_t m_iId = 0;
     int32_t m_aiValues[4] = {};

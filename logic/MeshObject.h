@@ -5,10 +5,12 @@
 // factory whose objects wrap the real models, and the tests install recording fakes. The issues that
 // draw and compose creatures add the operations they call here, each with its adapter.
 
+#include "engine/PtrArray.h"
 #include "platform/d3dx/d3dx8.h"
 
 #include <cstdint>
 
+class CreatureEffect;
 class CreatureMesh;
 
 class MeshObject {
@@ -19,6 +21,8 @@ public:
     // The object's half of device loss: its vertex buffers are released and made again.
     virtual void ReleaseDeviceObjects() = 0;
     virtual void RestoreDeviceObjects() = 0;
+    // Appends fresh copies of the object's bone-attached effects to the list, which then owns them.
+    virtual void CopyFxPresets(PtrArray<CreatureEffect>& list) = 0;
 };
 
 class CreatureMesh : public MeshObject {

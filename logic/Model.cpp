@@ -13,10 +13,14 @@
 #include "logic/Skill.h"
 #include "logic/SnapshotWindow.h"
 #include "logic/ThingPreset.h"
+#include "logic/ThingPresetCache.h"
+#include "logic/WorldLogic.h"
 #include "platform/sys/SysClock.h"
 #include "sound/SoundItemOwner.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 Model* g_pPlayer = nullptr;
 
@@ -68,7 +72,9 @@ Model::Model(WorldLogic* owner, int32_t type) {
     }
     m_Effects.SetSentinel(new EffectEntry);
     m_pFxList = new PtrArray<CreatureEffect>;
+    SetThingSentinels();
     m_BodyParts.Reset();
+    m_Slots.FillFromRace(*this);
     m_pSoundOwner = createSoundOwner();
     AddStartingInstances();
     m_bCombat = 0;
@@ -99,16 +105,13 @@ Model::~Model() {
     }
     m_Skills.Clear();
     m_Effects.ClearAndDelete();
-    m_Worn.ClearAndDelete();
+    DeleteThings();
     if (m_iType >= 0 && m_iType < Race::kPlayerRaces && m_pMesh != nullptr) {
         m_pMesh->NullCurrentMesh();
     }
-    if (m_pFxList != nullptr) {
-        for (int i = m_pFxList->Count() - 1; i >= 0; --i) {
-            delete (*m_pFxList)[i];
-        }
-        delete m_pFxList;
-        m_pFxList = nullptr;
+    deleteCreatureEffects(m_pFxList);
+    for (HeldItem& held : m_aHeldItems) {
+        deleteCreatureEffects(held.pEffects);
     }
     delete m_pHolder;
     m_pHolder = nullptr;
@@ -131,6 +134,57 @@ Model::~Model() {
     m_pSnapshots = nullptr;
     // The timed effects belong to the creature; nothing else frees them.
     m_TimedEffects.ClearAndDelete();
+}
+
+// The sentinels of the thing maps: things of preset 16, the empty item. Without a preset cache the maps
+// keep no sentinel and a failed find gives null.
+void Model::SetThingSentinels() {
+    ThingPresetCache* cache = m_pOwner != nullptr ? m_pOwner->m_pThingPresetCache : nullptr;
+    if (cache == nullptr) {
+        return;
+    }
+    ThingPreset* nothing = cache->Get(kNothingPresetId);
+    for (ThingMap* map : {&m_Worn, &m_Backpack, &m_NewThings}) {
+        map->SetSentinel(new Thing(*nothing, 0));
+    }
+}
+
+// Every thing the creature holds (worn, carried, equipped from the backpack or released) is deleted
+// once, also when two of its lists name it.
+void Model::DeleteThings() {
+    std::unordered_set<Thing*> things;
+    for (ThingMap* map : {&m_Worn, &m_Backpack}) {
+        for (Thing* thing : *map) {
+            things.insert(thing);
+        }
+        map->Clear();
+    }
+    for (auto* node = m_CarriedEquipped.Head(); node != nullptr; node = node->next) {
+        things.insert(node->value);
+    }
+    m_CarriedEquipped.Clear();
+    things.insert(m_ReleasedThings.begin(), m_ReleasedThings.end());
+    m_ReleasedThings.clear();
+    for (Thing* thing : things) {
+        delete thing;
+    }
+}
+
+void Model::ReleaseThing(Thing* thing) {
+    if (std::find(m_ReleasedThings.begin(), m_ReleasedThings.end(), thing) == m_ReleasedThings.end()) {
+        m_ReleasedThings.push_back(thing);
+    }
+}
+
+bool Model::RemoveStepInstance(int32_t stepId) {
+    ActionInstance* instance = m_Steps.Find(stepId);
+    if (m_Steps.IsNil(m_Steps.Cursor())) {
+        return false;
+    }
+    m_Steps.EraseFound();
+    ForgetNewStep(instance);
+    delete instance;
+    return true;
 }
 
 // The instances of the first steps of actions 183 to 186; a step the data lacks gets none.

@@ -40,6 +40,7 @@ class Shoot;
 class SnapshotWindow;
 class Structure;
 class Tavern;
+class ThingPreset;
 class Transaction;
 class WorldLogic;
 
@@ -53,6 +54,16 @@ struct MoveRecord {
     D3DXVECTOR3 vTarget{0.0f, 0.0f, 0.0f};
     float fHeading = 0.0f;
     int32_t aiParams[2] = {};
+};
+
+// The record of an item held in one of the three hand bones: the mesh number (the preset effect's id,
+// 0 none), the effect's four values (the texture ids of its part), a restart flag and the copies of the
+// mesh's bone-attached effects (owned).
+struct HeldItem {
+    int32_t iMeshId = 0;
+    int32_t aiValues[4] = {};
+    uint8_t bRestart = 0;
+    PtrArray<CreatureEffect>* pEffects = nullptr;
 };
 
 // The experience of one attribute: gained, left to its next level and the weight that steers how much
@@ -75,7 +86,36 @@ public:
     static constexpr int kTouchMax = 16;
     static constexpr int kCloseMax = 16;
     static constexpr int kHitMax = 16;
-    static constexpr int kHeldItems = 3; // weapon bone II, weapon bone I, the two-handed bone
+    static constexpr int kHeldItems = 3;  // weapon bone II, weapon bone I, the two-handed bone
+    static constexpr int kHeldBoneII = 0; // the item in hand slot 11
+    static constexpr int kHeldBoneI = 1;  // the item in hand slot 10
+    static constexpr int kHeldTwoHanded = 2;
+    // The resistances and protections, in the order of their attribute indexes 9 to 18.
+    enum Resistance {
+        kFireResistance,
+        kColdResistance,
+        kRadiationResistance,
+        kPoisonResistance,
+        kParasitismResistance,
+        kMentalAttackResistance,
+        kStabProtection,
+        kSlashProtection,
+        kHackProtection,
+        kThumpProtection,
+    };
+    // The weapon-change marks that the slots set and the weapon-change step consumes.
+    enum WeaponChangeMark {
+        kTwoHandedRemoved,
+        kHandGearRemoved,
+        kHand10Removed,
+        kHand10Added,
+        kHandGearAdded,
+        kHand11Removed,
+        kHand11Added,
+        kMark7, // set only by the weapon-change step's own settlement
+        kTwoHandedAdded,
+        kWeaponChangeMarks,
+    };
     static constexpr int kQuickSlots = 12;
     static constexpr float kMaxNeighbourRadiusSq = 10000.0f;
     static constexpr float kSubStep = 0.05f;
@@ -114,6 +154,11 @@ public:
     ModelSkill* FindSkill(int32_t skillId) const;
     // Takes a revoked instance off the newly granted steps.
     void ForgetNewStep(const ActionInstance* instance);
+    // Deletes the model's action instance of that step id (never the default instance); false when it
+    // has none.
+    bool RemoveStepInstance(int32_t stepId);
+    // Keeps a thing that has left every map of the model until the model goes.
+    void ReleaseThing(Thing* thing);
 
     // The motion and animation update of every frame step and server record.
     void UpdateMotion(float elapsed);
@@ -220,8 +265,9 @@ public:
     StatValue m_Load; // the maximum load
     StatSumFirst m_WalkSpeed;
     StatSumFirst m_RunSpeed;
-    StatValue m_aArmours[kArmours];
+    ArmourValue m_aArmours[kArmours];
     float m_afArmourByPart[8] = {}; // head, torso, right arm, left arm, right hand, left hand, legs, feet
+    float m_afWeaponValues[2] = {}; // the sums of the worn things' two weapon values
     StatValueInverse m_aResistances[kResistances];
     StatValue m_aDexPerStats[3];
     int32_t m_aiLevelRecord[2] = {}; // a copy of the experience total, the experience left
@@ -246,11 +292,19 @@ public:
     int32_t m_iHitCount = 0;
 
     // Things, slots, effects and skills.
-    ThingMap m_Backpack; // things carried; not deleted by the creature
-    ThingMap m_Worn;     // things worn; deleted by the creature
+    // The things of a creature: carried, worn, equipped from the backpack (preset slot 100) and those
+    // that left every map. The creature owns them all and deletes them when it goes.
+    ThingMap m_Backpack;
+    ThingMap m_Worn;
     ThingMap m_NewThings;
+    PtrList<Thing> m_CarriedEquipped;
+    std::vector<Thing*> m_ReleasedThings;
+    Thing* m_pThingBeingEquipped = nullptr;
+    int32_t m_iRequirementsFailed = 0; // set by a failed requirement test
     Thing* m_apQuickSlots[kQuickSlots] = {};
     CSlots m_Slots;
+    uint8_t m_abWeaponChangeMarks[kWeaponChangeMarks] = {};
+    ThingPreset* m_pLastHandGearRemoved = nullptr;
     BodyParts m_BodyParts;
     uint32_t m_uPartMask = 0;  // mesh parts to hide
     int32_t m_iPartState = -1; // one bit per body part, 1 = whole
@@ -285,7 +339,8 @@ public:
     // Mesh, animation, effects and sound.
     CreatureMesh* m_pMesh = nullptr;
     CCreatureParams* m_pBody = nullptr;
-    MeshObject* m_apHeldMesh[kHeldItems] = {};
+    MeshObject* m_apHeldMesh[kHeldItems] = {}; // from the mesh cache, not owned
+    HeldItem m_aHeldItems[kHeldItems];
     D3DXMATRIX m_amHeldWorld[kHeldItems];
     int32_t m_iAnim = 0;
     float m_fAnimTime = 0.0f; // milliseconds into the animation
@@ -312,6 +367,8 @@ private:
     void AdvanceAnimationTime(float elapsed);
     void UpdateTargetDirection();
     void ExpireTimedEffects(double now);
+    void SetThingSentinels();
+    void DeleteThings();
 };
 
 extern Model* g_pPlayer;

@@ -19,15 +19,9 @@ void ModelSkill::Grant(ActionStep* step, SubSkill* subSkill, bool notify) {
     }
 }
 
-void ModelSkill::Revoke(ActionStep* step) {
-    ActionInstanceMap& steps = m_pModel->m_Steps;
-    ActionInstance* instance = steps.Find(step->m_iStepId);
-    if (steps.IsNil(steps.Cursor())) {
-        return;
+void ModelSkill::Revoke(ActionStep* step, bool every) {
+    while (m_pModel->RemoveStepInstance(step->m_iStepId) && every) {
     }
-    steps.EraseFound();
-    m_pModel->ForgetNewStep(instance);
-    delete instance;
 }
 
 bool ModelSkill::LevelAllows(const SubSkill* subSkill, bool second, int step) const {
@@ -73,6 +67,22 @@ void ModelSkill::RevokeBonusSteps() {
     ForEachSubSkill([this](SubSkill& subSkill) {
         for (ActionStep* step : subSkill.m_Second.steps) {
             Revoke(step);
+        }
+    });
+}
+
+void ModelSkill::ClearLevelSteps() {
+    ForEachSubSkill([this](SubSkill& subSkill) {
+        for (ActionStep* step : subSkill.m_First.steps) {
+            Revoke(step, true);
+        }
+    });
+}
+
+void ModelSkill::ClearBonusSteps() {
+    ForEachSubSkill([this](SubSkill& subSkill) {
+        for (ActionStep* step : subSkill.m_Second.steps) {
+            Revoke(step, true);
         }
     });
 }

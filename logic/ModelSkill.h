@@ -22,6 +22,9 @@ public:
     // sub-skill, whichever skill granted it.
     void RevokeLevelSteps();
     void RevokeBonusSteps();
+    // The same, removing every instance of those steps however often they were granted.
+    void ClearLevelSteps();
+    void ClearBonusSteps();
     // The second-list steps of the sub-skill in slot row: kind 2 every step; otherwise for a player
     // race those whose threshold is at most the level, for another type every step; kind 1 also notes
     // them as newly granted.
@@ -49,7 +52,8 @@ public:
 private:
     template <class Visit> void ForEachSubSkill(Visit visit) const;
     void Grant(ActionStep* step, SubSkill* subSkill, bool notify);
-    void Revoke(ActionStep* step);
+    // One instance of the step, or every instance of it.
+    void Revoke(ActionStep* step, bool every = false);
     // Whether step i of a list is allowed by the level for the model's type; true without thresholds.
     bool LevelAllows(const SubSkill* subSkill, bool second, int step) const;
 };

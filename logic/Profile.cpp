@@ -3,6 +3,7 @@
 #include "engine/LittleEndian.h"
 #include "engine/MemFile.h"
 #include "logic/LogNothing.h"
+#include "logic/Truncate.h"
 
 #include <cmath>
 #include <cstring>
@@ -14,17 +15,6 @@ float identity(float x) {
 }
 float squareRoot(float x) {
     return std::sqrt(x);
-}
-
-// Truncation toward zero that cannot leave the int range (NaN gives 0).
-int truncateToInt(float value) {
-    if (!(value > -2147483648.0f)) {
-        return value != value ? 0 : INT32_MIN;
-    }
-    if (value >= 2147483648.0f) {
-        return INT32_MAX;
-    }
-    return static_cast<int>(value);
 }
 
 } // namespace
@@ -114,7 +104,7 @@ float CProfile::EvaluateBlend(float x, float f) {
 
 int CProfile::EvaluateStep(int n) {
     m_iStepCount = n;
-    return truncateToInt(Polynomial(m_afCurveA, m_pfnTransform(static_cast<float>(n))));
+    return truncateToInt32(Polynomial(m_afCurveA, m_pfnTransform(static_cast<float>(n))));
 }
 
 int CProfile::StepsFor(int amount) {

@@ -15,12 +15,19 @@ struct StatValue {
     void UpdateTotal() { fTotal = fBonus + fBase; }
 };
 
-// A value used as a divisor (speeds): also keeps 1 / total.
+// An armour record: a StatValue and the items' extra (the fourth field), which the protection page
+// adds to the shown total.
+struct ArmourValue : StatValue {
+    float fItems = 0.0f;
+};
+
+// A resistance or protection (20 bytes): also keeps the items' extra, shown as the value, and
+// 1 / total for the formulas that divide by it.
 struct StatValueInverse {
     float fBonus = 0.0f;
     float fBase = 0.0f;
     float fTotal = 0.0f;
-    uint32_t uWord = 0;
+    float fItems = 0.0f;
     float fInverse = 0.0f;
 
     void UpdateTotalAndInverse() {

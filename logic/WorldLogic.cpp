@@ -1,6 +1,7 @@
 #include "logic/WorldLogic.h"
 
 #include "logic/ActionHandlers.h"
+#include "logic/AttributeOffsetTable.h"
 #include "logic/CreatureTypes.h"
 #include "logic/DataFiles.h"
 #include "logic/DirectoryTable.h"
@@ -28,6 +29,7 @@ WorldLogic::WorldLogic() {
     RegisterActionHandlers();
     LoadSkills();
     m_pThingPresetCache = new ThingPresetCache(this);
+    initAttributeOffsetTable(this);
     m_pEmptyGrid = new EmptyMotionGrid;
     m_pMapBoxes = m_pEmptyGrid;
     m_fElapsed = 0.0f;
@@ -55,6 +57,7 @@ WorldLogic::~WorldLogic() {
     g_pDirectoryTable = nullptr;
     m_Shoots.Destroy();
     m_ItemHolders.Destroy();
+    clearAttributeOffsetTable();
     // What the world logic leaves alive until here: last, after everything that can hold a thing.
     delete m_pThingPresetCache;
     m_pThingPresetCache = nullptr;

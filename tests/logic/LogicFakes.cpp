@@ -46,6 +46,13 @@ int FakeCreatureMesh::PoseAndGetMarkerPoints(int animation, int frame, float* xy
     return count;
 }
 
+void FakeMeshObject::CopyFxPresets(PtrArray<CreatureEffect>& list) {
+    m_Events.push_back("copy effects " + m_Name);
+    for (const std::string& name : boneEffects) {
+        list.Append(new FakeCreatureEffect(m_Events, name));
+    }
+}
+
 MeshObject* FakeMeshFactory::LoadMesh(const char* path, int kind) {
     ++m_iLoads;
     m_Events.push_back(std::string("load ") + path + " kind " + std::to_string(kind));

@@ -22,7 +22,11 @@ public:
     ~FakeMeshObject() override { m_Events.push_back("delete " + m_Name); }
     void ReleaseDeviceObjects() override { m_Events.push_back("release " + m_Name); }
     void RestoreDeviceObjects() override { m_Events.push_back("restore " + m_Name); }
+    // One fresh effect per name of boneEffects.
+    void CopyFxPresets(PtrArray<CreatureEffect>& list) override;
     const std::string& Name() const { return m_Name; }
+
+    std::vector<std::string> boneEffects;
 
 protected:
     EventList& m_Events;
@@ -36,6 +40,7 @@ public:
 
     void ReleaseDeviceObjects() override { m_Events.push_back("release " + m_Name); }
     void RestoreDeviceObjects() override { m_Events.push_back("restore " + m_Name); }
+    void CopyFxPresets(PtrArray<CreatureEffect>&) override { m_Events.push_back("copy effects " + m_Name); }
     void PlayAnimation(int animation, int mode) override {
         m_Events.push_back("play " + std::to_string(animation) + " " + std::to_string(mode));
     }
@@ -90,6 +95,7 @@ public:
         m_Events.push_back("start " + m_Name + " " + std::to_string(lifetime));
     }
     void Stop() override { m_Events.push_back("stop " + m_Name); }
+    void Reset() override { m_Events.push_back("reset " + m_Name); }
 
 private:
     EventList& m_Events;

@@ -7,6 +7,7 @@
 #include "logic/ItemHolder.h"
 #include "logic/OptimizationPoints.h"
 #include "logic/SnapshotWindow.h"
+#include "logic/ThingPresetCache.h"
 #include "sound/DirectSound3DManager.h"
 #include "sound/SoundItemOwner.h"
 #include "tests/logic/LogicFakes.h"
@@ -123,7 +124,7 @@ TEST_F(ModelTest, DestroysInOrder) {
     model->m_pCfxManager = new FakeCompoundEffects(services.events, "compound effects");
     model->m_pHolder = new ItemHolder;
     model->m_TimedEffects.Insert(new TimedEffect{4, 9.0f, {}, {}, 1.0f});
-    model->m_Worn.Insert(new Thing);
+    model->m_Worn.Insert(new Thing(*world->m_pThingPresetCache->Get(demo::kPresetSword), 44));
     services.events.clear();
     model.reset();
     const EventList expected = {"release shadow",       "null mesh body",          "delete bone effect 2",

@@ -364,8 +364,7 @@ TEST_F(SkillTest, TheServersSkillLevel) {
     ThingPreset sword(demo::kPresetSword);
     sword.m_iCategory = 0;
     sword.m_iKind = demo::kWeaponKindBlade;
-    Thing held;
-    held.m_pPreset = &sword;
+    Thing held(sword, 5);
     model.m_Slots.m_aSlots[CSlots::kFirstHand] = reinterpret_cast<uintptr_t>(&held);
     model.ApplySkillLevel(demo::kSkillLightWeapon, 2);
     EXPECT_EQ(Instances(model, 73 << 4), 1);

@@ -14,7 +14,7 @@ TEST(StatRecordsTest, TotalsAreRecomputedOnlyWhenAsked) {
     value.UpdateTotal();
     EXPECT_FLOAT_EQ(value.fTotal, 8.0f);
 
-    StatValueInverse speed{1.0f, 3.0f, 0.0f, 0, 0.0f};
+    StatValueInverse speed{1.0f, 3.0f, 0.0f, 0.0f, 0.0f};
     speed.UpdateTotalAndInverse();
     EXPECT_FLOAT_EQ(speed.fInverse, 0.25f);
     StatSumFirst sum{0.0f, 2.0f, 3.0f};

@@ -4,6 +4,7 @@
 #include "logic/WorldLogic.h"
 #include "engine/MemFile.h"
 #include "logic/Action.h"
+#include "logic/AttributeOffsetTable.h"
 #include "logic/CreatureTypes.h"
 #include "logic/MeshCache.h"
 #include "logic/MotionGrid.h"
@@ -32,6 +33,7 @@ struct StepState {
     bool actions = false;
     bool skills = false;
     bool presetCache = false;
+    bool attributeTable = false;
     bool grid = false;
     bool meshCache = false;
 
@@ -50,6 +52,7 @@ void noteState(const std::string& event) {
     state.creatureTypes = std::string(g_CreatureTypes.aszPaths[demo::kCreatureWolf]) == "creatures\\wolf.prj";
     state.actions = g_apActions[0] != nullptr && g_apActions[0]->StepAt(0) != nullptr;
     state.skills = skillAt(demo::kSkillRangedWeapon) != nullptr;
+    state.attributeTable = attributeOffsetTableReady();
     if (g_pConstructing != nullptr) {
         state.presetCache = g_pConstructing->m_pThingPresetCache != nullptr;
         state.grid = g_pConstructing->m_pMapBoxes != nullptr;
@@ -89,8 +92,8 @@ TEST_F(WorldLogicTest, ConstructsInOrder) {
         StepState state;
     };
     const Row rows[] = {
-        {"known characters", {true, true, true, true, false, false, false, false, false}},
-        {"load models\\humanoid.msh kind 0", {true, true, true, true, true, true, true, true, false}},
+        {"known characters", {true, true, true, true, false, false, false, false, false, false}},
+        {"load models\\humanoid.msh kind 0", {true, true, true, true, true, true, true, true, true, false}},
     };
     ASSERT_EQ(g_Seen.size(), std::size(rows));
     for (size_t i = 0; i < std::size(rows); ++i) {
@@ -123,7 +126,9 @@ TEST_F(WorldLogicTest, ConstructsWithoutTableOrServices) {
     EXPECT_FALSE(g_pProfilesArchive->IsOpen());
     ASSERT_NE(world->m_pMeshCache, nullptr);
     EXPECT_EQ(world->m_pMeshCache->Sentinel()->m_pObject, nullptr);
+    EXPECT_TRUE(attributeOffsetTableReady());
     world.reset();
+    EXPECT_FALSE(attributeOffsetTableReady());
     EXPECT_EQ(g_pDirectoryTable, nullptr);
     EXPECT_EQ(g_pProfilesArchive, nullptr);
     EXPECT_EQ(g_pOptimizationPoints, nullptr);

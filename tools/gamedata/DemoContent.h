@@ -87,10 +87,11 @@ constexpr int32_t kSkillRangedWeapon = 7;
 constexpr int32_t kSkillCount = 8;
 constexpr int32_t kSubSkillCount = 9;
 // Item category 0 (weapons) and the weapon kinds of the fighting skills.
-constexpr int32_t kWeaponKindBlade = 0;  // sword, dagger: Light Weapon
+// The hands choose the fighting skill: one blade Light Weapon, a blade in each hand Dual Weapon, a heavy
+// weapon Heavy Weapon, none Hand To Hand.
+constexpr int32_t kWeaponKindBlade = 0;  // sword, dagger: Light Weapon, two of them Dual Weapon
 constexpr int32_t kWeaponKindHeavy = 1;  // two-handed axe: Heavy Weapon
 constexpr int32_t kWeaponKindFist = 2;   // Hand To Hand
-constexpr int32_t kWeaponKindDual = 3;   // Dual Weapon
 constexpr int32_t kWeaponKindRanged = 4; // bow: Ranged Weapon
 constexpr uint8_t kNoItemKind = 255;     // sub-skills that go with no thing
 

@@ -6,6 +6,7 @@ namespace {
 
 constexpr uint16_t kHandSlot10 = 0x400;
 constexpr uint16_t kHandSlot11 = 0x800;
+constexpr uint16_t kOneHanded = kHandSlot10 | kHandSlot11; // either hand: the slot asked for
 constexpr uint16_t kTwoHanded = 0x1000 | kHandSlot10 | kHandSlot11;
 constexpr uint8_t kPlayerRaces = 0x03; // class bits of races 0 and 1
 constexpr uint8_t kRepairable = 0x01;
@@ -29,12 +30,13 @@ PresetFile item(int32_t id, const char* name, int32_t category, int32_t kind, fl
     return preset;
 }
 
-// A weapon held in the hands: its effect is the mesh it is drawn with.
+// A weapon held in the hands: its effect is the mesh it is drawn with. A one-handed weapon goes into
+// the right hand (10), or the left (11) while the right holds another.
 PresetFile weapon(int32_t id, const char* name, int32_t kind, uint16_t mask, int32_t mesh, float price) {
     PresetFile preset = item(id, name, 0, kind, price);
     preset.slotMask = mask;
     preset.slot = 10;
-    preset.altSlot = mask == kHandSlot10 ? 11 : 0;
+    preset.altSlot = mask == kOneHanded ? 11 : 0;
     preset.effects.push_back({mesh, 0xFF, {demo::kTextureSword, 0, 0, 0}});
     return preset;
 }
@@ -47,7 +49,7 @@ std::vector<PresetFile> demoPresets() {
     presets.push_back(item(demo::kPresetNothing, "Nothing", 2, 0, 0.0f));
 
     PresetFile sword =
-        weapon(demo::kPresetSword, "Sword", demo::kWeaponKindBlade, kHandSlot10, demo::kMeshSword, 120.0f);
+        weapon(demo::kPresetSword, "Sword", demo::kWeaponKindBlade, kOneHanded, demo::kMeshSword, 120.0f);
     sword.icon = demo::kIconSword;
     sword.weight = 8;
     sword.requiredLevel = 1;
@@ -58,7 +60,7 @@ std::vector<PresetFile> demoPresets() {
     presets.push_back(sword);
 
     PresetFile dagger =
-        weapon(demo::kPresetDagger, "Dagger", demo::kWeaponKindBlade, kHandSlot10, demo::kMeshDagger, 40.0f);
+        weapon(demo::kPresetDagger, "Dagger", demo::kWeaponKindBlade, kOneHanded, demo::kMeshDagger, 40.0f);
     dagger.icon = demo::kIconDagger;
     dagger.weight = 3;
     dagger.attributes[kDex] = {1.0f, 1, 9.0f};

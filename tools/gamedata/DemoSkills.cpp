@@ -67,7 +67,7 @@ std::vector<SubSkillFile> demoSubSkills() {
         {"Fists", demo::kWeaponKindFist, {{64, 1}, {65, 2}, {66, 3}}, {{67, 2}, {68, 4}}},
         {"Blades", demo::kWeaponKindBlade, {{70, 1}, {71, 2}, {72, 3}}, {{73, 2}, {74, 4}}},
         {"Heavy blows", demo::kWeaponKindHeavy, {{80, 1}, {81, 3}, {82, 5}}, {{83, 2}, {84, 4}}},
-        {"Two blades", demo::kWeaponKindDual, {{90, 1}, {91, 3}}, {{92, 2}}},
+        {"Two blades", demo::kWeaponKindBlade, {{90, 1}, {91, 3}}, {{92, 2}}},
         {"Bows", demo::kWeaponKindRanged, {{451, 1}, {452, 3}}, {{453, 2}, {454, 4}}},
     };
     int32_t index = 3;

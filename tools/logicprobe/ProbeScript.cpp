@@ -7,6 +7,7 @@
 #include "logic/Skill.h"
 #include "logic/ThingPresetCache.h"
 #include "tools/logicprobe/OfflineWorld.h"
+#include "tools/logicprobe/ProbeItems.h"
 
 #include <algorithm>
 #include <sstream>
@@ -94,7 +95,7 @@ bool ProbeScript::RunLine(const std::string& line) {
             printCreature(m_pOut, *model, m_World.Ground().Moves());
             return true;
         }
-    } else if (RunActionCommand(command, words)) {
+    } else if (runItemCommand(m_World, m_pOut, command, words) || RunActionCommand(command, words)) {
         return true;
     }
     std::fprintf(m_pOut, "cannot run: %s", line.c_str());

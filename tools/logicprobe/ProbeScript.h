@@ -16,6 +16,13 @@
 //   granted TYPE LEVEL            the steps a local character of that race is granted with the
 //                                 fighting skills 3 to 7 at that level (and skill 0 as every model)
 //   item ID                       the item preset of that id
+//   stats ID LEVEL S D C P I W CH  the level and the seven attribute bases (totals recomputed)
+//   learn ID SKILL LEVEL          gives the creature a skill at the level with its level steps
+//   give ID PRESET THING          a thing of the preset with that id into the creature's backpack
+//   equip ID THING                from the backpack: the requirement test, then the slots
+//   unequip ID THING              takes a worn thing off into the backpack
+//   bonuses PRESET THING          the bonuses that a thing of the preset with that id gives
+//   wear ID                       the creature's slots, things, attributes, armour and fighting skill
 // Unknown commands and bad arguments are reported on the output and skipped.
 
 #include <cstdio>

@@ -105,6 +105,34 @@ TEST_F(LogicProbe, PrintsSkillsGrantedStepsAndItems) {
     }
 }
 
+TEST_F(LogicProbe, EquipsAndTakesOffTheDemosItems) {
+    ASSERT_EQ(s_Generated, 0);
+    const ProcessRun result = run(probe(std::string(" ") + EQUIP_SCRIPT));
+    EXPECT_EQ(result.status, 0) << result.output;
+    for (const char* line :
+         {"bonuses of \"Sword\" id 501: STR +2.206 ", "bonuses of \"Sword\" id 502: STR -0.792 ",
+          "bonuses of \"Leather Armour\" id 504: STR +0.000 DEX +0.000 CON +0.000 PER +0.000 "
+          "INT +0.000 WIL +0.000 CHA +0.000 armour 6.402 extra 15 +1.201\n",
+          "equip 501 \"Sword\": placed\nequip 503 \"Two-handed Axe\": refused, its "
+          "requirements fail\n",
+          "  slots: 10=501 12=505\n", "  fighting skill: 4\n", "  slots: 10=501 11=506 12=505\n",
+          "  fighting skill: 6\n", "  slots: 1=504 2=504 3=504 10=503 11=503 12=505\n",
+          "  backpack: 501 \"Sword\" 502 \"Sword\" 506 \"Dagger\"\n",
+          "armour by part 0.000 3.841 1.921 1.921 0.000 0.000 0.000 0.000 weapon 9.00 1.50 stab "
+          "1.201",
+          "  fighting skill: 5\n", "unequip 505 \"Health Potion\": in the backpack\n",
+          "  slots:\n  worn:\n  backpack: 501 \"Sword\" 502 \"Sword\" 503 \"Two-handed Axe\" 504 "
+          "\"Leather Armour\" 505 \"Health Potion\" 506 \"Dagger\"\n  level 2 attributes STR "
+          "12.000 (",
+          "weapon 0.00 0.00 stab 0.000 load bonus 0.000\n  fighting skill: 3\n"}) {
+        EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
+    }
+    // The sword whose own bonus breaks its requirement stays in the hand, unequipped.
+    const std::string last = result.output.substr(result.output.rfind("creature 65201 wears:"));
+    EXPECT_NE(last.find("  slots: 10=502\n  worn: 502 \"Sword\"\n"), std::string::npos) << last;
+    EXPECT_NE(last.find("STR 9.000 ("), std::string::npos) << last;
+}
+
 TEST_F(LogicProbe, ReportsLinesItCannotRun) {
     ASSERT_EQ(s_Generated, 0);
     const fs::path script = s_Root / "bad.txt";
