@@ -3,6 +3,7 @@
 #include "platform/sys/SysClock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -11,6 +12,16 @@ namespace {
 constexpr size_t kBufferLimit = 64 * 1024;
 // Waits are cut into slices so that a replaced process clock is looked at while waiting.
 constexpr uint64_t kSliceMicroseconds = 50000;
+
+std::atomic<int> g_readsWaiting{0};
+
+// Counts a read as waiting for as long as it lives.
+struct ReadWaiting {
+    ReadWaiting() { ++g_readsWaiting; }
+    ~ReadWaiting() { --g_readsWaiting; }
+    ReadWaiting(const ReadWaiting&) = delete;
+    ReadWaiting& operator=(const ReadWaiting&) = delete;
+};
 
 DWORD errorOfTransfer(CURLcode result) {
     switch (result) {
@@ -171,6 +182,7 @@ bool HttpRequest::read(char* buffer, DWORD capacity, DWORD* read) {
         return true;
     }
     uint64_t deadline = sysClockMicroseconds() + static_cast<uint64_t>(receiveTimeout) * 1000;
+    const ReadWaiting waiting;
     for (;;) {
         if (buffered() > 0) {
             size_t count = std::min(static_cast<size_t>(capacity), buffered());
@@ -196,6 +208,10 @@ bool HttpRequest::read(char* buffer, DWORD capacity, DWORD* read) {
             return fail(ERROR_INTERNET_TIMEOUT, "no data from the server in time");
         }
     }
+}
+
+int inetReadsWaiting() {
+    return g_readsWaiting.load();
 }
 
 size_t HttpRequest::onHeader(char* data, size_t size, size_t count, void* self) {

@@ -86,3 +86,8 @@ BOOL InternetCloseHandle(HINTERNET handle);
 // The calling thread's last error number, and the response's status line or the transfer's own
 // error text; length as for InternetCanonicalizeUrlA.
 BOOL InternetGetLastResponseInfoA(DWORD* error, char* buffer, DWORD* length);
+
+// Test seam: how many InternetReadFile calls are waiting for the server now, past reading the clock
+// for their time-out. A test moves a manual clock only once the read it means to time out is counted
+// here, so that the read's time-out runs from the clock's reading before the move.
+int inetReadsWaiting();

@@ -1,5 +1,6 @@
 #include "platform/sys/SysEvent.h"
 
+#include <atomic>
 #include <chrono>
 #include <unordered_set>
 
@@ -9,6 +10,26 @@ namespace {
 // reaching freed memory (sound buffers may still hold an event their owner has closed).
 std::mutex g_eventsLock;
 std::unordered_set<SysEvent*> g_events;
+std::atomic<int> g_waitsInProgress{0};
+
+// Counts a thread as blocked in a wait for as long as it lives.
+struct WaitInProgress {
+    explicit WaitInProgress(bool counted) : m_counted(counted) {
+        if (m_counted) {
+            ++g_waitsInProgress;
+        }
+    }
+    ~WaitInProgress() {
+        if (m_counted) {
+            --g_waitsInProgress;
+        }
+    }
+    WaitInProgress(const WaitInProgress&) = delete;
+    WaitInProgress& operator=(const WaitInProgress&) = delete;
+
+private:
+    bool m_counted;
+};
 
 SysEvent* liveEvent(HANDLE handle) {
     auto* event = static_cast<SysEvent*>(handle);
@@ -35,6 +56,7 @@ void SysEvent::reset() {
 
 DWORD SysEvent::wait(DWORD milliseconds) {
     std::unique_lock<std::mutex> lock(m_mutex);
+    const WaitInProgress counted(milliseconds != 0);
     auto signalled = [this] { return m_signalled; };
     if (milliseconds == INFINITE) {
         m_changed.wait(lock, signalled);
@@ -95,4 +117,8 @@ BOOL CloseHandle(HANDLE handle) {
     }
     delete event;
     return TRUE;
+}
+
+int sysEventWaitsInProgress() {
+    return g_waitsInProgress.load();
 }

@@ -32,3 +32,8 @@ BOOL ResetEvent(HANDLE event);
 DWORD WaitForSingleObject(HANDLE event, DWORD milliseconds);
 // Destroys an event made by CreateEvent.
 BOOL CloseHandle(HANDLE event);
+
+// Test seam: how many threads are blocked in an event wait now (waits with a time-out of 0 only look
+// and are not counted). A test moves a manual clock once the thread it means to outlast a time-out
+// is counted here.
+int sysEventWaitsInProgress();

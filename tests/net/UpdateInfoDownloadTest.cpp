@@ -3,12 +3,15 @@
 // replaceable clock, and the harmless stops and exit handler.
 
 #include "net/UpdateInfoDownload.h"
+#include "platform/inet/WinInet.h"
 #include "platform/sys/SysClock.h"
+#include "platform/sys/SysEvent.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/support/ClockDriver.h"
 #include "tests/support/LoopbackBlocks.h"
 #include "tools/testserver/HttpResponder.h"
 
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <optional>
@@ -42,6 +45,30 @@ template <typename Condition> bool eventually(Condition condition) {
     }
     return true;
 }
+
+// Calls stop, which waits for a worker stalled in a read, while the clock jumps by the read's
+// time-out once stop waits. The caller makes sure that the worker waits in its read before (see
+// inetReadsWaiting), so that the read's time-out runs from the clock's reading now. Answers the
+// milliseconds of the clock that passed.
+template <typename Stop> uint64_t stopOnTheClock(ManualClock& clock, Stop stop) {
+    return callPastTimeOut(
+        clock, INTERNET_DEFAULT_TIMEOUT, [] { return sysEventWaitsInProgress() == 1; }, stop);
+}
+
+// Counts the body bytes taken, for the test to look at while the worker runs.
+class WatchedDownload : public CUpdateInfoDownload {
+public:
+    ~WatchedDownload() override { Stop(); }
+    bool OnData(const uint8_t* bytes, int count) override {
+        const bool taken = CUpdateInfoDownload::OnData(bytes, count);
+        m_taken += count;
+        return taken;
+    }
+    int taken() const { return m_taken.load(); }
+
+private:
+    std::atomic<int> m_taken{0};
+};
 
 // What the public functions and the debug output showed of one download.
 struct Outcome {
@@ -212,24 +239,24 @@ TEST_F(UpdateInfoDownloadTest, NothingListeningIsAnErrorAndNoDownloaderMeansNoth
 }
 
 TEST_F(UpdateInfoDownloadTest, StopDuringAStalledBodyReturnsWithinTheReadTimeOut) {
+    const std::string text(3000, 't');
+    ManualClock clock;
+    // Made before the responder: when an assertion ends the test early, the responder goes first and
+    // its closed connection ends the worker's stalled read.
+    WatchedDownload download;
     HttpResponder responder(nextAddress());
-    responder.setText(std::string(3000, 't'));
+    responder.setText(text);
     responder.setReply(HttpReply::StallInBody);
     ASSERT_TRUE(responder.start());
-    ManualClock clock;
-    CUpdateInfoDownload download;
     testing::internal::CaptureStderr();
     ASSERT_EQ(download.Start(("http://" + responder.hostAndPort() + "/update/info.txt").c_str()), 0);
-    ASSERT_TRUE(eventually([&] { return responder.stalled() == 1 && download.GetState() == 3; }));
-    const uint64_t before = clock.microseconds();
-    {
-        // 20 ms of the clock for each real millisecond: the 5 s read time-out passes in a blink.
-        ClockDriver driver(clock, 20);
-        download.Stop();
-    }
-    const uint64_t waitedMs = (clock.microseconds() - before) / 1000;
+    // The responder sends the first half of the text; the worker has taken it and waits in its next read.
+    const int half = static_cast<int>(text.size() / 2);
+    ASSERT_TRUE(eventually([&] { return download.taken() == half && inetReadsWaiting() == 1; }));
+    EXPECT_EQ(download.GetState(), 3);
+    const uint64_t waitedMs = stopOnTheClock(clock, [&] { download.Stop(); });
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_LT(waitedMs, 5000u + 2000u) << "the stop waited past the read time-out";
+    EXPECT_LE(waitedMs, uint64_t{INTERNET_DEFAULT_TIMEOUT}) << "the stop waited past the read time-out";
     EXPECT_EQ(download.GetState(), 5);
     EXPECT_EQ(download.IsRunning(), 0);
     EXPECT_EQ(download.IsFinished(), 0);
@@ -257,12 +284,12 @@ TEST_F(UpdateInfoDownloadTest, ExitHandlerStopsARunningDownload) {
     ManualClock clock;
     testing::internal::CaptureStderr();
     startUpdateInfoDownload();
-    ASSERT_TRUE(eventually([&] { return responder.stalled() == 1; }));
+    // No body comes: the worker waits in its first read.
+    ASSERT_TRUE(eventually([&] { return responder.stalled() == 1 && inetReadsWaiting() == 1; }));
     EXPECT_EQ(getUpdateInfoState(), 0);
-    {
-        ClockDriver driver(clock, 20);
-        destroyUpdateInfoDownload();
-    }
+    const uint64_t waitedMs = stopOnTheClock(clock, destroyUpdateInfoDownload);
+    EXPECT_LE(waitedMs, uint64_t{INTERNET_DEFAULT_TIMEOUT})
+        << "the exit handler waited past the read time-out";
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(getUpdateInfoState(), 1);
     EXPECT_TRUE(inOrder(log, {"HTTP: error Cannot read data !\n", "HTTP: download stopped !\n"}));

@@ -1,5 +1,6 @@
 #include "platform/sys/SysEvent.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -41,4 +42,20 @@ TEST(SysEvent, ClosedHandleFailsInsteadOfReachingFreedMemory) {
     EXPECT_FALSE(ResetEvent(event));
     EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_FAILED);
     EXPECT_FALSE(CloseHandle(event));
+}
+
+TEST(SysEvent, WaitsInProgressCountABlockedWaiter) {
+    HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(sysEventWaitsInProgress(), 0);
+    std::atomic<DWORD> waited{0};
+    std::thread waiter([&] { waited = WaitForSingleObject(event, INFINITE); });
+    while (sysEventWaitsInProgress() != 1) {
+        std::this_thread::yield();
+    }
+    SetEvent(event);
+    waiter.join();
+    EXPECT_EQ(waited.load(), WAIT_OBJECT_0);
+    EXPECT_EQ(sysEventWaitsInProgress(), 0);
+    CloseHandle(event);
 }
