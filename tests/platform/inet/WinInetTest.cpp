@@ -1,7 +1,9 @@
 #include "platform/inet/WinInet.h"
 
 #include "LoopbackHttpServer.h"
+#include "platform/sys/SysClock.h"
 #include "platform/sys/SysEvent.h"
+#include "tests/support/ClockDriver.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -219,10 +221,16 @@ TEST_F(WinInetTest, ShortBodyFailsTheRead) {
     InternetCloseHandle(request);
 }
 
+// The receive time-out runs on the process clock: a manual clock that stands still lets the open
+// and the first read take their time; it moves only while a call is meant to time out.
 TEST_F(WinInetTest, StalledServerTimesOut) {
+    ManualClock clock;
     setReceiveTimeout(200);
     LoopbackHttpServer silent({"", false, true});
-    EXPECT_EQ(open(silent.url("/")), nullptr);
+    {
+        ClockDriver driver(clock, 20);
+        EXPECT_EQ(open(silent.url("/")), nullptr);
+    }
     EXPECT_EQ(lastError(), ERROR_INTERNET_TIMEOUT);
 
     LoopbackHttpServer stalling({response("200 OK", "Content-Length: 100\r\n", "ten bytes!"), true});
@@ -232,9 +240,16 @@ TEST_F(WinInetTest, StalledServerTimesOut) {
     DWORD read = 0;
     ASSERT_TRUE(InternetReadFile(request, buffer, sizeof(buffer), &read));
     EXPECT_EQ(std::string(buffer, read), "ten bytes!");
-    EXPECT_FALSE(InternetReadFile(request, buffer, sizeof(buffer), &read));
+    EXPECT_EQ(inetReadsWaiting(), 0);
+    BOOL readMore = TRUE;
+    const uint64_t waitedMs = callPastTimeOut(
+        clock, 200, [] { return inetReadsWaiting() == 1; },
+        [&] { readMore = InternetReadFile(request, buffer, sizeof(buffer), &read); });
+    EXPECT_FALSE(readMore);
+    EXPECT_LE(waitedMs, 200u) << "the read waited past its time-out";
     EXPECT_EQ(read, 0u);
     EXPECT_EQ(lastError(), ERROR_INTERNET_TIMEOUT);
+    EXPECT_EQ(inetReadsWaiting(), 0);
     InternetCloseHandle(request);
 }
 
