@@ -12,18 +12,41 @@
 #include "platform/win/WinTestInput.h"
 #include "tests/platform/d3d8/TestPresentParams.h"
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
 
-std::atomic<int> g_drawn{0};
+// The splash thread moves the manual clock itself as it waits, so it would soon reach its second
+// picture: from its third picture on it waits in the report until the test has looked at the window.
+constexpr int kDrawsBeforeHold = 3;
+std::mutex g_drawsLock;
+std::condition_variable g_drawsChanged;
+int g_drawn = 0;
+bool g_holding = true;
 
 void countDraw(int, DWORD) {
+    std::unique_lock<std::mutex> lock(g_drawsLock);
     ++g_drawn;
+    g_drawsChanged.wait(lock, [] { return g_drawn < kDrawsBeforeHold || !g_holding; });
+}
+
+int drawn() {
+    std::lock_guard<std::mutex> lock(g_drawsLock);
+    return g_drawn;
+}
+
+void holdDraws(bool hold) {
+    {
+        std::lock_guard<std::mutex> lock(g_drawsLock);
+        g_holding = hold;
+        g_drawn = 0;
+    }
+    g_drawsChanged.notify_all();
 }
 
 struct Pixel {
@@ -64,22 +87,26 @@ TEST(SplashOnTheDevice, PicturesReachTheWindowWhileTheMainThreadUsesTheDevice) {
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
               D3D_OK);
 
-    g_drawn = 0;
+    holdDraws(true);
     setSplashDrawObserver(countDraw);
     {
         ManualClock clock;
         startSplash(window, dir.path("copyrights.jpg").c_str(), dir.path("velkari.jpg").c_str());
         EXPECT_TRUE(winSurfacePresentationOn(window));
         // The main thread keeps loading through the device while the splash thread presents.
-        ASSERT_TRUE(eventually([&] {
+        const bool presented = eventually([&] {
             EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
-            return g_drawn.load() >= 3;
-        }));
-        Pixel centre = windowPixel(window, 100, 75);
-        EXPECT_GT(centre.red, 200);
-        EXPECT_LT(centre.blue, 60);
-        Pixel corner = windowPixel(window, 2, 2); // outside the centred picture: black
-        EXPECT_LT(corner.red, 20);
+            return drawn() >= kDrawsBeforeHold;
+        });
+        EXPECT_TRUE(presented);
+        if (presented) {
+            Pixel centre = windowPixel(window, 100, 75);
+            EXPECT_GT(centre.red, 200);
+            EXPECT_LT(centre.blue, 60);
+            Pixel corner = windowPixel(window, 2, 2); // outside the centred picture: black
+            EXPECT_LT(corner.red, 20);
+        }
+        holdDraws(false);
         stopSplash();
     }
     setSplashDrawObserver(nullptr);
