@@ -22,14 +22,24 @@ namespace {
 
 constexpr int kLoopbackBlock = loopback::blockOf("test_net");
 static_assert(kLoopbackBlock != 0);
-// A sender that is not the server: the last address of the block, far from the tests' own.
-constexpr int kStrangerAddress = 65534;
+// A sender that is not the server: an address near the end of the block, far from the tests' own.
+constexpr int kStrangerAddress = 65000;
 constexpr int LOGIN_TRIES_FOR_TEST = 10;
 
-// Each test talks to its own loopback address, since the port is fixed.
-std::string nextServerAddress() {
-    static int last = 0;
-    return loopback::address(kLoopbackBlock, ++last);
+// A UDP socket bound to address:port, or -1.
+int boundSocket(const std::string& address, uint16_t port) {
+    const int socketFd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_port = htons(port);
+    if (socketFd < 0 || inet_pton(AF_INET, address.c_str(), &where.sin_addr) != 1 ||
+        bind(socketFd, reinterpret_cast<sockaddr*>(&where), sizeof(where)) != 0) {
+        if (socketFd >= 0) {
+            close(socketFd);
+        }
+        return -1;
+    }
+    return socketFd;
 }
 
 Bytes bytesOf(const std::string& text) {
@@ -44,10 +54,16 @@ class GameClientTest : public ::testing::Test {
 protected:
     void TearDown() override { winsock::winsockClearFaults(); }
 
+    // Each test talks to its own loopback address, since the port is fixed: the next one of the
+    // block that the server can bind.
     void SetUp() override {
-        address = nextServerAddress();
-        server = std::make_unique<TestServer>(address, GAME_SERVER_PORT);
-        ASSERT_TRUE(server->start());
+        static int next = 0;
+        ++next;
+        address = loopback::takeAddress(kLoopbackBlock, next, [&](const std::string& candidate) {
+            server = std::make_unique<TestServer>(candidate, GAME_SERVER_PORT);
+            return server->start();
+        });
+        ASSERT_FALSE(address.empty());
     }
 
     int connect(int timeoutMs = 4000) {
@@ -76,6 +92,15 @@ protected:
 };
 
 } // namespace
+
+// A second server on a held address is refused instead of sharing it (and taking its datagrams),
+// so that takeAddress moves on.
+TEST_F(GameClientTest, HeldAddressCannotBeBoundTwice) {
+    TestServer second(address, GAME_SERVER_PORT);
+    EXPECT_FALSE(second.start());
+    ASSERT_EQ(connect(), 0);
+    EXPECT_EQ(server->loginAttempts(), 1);
+}
 
 TEST_F(GameClientTest, LogInSendsTheThreeTextsAndStartsTheSession) {
     ASSERT_EQ(connect(), 0);
@@ -440,13 +465,12 @@ TEST_F(GameClientTest, ForeignSenderIsIgnored) {
     ASSERT_EQ(connect(), 0);
     sockaddr_in clientAddress{};
     ASSERT_TRUE(server->peerAddress(&clientAddress));
-    int stranger = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in strangerAddress{};
-    strangerAddress.sin_family = AF_INET;
-    strangerAddress.sin_port = htons(GAME_SERVER_PORT);
-    inet_pton(AF_INET, loopback::address(kLoopbackBlock, kStrangerAddress).c_str(),
-              &strangerAddress.sin_addr);
-    ASSERT_EQ(bind(stranger, reinterpret_cast<sockaddr*>(&strangerAddress), sizeof(strangerAddress)), 0);
+    int stranger = -1;
+    int strangerAt = kStrangerAddress;
+    ASSERT_FALSE(loopback::takeAddress(kLoopbackBlock, strangerAt, [&](const std::string& candidate) {
+                     stranger = boundSocket(candidate, GAME_SERVER_PORT);
+                     return stranger >= 0;
+                 }).empty());
     Bytes forged = testserver::serverFrame(server->session(), testserver::kCmdData, bytesOf("forged"));
     sendto(stranger, forged.data(), forged.size(), 0, reinterpret_cast<sockaddr*>(&clientAddress),
            sizeof(clientAddress));

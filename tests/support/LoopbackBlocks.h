@@ -2,7 +2,9 @@
 // Loopback addresses of the programs that start a server. The game port is fixed (2001), so programs
 // that CTest runs side by side must never share an address: each takes its own block 127.B.0.0/16
 // from this table, and each of its tests one address inside the block. 127.0.0.0/16 (B = 0) stays
-// for the demo and manual runs. A new program that starts a server adds its row here.
+// for the demo and manual runs. A new program that starts a server adds its row here. Another run of
+// the same program (from a second checkout on the machine) uses the same block: servers on a fixed
+// port take their address with takeAddress, which skips addresses held by the other run.
 
 #include <cstddef>
 #include <iterator>
@@ -54,6 +56,22 @@ inline std::string address(int block, int n) {
         return {};
     }
     return "127." + std::to_string(block) + "." + std::to_string(n >> 8) + "." + std::to_string(n & 0xFF);
+}
+
+// Calls take(address) with the n-th address of the block, then the following ones, until take
+// answers true (it binds a server there and answers whether that worked). Answers the address
+// taken and leaves n on it; empty when the block ends or `tries` addresses in a row were held.
+template <typename Take> std::string takeAddress(int block, int& n, Take take, int tries = 64) {
+    for (int i = 0; i < tries; ++i, ++n) {
+        std::string candidate = address(block, n);
+        if (candidate.empty()) {
+            return {};
+        }
+        if (take(candidate)) {
+            return candidate;
+        }
+    }
+    return {};
 }
 
 } // namespace loopback

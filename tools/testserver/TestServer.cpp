@@ -37,8 +37,7 @@ bool TestServer::start() {
     if (m_socket < 0) {
         return false;
     }
-    int reuse = 1;
-    setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+    // No SO_REUSEADDR: on UDP it would let a second server share the address and take its datagrams.
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(m_port);
