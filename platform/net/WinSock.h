@@ -133,5 +133,8 @@ void winsockClearFaults();
 // How many threads are inside WSAWaitForMultipleEvents now, past reading the clock for their
 // time-out: a test moves a manual clock only once the waiter it means to time out is counted here.
 int winsockWaitsInProgress();
+// How many waits have begun so far (counted where winsockWaitsInProgress counts them): a test that
+// moves a manual clock step by step waits for the next one to begin before its next step.
+uint64_t winsockWaitsStarted();
 
 } // namespace winsock

@@ -28,6 +28,7 @@ constexpr uint64_t kSliceMicroseconds = 50000;
 std::atomic<int> g_createEventFault{-1};
 std::atomic<int> g_waitFault{-1};
 std::atomic<int> g_waitsInProgress{0};
+std::atomic<uint64_t> g_waitsStarted{0};
 
 // True when this call is the one an injected fault makes fail.
 bool takeFault(std::atomic<int>& fault) {
@@ -40,9 +41,12 @@ bool takeFault(std::atomic<int>& fault) {
     return false;
 }
 
-// Counts a thread as waiting for as long as it lives.
+// Counts a thread as waiting for as long as it lives, and each wait begun.
 struct WaitInProgress {
-    WaitInProgress() { ++g_waitsInProgress; }
+    WaitInProgress() {
+        ++g_waitsInProgress;
+        ++g_waitsStarted;
+    }
     ~WaitInProgress() { --g_waitsInProgress; }
     WaitInProgress(const WaitInProgress&) = delete;
     WaitInProgress& operator=(const WaitInProgress&) = delete;
@@ -240,6 +244,10 @@ void winsockClearFaults() {
 
 int winsockWaitsInProgress() {
     return g_waitsInProgress.load();
+}
+
+uint64_t winsockWaitsStarted() {
+    return g_waitsStarted.load();
 }
 
 } // namespace winsock

@@ -2,7 +2,6 @@
 #include "engine/ClientVersion.h"
 #include "net/ServerWarning.h"
 #include "platform/sys/SysClock.h"
-#include "tests/support/ClockDriver.h"
 #include "tests/support/LoopbackBlocks.h"
 #include "tools/testserver/TestServer.h"
 
@@ -71,6 +70,24 @@ protected:
                               formatClientVersion().c_str(), timeoutMs);
     }
 
+    // Calls connect while each of its first `tries` tries times out: the clock jumps by the time-out
+    // once the server has the try's log-in and the client waits for the reply, however slowly the
+    // threads are scheduled.
+    int connectTimingOut(ManualClock& clock, int tries, int timeoutMs = 4000) {
+        std::thread mover([&] {
+            constexpr int kRealLimitMs = 10000;
+            for (int k = 1; k <= tries; ++k) {
+                server->waitUntil(
+                    [&] { return server->loginAttempts() >= k && winsock::winsockWaitsInProgress() == 1; },
+                    kRealLimitMs);
+                clock.advance(timeoutMs);
+            }
+        });
+        const int result = connect(timeoutMs);
+        mover.join();
+        return result;
+    }
+
     // Waits for a message from the ring; empty when none arrives.
     std::string receive() {
         std::string text;
@@ -126,10 +143,7 @@ TEST_F(GameClientTest, NoAnswerForTenTriesGivesMinusTwo) {
     std::deque<LoginReply> silence(10, LoginReply::silent());
     server->scriptLogin(silence);
     uint64_t start = clock.microseconds();
-    {
-        ClockDriver driver(clock);
-        EXPECT_EQ(connect(), -2);
-    }
+    EXPECT_EQ(connectTimingOut(clock, 10), -2);
     EXPECT_EQ(server->loginAttempts(), 10);
     EXPECT_GE(clock.microseconds() - start, 40000000u);
     EXPECT_FALSE(client.IsConnected());
@@ -140,8 +154,7 @@ TEST_F(GameClientTest, AcceptedOnTheTenthTry) {
     std::deque<LoginReply> script(9, LoginReply::silent());
     script.push_back(LoginReply::accept());
     server->scriptLogin(script);
-    ClockDriver driver(clock);
-    EXPECT_EQ(connect(), 0);
+    EXPECT_EQ(connectTimingOut(clock, 9), 0);
     EXPECT_EQ(server->loginAttempts(), 10);
 }
 
@@ -193,23 +206,28 @@ TEST_F(GameClientTest, EndlessSkipsStayWithinTenTimeOuts) {
     ManualClock clock;
     const uint64_t start = clock.microseconds();
     std::atomic<bool> done{false};
-    // The server keeps sending skips while the clock runs; the loop is bounded so that a client
-    // without a bound still ends the test.
+    // The server keeps sending skips while the clock runs: one step and one skip each time the client
+    // has begun a new wait, so that the clock never runs ahead of a client that is slow to be
+    // scheduled. The loop is bounded so that a client without a bound still ends the test.
     std::thread flood([&] {
+        constexpr int kRealLimitMs = 10000;
         for (int i = 0; i < 5000 && !done; ++i) {
+            const uint64_t waitsBefore = winsock::winsockWaitsStarted();
             clock.advance(kStepMs);
             server->sendRaw(skip);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            server->waitUntil([&] { return done || winsock::winsockWaitsStarted() > waitsBefore; },
+                              kRealLimitMs);
         }
     });
     int result = connect(kTimeoutMs);
     done = true;
     flood.join();
     EXPECT_EQ(result, -2);
+    EXPECT_TRUE(server->waitUntil([&] { return server->loginAttempts() >= LOGIN_TRIES_FOR_TEST; }));
     EXPECT_EQ(server->loginAttempts(), LOGIN_TRIES_FOR_TEST);
     const uint64_t elapsedMs = (clock.microseconds() - start) / 1000;
     EXPECT_GE(elapsedMs, 10u * kTimeoutMs);
-    // Ten time-outs, and some steps of the flood for the scheduling of the two threads.
+    // Ten time-outs, each passed by at most one step of the flood.
     EXPECT_LE(elapsedMs, 11u * kTimeoutMs);
 }
 

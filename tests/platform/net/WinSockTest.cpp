@@ -324,6 +324,7 @@ TEST(WinSockFaults, WaitsInProgressCountsABlockedWaiter) {
     WSAEVENT event = WSACreateEvent();
     ASSERT_NE(event, WSA_INVALID_EVENT);
     EXPECT_EQ(winsockWaitsInProgress(), 0);
+    const uint64_t startedBefore = winsockWaitsStarted();
     std::atomic<DWORD> waited{0};
     std::thread waiter([&] { waited = WSAWaitForMultipleEvents(1, &event, FALSE, WSA_INFINITE, FALSE); });
     while (winsockWaitsInProgress() != 1) {
@@ -333,6 +334,7 @@ TEST(WinSockFaults, WaitsInProgressCountsABlockedWaiter) {
     waiter.join();
     EXPECT_EQ(waited.load(), WSA_WAIT_EVENT_0);
     EXPECT_EQ(winsockWaitsInProgress(), 0);
+    EXPECT_EQ(winsockWaitsStarted(), startedBefore + 1);
     WSACloseEvent(event);
 }
 
