@@ -4,6 +4,7 @@
 #include "engine/ArchiveFile.h"
 #include "engine/EngineGlobals.h"
 #include "engine/MemFile.h"
+#include "fx/FxBoidEmitter.h"
 #include "fx/FxDropEmitter.h"
 #include "fx/FxEmitter15.h"
 #include "fx/FxEmitter25.h"
@@ -113,6 +114,14 @@ FxEmitter25* FxManager::CreateEmitter25() {
     return Made(new FxEmitter25(this), "flare magico 128.bmp");
 }
 
+FxBoidEmitter* FxManager::CreateBoidEmitter(FxEmitter* particleEmitter) {
+    auto* boids = new FxBoidEmitter(this);
+    PrepareEmitter(boids, nullptr);
+    boids->setParticleEmitter(this, particleEmitter);
+    RegisterEmitter(boids);
+    return boids;
+}
+
 FxEmitter* FxManager::CreateByTypeId(int32_t typeId) {
     switch (typeId) {
     case FxFireEmitter::kTypeId:
@@ -129,12 +138,14 @@ FxEmitter* FxManager::CreateByTypeId(int32_t typeId) {
         return CreateEmitter15();
     case FxEmitter25::kTypeId:
         return CreateEmitter25();
+    case FxBoidEmitter::kTypeId:
+        return CreateBoidEmitter(nullptr);
     default:
         return nullptr;
     }
 }
 
-FxEmitter* FxManager::CreateFromStream(FxStream& in, bool fromArchive) {
+FxEmitter* FxManager::CreateByType(FxStream& in) {
     int32_t typeId = 0;
     if (!in.ReadInt32(typeId) || !in.SeekRelative(-4)) {
         return nullptr;
@@ -145,7 +156,7 @@ FxEmitter* FxManager::CreateFromStream(FxStream& in, bool fromArchive) {
     if (emitter == nullptr) {
         return nullptr;
     }
-    if (!emitter->LoadFromStream(in, 0) && fromArchive) {
+    if (!emitter->LoadFromStream(in, 0) && in.FromArchive()) {
         RemoveEmitter(emitter);
         return nullptr;
     }
@@ -154,12 +165,12 @@ FxEmitter* FxManager::CreateFromStream(FxStream& in, bool fromArchive) {
 
 FxEmitter* FxManager::CreateByType(FILE* file) {
     FxFileStream in(file);
-    return CreateFromStream(in, false);
+    return CreateByType(in);
 }
 
 FxEmitter* FxManager::CreateByType(CMemFile& file) {
     FxMemStream in(file);
-    return CreateFromStream(in, true);
+    return CreateByType(in);
 }
 
 FxEmitter* FxManager::loadEmitterFile(const char* path) {

@@ -10,6 +10,7 @@
 
 class CArchiveFile;
 class CMemFile;
+class FxBoidEmitter;
 class FxDropEmitter;
 class FxEmitter15;
 class FxEmitter25;
@@ -56,6 +57,8 @@ public:
     FxSnowEmitter* CreateSnowEmitter();
     FxEmitter15* CreateEmitter15();
     FxEmitter25* CreateEmitter25();
+    // A boid emitter with the particle emitter (or none) that shows its boids.
+    FxBoidEmitter* CreateBoidEmitter(FxEmitter* particleEmitter);
     // The factories' first step: device and eye, and the default texture when the factories load
     // them and a name is given.
     void PrepareEmitter(FxEmitter* emitter, const char* defaultTexture);
@@ -63,6 +66,7 @@ public:
     // and for an archive entry whose base part is refused.
     FxEmitter* CreateByType(FILE* file);
     FxEmitter* CreateByType(CMemFile& file);
+    FxEmitter* CreateByType(FxStream& in);
     // With the sound companion (path + "._s_").
     FxEmitter* loadEmitterFile(const char* path);
     // From the archive (null: the game archive), with the sound companion entry.
@@ -98,7 +102,6 @@ private:
     void StorePointers(IDirect3DDevice8** device, const D3DXMATRIX* view, const D3DXMATRIX* world,
                        const D3DXVECTOR3* eye, const D3DXVECTOR3* lookAt);
     FxEmitter* CreateByTypeId(int32_t typeId);
-    FxEmitter* CreateFromStream(FxStream& in, bool fromArchive);
     template <class T> T* Made(T* emitter, const char* defaultTexture);
 
     void UpdateEmitters();

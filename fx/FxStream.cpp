@@ -41,6 +41,16 @@ bool FxFileStream::SeekRelative(int offset) {
     return std::fseek(m_pFile, offset, SEEK_CUR) == 0;
 }
 
+long FxFileStream::Remaining() {
+    const long at = std::ftell(m_pFile);
+    if (at < 0 || std::fseek(m_pFile, 0, SEEK_END) != 0) {
+        return 0;
+    }
+    const long end = std::ftell(m_pFile);
+    std::fseek(m_pFile, at, SEEK_SET);
+    return end > at ? end - at : 0;
+}
+
 int FxMemStream::Read(void* destination, int n) {
     return m_File.Read(destination, n);
 }
@@ -51,4 +61,8 @@ int FxMemStream::Write(const void* source, int n) {
 
 bool FxMemStream::SeekRelative(int offset) {
     return m_File.Seek(offset, 1) >= 0;
+}
+
+long FxMemStream::Remaining() {
+    return m_File.GetRemaining();
 }

@@ -27,6 +27,10 @@ public:
     virtual int Write(const void* source, int n) = 0;
     // Moves the cursor by offset bytes from where it is; false when that leaves the data.
     virtual bool SeekRelative(int offset) = 0;
+    // Bytes left after the cursor.
+    virtual long Remaining() = 0;
+    // True for an archive entry (a memory file), false for a disk file.
+    virtual bool FromArchive() const = 0;
 
     // False when fewer than 4 bytes were left (the value is then 0).
     bool ReadInt32(int32_t& value);
@@ -41,6 +45,8 @@ public:
     int Read(void* destination, int n) override;
     int Write(const void* source, int n) override;
     bool SeekRelative(int offset) override;
+    long Remaining() override;
+    bool FromArchive() const override { return false; }
 
 private:
     FILE* m_pFile;
@@ -53,6 +59,8 @@ public:
     int Read(void* destination, int n) override;
     int Write(const void* source, int n) override;
     bool SeekRelative(int offset) override;
+    long Remaining() override;
+    bool FromArchive() const override { return true; }
 
 private:
     CMemFile& m_File;

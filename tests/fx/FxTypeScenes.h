@@ -3,6 +3,7 @@
 // near the origin, set up so that its particles stay within a few units of it, and the number of
 // updates to run before the frame. The camera looks at the origin from 20 units in front of it.
 
+#include "fx/FxBoidEmitter.h"
 #include "fx/FxDropEmitter.h"
 #include "fx/FxEmitter15.h"
 #include "fx/FxEmitter25.h"
@@ -103,6 +104,23 @@ inline std::vector<FxTypeScene> fxTypeScenes() {
              return sparks;
          },
          3, 2},
+        {"boids",
+         [](FxManager& m) -> FxEmitter* {
+             FxFlareEmitter* flare = m.CreateFlareEmitter();
+             flare->setBlendKind(0);
+             flare->m_fParticleSize = 20.0f;
+             FxBoidEmitter* boids = m.CreateBoidEmitter(flare);
+             boids->m_fRangeMinimum = 3.0f;
+             boids->m_fRangeMaximum = 3.0f;
+             boids->m_vVelocity = D3DXVECTOR3(1.0f, 0.0f, 0.0f);
+             boids->m_iParticlesPerEmission = 2;
+             boids->Start();
+             // The flock's target: the origin, which it turns to.
+             static const D3DXVECTOR3 target(0.0f, 0.0f, 0.0f);
+             boids->SetTarget(&target, 0);
+             return boids;
+         },
+         8, 1},
         {"spiral",
          [](FxManager& m) -> FxEmitter* {
              FxEmitter25* spiral = m.CreateEmitter25();

@@ -2,6 +2,7 @@
 
 #include "tools/demogen/DemoImages.h"
 #include "tools/demogen/DemoSounds.h"
+#include "tools/fxwriter/FxBoidFile.h"
 #include "tools/fxwriter/FxTypeFiles.h"
 
 namespace {
@@ -97,6 +98,41 @@ FxFileDesc spiralFile() {
     return file;
 }
 
+// The boids' sprites: small white flares that last long enough for a flock.
+FxFileDesc boidSprites(float size) {
+    FxFileDesc file = fxFlareFile();
+    file.base.particleSize = size;
+    file.base.particleLifetime = 6.0f;
+    file.base.sourceBlend = kFxBlendOne;
+    file.base.destinationBlend = kFxBlendOne;
+    file.base.colour = 0xFFFFE8B0;
+    return file;
+}
+
+// A swarm orbiting the emitter, its ring widening and narrowing as the script fades the ranges.
+FxFileDesc swarmFile() {
+    FxBoidSettings settings;
+    settings.script = {{"GenEnable", 1},         {"GenStyle", 0},          {"Fade", 1500},
+                       {"GenParam", 0, 0.002f},  {"GenParam", 1, 1.5f},    {"GenParam", 3, 1.5f},
+                       {"GenParam", 4, 0.8f},    {"Range", 0, 0.5f, 2.0f}, {"ParticlesPerFrame", 2},
+                       {"FramesPerParticle", 2}, {"Wait", 2000},           {"Range", 0, 2.5f, 4.0f},
+                       {"Wait", 2000},           {"Range", 0, 0.5f, 2.0f}};
+    const FxFileDesc sprites = boidSprites(6.0f);
+    FxFileDesc file = fxBoidFile(settings, &sprites);
+    file.base.name = "swarm";
+    return file;
+}
+
+// A flock that settles on the dots of the generator's picture, a greeting.
+FxFileDesc greetingFile() {
+    FxBoidSettings settings;
+    settings.script = {{"GenEnable", 1}, {"GenStyle", 3}, {"ParticlesPerFrame", 8}, {"FramesPerParticle", 1}};
+    const FxFileDesc sprites = boidSprites(1.5f);
+    FxFileDesc file = fxBoidFile(settings, &sprites);
+    file.base.name = "greeting";
+    return file;
+}
+
 } // namespace
 
 std::vector<DemoEntry> demoEffectEntries() {
@@ -113,8 +149,10 @@ std::vector<DemoEntry> demoEffectEntries() {
         {"FXPresets\\showcase\\fire.pep._s_", fxCompanionText("fire.wav")},
         {"FXPresets\\showcase\\flare.pep", encodeFxFile(flareFile())},
         {"FXPresets\\showcase\\fountain.pep", encodeFxFile(fountainFile())},
+        {"FXPresets\\showcase\\greeting.pep", encodeFxFile(greetingFile())},
         {"FXPresets\\showcase\\sparks.pep", encodeFxFile(sparksFile())},
         {"FXPresets\\showcase\\spiral.pep", encodeFxFile(spiralFile())},
+        {"FXPresets\\showcase\\swarm.pep", encodeFxFile(swarmFile())},
     };
     return entries;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The particle effects of the demo game directory: the emitter types' default textures (generated
 // pictures under "Textures\", plain BMP for the ".bmp" names), the rain ("FXPresets\rain.pep") and the
-// showcase's FX files ("FXPresets\showcase\"), the fire with its crackle companion, and the crackle in
-// the sound archive ("mfx\fire.wav").
+// showcase's FX files ("FXPresets\showcase\": fire with its crackle companion, flare, fountain, the
+// greeting flock, sparks, spiral and the orbiting swarm), and the crackle in the sound archive
+// ("mfx\fire.wav").
 
 #include <cstdint>
 #include <string>

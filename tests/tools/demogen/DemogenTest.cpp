@@ -92,9 +92,9 @@ TEST_F(Demogen, GameArchiveHoldsTexturesThatDecode) {
                           {"UTIL_TEXTURES\\Selection", 64, D3DFMT_A8R8G8B8}};
     CArchiveFile archive;
     ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
-    // The two pictures, the model set and the effects: 7 particle textures, the rain, the 5 showcase FX
+    // The two pictures, the model set and the effects: 7 particle textures, the rain, the 7 showcase FX
     // files and the fire's sound companion.
-    EXPECT_EQ(archive.GetCount(), 2 + static_cast<int>(makeModelSet().size()) + 14);
+    EXPECT_EQ(archive.GetCount(), 2 + static_cast<int>(makeModelSet().size()) + 16);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         ArchiveEntry entry{};
@@ -219,7 +219,9 @@ TEST_F(Demogen, ParticleTexturesEffectFilesAndTheCrackleReadBack) {
                               {"FXPresets\\showcase\\flare.pep", 2},
                               {"FXPresets\\showcase\\fountain.pep", 7},
                               {"FXPresets\\showcase\\sparks.pep", 15},
-                              {"FXPresets\\showcase\\spiral.pep", 25}};
+                              {"FXPresets\\showcase\\spiral.pep", 25},
+                              {"FXPresets\\showcase\\swarm.pep", 22},
+                              {"FXPresets\\showcase\\greeting.pep", 22}};
     FxManager manager;
     g_pGameArchive = &archive;
     for (const Effect& e : effects) {
