@@ -285,6 +285,7 @@ int CEMFMap::StreamAround(const EMFVec3& position) {
     if (SegmentCount() == 0) {
         return EMFERR_VALUE_OUT_OF_RANGE;
     }
+    ++m_nStreamPasses;
     float r = m_fViewDistance + kStreamMargin;
     int firstColumn, firstRow, lastColumn, lastRow;
     SegmentRange(position.x - r, position.z - r, firstColumn, firstRow);

@@ -69,6 +69,8 @@ public:
     int m_nKeepCount = 3;
     float m_fViewDistance = 100.0f;
     float m_fInvSegmentSize = 0.0f;
+    // Streaming passes run so far (the collision grid retries a failed load once per pass).
+    int m_nStreamPasses = 0;
 
 private:
     int OpenArchives(const char* basePath);
