@@ -110,31 +110,10 @@ void CMapBoxes::ClassifyBox(int index) {
         return;
     }
     box->flags = 0;
-    const std::vector<CollisionFace*>& faces = box->Sorted();
-    // Floors whose x-z rectangles do not overlap cannot hold each other's corners.
-    for (uint32_t i = box->endWallZ; i < box->endFloor && !(box->flags & BOX_STACKED); ++i) {
-        const CollisionFace& q = *faces[i];
-        const float qMinX = std::min({q.p0->x, q.p1->x, q.p2->x}),
-                    qMaxX = std::max({q.p0->x, q.p1->x, q.p2->x});
-        const float qMinZ = std::min({q.p0->z, q.p1->z, q.p2->z}),
-                    qMaxZ = std::max({q.p0->z, q.p1->z, q.p2->z});
-        for (uint32_t j = box->endWallZ; j < box->endFloor && !(box->flags & BOX_STACKED); ++j) {
-            const CollisionFace& r = *faces[j];
-            for (int k = 0; k < 3; ++k) {
-                const EMFVec3& s = r.Corner(k);
-                if (s.x < qMinX || s.x > qMaxX || s.z < qMinZ || s.z > qMaxZ) {
-                    continue;
-                }
-                const float k01 = (q.p1->x - s.x) * (q.p0->z - s.z) - (q.p1->z - s.z) * (q.p0->x - s.x);
-                const float k12 = (q.p2->x - s.x) * (q.p1->z - s.z) - (q.p2->z - s.z) * (q.p1->x - s.x);
-                const float k20 = (q.p0->x - s.x) * (q.p2->z - s.z) - (q.p0->z - s.z) * (q.p2->x - s.x);
-                if (k01 * k12 > 0.001f && k01 * k20 > 0.001f) {
-                    box->flags |= BOX_STACKED;
-                    break;
-                }
-            }
-        }
+    if (HasStackedFloors(*box)) {
+        box->flags |= BOX_STACKED;
     }
+    const std::vector<CollisionFace*>& faces = box->Sorted();
     for (uint32_t i = box->endFloor; i < box->total; ++i) {
         if (faces[i]->flags & FACE_FLAG_WATER) {
             box->flags |= BOX_WATER;
@@ -143,6 +122,79 @@ void CMapBoxes::ClassifyBox(int index) {
             box->flags |= BOX_LETHAL;
         }
     }
+}
+
+bool CMapBoxes::HasStackedFloors(const CollisionBox& box) {
+    const std::vector<CollisionFace*>& faces = box.Sorted();
+    const uint32_t first = box.endWallZ;
+    const uint32_t floors = box.endFloor - first;
+    if (floors == 0) {
+        return false;
+    }
+    // The floors' x-z rectangles go into the cells of a small grid over them, so that each corner is
+    // tested only against the floors whose rectangle can hold it.
+    struct Rect {
+        float minX, maxX, minZ, maxZ;
+    };
+    std::vector<Rect> rects(floors);
+    Rect all{1e30f, -1e30f, 1e30f, -1e30f};
+    for (uint32_t i = 0; i < floors; ++i) {
+        const CollisionFace& q = *faces[first + i];
+        rects[i] = {std::min({q.p0->x, q.p1->x, q.p2->x}), std::max({q.p0->x, q.p1->x, q.p2->x}),
+                    std::min({q.p0->z, q.p1->z, q.p2->z}), std::max({q.p0->z, q.p1->z, q.p2->z})};
+        all = {std::min(all.minX, rects[i].minX), std::max(all.maxX, rects[i].maxX),
+               std::min(all.minZ, rects[i].minZ), std::max(all.maxZ, rects[i].maxZ)};
+    }
+    constexpr int kCells = 8;
+    const float cellX = std::max(all.maxX - all.minX, 1e-3f) / kCells;
+    const float cellZ = std::max(all.maxZ - all.minZ, 1e-3f) / kCells;
+    auto cellOf = [](float offset, float size) {
+        return std::clamp(static_cast<int>(offset / size), 0, kCells - 1);
+    };
+    // Cell lists in one array: counted first, then filled from each cell's start.
+    uint32_t starts[kCells * kCells + 1] = {};
+    auto eachCell = [&](const Rect& rect, auto visit) {
+        for (int cz = cellOf(rect.minZ - all.minZ, cellZ); cz <= cellOf(rect.maxZ - all.minZ, cellZ); ++cz) {
+            for (int cx = cellOf(rect.minX - all.minX, cellX); cx <= cellOf(rect.maxX - all.minX, cellX);
+                 ++cx) {
+                visit(cx + kCells * cz);
+            }
+        }
+    };
+    for (uint32_t i = 0; i < floors; ++i) {
+        eachCell(rects[i], [&](int cell) { ++starts[cell + 1]; });
+    }
+    for (int cell = 0; cell < kCells * kCells; ++cell) {
+        starts[cell + 1] += starts[cell];
+    }
+    std::vector<uint32_t> listed(starts[kCells * kCells]);
+    uint32_t next[kCells * kCells];
+    std::copy(starts, starts + kCells * kCells, next);
+    for (uint32_t i = 0; i < floors; ++i) {
+        eachCell(rects[i], [&](int cell) { listed[next[cell]++] = i; });
+    }
+    for (uint32_t j = 0; j < floors; ++j) {
+        const CollisionFace& r = *faces[first + j];
+        for (int k = 0; k < 3; ++k) {
+            const EMFVec3& s = r.Corner(k);
+            const int cell = cellOf(s.x - all.minX, cellX) + kCells * cellOf(s.z - all.minZ, cellZ);
+            for (uint32_t n = starts[cell]; n < starts[cell + 1]; ++n) {
+                const uint32_t i = listed[n];
+                const Rect& rect = rects[i];
+                if (s.x < rect.minX || s.x > rect.maxX || s.z < rect.minZ || s.z > rect.maxZ) {
+                    continue;
+                }
+                const CollisionFace& q = *faces[first + i];
+                const float k01 = (q.p1->x - s.x) * (q.p0->z - s.z) - (q.p1->z - s.z) * (q.p0->x - s.x);
+                const float k12 = (q.p2->x - s.x) * (q.p1->z - s.z) - (q.p2->z - s.z) * (q.p1->x - s.x);
+                const float k20 = (q.p0->x - s.x) * (q.p2->z - s.z) - (q.p0->z - s.z) * (q.p2->x - s.x);
+                if (k01 * k12 > 0.001f && k01 * k20 > 0.001f) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
 }
 
 int CMapBoxes::getBoxNumber(const EMFVec3& pos) {
@@ -484,36 +536,51 @@ bool CMapBoxes::SweepBox(const CollisionBox& box, const EMFVec3& start, const EM
     return found;
 }
 
+CMapBoxes::SweepResult CMapBoxes::Trace(const EMFVec3& start, const EMFVec3& velocity, float acceleration,
+                                        double& limit, bool firstBoxOnly, const CollisionFace*& hit,
+                                        EMFVec3& hitPoint) {
+    for (Walk walk(*this, start, velocity); walk.t < limit;) {
+        const int index = WalkBox(walk);
+        if (index < 0) {
+            return SweepResult::LeftGrid;
+        }
+        const CollisionBox* box = Box(index);
+        if (!box) {
+            return SweepResult::Nothing;
+        }
+        if (SweepBox(*box, start, velocity, acceleration, limit, hit, hitPoint)) {
+            return SweepResult::Hit;
+        }
+        if (firstBoxOnly || !walk.Next() || walk.t > kLongestSweep) {
+            return SweepResult::Nothing;
+        }
+    }
+    return SweepResult::Nothing;
+}
+
 void CMapBoxes::SweepMove(TrajectoryRecord& record) {
     record.hitFace = nullptr;
     if (!finite(record.start) || !finite(record.velocity) || !std::isfinite(record.gravity) ||
         !std::isfinite(record.timeLimit)) {
         return;
     }
-    const float acceleration = -6.0f * record.gravity;
-    for (Walk walk(*this, record.start, record.velocity); walk.t < record.timeLimit && !record.hitFace;) {
-        const int index = WalkBox(walk);
-        if (index < 0) {
-            record.timeLimit = 0.0;
-            return;
-        }
-        const CollisionBox* box = Box(index);
-        if (!box) {
-            return;
-        }
-        const CollisionFace* hit = nullptr;
-        EMFVec3 hitPoint{};
-        if (SweepBox(*box, record.start, record.velocity, acceleration, record.timeLimit, hit, hitPoint)) {
-            const Plane plane = PlaneOf(*hit);
-            record.hitFace = hit;
-            record.hitNormal = {plane.a, plane.b, plane.c};
-            record.hitEdge = sub(*hit->p0, *hit->p1);
-            record.hitPoint = hitPoint;
-            return;
-        }
-        if (!walk.Next() || walk.t > kLongestSweep) {
-            return;
-        }
+    const CollisionFace* hit = nullptr;
+    EMFVec3 hitPoint{};
+    switch (Trace(record.start, record.velocity, -6.0f * record.gravity, record.timeLimit, false, hit,
+                  hitPoint)) {
+    case SweepResult::LeftGrid:
+        record.timeLimit = 0.0;
+        break;
+    case SweepResult::Hit: {
+        const Plane plane = PlaneOf(*hit);
+        record.hitFace = hit;
+        record.hitNormal = {plane.a, plane.b, plane.c};
+        record.hitEdge = sub(*hit->p0, *hit->p1);
+        record.hitPoint = hitPoint;
+        break;
+    }
+    case SweepResult::Nothing:
+        break;
     }
 }
 
@@ -523,31 +590,24 @@ void CMapBoxes::SweepRadius(const EMFVec3& p, const EMFVec3& v, float g, float* 
     }
     const bool onlyFirstBox = std::fabs(v.x) < 0.1f && std::fabs(v.z) < 0.1f;
     double limit = *timeLimit;
-    for (Walk walk(*this, p, v); walk.t < limit;) {
-        const int index = WalkBox(walk);
-        if (index < 0) {
-            *timeLimit = 0.0f;
-            return;
+    const CollisionFace* hit = nullptr;
+    EMFVec3 hitPoint{};
+    switch (Trace(p, v, g, limit, onlyFirstBox, hit, hitPoint)) {
+    case SweepResult::LeftGrid:
+        *timeLimit = 0.0f;
+        break;
+    case SweepResult::Hit: {
+        const Plane plane = PlaneOf(*hit);
+        *timeLimit = static_cast<float>(limit);
+        if (normal) {
+            normal[0] = plane.a;
+            normal[1] = plane.b;
+            normal[2] = plane.c;
         }
-        const CollisionBox* box = Box(index);
-        if (!box) {
-            return;
-        }
-        const CollisionFace* hit = nullptr;
-        EMFVec3 hitPoint{};
-        if (SweepBox(*box, p, v, g, limit, hit, hitPoint)) {
-            const Plane plane = PlaneOf(*hit);
-            *timeLimit = static_cast<float>(limit);
-            if (normal) {
-                normal[0] = plane.a;
-                normal[1] = plane.b;
-                normal[2] = plane.c;
-            }
-            return;
-        }
-        if (onlyFirstBox || !walk.Next()) {
-            return;
-        }
+        break;
+    }
+    case SweepResult::Nothing:
+        break;
     }
 }
 

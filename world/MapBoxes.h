@@ -102,6 +102,8 @@ private:
         float Dot(const EMFVec3& p) const { return a * p.x + b * p.y + c * p.z; }
     };
     static Plane PlaneOf(const CollisionFace& face);
+    // Whether a corner of one floor of the box lies strictly inside another floor seen from above.
+    static bool HasStackedFloors(const CollisionBox& box);
     static bool HasShortEdge(const CollisionFace& face);
     static float Tolerance(const CollisionFace& face);
     // The walk of a query along origin + velocity t over the table's boxes, one box after the other in
@@ -123,6 +125,11 @@ private:
     int BoxOver(const EMFVec3& point);
     // The index of the walk's current box (loading its segment when needed), -1 off the table.
     int WalkBox(const Walk& walk);
+    enum class SweepResult { Nothing, Hit, LeftGrid };
+    // Walks an arc box by box until a box yields a crossing before limit (which becomes its time), the
+    // arc leaves the grid, or the walk ends.
+    SweepResult Trace(const EMFVec3& start, const EMFVec3& velocity, float acceleration, double& limit,
+                      bool firstBoxOnly, const CollisionFace*& hit, EMFVec3& hitPoint);
     // The earliest crossing within the box of start + velocity t + (0, acceleration t^2 / 2, 0) before
     // limit: walls as a line when nearly vertical, everything else as a quadratic.
     bool SweepBox(const CollisionBox& box, const EMFVec3& start, const EMFVec3& velocity, float acceleration,

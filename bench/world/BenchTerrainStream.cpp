@@ -2,7 +2,8 @@
 // streaming pass (inflating and decoding the segments that enter the square, ageing and unloading)
 // against inflating alone the same entries in the same order; and the same walk of the render map
 // (render segments with their vertex buffers, raised faces, grid, sorted faces and collision filing, on
-// the null back end) against the base map's.
+// the null back end) and of the game map (the same, with the boxes entering the collision grid and
+// classified) against the base map's.
 
 #include "emf_tools/EMFErrors.h"
 #include "emf_tools/EMFMap.h"
@@ -14,6 +15,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "tests/platform/d3d8/TestPresentParams.h"
 #include "tools/emfwriter/EMFWriter.h"
+#include "world/GameMap.h"
 
 #include <algorithm>
 #include <chrono>
@@ -85,8 +87,8 @@ double streamOnce(const std::string& base, const std::vector<EMFVec3>& path, std
     return seconds;
 }
 
-// The render map's walk on a null device without its call log.
-double renderStreamOnce(const std::string& base, const std::vector<EMFVec3>& path) {
+// The walk of a render map (or a game map) on a null device without its call log.
+template <typename Map> double renderStreamOnce(const std::string& base, const std::vector<EMFVec3>& path) {
     IDirect3D8* d3d = nullptr;
     IDirect3DDevice8* device = createTestDevice(&d3d);
     if (!device) {
@@ -96,7 +98,7 @@ double renderStreamOnce(const std::string& base, const std::vector<EMFVec3>& pat
     g_pEMFDevice = device;
     double seconds = -1.0;
     {
-        CEMFRenderMap map;
+        Map map;
         seconds = walkOnce(map, base, path);
     }
     g_pEMFDevice = nullptr;
@@ -139,12 +141,14 @@ int main() {
     double bestStream = 1e9;
     double bestInflate = 1e9;
     double bestRender = 1e9;
+    double bestGame = 1e9;
     std::vector<int> loaded;
     for (int round = 0; round < 9; ++round) {
         double stream = streamOnce(base, path, loaded);
         double inflate = inflateOnce(base, loaded);
-        double render = renderStreamOnce(base, path);
-        if (stream < 0.0 || inflate < 0.0 || render < 0.0) {
+        double render = renderStreamOnce<CEMFRenderMap>(base, path);
+        double game = renderStreamOnce<CGameMap>(base, path);
+        if (stream < 0.0 || inflate < 0.0 || render < 0.0 || game < 0.0) {
             std::printf("streaming or inflating failed\n");
             std::filesystem::remove_all(dir);
             return 1;
@@ -152,14 +156,17 @@ int main() {
         bestStream = std::min(bestStream, stream);
         bestInflate = std::min(bestInflate, inflate);
         bestRender = std::min(bestRender, render);
+        bestGame = std::min(bestGame, game);
     }
     std::filesystem::remove_all(dir);
     std::printf("walk of %zu positions over %d x %d segments: %zu segment loads\n", path.size(), kSide, kSide,
                 loaded.size());
     std::printf("streaming %.2f ms, inflating the same entries %.2f ms\n", bestStream * 1e3,
                 bestInflate * 1e3);
-    std::printf("render map streaming %.2f ms\n", bestRender * 1e3);
+    std::printf("render map streaming %.2f ms, game map streaming %.2f ms\n", bestRender * 1e3,
+                bestGame * 1e3);
     std::printf("RATIO terrain_stream_vs_inflate %.2f target <= 2.0\n", bestStream / bestInflate);
     std::printf("RATIO terrain_render_stream_vs_base %.2f target <= 2.0\n", bestRender / bestStream);
+    std::printf("RATIO terrain_game_stream_vs_base %.2f target <= 3.0\n", bestGame / bestStream);
     return 0;
 }

@@ -380,6 +380,37 @@ bool buildFeature(int column, int row, int columns, int rows, int quads, EMFSegm
         }
         return true;
     }
+    if (column == cx + 1 && row == cz - 1) {
+        // A stone courtyard: a walled plaza with a gate, a stair and a ramp up to a platform, and a
+        // bridge from the platform over the plaza's path.
+        builder.BeginBatch(EMFFaceKind::Opaque, kGrass, -1, EMF_BATCH_WRAP_FIRST);
+        builder.HeightField(quads, [](float x, float z) { return hills(x, z) - 3.0f; });
+        builder.BeginBatch(EMFFaceKind::Opaque, kRock, -1, EMF_BATCH_WRAP_FIRST);
+        const float plaza = 41.0f;
+        builder.Floor(x0 + 4.0f, z0 + 4.0f, x0 + 46.0f, z0 + 46.0f, plaza);
+        for (bool outer : {true, false}) {
+            // Walls along x and z, both sides, with a gate in the southern wall.
+            builder.WallX(x0 + 4.0f, z0 + 4.0f, z0 + 46.0f, plaza, plaza + 4.0f, !outer);
+            builder.WallX(x0 + 46.0f, z0 + 4.0f, z0 + 46.0f, plaza, plaza + 4.0f, outer);
+            builder.WallZ(z0 + 46.0f, x0 + 4.0f, x0 + 46.0f, plaza, plaza + 4.0f, outer);
+            builder.WallZ(z0 + 4.0f, x0 + 4.0f, x0 + 20.0f, plaza, plaza + 4.0f, !outer);
+            builder.WallZ(z0 + 4.0f, x0 + 28.0f, x0 + 46.0f, plaza, plaza + 4.0f, !outer);
+        }
+        // The platform in the north-east corner, three steps up to it and a ramp down its west side.
+        const float platform = plaza + 2.0f;
+        builder.Floor(x0 + 32.0f, z0 + 32.0f, x0 + 46.0f, z0 + 46.0f, platform);
+        for (int step = 0; step < 3; ++step) {
+            const float z = z0 + 26.0f + 2.0f * static_cast<float>(step);
+            const float top = plaza + 0.5f * static_cast<float>(step + 1);
+            builder.WallZ(z, x0 + 36.0f, x0 + 42.0f, top - 0.5f, top, false);
+            builder.Floor(x0 + 36.0f, z, x0 + 42.0f, z + 2.0f, top);
+        }
+        builder.WallZ(z0 + 32.0f, x0 + 36.0f, x0 + 42.0f, plaza + 1.5f, platform, false);
+        builder.RampX(x0 + 22.0f, z0 + 38.0f, x0 + 32.0f, z0 + 44.0f, plaza, platform);
+        // The bridge: from the platform west over the plaza's path, at platform height.
+        builder.Floor(x0 + 8.0f, z0 + 32.0f, x0 + 22.0f, z0 + 36.0f, platform + 1.0f);
+        return true;
+    }
     if (column == cx + 1 && row == cz) {
         // A few glass panes, drawn back to front with every other depth-sorted face.
         builder.BeginBatch(EMFFaceKind::Opaque, kGrass, -1, EMF_BATCH_WRAP_FIRST);

@@ -1,16 +1,17 @@
 // Decodes arbitrary bytes as a segment entry of a 4 x 4 map with four textures, then loads them as a
-// render segment of a render map on the null back end (vertex buffer, raised faces, grid, sorted faces,
-// collision filing) and unloads it: every outcome must be a clean result code, never a read outside the
-// entry, and the texture references must balance.
+// game segment of a game map on the null back end (vertex buffer, raised faces, grid, sorted faces,
+// collision filing, the quadrants entering the collision grid), runs a fixed set of collision queries
+// over it and unloads it: every outcome must be a clean result code, never a read outside the entry,
+// and the texture references must balance.
 
 #include "emf_tools/EMFMap.h"
-#include "emf_tools/EMFRenderMap.h"
-#include "emf_tools/EMFRenderSegment.h"
 #include "emf_tools/EMFSegment.h"
 #include "emf_tools/EMFSettings.h"
 #include "engine/MemFile.h"
 #include "platform/d3d8/d3d8.h"
 #include "tests/platform/d3d8/TestPresentParams.h"
+#include "world/GameMap.h"
+#include "world/GameSegment.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,27 +34,62 @@ template <typename Map> Map* shellMap() {
     return shell;
 }
 
-CEMFRenderMap* renderMap() {
-    static CEMFRenderMap* map = [] {
+CGameMap* gameMap() {
+    static CGameMap* map = [] {
         g_pEMFDevice = sharedNullDevice();
-        CEMFRenderMap* shell = shellMap<CEMFRenderMap>();
+        CGameMap* shell = shellMap<CGameMap>();
         for (int t = 0; t < kTextures; ++t) {
             shell->m_Textures.push_back(shell->CreateTexture());
         }
+        CMapBoxes& grid = shell->m_MapBoxes;
+        grid.W = 8;
+        grid.H = 8;
+        grid.boxWidth = 25.0f;
+        grid.invBoxSize = 0.04f;
+        grid.Alloc();
         return shell;
     }();
     return map;
 }
 
-void loadRenderSegment(const uint8_t* data, size_t size, int number) {
-    CEMFRenderMap* map = renderMap();
+// Queries over the segment's area (the grid holds no other segment, and nothing loads on demand).
+void runQueries(CMapBoxes& grid, int number) {
+    const float x0 = static_cast<float>(number % 4) * 50.0f;
+    const float z0 = static_cast<float>(number / 4) * 50.0f;
+    const RandomSource fixed = [] { return 16383; };
+    EMFVec3 point{x0 + 20.0f, 500.0f, z0 + 30.0f};
+    grid.GroundUnder(point, {0.0f, -1.0f, 0.0f});
+    point = {x0 + 5.0f, 500.0f, z0 + 45.0f};
+    grid.GroundUnder(point, {0.4f, -0.5f, -0.3f});
+    grid.TestLine({x0 + 3.0f, 20.0f, z0 + 3.0f}, {x0 + 47.0f, -5.0f, z0 + 46.0f});
+    EMFVec3 normal{};
+    point = {x0 + 25.0f, 0.0f, z0 + 25.0f};
+    grid.DropToGround(point, normal, fixed);
+    int32_t kind = 0;
+    point = {x0 + 25.0f, 0.0f, z0 + 25.0f};
+    grid.RandomGroundPoint(point, kind, [] { return 60; });
+    TrajectoryRecord arc;
+    arc.start = {x0 + 2.0f, 40.0f, z0 + 2.0f};
+    arc.velocity = {9.0f, 3.0f, 7.0f};
+    arc.gravity = 1.0f;
+    arc.timeLimit = 20.0;
+    grid.SweepMove(arc);
+    float limit = 20.0f;
+    float hitNormal[3] = {};
+    grid.SweepRadius({x0 + 48.0f, 30.0f, z0 + 1.0f}, {-6.0f, 0.0f, 5.0f}, -9.8f, &limit, hitNormal);
+}
+
+void loadGameSegment(const uint8_t* data, size_t size, int number) {
+    CGameMap* map = gameMap();
     std::vector<uint8_t> copy(data, data + size);
     CMemFile file;
     file.Attach(copy.data(), static_cast<int>(copy.size()), false);
-    CEMFRenderSegment segment;
+    CGameSegment segment;
     segment.m_pMap = map;
     segment.m_nSegment = number;
-    segment.Load(file);
+    if (segment.Load(file) == 0) {
+        runQueries(map->m_MapBoxes, number);
+    }
     segment.Unload();
     for (int t = 0; t < kTextures; ++t) {
         if (map->RenderTexture(t)->m_nRefs != 0) {
@@ -72,6 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // and the fuzzer reaches the arrays.
     segment.m_nSegment = size > 12 ? data[12] & 15 : 0;
     segment.Decode(data, size);
-    loadRenderSegment(data, size, segment.m_nSegment);
+    loadGameSegment(data, size, segment.m_nSegment);
     return 0;
 }
