@@ -276,6 +276,16 @@ const char* pathFileName(const char* path) {
     return name;
 }
 
+std::string replacePathExtension(const char* path, const char* extension) {
+    std::string result = path != nullptr ? path : "";
+    const size_t dot = result.find_last_of('.');
+    const size_t name = static_cast<size_t>(pathFileName(result.c_str()) - result.c_str());
+    if (dot != std::string::npos && dot >= name) {
+        result.resize(dot);
+    }
+    return result + "." + extension;
+}
+
 bool replacePathDirectory(char* path, size_t size, const char* newDirectory) {
     std::string name = pathFileName(path);
     std::string result = newDirectory ? newDirectory : "";

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 // The size of every path buffer here: a path holds at most 255 characters.
 constexpr size_t kGamePathSize = 256;
@@ -66,6 +67,9 @@ bool appendBackslash(char* path, size_t size);
 bool fileExists(const char* path);
 // The file name and extension of a path: what follows its last '\\', '/' or ':'.
 const char* pathFileName(const char* path);
+// The path with its extension (what follows the last '.' of the file name, if any) replaced by the
+// given one, which carries no dot: ("models\\wolf.msh", "inj") gives "models\\wolf.inj".
+std::string replacePathExtension(const char* path, const char* extension);
 // Rebuilds the path as the new directory followed by the path's file name and extension; false, and
 // the path unchanged, when the result does not fit the buffer.
 bool replacePathDirectory(char* path, size_t size, const char* newDirectory);

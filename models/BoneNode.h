@@ -43,6 +43,8 @@ public:
     BoneNode* getChild(int index) const;
     // The node this one hangs on (the parent); null for a root.
     BoneNode* GetAttachBone() const { return m_pParent; }
+    // A model hung on a bone records that bone as its parent; null takes it off.
+    void SetAttachBone(BoneNode* bone) { m_pParent = bone; }
 
     void setBlendTracks(KeyTrackSet* tracks, int32_t parameter);
     void setPositionBlend(bool on, float weight);

@@ -26,7 +26,7 @@ constexpr UINT kTriangleBytes = 3 * sizeof(CreatureVertex);
 // One face placed in a bin: its part and face, the corners' vertex numbers, and (for the
 // level-of-detail fills) the face's index into the part's per-level texture coordinates.
 struct BinTriangle {
-    const CMeshPart* pPart = nullptr;
+    CMeshPart* pPart = nullptr;
     const MeshFace* pFace = nullptr;
     int32_t aiCorner[3] = {};
     int32_t iLevelFace = -1;

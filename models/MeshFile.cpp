@@ -1,6 +1,7 @@
 #include "models/MeshFile.h"
 
 #include "engine/ArchiveFile.h"
+#include "engine/GameDirectory.h"
 #include "engine/Log.h"
 #include "engine/MemFile.h"
 #include "engine/TextureManager.h"
@@ -169,13 +170,7 @@ IDirect3DTexture8* fetchTexture(const char* name, IDirect3DDevice8* device, int 
 void loadTextures(const char* source, const std::vector<TableEntry>& table, IDirect3DDevice8* device,
                   int mipLevels, bool archive, MeshContents& contents,
                   std::vector<std::unique_ptr<MeshTextureRef>>& textures) {
-    std::string listPath = source;
-    const size_t dot = listPath.find_last_of('.');
-    const size_t slash = listPath.find_last_of("\\/");
-    listPath =
-        (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? listPath.substr(0, dot)
-                                                                                 : listPath) +
-        ".text";
+    const std::string listPath = replacePathExtension(source, "text");
     MeshMaterial* materials = contents.Materials.data();
     const int count = static_cast<int>(contents.Materials.size());
     const bool fromList =

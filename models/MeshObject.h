@@ -59,8 +59,9 @@ public:
     virtual void RenderGeometry() = 0;
     virtual void FillSecondLodBuffer(int level) = 0;
     virtual void FillMainLodBuffer(int level) = 0;
-    virtual void FillMainBuffer() = 0;
-    virtual void FillSecondBuffer() = 0;
+    // With the composite flag a creature's composite body fills four bins a body slot.
+    virtual void FillMainBuffer(int composite) = 0;
+    virtual void FillSecondBuffer(int composite) = 0;
     virtual void ReleaseVertexBuffers() = 0;
     virtual bool RecreateVertexBuffers(int flag) = 0;
     virtual bool CheckState(int32_t value) = 0;

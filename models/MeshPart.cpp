@@ -18,6 +18,8 @@ void CMeshPart::ReleaseGeometry() {
     Colours = {};
     TexCoords = {};
     Normals = {};
+    VertexNormals = {};
+    VertexFaceCounts = {};
     Faces = {};
 }
 

@@ -94,6 +94,10 @@ public:
     std::vector<D3DCOLOR> Colours;
     std::vector<D3DXVECTOR2> TexCoords;
     std::vector<D3DXVECTOR3> Normals;
+    // Per vertex: the averaged normal of the skinned faces and the number of faces summed into it
+    // (the creature renderer's refresh writes both).
+    std::vector<D3DXVECTOR3> VertexNormals;
+    std::vector<int32_t> VertexFaceCounts;
     std::array<std::vector<SlotFaceEntry>, kSlotFaceListCount> SlotFaces;
     std::vector<MeshFace> Faces;
     std::vector<MeshVertexRecord> VertexRecords;

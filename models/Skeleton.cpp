@@ -89,6 +89,16 @@ void Skeleton::setBoneInfos(AnimationInfo* const* infos) {
     }
 }
 
+void Skeleton::deleteBoneTracks() {
+    for (int i = 0; i < m_iBoneCount; ++i) {
+        BoneNode& bone = m_pBones[static_cast<size_t>(i)];
+        delete bone.m_pKeyTracks;
+        bone.m_pKeyTracks = nullptr;
+        delete bone.m_pAnimationInfo;
+        bone.m_pAnimationInfo = nullptr;
+    }
+}
+
 void Skeleton::getBoneInfos(AnimationInfo** infos) const {
     for (int i = 0; i < m_iBoneCount; ++i) {
         infos[i] = m_pBones[static_cast<size_t>(i)].m_pAnimationInfo;

@@ -49,6 +49,9 @@ public:
     void setBoneTracks(KeyTrackSet* const* tracks);
     void getBoneTracks(KeyTrackSet** tracks) const;
     void setBoneInfos(AnimationInfo* const* infos);
+    // Frees the tracks and infos the bones read from the skeleton's own file: a creature's skeleton
+    // poses with the ones its animations lend.
+    void deleteBoneTracks();
     void getBoneInfos(AnimationInfo** infos) const;
     // Bone i gets blend tracks[i] and the parameter; null clears every bone's blend tracks.
     void setBlendTracks(KeyTrackSet* const* tracks, int32_t parameter);

@@ -1,5 +1,6 @@
 #include "models/StaticObject.h"
 
+#include "engine/GameDirectory.h"
 #include "engine/Log.h"
 #include "models/MeshFile.h"
 #include "models/MeshSideFiles.h"
@@ -18,17 +19,6 @@ constexpr char kDrawTag[] =
 constexpr char kDrawBinsTag[] =
     "CStaticObject - DrawMeshes(IDirect3DVertexBuffer8* pVertexBuffer, st_material *pMaterialSort)";
 constexpr char kBatchTag[] = "CStaticObject - DrawMeshes()";
-
-// The same path with the extension "inj".
-std::string injuryPath(const char* path) {
-    std::string result = path;
-    const size_t dot = result.find_last_of('.');
-    const size_t slash = result.find_last_of("\\/");
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-        result.resize(dot);
-    }
-    return result + ".inj";
-}
 
 float channel(D3DCOLOR colour, int shift) {
     return static_cast<float>((colour >> shift) & 0xFF) / 512.0f;
@@ -129,7 +119,7 @@ bool CStaticObject::LoadFromFile(const char* path) {
     SetLoaded(loaded);
     CreateVertexBuffers(0);
     std::snprintf(m_szMeshName, sizeof(m_szMeshName), "%s", path);
-    loadStaticInjuryFile(injuryPath(path).c_str(), &m_Injuries, m_pDevice, kMipLevels);
+    loadStaticInjuryFile(replacePathExtension(path, "inj").c_str(), &m_Injuries, m_pDevice, kMipLevels);
     m_Injuries.Select(1, 2);
     return loaded;
 }
@@ -142,7 +132,8 @@ bool CStaticObject::LoadFromArchive(const char* name, int, int, int index) {
     CreateVertexBuffers(0);
     std::snprintf(m_szMeshName, sizeof(m_szMeshName), "%s", name != nullptr ? name : "");
     if (name != nullptr) {
-        loadStaticInjuryFileFromArchive(injuryPath(name).c_str(), &m_Injuries, m_pDevice, kMipLevels);
+        loadStaticInjuryFileFromArchive(replacePathExtension(name, "inj").c_str(), &m_Injuries, m_pDevice,
+                                        kMipLevels);
     }
     return true;
 }
@@ -191,7 +182,7 @@ bool CStaticObject::CreateVertexBuffers(int) {
         m_iMainVertices = 3 * mainTriangles;
         MakeBins(m_MainBins, mainTriangles);
         if (m_bProgressive == 0) {
-            FillMainBuffer();
+            FillMainBuffer(0);
         }
     }
     if (doubleSided > 0 && secondTriangles != 0) {
@@ -202,7 +193,7 @@ bool CStaticObject::CreateVertexBuffers(int) {
         m_iSecondVertices = 3 * secondTriangles;
         MakeBins(m_SecondBins, secondTriangles);
         if (m_bProgressive == 0) {
-            FillSecondBuffer();
+            FillSecondBuffer(0);
         }
     }
     if (m_bProgressive != 0) {
@@ -218,7 +209,7 @@ void CStaticObject::BinFaces(std::vector<st_material>& bins, int firstPart, int 
         bin.iCount = 0;
     }
     for (int p = firstPart; p < endPart; ++p) {
-        const ProgressiveMesh* part = GetPart(p);
+        ProgressiveMesh* part = GetPart(p);
         for (const MeshFace& face : part->Faces) {
             BinTriangle t;
             t.pPart = part;
@@ -307,7 +298,7 @@ void CStaticObject::Upload(IDirect3DVertexBuffer8* buffer, const std::vector<Cre
     buffer->Unlock();
 }
 
-void CStaticObject::FillMainBuffer() {
+void CStaticObject::FillMainBuffer(int) {
     if (m_pMainBuffer == nullptr) {
         return;
     }
@@ -317,7 +308,7 @@ void CStaticObject::FillMainBuffer() {
     Upload(m_pMainBuffer, vertices);
 }
 
-void CStaticObject::FillSecondBuffer() {
+void CStaticObject::FillSecondBuffer(int) {
     if (m_pSecondBuffer == nullptr) {
         return;
     }

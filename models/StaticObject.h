@@ -31,8 +31,8 @@ public:
     void RenderGeometry() override;
     void FillSecondLodBuffer(int level) override;
     void FillMainLodBuffer(int level) override;
-    void FillMainBuffer() override;
-    void FillSecondBuffer() override;
+    void FillMainBuffer(int composite) override;
+    void FillSecondBuffer(int composite) override;
     // The device-loss pair: the buffers are managed and survive; the state blocks are recorded again.
     void ReleaseVertexBuffers() override;
     bool RecreateVertexBuffers(int flag) override;

@@ -29,8 +29,8 @@ public:
     void RenderGeometry() override {}
     void FillSecondLodBuffer(int level) override { secondFills.push_back(level); }
     void FillMainLodBuffer(int level) override { mainFills.push_back(level); }
-    void FillMainBuffer() override {}
-    void FillSecondBuffer() override {}
+    void FillMainBuffer(int) override {}
+    void FillSecondBuffer(int) override {}
     void ReleaseVertexBuffers() override {}
     bool RecreateVertexBuffers(int) override { return true; }
     bool CheckState(int32_t) override { return true; }
