@@ -145,6 +145,13 @@ void CCreatureObject::AddAnimation(CreatureAnimation* animation) {
     m_Animations.Insert(animation);
 }
 
+void CCreatureObject::DeletePointBodies() {
+    if (m_pSkeleton != nullptr) {
+        m_pSkeleton->clearPointBodies();
+    }
+    CMeshObject::DeletePointBodies();
+}
+
 void CCreatureObject::AddPointBody(std::unique_ptr<CPointBody> body, bool byKind) {
     CPointBody* added = body.get();
     m_PointBodies.push_back(std::move(body));

@@ -96,6 +96,8 @@ public:
     bool GetPartPoints(MeshPointSet*** points, int* count);
     bool PoseAndGetPartPoints(int32_t id, int32_t frame, MeshPointSet*** points, int* count);
     bool PoseAndGetMarkerPoints(int32_t id, int32_t frame, MeshPointSet*** points, int* count);
+    // Also forgets the bodies in the skeleton's list.
+    void DeletePointBodies() override;
     // The creature owns the body. By kind (a project's bodies) it also joins the list of its kind (2; 0
     // and 1; 3); otherwise (a mesh-only creature's bodies) the kind-2 list.
     void AddPointBody(std::unique_ptr<CPointBody> body, bool byKind);

@@ -108,7 +108,7 @@ public:
     const std::vector<MeshFxRecord>& GetFxRecords() const { return m_FxRecords; }
     const std::vector<CCreatureEffect*>& GetBoneEffects() const { return m_BoneEffects; }
     // Deletes the owned point bodies and empties every list that points at them.
-    void DeletePointBodies();
+    virtual void DeletePointBodies();
 
     // The state the renderers and loaders read.
     bool IsLoaded() const { return m_bLoaded != 0; }

@@ -192,4 +192,13 @@ TEST_F(GameDirectoryTest, PathBuildersCutAtTheirBuffers) {
     EXPECT_STREQ(file, "new\\tex.dds");
     EXPECT_FALSE(replacePathDirectory(file, 8, "longer\\dir\\"));
     EXPECT_STREQ(file, "new\\tex.dds");
+    struct Row {
+        const char* path;
+        const char* result;
+    };
+    for (const Row& row :
+         {Row{"models\\wolf.msh", "models\\wolf.inj"}, Row{"wolf", "wolf.inj"},
+          Row{"a.b\\wolf", "a.b\\wolf.inj"}, Row{"a/b.c/d.e.msh", "a/b.c/d.e.inj"}, Row{"", ".inj"}}) {
+        EXPECT_EQ(replacePathExtension(row.path, "inj"), row.result) << row.path;
+    }
 }

@@ -80,6 +80,7 @@ inline std::unique_ptr<CCreatureObject> assembleCreature(IDirect3DDevice8* devic
         return nullptr;
     }
     skeleton->deleteBoneTracks();
+    skeleton->setDevice(device);
     creature->SetSkeleton(skeleton);
     for (const GeneratedAnimation& a : animations) {
         AnimationCacheEntry* entry = nullptr;

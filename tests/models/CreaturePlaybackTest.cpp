@@ -261,6 +261,10 @@ TEST_F(CreaturePlayback, InjuriesOutOfRangeAreIgnored) {
         EXPECT_EQ(torso.Current(), row.selects ? torso.Get(0, 1) : nullptr)
             << row.slot << " " << row.type << " " << row.level;
     }
+    // Another creature's injury record copied into a slot: its textures without a current one.
+    humanoid->CopySlotInjuries(modelgen::kSlotLeftLeg, torso);
+    EXPECT_EQ(humanoid->GetSlotInjuries(modelgen::kSlotLeftLeg).Get(0, 1), torso.Get(0, 1));
+    humanoid->CopySlotInjuries(22, torso);
     humanoid->SetPartInjury(modelgen::kSlotTorso, 0, 2);
     humanoid->ClearSlotPointers();
     for (int slot = 0; slot < kBodySlotCount; ++slot) {
@@ -339,6 +343,11 @@ TEST_F(CreaturePlayback, PartAndMarkerPointsAfterAPose) {
     EXPECT_EQ(count, 2);
     EXPECT_EQ(humanoid->GetCurrentFrame(), 100);
     EXPECT_EQ(humanoid->GetCurrentAnimation(), humanoid->FindAnimation(demo::kAnimRun));
+    // Deleting the bodies empties the skeleton's list too.
+    humanoid->DeletePointBodies();
+    EXPECT_TRUE(humanoid->GetSkeleton()->getPointBodies().empty());
+    ASSERT_TRUE(humanoid->PoseAndGetMarkerPoints(demo::kAnimWalk, 750, &points, &count));
+    EXPECT_EQ(count, 0);
     // An id the creature does not have: the id is taken, the count is 0.
     EXPECT_FALSE(humanoid->PoseAndGetPartPoints(99, 0, &points, &count));
     EXPECT_EQ(count, 0);

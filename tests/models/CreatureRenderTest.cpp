@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -491,6 +492,77 @@ TEST_F(CreatureRender, DeviceLossReleasesAndRecreatesTheSameDraws) {
     block->SetTransparency(0.5f);
     block->RecreateVertexBuffers(0);
     EXPECT_EQ(reinterpret_cast<const CreatureVertex*>(block->GetMainBuffer()->data())->diffuse >> 24, 127u);
+}
+
+TEST_F(CreatureRender, MeshOnlyLoadsFromTheArchiveAndFromAFile) {
+    ModelSetArchive models;
+    ASSERT_TRUE(models.ok());
+    // The sword as a creature: its point list becomes a kind-2 body; the name is the model's name.
+    CCreatureObject sword(0);
+    sword.SetDevice(device);
+    ASSERT_TRUE(sword.LoadFromArchive("models\\sword.msh", 0, 42, -1));
+    EXPECT_TRUE(sword.CMeshObject::IsLoaded());
+    EXPECT_EQ(sword.GetMeshId(), 42);
+    EXPECT_STREQ(sword.GetMeshName(), "models\\sword.msh");
+    EXPECT_STREQ(sword.getName(), "models\\sword.msh");
+    EXPECT_NE(sword.GetMainBuffer(), nullptr);
+    EXPECT_NE(sword.GetSecondBuffer(), nullptr);
+    sword.SetAnimationsLoaded(true);
+    MeshPointSet** points = nullptr;
+    int count = 0;
+    ASSERT_TRUE(sword.GetPartPoints(&points, &count));
+    EXPECT_EQ(count, 1);
+    // Race body parts skip the buffers: bins, no buffers.
+    CCreatureObject part(0);
+    part.SetDevice(device);
+    ASSERT_TRUE(part.LoadFromArchive("models\\humanoid.msh", 1, 0, -1));
+    EXPECT_EQ(part.GetMainBuffer(), nullptr);
+    EXPECT_GT(part.GetMainCapacity(), 0);
+    EXPECT_EQ(part.GetMainSlot(modelgen::kSlotTorso).iCount, 2);
+    // The loose file with its injury file beside it.
+    const std::string folder = archive.Path("loose");
+    std::filesystem::create_directories(folder);
+    for (const GeneratedFile& f : makeHumanoid()) {
+        if (f.name == "models\\humanoid.msh" || f.name == "models\\humanoid.inj") {
+            std::ofstream(folder + "/" + f.name.substr(7), std::ios::binary)
+                .write(reinterpret_cast<const char*>(f.bytes.data()),
+                       static_cast<std::streamsize>(f.bytes.size()));
+        }
+    }
+    CCreatureObject loose(0);
+    loose.SetDevice(device);
+    EXPECT_FALSE(loose.LoadFromFile((folder + "/missing.msh").c_str()));
+    ASSERT_TRUE(loose.LoadFromFile((folder + "/humanoid.msh").c_str()));
+    EXPECT_NE(loose.GetMainBuffer(), nullptr);
+    CCreatureObject packed(0);
+    packed.SetDevice(device);
+    ASSERT_TRUE(packed.LoadFromArchive("models\\humanoid.msh", 0, 0, -1));
+    EXPECT_EQ(loose.GetMainDrawList().size(), packed.GetMainDrawList().size());
+    EXPECT_EQ(std::memcmp(loose.GetMainBuffer()->data(), packed.GetMainBuffer()->data(),
+                          packed.GetMainBuffer()->size()),
+              0);
+    EXPECT_NE(loose.GetSlotInjuries(modelgen::kSlotTorso).Get(0, 0), nullptr);
+}
+
+TEST_F(CreatureRender, SkeletonDebugViewDrawsTheBonesAndSetsItsStatesBack) {
+    ModelSetArchive models;
+    ASSERT_TRUE(models.ok());
+    auto humanoid = assembleHumanoid(device);
+    ASSERT_NE(humanoid, nullptr);
+    humanoid->SetShowSkeleton(1);
+    humanoid->SetDrawOptions(0, 0);
+    device->SetRenderState(D3DRS_FILLMODE, D3DFILL_POINT);
+    device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    const auto draws = draw(*humanoid);
+    ASSERT_GT(draws.size(), humanoid->GetMainDrawList().size());
+    EXPECT_EQ(draws.front()->state.renderStates[D3DRS_LIGHTING], static_cast<DWORD>(FALSE));
+    EXPECT_EQ(draws.front()->state.renderStates[D3DRS_CULLMODE], static_cast<DWORD>(D3DCULL_NONE));
+    EXPECT_EQ(draws.front()->state.textures[0].texture, 0u);
+    // The bins after it draw with the fill mode as it was.
+    EXPECT_EQ(draws.back()->state.renderStates[D3DRS_FILLMODE], static_cast<DWORD>(D3DFILL_POINT));
+    DWORD lighting = FALSE;
+    device->GetRenderState(D3DRS_LIGHTING, &lighting);
+    EXPECT_EQ(lighting, static_cast<DWORD>(TRUE));
 }
 
 TEST_F(CreatureRender, ACreatureWithoutBuffersMakesNoDeviceCallOnThem) {

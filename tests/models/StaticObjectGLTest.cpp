@@ -1,63 +1,15 @@
 // The generated sword drawn by CStaticObject on the GL back end (Mesa, read back): coverage of its
 // projected box, its material colours, the double-sided tassel, and the blink with light 0 set back.
 
-#include "MeshFixtures.h"
+#include "ModelPixels.h"
 #include "models/StaticObject.h"
-#include "tests/platform/d3d8gl/D3D8GLTestDevice.h"
-#include "tools/models/ModelGen.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr UINT kSize = 128;
-
-class SwordPixels : public ::testing::Test {
+class SwordPixels : public ModelPixels {
 protected:
-    void SetUp() override {
-        ASSERT_NE(glTestWindow(), nullptr) << SDL_GetError();
-        useGLBackend();
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp = glTestPresentParameters(kSize, kSize, D3DFMT_A8R8G8B8);
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, glTestHandle(), D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                    &pp, &device),
-                  D3D_OK);
-        ArchiveEntries entries;
-        for (const GeneratedFile& f : makeSword()) {
-            entries.push_back({f.name, f.bytes});
-        }
-        ASSERT_TRUE(archive.Build(entries));
-        g_pTextureManager = &g_TextureManager;
-        // A camera 1.6 units in front of the blade's middle, looking along +z; light along +z.
-        const D3DXVECTOR3 eye(0.0f, 0.6f, -1.6f), at(0.0f, 0.6f, 0.0f), up(0.0f, 1.0f, 0.0f);
-        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-        D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 3, 1.0f, 0.1f, 10.0f);
-        device->SetTransform(D3DTS_VIEW, &view);
-        device->SetTransform(D3DTS_PROJECTION, &projection);
-        device->SetRenderState(D3DRS_LIGHTING, TRUE);
-        device->SetRenderState(D3DRS_AMBIENT, 0);
-        D3DLIGHT8 light{};
-        light.Type = D3DLIGHT_DIRECTIONAL;
-        light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
-        light.Direction = {0.0f, 0.0f, 1.0f};
-        device->SetLight(0, &light);
-        device->LightEnable(0, TRUE);
-        D3DMATERIAL8 material{};
-        material.Diffuse = {1, 1, 1, 1};
-        device->SetMaterial(&material);
-        device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFFFF);
-    }
-    void TearDown() override {
-        g_TextureManager.releaseAll();
-        g_pTextureManager = nullptr;
-        if (device != nullptr) {
-            EXPECT_EQ(device->Release(), 0u);
-        }
-        if (d3d != nullptr) {
-            d3d->Release();
-        }
-        d3d8SetBackendFactory(nullptr);
-    }
     std::unique_ptr<CStaticObject> sword(float x) {
         auto object = std::make_unique<CStaticObject>(0);
         object->SetDevice(device);
@@ -69,64 +21,16 @@ protected:
         return object;
     }
     void frame(const std::vector<CStaticObject*>& objects) {
-        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
-        ASSERT_EQ(device->BeginScene(), D3D_OK);
-        for (CStaticObject* object : objects) {
-            object->Render();
-        }
-        device->EndScene();
-        pixels = readBack();
-    }
-    std::vector<D3DCOLOR> readBack() {
-        std::vector<D3DCOLOR> out(kSize * kSize);
-        IDirect3DSurface8* back = nullptr;
-        device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
-        D3DLOCKED_RECT locked{};
-        if (back != nullptr && SUCCEEDED(back->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-            for (UINT y = 0; y < kSize; ++y) {
-                std::memcpy(out.data() + y * kSize, static_cast<BYTE*>(locked.pBits) + y * locked.Pitch,
-                            kSize * 4);
+        ModelPixels::frame([&] {
+            for (CStaticObject* object : objects) {
+                object->Render();
             }
-            back->UnlockRect();
-        }
-        if (back != nullptr) {
-            back->Release();
-        }
-        return out;
+        });
     }
-    D3DCOLOR at(int x, int y) const {
-        return pixels[static_cast<size_t>(y) * kSize + static_cast<size_t>(x)];
-    }
-    // The screen position of a world point.
-    POINT project(const D3DXVECTOR3& p) const {
-        D3DXMATRIX viewProjection;
-        D3DXMatrixMultiply(&viewProjection, &view, &projection);
-        D3DXVECTOR3 clip;
-        D3DXVec3TransformCoord(&clip, &p, &viewProjection);
-        return {static_cast<LONG>(std::lround((clip.x + 1.0f) * 0.5f * kSize - 0.5f)),
-                static_cast<LONG>(std::lround((1.0f - clip.y) * 0.5f * kSize - 0.5f))};
-    }
-
-    IDirect3D8* d3d = nullptr;
-    IDirect3DDevice8* device = nullptr;
-    GameArchiveFixture archive;
-    D3DXMATRIX view;
-    D3DXMATRIX projection;
-    std::vector<D3DCOLOR> pixels;
 };
 
 bool lit(D3DCOLOR c) {
     return (c & 0x00FFFFFF) != 0;
-}
-
-int red(D3DCOLOR c) {
-    return static_cast<int>((c >> 16) & 0xFF);
-}
-int green(D3DCOLOR c) {
-    return static_cast<int>((c >> 8) & 0xFF);
-}
-int blue(D3DCOLOR c) {
-    return static_cast<int>(c & 0xFF);
 }
 
 TEST_F(SwordPixels, CoversItsProjectedBoxInItsMaterialColours) {
