@@ -305,36 +305,35 @@ bool CCreatureObject::GetPartPoints(MeshPointSet*** points, int* count) {
     return true;
 }
 
+// The id becomes the current one; a found animation plays from now and the skeleton is posed at the
+// frame (the current frame too, when asked).
+bool CCreatureObject::PoseAnimation(int32_t id, int32_t frame, bool storeFrame) {
+    m_iCurrentAnimationId = id;
+    CreatureAnimation* animation = FindAnimation(id);
+    if (animation == nullptr) {
+        return false;
+    }
+    SetAnimationNow(animation);
+    if (storeFrame) {
+        m_iCurrentFrame = frame;
+    }
+    if (m_bPosing != 0 && m_pSkeleton != nullptr) {
+        m_pSkeleton->Pose(frame);
+    }
+    return true;
+}
+
 bool CCreatureObject::PoseAndGetPartPoints(int32_t id, int32_t frame, MeshPointSet*** points, int* count) {
     if (m_bAnimationsLoaded == 0) {
         return false;
     }
     *count = 0;
-    m_iCurrentAnimationId = id;
-    CreatureAnimation* animation = FindAnimation(id);
-    if (animation == nullptr) {
-        return false;
-    }
-    SetAnimationNow(animation);
-    m_iCurrentFrame = frame;
-    if (m_bPosing != 0 && m_pSkeleton != nullptr) {
-        m_pSkeleton->Pose(frame);
-    }
-    return GetPartPoints(points, count);
+    return PoseAnimation(id, frame, true) && GetPartPoints(points, count);
 }
 
 bool CCreatureObject::PoseAndGetMarkerPoints(int32_t id, int32_t frame, MeshPointSet*** points, int* count) {
-    if (m_bAnimationsLoaded == 0) {
+    if (m_bAnimationsLoaded == 0 || !PoseAnimation(id, frame, false)) {
         return false;
-    }
-    m_iCurrentAnimationId = id;
-    CreatureAnimation* animation = FindAnimation(id);
-    if (animation == nullptr) {
-        return false;
-    }
-    SetAnimationNow(animation);
-    if (m_bPosing != 0 && m_pSkeleton != nullptr) {
-        m_pSkeleton->Pose(frame);
     }
     fillPointSets(m_Kind3Bodies, m_MarkerPointOutput);
     *points = m_MarkerPointOutput.data();

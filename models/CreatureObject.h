@@ -179,6 +179,7 @@ public:
 private:
     bool TracksFit(const CreatureAnimation& animation) const;
     void SetAnimationNow(CreatureAnimation* animation);
+    bool PoseAnimation(int32_t id, int32_t frame, bool storeFrame);
     void QueueAnimation(CreatureAnimation* animation);
     void FinishBlend(int32_t frame);
     void SkinParts();
@@ -189,7 +190,6 @@ private:
 
     static void MakeSlotBins(std::array<std::vector<st_material>, kSlotGroups>& store,
                              std::array<SlotBins, kSlotGroups>& slots, int materials, int capacity);
-    bool CreateBuffer(int triangles, IDirect3DVertexBuffer8** buffer);
     void FillBuffer(std::array<SlotBins, kSlotGroups>& slots, std::vector<st_material*>& drawList,
                     IDirect3DVertexBuffer8* buffer, int bufferTriangles, int firstPart, int endPart,
                     bool composite);

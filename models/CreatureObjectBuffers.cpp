@@ -17,6 +17,7 @@ bool CCreatureObject::s_bNormals = true;
 namespace {
 
 constexpr int kNoSlotGroup = 22;
+constexpr char kCreateTag[] = "CCreatureObject - CreateVertexBuffers";
 
 // The bin of a face in a slot: bin m, or in composite mode the first of the slot's first bins that holds
 // material m or is free, else bin (m mod their number). Null when the slot has no such bin.
@@ -39,6 +40,20 @@ st_material* chooseBin(const SlotBins& slot, int usable, int32_t material, bool 
 DWORD opacityByte(float transparency) {
     const float opacity = std::clamp(1.0f - transparency, 0.0f, 1.0f);
     return static_cast<DWORD>(opacity * 255.0f);
+}
+
+// The corner's texture coordinates (from the given offset) and its injury coordinates, (0, 0) when the
+// face has none.
+void writeCoordinates(CreatureVertex& v, const CMeshPart& part, const MeshFace& face, int corner,
+                      int32_t texture) {
+    const D3DXVECTOR2& uv = part.TexCoord(texture);
+    v.u = uv.x;
+    v.v = uv.y;
+    const D3DXVECTOR2 second = face.bInjuryMapped != 0
+                                   ? part.InjuryCoord(face.iBodySlot, face.aiInjuryCoord[corner])
+                                   : D3DXVECTOR2(0.0f, 0.0f);
+    v.u2 = second.x;
+    v.v2 = second.y;
 }
 
 } // namespace
@@ -83,17 +98,6 @@ void CCreatureObject::LogDeviceFailure(const char* tag, HRESULT result) const {
     logDebug("%s: %s\n", tag, DXGetErrorString8(result));
 }
 
-bool CCreatureObject::CreateBuffer(int triangles, IDirect3DVertexBuffer8** buffer) {
-    const HRESULT result = m_pDevice->CreateVertexBuffer(static_cast<UINT>(triangles) * kTriangleBytes, 0,
-                                                         kCreatureVertexFormat, D3DPOOL_MANAGED, buffer);
-    if (FAILED(result)) {
-        *buffer = nullptr;
-        LogDeviceFailure("CCreatureObject - CreateVertexBuffers", result);
-        return false;
-    }
-    return true;
-}
-
 bool CCreatureObject::CreateVertexBuffers(int composite) {
     if (m_pDevice == nullptr) {
         return false;
@@ -108,7 +112,7 @@ bool CCreatureObject::CreateVertexBuffers(int composite) {
         m_pMainBuffer = nullptr;
     }
     if (m_pMainBuffer == nullptr && m_iMainCapacity > 0) {
-        if (!CreateBuffer(m_iMainCapacity, &m_pMainBuffer)) {
+        if (!CreateTriangleBuffer(m_iMainCapacity, &m_pMainBuffer, kCreateTag)) {
             return false;
         }
         m_iMainBufferTriangles = m_iMainCapacity;
@@ -132,7 +136,7 @@ bool CCreatureObject::CreateVertexBuffers(int composite) {
         m_pSecondBuffer->Release();
         m_pSecondBuffer = nullptr;
     }
-    if (!CreateBuffer(total, &m_pSecondBuffer)) {
+    if (!CreateTriangleBuffer(total, &m_pSecondBuffer, kCreateTag)) {
         return false;
     }
     m_iSecondTriangles = total;
@@ -258,14 +262,7 @@ void CCreatureObject::WriteBins(std::array<SlotBins, kSlotGroups>& slots, std::v
                     const int32_t texture =
                         stepped ? levels->getLevelSnapshot(level)[static_cast<size_t>(t.iLevelFace * 3 + i)]
                                 : face.aiTexCoord[i];
-                    const D3DXVECTOR2& uv = part.TexCoord(texture);
-                    v.u = uv.x;
-                    v.v = uv.y;
-                    const D3DXVECTOR2 second = face.bInjuryMapped != 0
-                                                   ? part.InjuryCoord(face.iBodySlot, face.aiInjuryCoord[i])
-                                                   : D3DXVECTOR2(0.0f, 0.0f);
-                    v.u2 = second.x;
-                    v.v2 = second.y;
+                    writeCoordinates(v, part, face, i, texture);
                 }
                 ++running;
             }
@@ -473,14 +470,7 @@ bool CCreatureObject::RefreshSkinnedVertices() {
                 v.ny = normal.y;
                 v.nz = normal.z;
                 v.diffuse = 0xFFFFFFFFu;
-                const D3DXVECTOR2& uv = part.TexCoord(face.aiTexCoord[i]);
-                v.u = uv.x;
-                v.v = uv.y;
-                const D3DXVECTOR2 second = face.bInjuryMapped != 0
-                                               ? part.InjuryCoord(face.iBodySlot, face.aiInjuryCoord[i])
-                                               : D3DXVECTOR2(0.0f, 0.0f);
-                v.u2 = second.x;
-                v.v2 = second.y;
+                writeCoordinates(v, part, face, i, face.aiTexCoord[i]);
             }
         }
     }

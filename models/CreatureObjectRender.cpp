@@ -15,10 +15,6 @@ namespace {
 
 constexpr char kRenderTag[] = "CreatureRender";
 
-float blinkTerm(D3DCOLOR colour, int shift) {
-    return static_cast<float>((colour >> shift) & 0xFF) / 256.0f * 0.5f;
-}
-
 // The material texture of a bin, or null.
 IDirect3DTexture8* binTexture(const st_material& bin, MeshMaterial* materials, int materialCount) {
     const int32_t index = std::max(bin.iMaterial, 0);
@@ -51,14 +47,7 @@ void CCreatureObject::ApplyBlink(D3DLIGHT8& saved, BOOL& light1) {
         m_pDevice->LightEnable(1, FALSE);
     }
     m_pDevice->GetLight(0, &saved);
-    D3DLIGHT8 light = saved;
-    const D3DCOLOR c = m_dwLitBlinkColour;
-    light.Diffuse.r = 0.2f * saved.Diffuse.r + blinkTerm(c, 16);
-    light.Diffuse.g = 0.2f * saved.Diffuse.g + blinkTerm(c, 8);
-    light.Diffuse.b = 0.2f * saved.Diffuse.b + blinkTerm(c, 0);
-    light.Ambient.r = 0.2f * saved.Ambient.r + blinkTerm(c, 16);
-    light.Ambient.g = 0.2f * saved.Ambient.g + blinkTerm(c, 8);
-    light.Ambient.b = 0.2f * saved.Ambient.b + blinkTerm(c, 0);
+    D3DLIGHT8 light = BlinkLight(saved, m_dwLitBlinkColour);
     light.Specular = {0.0f, 0.0f, 0.0f, 0.0f};
     m_pDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
     m_pDevice->SetLight(0, &light);

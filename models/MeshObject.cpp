@@ -3,8 +3,10 @@
 #include "engine/Log.h"
 #include "engine/TextureManager.h"
 #include "models/CreatureEffect.h"
+#include "models/MeshBins.h"
 #include "models/MeshFile.h"
 #include "models/PointBody.h"
+#include "platform/d3d8/D3D8Errors.h"
 
 #include <cmath>
 #include <cstdio>
@@ -125,6 +127,33 @@ void CMeshObject::RecordStateBlocks() {
         d->SetRenderState(D3DRS_EMISSIVEMATERIALSOURCE, D3DMCS_MATERIAL);
         d->EndStateBlock(block);
     }
+}
+
+bool CMeshObject::CreateTriangleBuffer(int triangles, IDirect3DVertexBuffer8** buffer, const char* tag) {
+    *buffer = nullptr;
+    if (m_pDevice == nullptr) {
+        return false;
+    }
+    const HRESULT result = m_pDevice->CreateVertexBuffer(static_cast<UINT>(triangles) * kTriangleBytes, 0,
+                                                         kCreatureVertexFormat, D3DPOOL_MANAGED, buffer);
+    if (FAILED(result)) {
+        *buffer = nullptr;
+        logDebug("%s: %s\n", tag, DXGetErrorString8(result));
+        return false;
+    }
+    return true;
+}
+
+D3DLIGHT8 CMeshObject::BlinkLight(const D3DLIGHT8& light, D3DCOLOR colour) {
+    const auto tint = [colour](int shift) { return static_cast<float>((colour >> shift) & 0xFF) / 512.0f; };
+    D3DLIGHT8 out = light;
+    out.Diffuse.r = 0.2f * light.Diffuse.r + tint(16);
+    out.Diffuse.g = 0.2f * light.Diffuse.g + tint(8);
+    out.Diffuse.b = 0.2f * light.Diffuse.b + tint(0);
+    out.Ambient.r = 0.2f * light.Ambient.r + tint(16);
+    out.Ambient.g = 0.2f * light.Ambient.g + tint(8);
+    out.Ambient.b = 0.2f * light.Ambient.b + tint(0);
+    return out;
 }
 
 // ---- effects ----

@@ -155,6 +155,12 @@ public:
 
 protected:
     void DeleteStateBlocks();
+    // A managed vertex buffer of the triangles, three 0x252 vertices each; false (the buffer null, the
+    // device's answer logged with the tag) when the device refuses it or there is none.
+    bool CreateTriangleBuffer(int triangles, IDirect3DVertexBuffer8** buffer, const char* tag);
+    // The blink's light 0: red, green and blue of its diffuse and ambient colours at 0.2 of the light's
+    // plus the colour's channel / 512.
+    static D3DLIGHT8 BlinkLight(const D3DLIGHT8& light, D3DCOLOR colour);
 
     uint8_t m_bLoaded = 0;
     uint8_t m_bShadeFlag = 1;

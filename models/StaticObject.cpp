@@ -19,10 +19,7 @@ constexpr char kDrawTag[] =
 constexpr char kDrawBinsTag[] =
     "CStaticObject - DrawMeshes(IDirect3DVertexBuffer8* pVertexBuffer, st_material *pMaterialSort)";
 constexpr char kBatchTag[] = "CStaticObject - DrawMeshes()";
-
-float channel(D3DCOLOR colour, int shift) {
-    return static_cast<float>((colour >> shift) & 0xFF) / 512.0f;
-}
+constexpr char kCreateTag[] = "CStaticObject - CreateVertexBuffers";
 
 } // namespace
 
@@ -140,20 +137,6 @@ bool CStaticObject::LoadFromArchive(const char* name, int, int, int index) {
 
 // ---- buffers ----
 
-bool CStaticObject::CreateBuffer(int triangles, IDirect3DVertexBuffer8** buffer) {
-    if (m_pDevice == nullptr) {
-        return false;
-    }
-    const HRESULT result = m_pDevice->CreateVertexBuffer(static_cast<UINT>(triangles) * kTriangleBytes, 0,
-                                                         kCreatureVertexFormat, D3DPOOL_MANAGED, buffer);
-    if (FAILED(result)) {
-        *buffer = nullptr;
-        LogFailure("CStaticObject - CreateVertexBuffers", result);
-        return false;
-    }
-    return true;
-}
-
 void CStaticObject::MakeBins(std::vector<st_material>& bins, int capacity) {
     bins.assign(static_cast<size_t>(std::max(GetMaterialCount(), 1)), st_material{});
     for (size_t j = 0; j < bins.size(); ++j) {
@@ -175,7 +158,7 @@ bool CStaticObject::CreateVertexBuffers(int) {
         }
     }
     if (mainTriangles != 0) {
-        if (!CreateBuffer(mainTriangles, &m_pMainBuffer)) {
+        if (!CreateTriangleBuffer(mainTriangles, &m_pMainBuffer, kCreateTag)) {
             return false;
         }
         m_iMainTriangles = mainTriangles;
@@ -186,7 +169,7 @@ bool CStaticObject::CreateVertexBuffers(int) {
         }
     }
     if (doubleSided > 0 && secondTriangles != 0) {
-        if (!CreateBuffer(secondTriangles, &m_pSecondBuffer)) {
+        if (!CreateTriangleBuffer(secondTriangles, &m_pSecondBuffer, kCreateTag)) {
             return false;
         }
         m_iSecondTriangles = secondTriangles;
@@ -394,14 +377,7 @@ void CStaticObject::LogFailure(const char* tag, HRESULT result) const {
 // Light 0 darkened and tinted by the blink colour; the caller sets it back after the draw.
 void CStaticObject::ApplyBlink(D3DLIGHT8& saved) {
     m_pDevice->GetLight(0, &saved);
-    D3DLIGHT8 light = saved;
-    const D3DCOLOR c = m_dwBlinkColour;
-    light.Diffuse.r = 0.2f * saved.Diffuse.r + channel(c, 16);
-    light.Diffuse.g = 0.2f * saved.Diffuse.g + channel(c, 8);
-    light.Diffuse.b = 0.2f * saved.Diffuse.b + channel(c, 0);
-    light.Ambient.r = 0.2f * saved.Ambient.r + channel(c, 16);
-    light.Ambient.g = 0.2f * saved.Ambient.g + channel(c, 8);
-    light.Ambient.b = 0.2f * saved.Ambient.b + channel(c, 0);
+    const D3DLIGHT8 light = BlinkLight(saved, m_dwBlinkColour);
     m_pDevice->SetLight(0, &light);
     m_pDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
 }

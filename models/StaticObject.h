@@ -68,7 +68,6 @@ public:
     static void SortByDepth(std::vector<SortKey>& keys);
 
 private:
-    bool CreateBuffer(int triangles, IDirect3DVertexBuffer8** buffer);
     void MakeBins(std::vector<st_material>& bins, int capacity);
     void BinFaces(std::vector<st_material>& bins, int firstPart, int endPart);
     void BinLevelFaces(std::vector<st_material>& bins, int firstPart, int endPart, int level);
