@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Times CI as a two-core machine runs it: .ci/run pinned to two cores (taskset -c 0,1) in a fresh
+# clone of the committed HEAD, first with an empty compiler cache (cold), then in a second fresh
+# clone with the cache the first run filled (warm). Prints each run's phases and ends with
+#   RATIO ci_minutes_two_cores <minutes> target <= 30
+#   RATIO ci_minutes_two_cores_warm <minutes> target <= 30
+# Usage: bash tools/ci-time.sh [cold|both]   (default both). The logs stay in /tmp/ci-time-*.log.
+set -euo pipefail
+repo=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
+commit=$(git -C "$repo" rev-parse HEAD)
+runs=(cold warm)
+[ "${1:-both}" = cold ] && runs=(cold)
+
+work=$(mktemp -d /tmp/ci-time.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+# CI's own environment: no developer settings for parallelism or the compiler cache.
+unset CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
+unset CCACHE_BASEDIR CCACHE_NOHASHDIR CCACHE_MAXSIZE CCACHE_SLOPPINESS
+export CCACHE_DIR="$work/ccache" CI=true
+
+ratios=()
+for run in "${runs[@]}"; do
+    clone="$work/$run"
+    log="/tmp/ci-time-$run.log"
+    git clone -q "$repo" "$clone"
+    git -C "$clone" checkout -q "$commit"
+    echo "== $run run of $commit on two cores (load before: $(cut -d' ' -f1-3 /proc/loadavg))"
+    begin=$(date +%s)
+    if ! (cd "$clone" && taskset -c 0,1 bash .ci/run </dev/null >"$log" 2>&1); then
+        tail -n 80 "$log"
+        echo "$run run FAILED; log in $log"
+        exit 1
+    fi
+    seconds=$(($(date +%s) - begin))
+    sed -n '/^== phases$/,$p' "$log"
+    echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+    name=ci_minutes_two_cores
+    [ "$run" = warm ] && name=ci_minutes_two_cores_warm
+    ratios+=("RATIO $name $(awk -v s="$seconds" 'BEGIN { printf "%.1f", s / 60 }') target <= 30")
+    rm -rf "$clone"
+done
+printf '%s\n' "${ratios[@]}"
