@@ -9,6 +9,7 @@
 #include "sound/SoundItemOwner.h"
 #include "sound/WaveData.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -24,6 +25,15 @@ struct SampleCopy {
     uint8_t* data = nullptr;
     ~SampleCopy() { delete[] data; }
 };
+
+// Volumes come from "config.ini" as written, so an attenuation may lie far outside the buffer's
+// range: it saturates at the ends of LONG, and the buffer refuses it.
+LONG saturatedAttenuation(double attenuation) {
+    constexpr double kLowest = static_cast<double>(INT32_MIN);
+    constexpr double kHighest = static_cast<double>(INT32_MAX);
+    return static_cast<LONG>(attenuation < kLowest ? kLowest
+                                                   : (attenuation > kHighest ? kHighest : attenuation));
+}
 
 float squaredDistanceToListener(const D3DVECTOR& p) {
     float dx = p.x - g_vListenerPosition.x;
@@ -173,7 +183,8 @@ bool CSoundItem::createBuffer(const WAVEFORMATEX& format, DWORD dataSize) {
     // Categories 0 and 1 only: the volume table has a level and a multiplier for each of them.
     if (m_iVolumeCategory == SOUND_CATEGORY_SOUNDS || m_iVolumeCategory == SOUND_CATEGORY_EFFECTS) {
         int c = m_iVolumeCategory;
-        m_pSound->SetVolume((g_aSoundVolumes[c] - 100) * g_aSoundVolumes[c + 2]);
+        m_pSound->SetVolume(saturatedAttenuation((static_cast<double>(g_aSoundVolumes[c]) - 100.0) *
+                                                 static_cast<double>(g_aSoundVolumes[c + 2])));
     }
     m_pSound->SetCurrentPosition(0);
     return true;
@@ -389,14 +400,14 @@ void CSoundItem::setVolume(int32_t level) {
         float x = 100.0f - (0.4f * static_cast<float>(level) + 60.0f);
         float attenuation = -static_cast<float>(g_aSoundVolumes[2]) * x;
         if (m_pSound) {
-            m_pSound->SetVolume(static_cast<LONG>(attenuation));
+            m_pSound->SetVolume(saturatedAttenuation(attenuation));
         }
         logDebug("Volume %.2f\n", static_cast<double>(attenuation));
     } else if (m_iVolumeCategory == SOUND_CATEGORY_EFFECTS) {
         m_iLevel = level;
         if (m_pSound) {
-            double attenuation = (0.25 * level + 75.0) * (g_aSoundVolumes[3] - 100) * 0.7;
-            m_pSound->SetVolume(static_cast<LONG>(attenuation));
+            double attenuation = (0.25 * level + 75.0) * (g_aSoundVolumes[3] - 100.0) * 0.7;
+            m_pSound->SetVolume(saturatedAttenuation(attenuation));
         }
     }
 }

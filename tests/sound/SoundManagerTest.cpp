@@ -247,6 +247,18 @@ TEST_F(SoundManager, CategoryVolumes) {
         EXPECT_EQ(effects->getVolume(), c.level);
     }
 
+    // Volumes far outside 0 to 100 (as "config.ini" may hold them) are refused by the buffer, which
+    // keeps its attenuation.
+    for (int32_t volume : {INT32_MAX, INT32_MIN, 250}) {
+        g_aSoundVolumes[3] = volume;
+        effects->setVolume(100);
+        EXPECT_EQ(volumeOf(effects), -7000) << volume;
+    }
+    g_aSoundVolumes[0] = INT32_MAX;
+    CSoundItem* loud = beep(kFlat);
+    ASSERT_TRUE(loud->play());
+    EXPECT_EQ(volumeOf(loud), 0) << "a refused start volume leaves the buffer at full volume";
+
     // Without a buffer, category 0 only remembers the level.
     CSoundItem* unloaded = beep(kFlat);
     unloaded->setVolume(70);
