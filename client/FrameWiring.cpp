@@ -11,6 +11,7 @@
 #include "engine/Screenshot.h"
 #include "sound/BackgroundMusic.h"
 #include "sound/DirectSound3DManager.h"
+#include "ui/ConfigIni.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ void wireFrame(ShellHooks& hooks) {
     InputHooks input;
     input.takeScreenshot = takeScreenshot;
     wireChatOutput(input);
+    input.movementKey = boundMovementKey;
+    input.cameraKey = boundCameraKey;
     input.mouseLookDX = &g_fMouseLookDX;
     input.mouseLookDY = &g_fMouseLookDY;
     setInputHooks(input);

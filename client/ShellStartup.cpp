@@ -18,7 +18,7 @@
 #include "sound/DirectSound3DManager.h"
 #include "sound/SoundItem.h"
 #include "sound/SoundSettings.h"
-#include "ui/SoundConfig.h"
+#include "ui/ConfigIni.h"
 
 namespace {
 
@@ -61,6 +61,12 @@ void readSoundSettings() {
     g_aSoundVolumes[3] = g_aSoundSettings[SOUND_SETTING_FX_VOLUME];
 }
 
+// The part of the interface's screen loading that exists: the settings of "config.ini", whose display
+// mode the frame applies when it differs from the current one.
+void loadScreens() {
+    readConfigIni();
+}
+
 void startAmbientMusic(HWND window) {
     initAmbientMusic(g_szGameDir, window);
 }
@@ -77,6 +83,7 @@ StartupHooks clientStartupHooks() {
     hooks.destroySoundManager = destroySoundManager;
     wireEffectsStartup(hooks);
     wireUserInterfaceStartup(hooks);
+    hooks.loadScreens = loadScreens;
     return hooks;
 }
 

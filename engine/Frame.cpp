@@ -28,9 +28,9 @@ D3DXMATRIX g_matFxView;
 int g_bShowShops = 1;
 int g_bShowEffects = 1;
 DWORD g_dwFillMode = D3DFILL_SOLID;
-int g_iGfxWidth = 0;
-int g_iGfxHeight = 0;
-int g_iGfxBpp = 0;
+int g_iGfxWidth = 800;
+int g_iGfxHeight = 600;
+int g_iGfxBpp = 16;
 DeathFade g_DeathFade;
 
 namespace {

@@ -158,6 +158,24 @@ bool sysCreateDirectory(const char* path) {
     return mkdir(native.c_str(), 0755) == 0 || (errno == EEXIST && sysIsDirectory(path));
 }
 
+bool sysReplaceFile(const char* path, const std::string& bytes) {
+    const std::string target = sysResolvePath(path);
+    const std::string temporary = target + ".tmp";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) {
+        return false;
+    }
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    written = std::fflush(file) == 0 && written;
+    written = fsync(fileno(file)) == 0 && written;
+    written = std::fclose(file) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool sysDeleteFile(const char* path) {
     return unlink(sysResolvePath(path).c_str()) == 0;
 }

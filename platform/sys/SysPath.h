@@ -19,6 +19,11 @@ FILE* sysFopen(const char* path, const char* mode);
 // The whole file through sysFopen; false when it cannot be opened or read.
 bool sysReadFile(const char* path, std::vector<uint8_t>& bytes);
 
+// Replaces the file with the bytes: they go to "<path>.tmp" beside it, are flushed to the disk and
+// the temporary file is renamed over the path, so a crash or a full disk never leaves a half-written
+// file. False (the old file untouched, the temporary file removed) when any step fails.
+bool sysReplaceFile(const char* path, const std::string& bytes);
+
 bool sysFileExists(const char* path);
 bool sysIsDirectory(const char* path);
 // Creates one directory; true when it exists afterwards.

@@ -1,14 +1,17 @@
 #include "tools/demogen/DemoGameDirectory.h"
 
 #include "engine/ArchiveFile.h"
+#include "engine/GameDirectory.h"
 #include "engine/JpegImage.h"
 #include "tools/demogen/DemoEffects.h"
+#include "sound/SoundSettings.h"
 #include "tools/demogen/DemoImages.h"
 #include "tools/demogen/DemoSounds.h"
 #include "tools/emfwriter/EMFWriter.h"
 #include "tools/gamedata/DemoGameData.h"
 #include "tools/models/ModelGen.h"
 #include "tools/skywriter/SkyWriter.h"
+#include "ui/ConfigIni.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -166,14 +169,18 @@ bool DemoGameDirectory::writeSplashPictures() {
            writeJpeg(path("velkari.jpg"), titlePicture());
 }
 
+// "config.ini" as the client writes it, with the demo's sound levels, and "connection.ini".
 bool DemoGameDirectory::writeSettings() {
-    return writeText(path("config.ini"), "[SoundSettings]\n"
-                                         "MusicVolume= 80\n"
-                                         "SoundVolume= 90\n"
-                                         "SoundFXVolume= 90\n"
-                                         "3DSound= 1\n"
-                                         "Sensitive= 1\n") &&
-           writeText(path("connection.ini"), "GameServer= 127.0.0.1\n"
+    std::snprintf(g_szGameDir, sizeof(g_szGameDir), "%s/", m_Options.directory.c_str());
+    restoreConfigDefaults();
+    g_aSoundSettings[SOUND_SETTING_MUSIC_VOLUME] = 80;
+    g_aSoundSettings[SOUND_SETTING_SOUND_VOLUME] = 90;
+    g_aSoundSettings[SOUND_SETTING_FX_VOLUME] = 90;
+    if (!writeConfigIni()) {
+        std::fprintf(stderr, "demogen: cannot write %s\n", path("config.ini").c_str());
+        return false;
+    }
+    return writeText(path("connection.ini"), "GameServer= 127.0.0.1\n"
                                              "UpdateHost= 127.0.0.1:2080\n");
 }
 

@@ -265,11 +265,14 @@ TEST_F(Demogen, SplashPicturesDecodeWithRowsThatNeedNoPadding) {
 TEST_F(Demogen, SettingsAndMusicModuleAreInPlace) {
     ASSERT_EQ(s_Status, 0);
     const std::string config = readText(game("config.ini"));
-    EXPECT_EQ(config.rfind("[SoundSettings]\n", 0), 0u);
-    for (const char* key :
-         {"MusicVolume= ", "SoundVolume= ", "SoundFXVolume= ", "3DSound= ", "Sensitive= "}) {
-        EXPECT_NE(config.find(key), std::string::npos) << key;
+    EXPECT_EQ(config.rfind("Velkari ZaDozu gfx, sound and game control settings\r\n", 0), 0u);
+    for (const char* line :
+         {"\r\n[GFXSettings]\r\nWidth= 800\r\n", "\r\n[SoundSettings]\r\nMusicVolume= 80\r\n",
+          "\r\nSoundVolume= 90\r\nSoundFXVolume= 90\r\n3DSound= 1\r\nSensitive= 1\r\n",
+          "\r\n[ControlSettings]\r\n[Movement]\r\nWalk forward= 38\r\n"}) {
+        EXPECT_NE(config.find(line), std::string::npos) << line;
     }
+    EXPECT_EQ(config.substr(config.size() - 17), "Mouse invert= 0\r\n");
     const ConnectionSettings settings = readConnectionSettings(game("connection.ini").c_str());
     EXPECT_EQ(settings.gameServer, "127.0.0.1");
     // The test server of the demo answers the update text on port 2080.

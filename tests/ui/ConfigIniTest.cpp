@@ -1,0 +1,259 @@
+#include "ui/ConfigIni.h"
+
+#include "engine/D3DWrapper.h"
+#include "engine/Frame.h"
+#include "engine/GameDirectory.h"
+#include "engine/InputStep.h"
+#include "engine/MainWindow.h"
+#include "sound/SoundSettings.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Every setting as at the start of the program.
+void resetAllSettings() {
+    for (GfxOption& option : g_aGfxOptions) {
+        option.current = 0;
+    }
+    g_aGfxOptions[GFX_OPTION_RESOLUTION].upper = 0;
+    resetSoundSettings();
+    std::copy(std::begin(g_aDefaultKeyBindings), std::end(g_aDefaultKeyBindings), std::begin(g_aKeyBindings));
+    g_bMouseInvert = 0;
+    g_iGfxWidth = 800;
+    g_iGfxHeight = 600;
+    g_iGfxBpp = 16;
+    g_iDeviceResetState = 0;
+}
+
+void addMode(DWORD width, DWORD height, D3DFORMAT format) {
+    g_D3DWrapper.m_Modes[g_D3DWrapper.m_nModes++] = {width, height, format, 0, D3DFMT_D16};
+}
+
+// An adapter with 640 x 480, 800 x 600 and 1024 x 768 in 16 bits and the first two in 32 bits, running
+// 640 x 480 in 16 bits; the resolution option goes up to 2.
+class ConfigIni : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetAllSettings();
+        g_D3DWrapper.m_nModes = 0;
+        addMode(640, 480, D3DFMT_R5G6B5);
+        addMode(640, 480, D3DFMT_X8R8G8B8);
+        addMode(800, 600, D3DFMT_R5G6B5);
+        addMode(800, 600, D3DFMT_X8R8G8B8);
+        addMode(1024, 768, D3DFMT_R5G6B5);
+        g_D3DWrapper.m_iCurrentMode = 0;
+        g_D3DWrapper.m_PresentParams.Windowed = FALSE;
+        g_D3DWrapper.m_PresentParams.BackBufferFormat = D3DFMT_X8R8G8B8;
+        g_aGfxOptions[GFX_OPTION_RESOLUTION].upper = 2;
+        m_dir = fs::temp_directory_path() / ("vr_configini_" + std::to_string(::getpid()));
+        fs::create_directories(m_dir);
+        std::snprintf(g_szGameDir, sizeof(g_szGameDir), "%s/", m_dir.c_str());
+    }
+
+    void TearDown() override {
+        ::chmod(m_dir.c_str(), 0755);
+        fs::remove_all(m_dir);
+        g_szGameDir[0] = '\0';
+        g_D3DWrapper.m_nModes = 0;
+        g_D3DWrapper.m_PresentParams = {};
+        resetAllSettings();
+    }
+
+    fs::path file() const { return m_dir / "config.ini"; }
+
+    fs::path m_dir;
+};
+
+std::string goldenDefaultFile() {
+    return readBytes(fs::path(VR_UI_GOLDEN_DIR) / "default-config.ini");
+}
+
+TEST_F(ConfigIni, DefaultFileHasTheLayoutByteForByte) {
+    restoreConfigDefaults();
+    EXPECT_EQ(configIniText(), goldenDefaultFile());
+    ASSERT_TRUE(writeConfigIni());
+    EXPECT_EQ(readBytes(file()), goldenDefaultFile());
+    EXPECT_FALSE(fs::exists(m_dir / "config.ini.tmp"));
+}
+
+struct ModeCase {
+    const char* name;
+    const char* text;
+    bool windowed;
+    int width, height, bpp, resolution, resetState;
+};
+
+TEST_F(ConfigIni, DisplayModeIsCheckedAgainstTheAdapter) {
+    const ModeCase cases[] = {
+        {"no mode keys: 800 x 600 x 16", "", false, 800, 600, 16, 2, 1},
+        {"key without its blank is not found", "Width=1024\r\n", false, 800, 600, 16, 2, 1},
+        {"absent mode falls back", "Width= 1024\r\nHeight= 768\r\nBpp= 32\r\n", false, 800, 600, 16, 0, 1},
+        {"current mode asks for no change", "Width= 640\r\nHeight= 480\r\nBpp= 16\r\n", false, 640, 480, 16,
+         1, 0},
+        {"position limited to the upper bound", "Width= 1024\r\nHeight= 768\r\nBpp= 16\r\n", false, 1024, 768,
+         16, 2, 1},
+        {"windowed takes the back buffer's depth", "Width= 800\r\nHeight= 600\r\nBpp= 16\r\n", true, 800, 600,
+         32, 2, 1},
+        {"windowed fallback keeps 16 bits", "Width= 1280\r\nHeight= 1024\r\nBpp= 16\r\n", true, 800, 600, 16,
+         0, 1},
+    };
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetAllSettings();
+        g_aGfxOptions[GFX_OPTION_RESOLUTION].upper = 2;
+        g_D3DWrapper.m_PresentParams.Windowed = c.windowed ? TRUE : FALSE;
+        readConfigIniText(c.text);
+        EXPECT_EQ(g_iGfxWidth, c.width);
+        EXPECT_EQ(g_iGfxHeight, c.height);
+        EXPECT_EQ(g_iGfxBpp, c.bpp);
+        EXPECT_EQ(g_aGfxOptions[GFX_OPTION_RESOLUTION].current, c.resolution);
+        EXPECT_EQ(g_iDeviceResetState, c.resetState);
+    }
+}
+
+struct ValueCase {
+    const char* name;
+    const char* text;
+    int32_t* setting;
+    int32_t expected;
+};
+
+TEST_F(ConfigIni, ValuesAreReadClampedOrTakenAsWritten) {
+    int32_t* fx = &g_aGfxOptions[GFX_OPTION_FX_DETAILS].current;
+    int32_t* gamma = &g_aGfxOptions[GFX_OPTION_GAMMA].current;
+    int32_t* panel = &g_aGfxOptions[GFX_OPTION_PANEL_COLORS].current;
+    int32_t* jump = &g_aKeyBindings[KEY_GROUP_MOVEMENT].entries[kKeyJump].virtualKey;
+    int32_t* forward = &g_aKeyBindings[KEY_GROUP_MOVEMENT].entries[kKeyWalkForward].virtualKey;
+    int32_t* uiToggle = &g_aKeyBindings[KEY_GROUP_OTHERS].entries[1].virtualKey;
+    const ValueCase cases[] = {
+        {"detail above its bound", "FXDetails= 9\r\n", fx, 4},
+        {"gamma below its bound", "Gamma= -250\r\n", gamma, -100},
+        {"panel colours inside", "PanelColors= 7\r\n", panel, 7},
+        {"missing detail takes the default", "", fx, 4},
+        {"volume not clamped", "MusicVolume= 250\r\n", &g_aSoundSettings[SOUND_SETTING_MUSIC_VOLUME], 250},
+        {"negative key code is unbound", "Jump= -1\r\n", jump, -1},
+        {"mouse invert non-zero is on", "Mouse invert= 5\r\n", &g_bMouseInvert, 1},
+        {"mouse invert zero is off", "Mouse invert= 0\r\n", &g_bMouseInvert, 0},
+        {"first of two wins", "Jump= 74\r\nJump= 75\r\n", jump, 74},
+        {"number of 40 digits leaves the value", "Walk forward= 1234567890123456789012345678901234567890\r\n",
+         forward, 38},
+        {"number just past 32 bits leaves the value", "Walk forward= 2147483648\r\n", forward, 38},
+        {"key at the very end", "Walk forward", forward, 38},
+        {"equals without a number", "Walk forward= \r\n", forward, 38},
+        {"binding with a slash in its name", "UI ON/OFF= 123\r\n", uiToggle, 123},
+    };
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetAllSettings();
+        readConfigIniText(c.text);
+        EXPECT_EQ(*c.setting, c.expected);
+    }
+}
+
+// The default file's keys with other values, lines in another order and no section lines.
+TEST_F(ConfigIni, SectionsReorderedOrMissingReadTheSame) {
+    const std::string ordered =
+        "[GFXSettings]\r\nFXDetails= 2\r\nGamma= 40\r\n[SoundSettings]\r\nSoundVolume= 30\r\n"
+        "[ControlSettings]\r\n[Movement]\r\nJump= 74\r\nMouse invert= 1\r\n";
+    const std::string shuffled = "Mouse invert= 1\r\nJump= 74\r\n[SoundSettings]\r\nGamma= 40\r\n"
+                                 "SoundVolume= 30\r\n[Others]\r\nFXDetails= 2\r\n";
+    readConfigIniText(ordered);
+    const std::string expected = configIniText();
+    restoreConfigDefaults();
+    EXPECT_NE(expected, configIniText());
+    resetAllSettings();
+    readConfigIniText(shuffled);
+    EXPECT_EQ(configIniText(), expected);
+}
+
+TEST_F(ConfigIni, WriteThenReadRestoresEverySetting) {
+    g_D3DWrapper.m_iCurrentMode = 3; // 800 x 600 x 32
+    g_iGfxBpp = 32;
+    int value = 1;
+    for (int option = GFX_OPTION_FX_DETAILS; option <= GFX_OPTION_GAMMA; ++option) {
+        g_aGfxOptions[option].current = value++ % 4;
+    }
+    g_aGfxOptions[GFX_OPTION_GAMMA].current = -60;
+    for (int32_t& setting : g_aSoundSettings) {
+        setting = value++;
+    }
+    for (KeyBindingGroup& group : g_aKeyBindings) {
+        for (int entry = 0; entry < group.count; ++entry) {
+            group.entries[entry].virtualKey = 150 + value++;
+        }
+    }
+    g_aKeyBindings[KEY_GROUP_OTHERS].entries[0].virtualKey = -1;
+    g_bMouseInvert = 1;
+    const std::string written = configIniText();
+    ASSERT_TRUE(writeConfigIni());
+    EXPECT_EQ(readBytes(file()), written);
+
+    resetAllSettings();
+    g_aGfxOptions[GFX_OPTION_RESOLUTION].upper = 2;
+    EXPECT_TRUE(readSoundConfig());
+    EXPECT_EQ(g_aSoundSettings[SOUND_SETTING_SENSITIVE], 12);
+    EXPECT_TRUE(readConfigIni());
+    EXPECT_EQ(configIniText(), written);
+    EXPECT_EQ(g_iDeviceResetState, 0);
+}
+
+TEST_F(ConfigIni, FailedWriteKeepsTheOldFile) {
+    writeBytes(file(), "old\r\n");
+    // The temporary file cannot be created where a directory stands.
+    fs::create_directory(m_dir / "config.ini.tmp");
+    EXPECT_FALSE(writeConfigIni());
+    EXPECT_EQ(readBytes(file()), "old\r\n");
+    fs::remove(m_dir / "config.ini.tmp");
+
+    if (::geteuid() != 0) { // the super-user writes into read-only directories
+        ::chmod(m_dir.c_str(), 0555);
+        EXPECT_FALSE(writeConfigIni());
+        EXPECT_EQ(readBytes(file()), "old\r\n");
+    }
+}
+
+TEST_F(ConfigIni, MissingFileGivesTheDefaultsAndFalse) {
+    g_aGfxOptions[GFX_OPTION_FX_DETAILS].current = 1;
+    g_aSoundSettings[SOUND_SETTING_MUSIC_VOLUME] = 5;
+    EXPECT_FALSE(readSoundConfig());
+    EXPECT_EQ(g_aSoundSettings[SOUND_SETTING_MUSIC_VOLUME], 5);
+    EXPECT_FALSE(readConfigIni());
+    EXPECT_EQ(g_aGfxOptions[GFX_OPTION_FX_DETAILS].current, 4);
+    EXPECT_EQ(g_aSoundSettings[SOUND_SETTING_MUSIC_VOLUME], 100);
+    EXPECT_EQ(g_iDeviceResetState, 0);
+}
+
+TEST_F(ConfigIni, DamagedFileReadsEachReadableKey) {
+    std::string bytes(2 << 20, '\0');
+    const std::string start = "Jump= 74\r\nGamma= \x01\x02\r\nMusicVolume= 3";
+    std::memcpy(bytes.data(), start.data(), start.size());
+    const std::string late = "SoundVolume= 20\r\n"; // beyond the first megabyte: not read
+    std::memcpy(bytes.data() + (3 << 19), late.data(), late.size());
+    writeBytes(file(), bytes);
+    EXPECT_TRUE(readConfigIni());
+    EXPECT_EQ(g_aKeyBindings[KEY_GROUP_MOVEMENT].entries[kKeyJump].virtualKey, 74);
+    EXPECT_EQ(g_aGfxOptions[GFX_OPTION_GAMMA].current, 0);
+    EXPECT_EQ(g_aSoundSettings[SOUND_SETTING_MUSIC_VOLUME], 3);
+    EXPECT_EQ(g_aSoundSettings[SOUND_SETTING_SOUND_VOLUME], 100);
+}
+
+} // namespace

@@ -1,0 +1,319 @@
+#include "ui/ConfigIni.h"
+
+#include "engine/D3DWrapper.h"
+#include "engine/Frame.h"
+#include "engine/GameDirectory.h"
+#include "engine/InputStep.h"
+#include "engine/Log.h"
+#include "engine/MainWindow.h"
+#include "platform/sys/SysPath.h"
+#include "sound/SoundSettings.h"
+
+#include <algorithm>
+#include <cstdio>
+
+GfxOption g_aGfxOptions[GFX_OPTION_COUNT] = {
+    {"Game resolution", 0, {}, 0, 0, 0, 0},  {"FX details", 0, {}, 0, 4, 0, 4},
+    {"Procedural level", 0, {}, 0, 4, 0, 4}, {"Weather", 0, {}, 0, 4, 0, 4},
+    {"Terrain details", 0, {}, 0, 4, 0, 4},  {"Creature quality", 0, {}, 0, 4, 0, 4},
+    {"Panel colors", 0, {}, 0, 0, 0, 8},     {"Gamma", 0, {}, 0, 0, -100, 100},
+    {"Texel", 0, {}, 0, 0, -100, 100},
+};
+
+const KeyBindingGroup g_aDefaultKeyBindings[KEY_GROUP_COUNT] = {
+    {"Movement",
+     8,
+     {{"Walk forward", 38},
+      {"Walk backward", 40},
+      {"Step left", 37},
+      {"Step right", 39},
+      {"Strafe", 17},
+      {"Run", 16},
+      {"Auto run", 20},
+      {"Jump", 32}}},
+    {"Interface",
+     10,
+     {{"Gear", 69},
+      {"Inventory", 73},
+      {"Computer", 67},
+      {"SkillList 1", 49},
+      {"SkillList 2", 50},
+      {"SkillList 3", 51},
+      {"Nearest Target", 65},
+      {"Next Target", 88},
+      {"Prev Target", 90},
+      {"Battle Mode", 66}}},
+    {"Camera",
+     9,
+     {{"Camera view 1", 97},
+      {"Camera view 2", 98},
+      {"Camera view 3", 99},
+      {"Camera view 4", 100},
+      {"Camera view 5", 101},
+      {"Camera view 6", 102},
+      {"Camera view 7", 103},
+      {"Camera view 8", 104},
+      {"Camera view 9", 105}}},
+    {"Others", 2, {{"Screen shot", 115}, {"UI ON/OFF", 116}}},
+};
+
+KeyBindingGroup g_aKeyBindings[KEY_GROUP_COUNT] = {g_aDefaultKeyBindings[0], g_aDefaultKeyBindings[1],
+                                                   g_aDefaultKeyBindings[2], g_aDefaultKeyBindings[3]};
+
+namespace {
+
+// "config.ini" is a few hundred bytes; anything past this is not read.
+constexpr size_t kMaxConfigSize = 1 << 20;
+
+constexpr const char* kHeader = "Velkari ZaDozu gfx, sound and game control settings";
+
+constexpr const char* kSoundKeys[SOUND_SETTING_COUNT] = {
+    "MusicVolume= ", "SoundVolume= ", "SoundFXVolume= ", "3DSound= ", "Sensitive= "};
+
+// The keys of options 1 to 7, in option order.
+constexpr const char* kDetailKeys[] = {
+    "FXDetails= ",       "ProceduralLevel= ", "Weather= ", "TerrainDetails= ",
+    "CreatureQuality= ", "PanelColors= ",     "Gamma= "};
+constexpr int kFirstDetailOption = GFX_OPTION_FX_DETAILS;
+
+constexpr int kFallbackWidth = 800;
+constexpr int kFallbackHeight = 600;
+constexpr int kFallbackDepth = 16;
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+size_t skipBlanks(std::string_view text, size_t at) {
+    while (at < text.size() && isBlank(text[at])) {
+        ++at;
+    }
+    return at;
+}
+
+// Skips one blank-separated word, then reads a decimal integer; false when there is none or it does
+// not fit 32 bits.
+bool readWordAndInteger(std::string_view text, size_t at, int32_t* value) {
+    at = skipBlanks(text, at);
+    while (at < text.size() && !isBlank(text[at])) {
+        ++at;
+    }
+    at = skipBlanks(text, at);
+    bool negative = false;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
+        negative = text[at++] == '-';
+    }
+    constexpr int64_t kLimit = int64_t{INT32_MAX} + 1;
+    int64_t number = 0;
+    bool digits = false;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        digits = true;
+        number = std::min(number * 10 + (text[at] - '0'), kLimit + 1);
+    }
+    if (!digits || number > (negative ? kLimit : kLimit - 1)) {
+        return false;
+    }
+    *value = static_cast<int32_t>(negative ? -number : number);
+    return true;
+}
+
+// The first occurrence of the key anywhere, the next "= " from there, then a word and an integer;
+// false (the setting keeps its value) when any of them is missing.
+bool findValue(std::string_view text, std::string_view key, int32_t* value) {
+    const size_t at = text.find(key);
+    if (at == std::string_view::npos) {
+        return false;
+    }
+    const size_t equals = text.find("= ", at);
+    return equals != std::string_view::npos && readWordAndInteger(text, equals, value);
+}
+
+void readInto(std::string_view text, std::string_view key, int32_t* setting) {
+    int32_t value = 0;
+    if (findValue(text, key, &value)) {
+        *setting = value;
+    }
+}
+
+// The file's text, at most kMaxConfigSize bytes; false when it cannot be opened.
+bool readConfigFile(std::string* text) {
+    FILE* file = sysFopen(gamePath("config.ini"), "rb");
+    if (!file) {
+        return false;
+    }
+    char buffer[4096];
+    size_t got = 0;
+    while (text->size() < kMaxConfigSize && (got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
+        text->append(buffer, std::min(got, kMaxConfigSize - text->size()));
+    }
+    std::fclose(file);
+    return true;
+}
+
+int backBufferDepth() {
+    const D3DFORMAT format = g_D3DWrapper.m_PresentParams.BackBufferFormat;
+    return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 ? 32 : 16;
+}
+
+int modeNumber(int width, int height, int depth) {
+    return g_D3DWrapper.modeNumber(static_cast<DWORD>(width), static_cast<DWORD>(height), depth);
+}
+
+// Steps 2 to 4: the display mode read, checked against the adapter's modes (in a window at the back
+// buffer's depth), and a display-mode change asked for when the device runs in another mode.
+void readDisplayMode(std::string_view text) {
+    int32_t width = kFallbackWidth;
+    int32_t height = kFallbackHeight;
+    int32_t depth = kFallbackDepth;
+    readInto(text, "Width= ", &width);
+    readInto(text, "Height= ", &height);
+    readInto(text, "Bpp= ", &depth);
+    const bool windowed = g_D3DWrapper.m_PresentParams.Windowed != FALSE;
+    GfxOption& resolution = g_aGfxOptions[GFX_OPTION_RESOLUTION];
+    int position = modeNumber(width, height, depth);
+    if (position > 0 && windowed) {
+        depth = backBufferDepth();
+        position = modeNumber(width, height, depth);
+    }
+    int testedDepth = depth;
+    if (position > 0) {
+        resolution.current = std::min(position, resolution.upper);
+        g_iGfxWidth = width;
+        g_iGfxHeight = height;
+        g_iGfxBpp = depth;
+    } else {
+        resolution.current = 0;
+        g_iGfxWidth = kFallbackWidth;
+        g_iGfxHeight = kFallbackHeight;
+        g_iGfxBpp = kFallbackDepth;
+        testedDepth = windowed ? backBufferDepth() : kFallbackDepth;
+    }
+    if (!g_D3DWrapper.isCurrentMode(static_cast<DWORD>(g_iGfxWidth), static_cast<DWORD>(g_iGfxHeight),
+                                    testedDepth)) {
+        g_iDeviceResetState = 1;
+    }
+}
+
+void readDetails(std::string_view text) {
+    for (int i = 0; i < static_cast<int>(std::size(kDetailKeys)); ++i) {
+        GfxOption& option = g_aGfxOptions[kFirstDetailOption + i];
+        readInto(text, kDetailKeys[i], &option.current);
+        option.current = std::clamp(option.current, option.lower, option.upper);
+    }
+}
+
+void readKeyBindings(std::string_view text) {
+    for (KeyBindingGroup& group : g_aKeyBindings) {
+        for (int entry = 0; entry < group.count; ++entry) {
+            readInto(text, group.entries[entry].name, &group.entries[entry].virtualKey);
+        }
+    }
+}
+
+void readMouseInvert(std::string_view text) {
+    int32_t value = 0;
+    if (findValue(text, "Mouse invert", &value)) {
+        g_bMouseInvert = value != 0 ? 1 : 0;
+    }
+}
+
+void appendLine(std::string* out, const char* format, const char* text, int value) {
+    char line[96];
+    const int length = std::snprintf(line, sizeof(line), format, text, value);
+    out->append(line, static_cast<size_t>(std::clamp(length, 0, static_cast<int>(sizeof(line)) - 1)));
+    out->append("\r\n");
+}
+
+void appendLine(std::string* out, const char* text) {
+    out->append(text);
+    out->append("\r\n");
+}
+
+} // namespace
+
+void restoreConfigDefaults() {
+    for (int option = GFX_OPTION_RESOLUTION; option <= GFX_OPTION_CREATURE_QUALITY; ++option) {
+        g_aGfxOptions[option].current = g_aGfxOptions[option].defaultValue;
+    }
+    resetSoundSettings();
+}
+
+void readSoundConfigText(std::string_view text) {
+    for (int setting = 0; setting < SOUND_SETTING_COUNT; ++setting) {
+        readInto(text, kSoundKeys[setting], &g_aSoundSettings[setting]);
+    }
+}
+
+void readConfigIniText(std::string_view text) {
+    restoreConfigDefaults();
+    readDisplayMode(text);
+    readDetails(text);
+    readSoundConfigText(text);
+    readKeyBindings(text);
+    readMouseInvert(text);
+}
+
+bool readSoundConfig() {
+    std::string text;
+    if (!readConfigFile(&text)) {
+        return false;
+    }
+    readSoundConfigText(text);
+    return true;
+}
+
+bool readConfigIni() {
+    std::string text;
+    if (!readConfigFile(&text)) {
+        restoreConfigDefaults();
+        return false;
+    }
+    readConfigIniText(text);
+    return true;
+}
+
+std::string configIniText() {
+    std::string out;
+    appendLine(&out, kHeader);
+    appendLine(&out, "");
+    appendLine(&out, "[GFXSettings]");
+    appendLine(&out, "%s%d", "Width= ", g_iGfxWidth);
+    appendLine(&out, "%s%d", "Height= ", g_iGfxHeight);
+    appendLine(&out, "%s%d", "Bpp= ", g_iGfxBpp);
+    for (int i = 0; i < static_cast<int>(std::size(kDetailKeys)); ++i) {
+        appendLine(&out, "%s%d", kDetailKeys[i], g_aGfxOptions[kFirstDetailOption + i].current);
+    }
+    appendLine(&out, "");
+    appendLine(&out, "[SoundSettings]");
+    for (int setting = 0; setting < SOUND_SETTING_COUNT; ++setting) {
+        appendLine(&out, "%s%d", kSoundKeys[setting], g_aSoundSettings[setting]);
+    }
+    appendLine(&out, "");
+    appendLine(&out, "[ControlSettings]");
+    for (const KeyBindingGroup& group : g_aKeyBindings) {
+        appendLine(&out, ("[" + std::string(group.name) + "]").c_str());
+        for (int entry = 0; entry < group.count; ++entry) {
+            appendLine(&out, "%s= %d", group.entries[entry].name, group.entries[entry].virtualKey);
+        }
+    }
+    appendLine(&out, "%s= %d", "Mouse invert", g_bMouseInvert != 0 ? 1 : 0);
+    return out;
+}
+
+bool writeConfigIni() {
+    if (!sysReplaceFile(gamePath("config.ini"), configIniText())) {
+        logDebug("writeConfigIni: could not replace %s\n", gamePath("config.ini"));
+        return false;
+    }
+    return true;
+}
+
+int boundMovementKey(int entry) {
+    const KeyBindingGroup& group = g_aKeyBindings[KEY_GROUP_MOVEMENT];
+    return entry >= 0 && entry < group.count ? group.entries[entry].virtualKey : -1;
+}
+
+int boundCameraKey(int entry) {
+    const KeyBindingGroup& group = g_aKeyBindings[KEY_GROUP_CAMERA];
+    return entry >= 0 && entry < group.count ? group.entries[entry].virtualKey : -1;
+}
