@@ -28,10 +28,12 @@ function(vr_library name)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
 endfunction()
 
-# Parsing GoogleTest and GoogleMock is a large part of every test file's compile time, so all
-# test executables share one precompiled header of them, built once by this object library. It is
-# compiled like a test executable (position-independent executable code, GoogleTest's
-# definitions); the test targets may add definitions and include folders of their own.
+# Parsing GoogleTest and GoogleMock is a large part of every test file's compile time, so with clang
+# all test executables share one precompiled header of them, built once by this object library. It
+# is compiled like a test executable (position-independent executable code, GoogleTest's
+# definitions); the test targets may add definitions and include folders of their own. GCC 12 is
+# left without it: code inlined from a precompiled standard header loses its system-header status,
+# and -Warray-bounds then reports false positives inside the standard library.
 function(vr_test_precompiled_header)
   set(source ${CMAKE_BINARY_DIR}/vr_test_pch.cpp)
   file(CONFIGURE OUTPUT ${source} CONTENT "// Builds the precompiled header of the tests.\n")
@@ -39,7 +41,7 @@ function(vr_test_precompiled_header)
   set_target_properties(vr_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   target_compile_options(vr_test_pch PRIVATE -fPIE)
   # Without its time stamp clang's header can be cached by ccache.
-  target_compile_options(vr_test_pch PRIVATE $<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>)
+  target_compile_options(vr_test_pch PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
   target_link_libraries(vr_test_pch PRIVATE GTest::gtest GTest::gmock)
   target_precompile_headers(vr_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 endfunction()
@@ -47,13 +49,15 @@ endfunction()
 # vr_test(NAME LABEL label SOURCES ... [LIBS ...]): a GoogleTest executable run by CTest.
 function(vr_test name)
   cmake_parse_arguments(A "" "LABEL" "SOURCES;LIBS" ${ARGN})
-  if(NOT TARGET vr_test_pch)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT TARGET vr_test_pch)
     vr_test_precompiled_header()
   endif()
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main GTest::gmock)
-  target_precompile_headers(${name} REUSE_FROM vr_test_pch)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_precompile_headers(${name} REUSE_FROM vr_test_pch)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL}" ENVIRONMENT "${VR_TEST_ENVIRONMENT}"
                                           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
