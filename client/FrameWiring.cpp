@@ -2,6 +2,7 @@
 
 #include "client/ChatWiring.h"
 #include "client/EffectsWiring.h"
+#include "client/ShadowWiring.h"
 #include "client/Showcase.h"
 #include "client/UiWiring.h"
 
@@ -38,6 +39,7 @@ void wireFrame(ShellHooks& hooks) {
     frame.updateSoundListener = updateListener;
     wireEffectsFrame(frame);
     wireUserInterfaceFrame(frame);
+    wireShadowsFrame(frame);
     // Last: the showcase fills only what nothing else filled.
     wireShowcase(frame);
     setFrameHooks(frame);

@@ -2,6 +2,7 @@
 
 #include "client/EffectsWiring.h"
 #include "client/FrameWiring.h"
+#include "client/ShadowWiring.h"
 #include "client/UiWiring.h"
 
 #include "engine/D3DWrapper.h"
@@ -84,6 +85,7 @@ StartupHooks clientStartupHooks() {
     wireEffectsStartup(hooks);
     wireUserInterfaceStartup(hooks);
     hooks.loadScreens = loadScreens;
+    wireShadowsStartup(hooks);
     return hooks;
 }
 

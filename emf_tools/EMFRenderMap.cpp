@@ -15,6 +15,10 @@ constexpr int kDefaultLargestTexture = 2048;
 
 } // namespace
 
+CEMFRenderMap::~CEMFRenderMap() {
+    FreeSortFaces();
+}
+
 std::unique_ptr<CEMFTexture> CEMFRenderMap::CreateTexture() {
     return std::make_unique<CEMFRenderTexture>();
 }
@@ -23,6 +27,9 @@ int CEMFRenderMap::OnOpen() {
     if (!g_pEMFDevice) {
         return EMFERR_EXT_RENDERING_DEVICE_NOT_SET;
     }
+    if (int code = CreateSortFaces(); code != EMF_OK) {
+        return code;
+    }
     InitDeviceObjects();
     return LoadLiquidsConfig();
 }
@@ -30,6 +37,7 @@ int CEMFRenderMap::OnOpen() {
 int CEMFRenderMap::OnClose() {
     FreeWaterObjects();
     ReleaseDeviceObjects();
+    FreeSortFaces();
     return EMF_OK;
 }
 

@@ -3,30 +3,35 @@
 // loads a texture only while a loaded segment uses it (one queued texture per frame), the water
 // textures with their shared grey plasma images, the device capabilities the loads obey, and the frame:
 // the segments in view, nearest first, drawn in an opaque, an alpha and a liquids pass, each with its
-// recorded state block around the caller's states.
+// recorded state block around the caller's states, then the depth-sorted faces of all of them back to
+// front. Decals and shadow receivers copy the ground faces around a point.
 
 #include "emf_tools/EMFMap.h"
 #include "emf_tools/EMFRenderTexture.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CEMFRenderSegment;
 class CFrustum;
+struct EMFRaisedVertex;
+struct EMFSortedFace;
 
 class CEMFRenderMap : public CEMFMap {
 public:
     enum class Pass { Opaque, Alpha, Liquids };
 
     CEMFRenderMap() = default;
-    ~CEMFRenderMap() override = default;
+    // Gives back the sort buffer when the map was not closed.
+    ~CEMFRenderMap() override;
 
     std::unique_ptr<CEMFSegment> CreateSegment() override;
     std::unique_ptr<CEMFTexture> CreateTexture() override;
-    // No device: EMFERR_EXT_RENDERING_DEVICE_NOT_SET; else the device objects, then the liquids
-    // configuration, whose code is returned.
+    // No device: EMFERR_EXT_RENDERING_DEVICE_NOT_SET; else the sorted-face buffers (their error is
+    // returned), the device objects, then the liquids configuration, whose code is returned.
     int OnOpen() override;
-    // Frees the plasma images and the water objects and the device objects. 0.
+    // Frees the plasma images and the water objects, the device objects and the sorted-face buffers. 0.
     int OnClose() override;
 
     // Records the five state blocks and reads the device's largest texture size (2048 when it cannot
@@ -44,6 +49,33 @@ public:
     int RenderLiquids();
     // After the scene: the water textures of the visible segments may update again next frame.
     void ClearTextureMarks();
+
+    // The depth-sorted faces (EMFSortFaces.cpp). The sort buffer holds this many faces a frame.
+    static constexpr int kMaxSortFaces = 4096;
+    // The shared sort buffer and one bucket per texture; EMFERR_EXT_VERTEX_BUFFER_NOT_CREATED (logged)
+    // when the buffer cannot be made.
+    int CreateSortFaces();
+    void FreeSortFaces();
+    // The sorted faces of the visible segments, drawn strictly back to front from the eye over all
+    // textures, in runs of one texture. Beyond kMaxSortFaces only the nearest are drawn (logged once a
+    // map). EMFERR_EXT_CANNOT_LOCK_RESOURCE when the buffer cannot be locked (nothing drawn), else 0.
+    int RenderSortFaces(const EMFVec3& eye);
+
+    // Decals and shadow receivers (EMFGroundFaces.cpp): the ground faces around a point, each taken once.
+    // Writes the faces within 2 units of the centre's height (normals not too steep) with texture
+    // coordinates centred on it, 1 / size per unit, into output until another face would fill it;
+    // returns the vertices written (0 for a size of 0 or less).
+    int ProjectDecal(const EMFVec3& centre, float radius, EMFRaisedVertex* output, int capacity, float size,
+                     D3DCOLOR colour);
+    // The same faces in a new managed vertex buffer that the caller owns; null without faces, without a
+    // device, for a width or height of 0 or less, or when the buffer cannot be made or locked.
+    IDirect3DVertexBuffer8* BuildDecal(const EMFVec3& centre, float radius, float width, float height,
+                                       D3DCOLOR colour);
+    // The faces near the point that face the light, with texture coordinates measured from the point and
+    // the terrain light value as colour, into the buffer (locked here), at most 1024 and never more than
+    // it holds; the face count, or -1 when the buffer is null or cannot be locked.
+    int CollectShadowFaces(const EMFVec3& centre, float radius, const EMFVec3& point,
+                           IDirect3DVertexBuffer8* buffer, const EMFVec3& light);
     // Every loaded segment outside the square around the position is unloaded at once, the new ones
     // load, and so do their textures. An error code.
     using CEMFMap::Restream;
@@ -91,11 +123,16 @@ public:
     // Address mode of texture stages 0 and 1 as last set by a pass.
     DWORD m_dwAddressMode[2] = {D3DTADDRESS_WRAP, D3DTADDRESS_WRAP};
     int m_nVertexCursor = 0;
+    IDirect3DVertexBuffer8* m_pSortBuffer = nullptr;
     // Modulates the ground (complemented) where a batch has no second texture; not owned, may be null.
     IDirect3DTexture8* m_pCloudTexture = nullptr;
     // Segments nearer than this plus 66 draw with their textures.
     float m_fDetailDistance = 100.0f;
     BOOL m_bLighting = TRUE;
+
+protected:
+    // The sort buffer's lock: a seam for failure tests.
+    virtual HRESULT LockSortBuffer(UINT bytes, BYTE** data);
 
 private:
     struct PassTags {
@@ -110,6 +147,19 @@ private:
     };
     struct PassRange;
     static const PassTags kPassTags[3];
+
+    // One texture's sorted faces of the frame, farthest first once sorted, and the merge's read cursor.
+    struct SortBucket {
+        std::vector<EMFSortedFace*> faces;
+        size_t cursor = 0;
+        bool inUse = false;
+    };
+    // Faces of one texture drawn by one call from the sort buffer.
+    struct SortRun {
+        int32_t startVertex;
+        int32_t faceCount;
+        int32_t texture;
+    };
 
     struct PlasmaImage {
         std::vector<uint8_t> grey;
@@ -132,9 +182,22 @@ private:
     void SetStageModulate(DWORD stage);
     void SetAddressMode(DWORD stage, DWORD mode);
     IDirect3DTexture8* DeviceTexture(int index) const;
+    int GatherSortFaces(const EMFVec3& eye);
+    SortBucket* FarthestBucket() const;
+    int FillSortBuffer(int gathered);
+    void DrawSortRuns();
+    // Calls visit (segment, face) for every face listed in the grid cells that the square of the radius
+    // around the point covers, in the loaded segments that the square around the centre covers, row by
+    // row; each face once per segment. visit returns false to end the walk.
+    void VisitGroundFaces(const EMFVec3& centre, const EMFVec3& point, float radius,
+                          const std::function<bool(const CEMFRenderSegment&, int)>& visit);
 
     std::vector<PlasmaImage> m_PlasmaImages;
     std::vector<int> m_TextureQueue;
     int m_nQueueRead = 0;
     std::vector<CEMFRenderSegment*> m_VisibleSegments;
+    std::vector<SortBucket> m_SortBuckets; // one per texture
+    std::vector<SortBucket*> m_SortBucketsInUse;
+    std::vector<SortRun> m_SortRuns;
+    bool m_bSortOverflowLogged = false;
 };

@@ -7,3 +7,4 @@ int g_iEMFMaxTextureHeight = 2048;
 int g_iEMFWaterSize = 128;
 double g_dEMFWaterInterval = 0.1;
 bool g_bEMFZBias = false;
+D3DCOLOR g_dwEMFLightValue = 0;

@@ -3,7 +3,7 @@
 // texture detail divisor, the largest texture the device takes, the water texture size and how often
 // the procedural water is rewritten. The map interface and the device caps change them.
 
-class IDirect3DDevice8;
+#include "platform/d3d8/d3d8.h"
 
 // The device taken when the map is opened; null while there is none.
 extern IDirect3DDevice8* g_pEMFDevice;
@@ -18,3 +18,6 @@ extern int g_iEMFWaterSize;
 extern double g_dEMFWaterInterval;
 // The device can offset depth (decals use it).
 extern bool g_bEMFZBias;
+// The terrain light value (a grey ARGB colour, 0 at night), which the shadow receivers take as their
+// colour; the map interface's emfSetLightValue writes it every frame.
+extern D3DCOLOR g_dwEMFLightValue;

@@ -2,6 +2,7 @@
 // message loop and the end on WM_CLOSE (the window layer turns a termination signal into WM_CLOSE).
 
 #include "engine/ArchiveFile.h"
+#include "tools/demogen/DemoImages.h"
 
 #include "ClientProcess.h"
 
@@ -32,6 +33,11 @@ protected:
         ASSERT_TRUE(archive.Create((m_root / "game" / "archive.dat").c_str(), 0));
         const char text[] = "demo";
         ASSERT_GE(archive.Append("readme.txt", text, sizeof(text)), 0);
+        // The selection marker's picture, without which the start-up ends.
+        const std::vector<uint8_t> selection = encodeTga(selectionPicture());
+        ASSERT_GE(archive.Append("util_textures\\selection", selection.data(),
+                                 static_cast<uint32_t>(selection.size())),
+                  0);
         ASSERT_TRUE(archive.Finish());
     }
     void TearDown() override { fs::remove_all(m_root); }

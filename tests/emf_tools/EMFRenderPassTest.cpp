@@ -13,20 +13,6 @@ using testing::HasSubstr;
 
 namespace {
 
-// A camera high above (x, z) looking straight down: everything of a small map is in view.
-CFrustum frustumAbove(float x, float z) {
-    D3DXMATRIX view, projection, combined;
-    const D3DXVECTOR3 eye{x, 2000.0f, z};
-    const D3DXVECTOR3 at{x, 0.0f, z};
-    const D3DXVECTOR3 up{0.0f, 0.0f, 1.0f};
-    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-    D3DXMatrixPerspectiveFovLH(&projection, 1.2f, 1.0f, 1.0f, 5000.0f);
-    D3DXMatrixMultiply(&combined, &view, &projection);
-    CFrustum frustum;
-    frustum.Update(combined);
-    return frustum;
-}
-
 class RenderPass : public EMFRenderMapTest {
 protected:
     void SetUp() override {
@@ -38,21 +24,6 @@ protected:
         m_pDevice->EndScene();
         EMFRenderMapTest::TearDown();
     }
-
-    // Opens the built map with every segment loaded and every texture in memory.
-    void OpenAll(int columns, int rows, const std::vector<EMFSegmentBuilder>& built) {
-        ASSERT_EQ(OpenBuilt(columns, rows, built), EMF_OK) << m_Log;
-        for (int n = 0; n < columns * rows; ++n) {
-            ASSERT_NE(Logged([&] { return m_Map.LoadSegment(n); }), nullptr) << m_Log;
-        }
-        Logged([&] { return m_Map.LoadAllCachedTextures(); });
-    }
-
-    CEMFRenderSegment* Segment(int index) {
-        return static_cast<CEMFRenderSegment*>(m_Map.m_SegmentTable[index]);
-    }
-
-    D3D8NullBackend& Backend() { return static_cast<D3D8NullBackend&>(m_pDevice->backend()); }
 
     // Collects the view from (x, z) and runs a pass with the back end's log cleared first.
     std::vector<const D3D8NullCall*> Draws(CEMFRenderMap::Pass pass, float x, float z) {
@@ -74,8 +45,6 @@ protected:
     }
 
     D3D8Handle Buffer(int segment) { return Segment(segment)->m_pVertexBuffer->backendBuffer(); }
-    D3D8Handle TextureHandle(IDirect3DTexture8* texture) { return texture ? texture->backendTexture() : 0; }
-    D3D8Handle MapTexture(int index) { return TextureHandle(m_Map.RenderTexture(index)->m_pTexture); }
 };
 
 EMFSegmentBuilder floorSegment(int index, int columns, int16_t texture, uint32_t batchFlags = 0) {
@@ -371,12 +340,7 @@ class StateBlocks : public EMFDeviceTest {
 protected:
     void SetSentinels() {
         for (const StateRow& row : kBlockTable) {
-            if (row.stage) {
-                m_pDevice->SetTextureStageState(row.stageIndex,
-                                                static_cast<D3DTEXTURESTAGESTATETYPE>(row.state), kSentinel);
-            } else {
-                m_pDevice->SetRenderState(static_cast<D3DRENDERSTATETYPE>(row.state), kSentinel);
-            }
+            setDeviceState(m_pDevice, row.stage, row.stageIndex, row.state, kSentinel);
         }
         m_pDevice->SetVertexShader(D3DFVF_XYZ);
         D3DMATRIX sentinel{};
@@ -385,14 +349,7 @@ protected:
     }
 
     DWORD Read(const StateRow& row) {
-        DWORD value = 0;
-        if (row.stage) {
-            m_pDevice->GetTextureStageState(row.stageIndex, static_cast<D3DTEXTURESTAGESTATETYPE>(row.state),
-                                            &value);
-        } else {
-            m_pDevice->GetRenderState(static_cast<D3DRENDERSTATETYPE>(row.state), &value);
-        }
-        return value;
+        return readDeviceState(m_pDevice, row.stage, row.stageIndex, row.state);
     }
 };
 

@@ -4,7 +4,10 @@
 
 #include "emf_tools/EMFErrors.h"
 #include "emf_tools/EMFRenderMap.h"
+#include "emf_tools/EMFRenderSegment.h"
 #include "emf_tools/EMFSettings.h"
+#include "engine/Frustum.h"
+#include "platform/d3d8/D3D8NullBackend.h"
 #include "platform/d3d8/d3d8.h"
 #include "tests/emf_tools/EMFTestMaps.h"
 #include "tests/platform/d3d8/TestPresentParams.h"
@@ -97,6 +100,50 @@ inline EMFMapFiles builtMapFiles(int columns, int rows, const std::vector<EMFSeg
     return files;
 }
 
+// A camera high above (x, z) looking straight down: everything of a small map is in view.
+inline CFrustum frustumAbove(float x, float z) {
+    D3DXMATRIX view, projection, combined;
+    const D3DXVECTOR3 eye{x, 2000.0f, z};
+    const D3DXVECTOR3 at{x, 0.0f, z};
+    const D3DXVECTOR3 up{0.0f, 0.0f, 1.0f};
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovLH(&projection, 1.2f, 1.0f, 1.0f, 5000.0f);
+    D3DXMatrixMultiply(&combined, &view, &projection);
+    CFrustum frustum;
+    frustum.Update(combined);
+    return frustum;
+}
+
+// A render state (stage false) or a texture-stage state of a state-block table: set and read back.
+inline void setDeviceState(IDirect3DDevice8* device, bool stage, DWORD stageIndex, DWORD state, DWORD value) {
+    if (stage) {
+        device->SetTextureStageState(stageIndex, static_cast<D3DTEXTURESTAGESTATETYPE>(state), value);
+    } else {
+        device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(state), value);
+    }
+}
+
+inline DWORD readDeviceState(IDirect3DDevice8* device, bool stage, DWORD stageIndex, DWORD state) {
+    DWORD value = 0;
+    if (stage) {
+        device->GetTextureStageState(stageIndex, static_cast<D3DTEXTURESTAGESTATETYPE>(state), &value);
+    } else {
+        device->GetRenderState(static_cast<D3DRENDERSTATETYPE>(state), &value);
+    }
+    return value;
+}
+
+// A render map whose sort buffer lock can be made to fail.
+class TestRenderMap : public CEMFRenderMap {
+public:
+    bool failSortLock = false;
+
+protected:
+    HRESULT LockSortBuffer(UINT bytes, BYTE** data) override {
+        return failSortLock ? D3DERR_INVALIDCALL : CEMFRenderMap::LockSortBuffer(bytes, data);
+    }
+};
+
 // The generated map (four textures, the fourth water over plasma image 0) opened as a render map.
 class EMFRenderMapTest : public EMFDeviceTest {
 protected:
@@ -131,9 +178,26 @@ protected:
         return result;
     }
 
+    // Opens the built map with every segment loaded and every texture in memory.
+    void OpenAll(int columns, int rows, const std::vector<EMFSegmentBuilder>& built) {
+        ASSERT_EQ(OpenBuilt(columns, rows, built), EMF_OK) << m_Log;
+        for (int n = 0; n < columns * rows; ++n) {
+            ASSERT_NE(Logged([&] { return m_Map.LoadSegment(n); }), nullptr) << m_Log;
+        }
+        Logged([&] { return m_Map.LoadAllCachedTextures(); });
+    }
+
+    CEMFRenderSegment* Segment(int index) {
+        return static_cast<CEMFRenderSegment*>(m_Map.m_SegmentTable[index]);
+    }
+
+    D3D8NullBackend& Backend() { return static_cast<D3D8NullBackend&>(m_pDevice->backend()); }
+    D3D8Handle TextureHandle(IDirect3DTexture8* texture) { return texture ? texture->backendTexture() : 0; }
+    D3D8Handle MapTexture(int index) { return TextureHandle(m_Map.RenderTexture(index)->m_pTexture); }
+
     ScratchDir m_Dir;
     std::string m_Base = m_Dir.file("kgb.gm");
     EMFMapFiles m_Files;
-    CEMFRenderMap m_Map;
+    TestRenderMap m_Map;
     std::string m_Log;
 };

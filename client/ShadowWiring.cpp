@@ -1,0 +1,63 @@
+#include "client/ShadowWiring.h"
+
+#include "emf_tools/EMFShadowPasses.h"
+#include "engine/EngineGlobals.h"
+#include "engine/shadows/ShadowProjector.h"
+#include "world/PlayerSelection.h"
+
+namespace {
+
+// The marker's first colour: green, reached at once.
+constexpr D3DCOLOR kFirstSelectionColour = 0xFF00FF00;
+constexpr DWORD kFirstSelectionFade = 1;
+
+bool loadSelectionTexture(IDirect3DDevice8* device, const BYTE* data, DWORD size) {
+    g_PlayerSelection.SetDevice(device);
+    const bool loaded = g_PlayerSelection.LoadTexture(data, size);
+    g_PlayerSelection.Start(kFirstSelectionColour, kFirstSelectionFade);
+    return loaded;
+}
+
+void releasePlayerSelection() {
+    g_PlayerSelection.Release();
+}
+
+void releaseShadowBlocks() {
+    releaseShadowStateBlocks(g_pD3DDevice);
+}
+
+void createShadowBlocks() {
+    createShadowStateBlocks(g_pD3DDevice);
+}
+
+void releaseSelectionStateBlocks() {
+    g_PlayerSelection.ReleaseStateBlocks();
+}
+
+void createSelectionStateBlocks() {
+    g_PlayerSelection.CreateStateBlocks();
+}
+
+// The projector follows light 0 as the device holds it.
+void setShadowLight() {
+    D3DLIGHT8 light{};
+    if (g_pD3DDevice && SUCCEEDED(g_pD3DDevice->GetLight(0, &light))) {
+        g_ShadowProjector.SetLight(D3DXVECTOR3(light.Direction.x, light.Direction.y, light.Direction.z));
+    }
+}
+
+} // namespace
+
+void wireShadowsStartup(StartupHooks& hooks) {
+    hooks.createShadowStateBlocks = createShadowStateBlocks;
+    hooks.loadSelectionTexture = loadSelectionTexture;
+    hooks.releasePlayerSelection = releasePlayerSelection;
+}
+
+void wireShadowsFrame(FrameHooks& hooks) {
+    hooks.releaseShadowStateBlocks = releaseShadowBlocks;
+    hooks.createShadowStateBlocks = createShadowBlocks;
+    hooks.releaseSelectionStateBlocks = releaseSelectionStateBlocks;
+    hooks.createSelectionStateBlocks = createSelectionStateBlocks;
+    hooks.setShadowLight = setShadowLight;
+}

@@ -1,0 +1,9 @@
+#pragma once
+// Connects the terrain's shadow passes, the ground-plane shadow projector and the selection marker to
+// the start-up, the shut-down, the frame and the device-loss handling.
+
+#include "engine/FrameHooks.h"
+#include "engine/StartupHooks.h"
+
+void wireShadowsStartup(StartupHooks& hooks);
+void wireShadowsFrame(FrameHooks& hooks);
