@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/StateBlockPair.h"
 #include "platform/sys/SysClock.h"
+#include "world/GameMap.h"
 
 #include <algorithm>
 #include <cstring>
@@ -71,7 +72,7 @@ bool PlayerSelection::LoadTexture(const BYTE* data, DWORD bytes) {
     return true;
 }
 
-void PlayerSelection::Update(CEMFRenderMap* ground, const D3DXVECTOR3& p, const D3DXVECTOR3& boundsMin,
+void PlayerSelection::Update(const D3DXVECTOR3& p, const D3DXVECTOR3& boundsMin,
                              const D3DXVECTOR3& boundsMax) {
     if (p.x < 0.0f || p.y < 0.0f || p.z < 0.0f) {
         return;
@@ -82,17 +83,17 @@ void PlayerSelection::Update(CEMFRenderMap* ground, const D3DXVECTOR3& p, const 
         size = extent;
         const float dx = p.x - lastPosition.x;
         const float dz = p.z - lastPosition.z;
-        if (ground && (dx * dx + dz * dz > kRebuildDistanceSquared || g_bOld3dfxCard)) {
-            Rebuild(ground, p);
+        if (g_pGameMap && (dx * dx + dz * dz > kRebuildDistanceSquared || g_bOld3dfxCard)) {
+            Rebuild(*g_pGameMap, p);
         }
     }
     Draw(p);
 }
 
-void PlayerSelection::Rebuild(CEMFRenderMap* ground, const D3DXVECTOR3& p) {
+void PlayerSelection::Rebuild(CEMFRenderMap& ground, const D3DXVECTOR3& p) {
     const EMFVec3 centre{p.x, p.y, p.z};
-    const int vertices = ground->ProjectDecal(centre, kRingRadius, s_aRingVertices, kProjectedVertices, size,
-                                              kRingVertexColour);
+    const int vertices = ground.ProjectDecal(centre, kRingRadius, s_aRingVertices, kProjectedVertices, size,
+                                             kRingVertexColour);
     lastPosition = p;
     if (vertices < kVerticesPerTriangle) {
         return;

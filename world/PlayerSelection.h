@@ -42,10 +42,9 @@ public:
     // device or when it cannot be made. An earlier texture is released.
     bool LoadTexture(const BYTE* data, DWORD size);
     // Once a frame for the selected creature at p with its bounds: nothing when a coordinate of p is
-    // negative; the ring is rebuilt from the ground's faces after the creature moved more than 4 units
-    // (every frame on old 3dfx cards); then it is drawn. Without ground (null) the previous ring stays.
-    void Update(CEMFRenderMap* ground, const D3DXVECTOR3& p, const D3DXVECTOR3& boundsMin,
-                const D3DXVECTOR3& boundsMax);
+    // negative; the ring is rebuilt from the game map's faces after the creature moved more than 4 units
+    // (every frame on old 3dfx cards); then it is drawn. Without a game map the previous ring stays.
+    void Update(const D3DXVECTOR3& p, const D3DXVECTOR3& boundsMin, const D3DXVECTOR3& boundsMax);
     // Vertex buffer, texture and state blocks.
     void Release();
     void ReleaseStateBlocks();
@@ -66,7 +65,7 @@ protected:
     void OnStart() override { lastPosition = D3DXVECTOR3(0.0f, 0.0f, 0.0f); }
 
 private:
-    void Rebuild(CEMFRenderMap* ground, const D3DXVECTOR3& p);
+    void Rebuild(CEMFRenderMap& ground, const D3DXVECTOR3& p);
     void Draw(const D3DXVECTOR3& p);
 };
 

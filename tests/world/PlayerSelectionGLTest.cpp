@@ -4,6 +4,7 @@
 #include "platform/sys/SysClock.h"
 #include "tests/emf_tools/EMFRenderGLFixture.h"
 #include "tools/emfwriter/EMFPictures.h"
+#include "world/GameMap.h"
 #include "world/PlayerSelection.h"
 
 namespace {
@@ -26,8 +27,21 @@ class SelectionGL : public RenderGL {
 protected:
     void TearDown() override {
         m_Selection.Release();
+        m_Game.Close();
+        g_pGameMap = nullptr;
         RenderGL::TearDown();
     }
+
+    // The written map opened again as the game map, its segment loaded.
+    void OpenGameMap() {
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(m_Game.Open(m_Base.c_str()), EMF_OK);
+        ASSERT_NE(m_Game.LoadSegment(0), nullptr);
+        testing::internal::GetCapturedStderr();
+        g_pGameMap = &m_Game;
+    }
+
+    CGameMap m_Game;
 
     ManualClock m_Clock;
     PlayerSelection m_Selection;
@@ -38,6 +52,7 @@ TEST_F(SelectionGL, TheRingTextureLiesOnFlatGroundUnderTheCreature) {
     builder.BeginBatch(EMFFaceKind::Opaque, kGreen);
     builder.Floor(0, 0, 50, 50, 0.0f);
     OpenAll(1, 1, {builder});
+    OpenGameMap();
     View(25.0f, 25.0f);
     ASSERT_TRUE(m_Selection.SetDevice(device));
     const std::vector<uint8_t> picture = halvesPicture();
@@ -47,7 +62,7 @@ TEST_F(SelectionGL, TheRingTextureLiesOnFlatGroundUnderTheCreature) {
     clear(0xFF000000);
     // A creature 40 units across: the ring spans the 40 units in view, one texel a pixel; pixel centres
     // fall on texel edges, and the one under the creature on the edge between the halves.
-    m_Selection.Update(&m_Map, {25, 0, 25}, {5, 0, 20}, {45, 2, 30});
+    m_Selection.Update({25, 0, 25}, {5, 0, 20}, {45, 2, 30});
     for (UINT y : {1u, 6u}) {
         EXPECT_TRUE(colorNear(pixel(1, y) | 0xFF000000, kRed, 3));
         EXPECT_TRUE(colorNear(pixel(3, y) | 0xFF000000, kRed, 3));
@@ -57,7 +72,7 @@ TEST_F(SelectionGL, TheRingTextureLiesOnFlatGroundUnderTheCreature) {
     }
     // Half a pixel on, without a rebuild: the texture matrix moves the ring's middle with the creature.
     clear(0xFF000000);
-    m_Selection.Update(&m_Map, {27.5f, 0, 25}, {7.5f, 0, 20}, {47.5f, 2, 30});
+    m_Selection.Update({27.5f, 0, 25}, {7.5f, 0, 20}, {47.5f, 2, 30});
     EXPECT_EQ(m_Selection.ringCenter, D3DXVECTOR3(25, 0, 25));
     EXPECT_TRUE(colorNear(pixel(4, 4) | 0xFF000000, kRed, 3));
     EXPECT_TRUE(colorNear(pixel(5, 4) | 0xFF000000, kBlue, 3));
@@ -65,7 +80,7 @@ TEST_F(SelectionGL, TheRingTextureLiesOnFlatGroundUnderTheCreature) {
     m_Selection.Start(0xFF00FF00, 1);
     m_Clock.advance(1);
     clear(0xFF000000);
-    m_Selection.Update(&m_Map, {25, 0, 25}, {5, 0, 20}, {45, 2, 30});
+    m_Selection.Update({25, 0, 25}, {5, 0, 20}, {45, 2, 30});
     EXPECT_TRUE(colorNear(pixel(1, 4) | 0xFF000000, 0xFF000000, 3));
 }
 

@@ -4,7 +4,7 @@
 #include "world/PlayerSelection.h"
 #include "engine/D3DWrapper.h"
 #include "platform/sys/SysClock.h"
-#include "tests/emf_tools/EMFRenderTestDevice.h"
+#include "tests/world/GameMapTestDevice.h"
 
 #include <gmock/gmock.h>
 
@@ -21,11 +21,12 @@ EMFSegmentBuilder floorGround() {
     return builder;
 }
 
-class Selection : public EMFRenderMapTest {
+class Selection : public GameMapTest {
 protected:
     void SetUp() override {
-        EMFRenderMapTest::SetUp();
-        OpenAll(2, 1, {floorGround()});
+        GameMapTest::SetUp();
+        ASSERT_EQ(OpenFiles(builtMapFiles(2, 1, {floorGround()})), EMF_OK) << m_Log;
+        LoadAll();
         ASSERT_TRUE(m_Selection.SetDevice(m_pDevice));
         const std::vector<uint8_t> picture = emfEncodeTga(8, 8, 0xFFFFFFFF);
         ASSERT_TRUE(m_Selection.LoadTexture(picture.data(), static_cast<DWORD>(picture.size())));
@@ -36,13 +37,15 @@ protected:
         m_pDevice->EndScene();
         m_Selection.Release();
         g_bOld3dfxCard = FALSE;
-        EMFRenderMapTest::TearDown();
+        GameMapTest::TearDown();
     }
+
+    D3D8NullBackend& Backend() { return static_cast<D3D8NullBackend&>(m_pDevice->backend()); }
 
     // One update; the marker's draws.
     std::vector<const D3D8NullCall*> Update(const D3DXVECTOR3& p, float extent = 2.0f) {
         Backend().clearLog();
-        m_Selection.Update(&m_Map, p, p - D3DXVECTOR3(extent / 2, 0, extent / 4),
+        m_Selection.Update(p, p - D3DXVECTOR3(extent / 2, 0, extent / 4),
                            p + D3DXVECTOR3(extent / 2, 2, extent / 4));
         return Backend().callsOf(D3D8NullCall::Kind::Draw);
     }
@@ -127,9 +130,10 @@ TEST_F(Selection, GroundWithoutFacesKeepsThePreviousRing) {
     EXPECT_EQ(m_Selection.triangleCount, 2);
     EXPECT_EQ(m_Selection.ringCenter, D3DXVECTOR3(20, 1, 20));
     EXPECT_EQ(m_Selection.lastPosition, D3DXVECTOR3(75, 1, 25));
-    // Without a map nothing is rebuilt either.
+    // Without a game map nothing is rebuilt either.
+    g_pGameMap = nullptr;
     Backend().clearLog();
-    m_Selection.Update(nullptr, {30, 1, 30}, {29, 1, 29}, {31, 2, 31});
+    m_Selection.Update({30, 1, 30}, {29, 1, 29}, {31, 2, 31});
     EXPECT_EQ(m_Selection.ringCenter, D3DXVECTOR3(20, 1, 20));
     EXPECT_EQ(Backend().callsOf(D3D8NullCall::Kind::Draw).size(), 1u);
 }
