@@ -6,6 +6,7 @@
 #include "logic/DirectoryTable.h"
 #include "platform/sys/SysPath.h"
 
+#include <memory>
 #include <string>
 
 CArchiveFile* g_pProfilesArchive = nullptr;
@@ -35,6 +36,35 @@ CMemFile* OpenArchiveFile(const char* name) {
         return nullptr;
     }
     return g_pProfilesArchive->LoadNewMemFile(name);
+}
+
+CMemFile* OpenNumberedEntry(const char* directoryKey, int32_t number, const char* extension,
+                            std::string& name) {
+    name.clear();
+    if (g_pDirectoryTable != nullptr) {
+        g_pDirectoryTable->GetPath(directoryKey, name);
+    }
+    name += std::to_string(number) + extension;
+    return OpenArchiveFile(name.c_str());
+}
+
+bool ReadCountEntry(const char* key, int32_t limit, int32_t& count) {
+    std::string name;
+    if (g_pDirectoryTable == nullptr || !g_pDirectoryTable->GetPath(key, name)) {
+        logDebug("Data files: no \"%s\" in the directory table\n", key);
+        return false;
+    }
+    std::unique_ptr<CMemFile> file(OpenArchiveFile(name.c_str()));
+    if (!file || !file->ReadInt32(count)) {
+        logDebug("Data files: the count entry \"%s\" is missing or empty\n", name.c_str());
+        return false;
+    }
+    if (count < 0 || count > limit) {
+        const int32_t clamped = count < 0 ? 0 : limit;
+        logDebug("Data files: \"%s\" gives %d definitions, %d are read\n", name.c_str(), count, clamped);
+        count = clamped;
+    }
+    return true;
 }
 
 FILE* OpenDataFile(const char* path, const char* mode) {

@@ -67,6 +67,7 @@ Model::Model(WorldLogic* owner, int32_t type) {
         skill->GrantLevelSteps(0);
     }
     FillPosRing();
+    ApplyAttributeLevels();
     for (StatPool* pool : {&m_Health, &m_PhysicalFatigue, &m_MentalFatigue}) {
         pool->fCurrent = pool->Maximum();
     }
@@ -149,11 +150,15 @@ void Model::SetThingSentinels() {
     }
 }
 
-// Every thing the creature holds (worn, carried, equipped from the backpack or released) is deleted
-// once, also when two of its lists name it.
+// Every thing the creature holds (worn, carried, in its own holder, equipped from the backpack or
+// released) is deleted once, also when two of its lists name it.
 void Model::DeleteThings() {
     std::unordered_set<Thing*> things;
-    for (ThingMap* map : {&m_Worn, &m_Backpack}) {
+    ThingMap* held = m_pHolder != nullptr ? &m_pHolder->m_Things : nullptr;
+    for (ThingMap* map : {&m_Worn, &m_Backpack, held}) {
+        if (map == nullptr) {
+            continue;
+        }
         for (Thing* thing : *map) {
             things.insert(thing);
         }

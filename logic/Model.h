@@ -160,6 +160,26 @@ public:
     // Keeps a thing that has left every map of the model until the model goes.
     void ReleaseThing(Thing* thing);
 
+    // Character development. AddExperience turns the experience the server added since the last call
+    // (more than 100 points) into at most one level and one step per attribute, with their texts and
+    // the level effect 5555. ApplyAttributeLevels raises every value whose experience left is 0 or
+    // below, fills the slots from the race and recomputes when anything rose. UpdateDerivedStats
+    // recomputes every total and derived base from the primary values and the race's coefficient
+    // pairs; a formula without a sound result (DEX or PER 0 or below, for instance) keeps the previous
+    // base. ClearDerivedModifiers sets the derived values' bonuses to 0 (not the mental attack
+    // resistance's nor the regenerations') and the armour by body part. ApplyThingEffects takes a
+    // timed effect's four bonuses off again.
+    void AddExperience();
+    void ApplyAttributeLevels();
+    void UpdateDerivedStats();
+    void ClearDerivedModifiers();
+    void ApplyThingEffects(const TimedEffect& effect);
+    // The load speed factor from the weight of the worn, carried and held things: 1.0 up to the
+    // maximum load, down by 2.5 times the excess share, at least 0.3. While overloaded it writes one
+    // overload text when the local player's 20-second cycle has armed it.
+    void UpdateLoad();
+    int32_t CarriedWeight();
+
     // The motion and animation update of every frame step and server record.
     void UpdateMotion(float elapsed);
     // Starts an animation (ids outside 0 to 240 become 0): blended over `seconds` when above 0, else at
@@ -274,9 +294,12 @@ public:
     AttributeExperience m_aAttributeExperience[kAttributes];
     int32_t m_bRegenMental = 1;
     int32_t m_iPhysicalRegenFactor = 1;
-    int32_t m_bCanRun = 1;        // cleared below 3 physical fatigue, set above 20
-    int32_t m_bActive = 1;        // moves and acts by itself; the death handlers clear it
-    int32_t m_iCoreInfluence = 0; // set while the creature stands in the core's influence
+    int32_t m_bCanRun = 1;            // cleared below 3 physical fatigue, set above 20
+    int32_t m_bActive = 1;            // moves and acts by itself; the death handlers clear it
+    float m_fDevelopmentTime = 0.0f;  // seconds counted beside the age by every motion update
+    uint8_t m_bOverloadTextArmed = 0; // the next overloaded load update writes an overload text
+    uint32_t m_uUnsoundValues = 0;    // derived values already logged as without a sound value
+    int32_t m_iCoreInfluence = 0;     // set while the creature stands in the core's influence
 
     // Neighbours (cleared by every motion update).
     float m_fNeighbourRadiusSq = kMaxNeighbourRadiusSq; // the near range, a squared distance
@@ -293,7 +316,8 @@ public:
 
     // Things, slots, effects and skills.
     // The things of a creature: carried, worn, equipped from the backpack (preset slot 100) and those
-    // that left every map. The creature owns them all and deletes them when it goes.
+    // that left every map, and those in its own holder (m_pHolder). The creature owns them all and
+    // deletes them when it goes.
     ThingMap m_Backpack;
     ThingMap m_Worn;
     ThingMap m_NewThings;
@@ -369,6 +393,17 @@ private:
     void ExpireTimedEffects(double now);
     void SetThingSentinels();
     void DeleteThings();
+    struct Coefficients {
+        float base;
+        float factor;
+    };
+    // The race's coefficient pair; {1, 1} without a race.
+    Coefficients RaceCoefficients(int pair) const;
+    // A derived value without a sound result keeps its previous value; logged once per model and value
+    // (the value numbered by its formula's coefficient pair).
+    void NoteUnsound(int value);
+    void SetDerivedBase(float& base, float value, int pair);
+    void RemoveEffectBonus(int32_t kind, float amount);
 };
 
 extern Model* g_pPlayer;

@@ -49,6 +49,7 @@ void Model::UpdateMotion(float elapsed) {
     Interpolate(now);
     m_fHeading = wrapHeading(m_fHeading + elapsed * m_fTurnRate * kPi);
     m_fAge += elapsed;
+    m_fDevelopmentTime += elapsed;
     RegeneratePools(elapsed);
     AdvanceAnimationTime(elapsed);
     m_iNearCount = 0;
@@ -192,6 +193,7 @@ void Model::ExpireTimedEffects(double now) {
     while (!m_TimedEffects.IsNil(node)) {
         TimedEffect* effect = node->Value();
         if (effect->m_fDueTime < now) {
+            ApplyThingEffects(*effect);
             node = m_TimedEffects.EraseAndNext(node);
             delete effect;
         } else {

@@ -26,32 +26,8 @@ constexpr size_t kThresholdRow = 4 * SubSkill::kThresholdTypes;
 template <class Definition>
 int loadEntry(Definition& definition, const char* directoryKey, int32_t number, const char* extension) {
     std::string name;
-    if (g_pDirectoryTable != nullptr) {
-        g_pDirectoryTable->GetPath(directoryKey, name);
-    }
-    name += std::to_string(number) + extension;
-    std::unique_ptr<CMemFile> file(OpenArchiveFile(name.c_str()));
+    std::unique_ptr<CMemFile> file(OpenNumberedEntry(directoryKey, number, extension, name));
     return file ? definition.LoadFrom(*file, name) : 0;
-}
-
-// The int32 count of a count entry; false when the key or the entry is missing or too short.
-bool readCount(const char* key, int32_t& count) {
-    std::string name;
-    if (g_pDirectoryTable == nullptr || !g_pDirectoryTable->GetPath(key, name)) {
-        logDebug("Skills: no \"%s\" in the directory table\n", key);
-        return false;
-    }
-    std::unique_ptr<CMemFile> file(OpenArchiveFile(name.c_str()));
-    if (!file || !file->ReadInt32(count)) {
-        logDebug("Skills: the count entry \"%s\" is missing or empty\n", name.c_str());
-        return false;
-    }
-    if (count < 0 || count > kMaxDefinitions) {
-        const int32_t clamped = count < 0 ? 0 : kMaxDefinitions;
-        logDebug("Skills: \"%s\" gives %d definitions, %d are read\n", name.c_str(), count, clamped);
-        count = clamped;
-    }
-    return true;
 }
 
 template <class T> T** newTable(int32_t count) {
@@ -157,7 +133,8 @@ int LoadSkills() {
     FreeSkills();
     int32_t subSkills = 0;
     int32_t skills = 0;
-    if (!readCount("SubSkillsInfo", subSkills) || !readCount("SkillsInfo", skills)) {
+    if (!ReadCountEntry("SubSkillsInfo", kMaxDefinitions, subSkills) ||
+        !ReadCountEntry("SkillsInfo", kMaxDefinitions, skills)) {
         return 1;
     }
     g_iSubSkillCount = subSkills;

@@ -66,8 +66,9 @@ int Thing::CheckRequirements(Model& model) {
     return 0;
 }
 
-// Adds (sign 1) or takes off (sign -1) the modifiers of this item: attribute bonuses, the extras
-// through the attribute offset table, armour by body part and the two weapon values.
+// Adds (sign 1) or takes off (sign -1) the modifiers of this item: attribute bonuses (then the derived
+// stats follow), the extras through the attribute offset table, armour by body part and the two weapon
+// values.
 void Thing::ApplyModifiers(Model& model, float sign) const {
     const ThingPreset& preset = *m_pPreset;
     const ItemModifiers modifiers = computeItemModifiers(preset, m_iId);
@@ -76,6 +77,7 @@ void Thing::ApplyModifiers(Model& model, float sign) const {
         attribute.fBonus += sign * modifiers.afAttributes[i];
         attribute.UpdateTotal();
     }
+    model.UpdateDerivedStats();
     for (int k = 0; k < ItemModifiers::kExtras; ++k) {
         applyAttributeModifier(model, modifiers.aiIndices[k], sign * modifiers.afExtras[k]);
     }

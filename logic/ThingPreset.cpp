@@ -44,11 +44,7 @@ bool readCount(RecordReader& reader, size_t recordSize, int32_t& count, const st
 
 int ThingPreset::Load() {
     std::string name;
-    if (g_pDirectoryTable != nullptr) {
-        g_pDirectoryTable->GetPath("ThingPresetsDirectory", name);
-    }
-    name += std::to_string(m_iId) + ".eqp";
-    std::unique_ptr<CMemFile> file(OpenArchiveFile(name.c_str()));
+    std::unique_ptr<CMemFile> file(OpenNumberedEntry("ThingPresetsDirectory", m_iId, ".eqp", name));
     if (file) {
         LoadFrom(*file, name);
     }

@@ -9,6 +9,7 @@
 #include "logic/LogicServices.h"
 #include "logic/MeshCache.h"
 #include "logic/MeshObject.h"
+#include "logic/ModelPreset.h"
 #include "logic/MotionGrid.h"
 #include "logic/OptimizationPoints.h"
 #include "logic/Race.h"
@@ -30,6 +31,7 @@ WorldLogic::WorldLogic() {
     LoadSkills();
     m_pThingPresetCache = new ThingPresetCache(this);
     initAttributeOffsetTable(this);
+    LoadModelPresets(this);
     m_pEmptyGrid = new EmptyMotionGrid;
     m_pMapBoxes = m_pEmptyGrid;
     m_fElapsed = 0.0f;
@@ -44,6 +46,7 @@ WorldLogic::~WorldLogic() {
     }
     delete[] m_apCreatureMeshes;
     m_apCreatureMeshes = nullptr;
+    FreeModelPresets();
     FreeSkills();
     DeleteActions();
     if (m_pCharacterNames != nullptr) {

@@ -1,6 +1,6 @@
 #pragma once
 // The fixture of the item and slot tests: the offline world on the demo's game data with the local
-// player as the wearer (its level and attributes at 9), presets made in memory, things given to the
+// player as the wearer (its level and attributes set to 9), presets made in memory, things given to the
 // wearer's backpack, steps whose handler records its parameters, and the four fighting skills made in
 // memory, each with one sub-skill of a weapon kind and one step in each list.
 
@@ -47,8 +47,9 @@ protected:
         for (StatValue* value : {&model->m_Level, &model->m_aAttributes[0], &model->m_aAttributes[1],
                                  &model->m_aAttributes[2], &model->m_aAttributes[3], &model->m_aAttributes[4],
                                  &model->m_aAttributes[5], &model->m_aAttributes[6]}) {
-            value->UpdateTotal();
+            value->fBase = 9.0f;
         }
+        model->UpdateDerivedStats();
     }
 
     // A preset for class bit 1 (the wearer's race 0) with the slot, alternative and slot mask.

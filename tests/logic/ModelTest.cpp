@@ -76,9 +76,17 @@ TEST_F(ModelTest, ConstructsInOrderWithItsValues) {
     EXPECT_EQ(model->m_pOwner, world.get());
     EXPECT_EQ(model->m_pRace, nullptr);
     EXPECT_EQ(model->m_uClassBit, 0);
-    EXPECT_EQ(model->m_Level.fBase, 9.0f);
-    EXPECT_EQ(model->m_aAttributes[6].fBase, 9.0f);
-    EXPECT_EQ(model->m_Load.fBase, 0.0f);
+    // The level and the attributes start at 9 and the construction's level rule raises each by one;
+    // the derived stats follow (the type has no race: coefficients 1), the pools are full.
+    EXPECT_EQ(model->m_Level.fBase, 10.0f);
+    EXPECT_EQ(model->m_aAttributes[6].fBase, 10.0f);
+    EXPECT_EQ(model->m_aAttributes[6].fTotal, 10.0f);
+    EXPECT_EQ(model->m_aiLevelRecord[1], 1000);
+    EXPECT_EQ(model->m_aAttributeExperience[0].iLeft, 1000);
+    EXPECT_FLOAT_EQ(model->m_Load.fBase, std::pow(25.0f, 0.65f) * 4.0f + 1.0f);
+    EXPECT_GT(model->m_Health.Maximum(), 0.0f);
+    EXPECT_EQ(model->m_Health.fCurrent, model->m_Health.Maximum());
+    EXPECT_EQ(model->m_MentalFatigue.fCurrent, model->m_MentalFatigue.Maximum());
     EXPECT_EQ(model->m_fNeighbourRadiusSq, 10000.0f);
     EXPECT_EQ(model->m_fBodyRadius, 1.1f);
     EXPECT_EQ(model->m_fCloseRange, 3.0f);

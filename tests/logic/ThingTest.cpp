@@ -234,23 +234,22 @@ TEST_F(ThingTest, TheAttributeTableRoutesExtras) {
 }
 
 TEST_F(ThingTest, LoadAndSpeedModifiersSurviveARecompute) {
-    model->m_Load.fBase = 40.0f;
-    model->m_WalkSpeed.fSecond = 3.2f;
+    const float load = model->m_Load.fBase;
+    ASSERT_EQ(model->m_WalkSpeed.fSecond, 3.2f);
     ThingPreset& preset = Preset(28);
     preset.m_aExtras[0] = {5.0f, 0, 1};
     preset.m_aExtras[1] = {0.5f, 0, 2};
     Thing thing(preset, 3);
     thing.Equip(*model);
     EXPECT_EQ(model->m_Load.fBonus, 5.0f);
-    EXPECT_EQ(model->m_Load.fTotal, 45.0f);
+    EXPECT_EQ(model->m_Load.fTotal, load + 5.0f);
     EXPECT_FLOAT_EQ(model->m_WalkSpeed.fFirst, 3.7f);
-    model->m_Load.UpdateTotal();
-    model->m_WalkSpeed.SumIntoFirst();
-    EXPECT_EQ(model->m_Load.fTotal, 45.0f);
+    model->UpdateDerivedStats();
+    EXPECT_EQ(model->m_Load.fTotal, load + 5.0f);
     EXPECT_FLOAT_EQ(model->m_WalkSpeed.fFirst, 3.7f);
     thing.Unequip(*model);
     EXPECT_EQ(model->m_Load.fBonus, 0.0f);
-    EXPECT_EQ(model->m_Load.fTotal, 40.0f);
+    EXPECT_EQ(model->m_Load.fTotal, load);
     EXPECT_EQ(model->m_WalkSpeed.fFirst, 3.2f);
 }
 

@@ -7,6 +7,7 @@
 #include "logic/AttributeOffsetTable.h"
 #include "logic/CreatureTypes.h"
 #include "logic/MeshCache.h"
+#include "logic/ModelPreset.h"
 #include "logic/MotionGrid.h"
 #include "logic/OptimizationPoints.h"
 #include "logic/Skill.h"
@@ -34,6 +35,7 @@ struct StepState {
     bool skills = false;
     bool presetCache = false;
     bool attributeTable = false;
+    bool modelPresets = false;
     bool grid = false;
     bool meshCache = false;
 
@@ -53,6 +55,7 @@ void noteState(const std::string& event) {
     state.actions = g_apActions[0] != nullptr && g_apActions[0]->StepAt(0) != nullptr;
     state.skills = skillAt(demo::kSkillRangedWeapon) != nullptr;
     state.attributeTable = attributeOffsetTableReady();
+    state.modelPresets = g_ModelPresets.Sentinel() != nullptr;
     if (g_pConstructing != nullptr) {
         state.presetCache = g_pConstructing->m_pThingPresetCache != nullptr;
         state.grid = g_pConstructing->m_pMapBoxes != nullptr;
@@ -92,8 +95,9 @@ TEST_F(WorldLogicTest, ConstructsInOrder) {
         StepState state;
     };
     const Row rows[] = {
-        {"known characters", {true, true, true, true, false, false, false, false, false, false}},
-        {"load models\\humanoid.msh kind 0", {true, true, true, true, true, true, true, true, true, false}},
+        {"known characters", {true, true, true, true, false, false, false, false, false, false, false}},
+        {"load models\\humanoid.msh kind 0",
+         {true, true, true, true, true, true, true, true, true, true, false}},
     };
     ASSERT_EQ(g_Seen.size(), std::size(rows));
     for (size_t i = 0; i < std::size(rows); ++i) {
@@ -183,6 +187,8 @@ TEST_F(WorldLogicTest, DestroysInOrder) {
     EXPECT_EQ(g_pDirectoryTable, nullptr);
     EXPECT_EQ(g_pProfilesArchive, nullptr);
     EXPECT_EQ(g_pOptimizationPoints, nullptr);
+    EXPECT_EQ(g_ModelPresets.Sentinel(), nullptr);
+    EXPECT_EQ(g_ModelPresets.Count(), 0);
 }
 
 TEST_F(WorldLogicTest, FreeRaceMeshesDetachesRaceBodiesFirst) {

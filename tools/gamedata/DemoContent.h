@@ -112,6 +112,13 @@ constexpr int32_t kPresetRing = 110;   // switches the world map on and off (ste
 constexpr int32_t kAmmunitionSlot = 44;
 constexpr int32_t kStepMapFeature = 511 * 16;
 
+// Model presets of the creatures ("<ModelPresetsDirectory><index + 1>.acp", their number in
+// "ModelPresetsInfo"): file 1 is the default, files 2 to 4 the wolves under their creature types.
+constexpr int32_t kModelPresetWolf = kCreatureWolf;
+constexpr int32_t kModelPresetGreyWolf = kCreatureGreyWolf;
+constexpr int32_t kModelPresetBlackWolf = kCreatureBlackWolf;
+constexpr int32_t kModelPresetCount = 3;
+
 // Mesh numbers of the mesh index ("mesh.idx" record n), their paths in "archive.dat" without ".msh",
 // and whether a record is a race head (byte 120 = 2).
 struct MeshEntry {

@@ -5,6 +5,7 @@
 #include "tools/gamedata/DemoActions.h"
 #include "tools/gamedata/DemoContent.h"
 #include "tools/gamedata/DemoItems.h"
+#include "tools/gamedata/DemoModelPresets.h"
 #include "tools/gamedata/DemoSkills.h"
 #include "tools/gamedata/IndexFileWriter.h"
 #include "tools/gamedata/LogicInfoWriter.h"
@@ -68,6 +69,12 @@ ProfilesArchive demoProfilesArchive() {
     for (const PresetFile& preset : demoPresets()) {
         archive.Add(info.Path("ThingPresetsDirectory") + std::to_string(preset.id) + ".eqp",
                     presetFileBytes(preset));
+    }
+    archive.Add(info.Path("ModelPresetsInfo"), countFileBytes(demo::kModelPresetCount));
+    int32_t file = 1;
+    for (const ModelPresetFile& preset : demoModelPresets()) {
+        archive.Add(info.Path("ModelPresetsDirectory") + std::to_string(file++) + ".acp",
+                    modelPresetFileBytes(preset));
     }
     for (const ActionFile& action : demoActions()) {
         archive.Add(info.Path("ActionsDirectory") + std::to_string(action.number) + ".akt",

@@ -7,6 +7,7 @@
 #include "logic/Skill.h"
 #include "logic/ThingPresetCache.h"
 #include "tools/logicprobe/OfflineWorld.h"
+#include "tools/logicprobe/ProbeDevelopment.h"
 #include "tools/logicprobe/ProbeItems.h"
 
 #include <algorithm>
@@ -95,7 +96,8 @@ bool ProbeScript::RunLine(const std::string& line) {
             printCreature(m_pOut, *model, m_World.Ground().Moves());
             return true;
         }
-    } else if (runItemCommand(m_World, m_pOut, command, words) || RunActionCommand(command, words)) {
+    } else if (runItemCommand(m_World, m_pOut, command, words) ||
+               runDevelopmentCommand(m_World, m_pOut, command, words) || RunActionCommand(command, words)) {
         return true;
     }
     std::fprintf(m_pOut, "cannot run: %s", line.c_str());

@@ -23,6 +23,11 @@
 //   unequip ID THING              takes a worn thing off into the backpack
 //   bonuses PRESET THING          the bonuses that a thing of the preset with that id gives
 //   wear ID                       the creature's slots, things, attributes, armour and fighting skill
+//   weights ID S D C P I W CH     the experience weights of the seven attributes
+//   experience ID TOTAL           the experience total the server gives; its gain is counted
+//   derived ID                    the level, attributes and derived stats
+//   load ID                       the load factor, with the overload text armed as a new cycle does
+//   preset ID PRESET              gives the creature the model preset and prints what it took
 // Unknown commands and bad arguments are reported on the output and skipped.
 
 #include <cstdio>

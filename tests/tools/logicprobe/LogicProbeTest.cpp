@@ -133,6 +133,25 @@ TEST_F(LogicProbe, EquipsAndTakesOffTheDemosItems) {
     EXPECT_NE(last.find("STR 9.000 ("), std::string::npos) << last;
 }
 
+TEST_F(LogicProbe, DevelopsACharacterAndVariesThePresetsWolves) {
+    ASSERT_EQ(s_Generated, 0);
+    const ProcessRun result = run(probe(std::string(" ") + DEVELOP_SCRIPT));
+    EXPECT_EQ(result.status, 0) << result.output;
+    for (const char* line :
+         {"creature 65201 experience 850 level 10 left 200 ",
+          "chat [style 2 value 0] You attained level. chat [style 2 value 0] 11chat [style 2 value 0] \n",
+          "You grow STRONGER.\n", "You have become more DEXTROUS.\n",
+          "creature 65201 level 13.00 attributes 12.00 11.00 11.00 10.00",
+          "creature 65201 carries 30 of 35.08: speed factor 1.000\nchat [style 0 value 0] ",
+          "creature 65201 carries 75 of 35.08: speed factor 0.300\n",
+          "creature 20 preset 16 \"Wolf\" variation -0.005\ncreature 20 level 4.75 ",
+          "creature 25 preset 16 \"Wolf\" variation 0.000\ncreature 25 level 5.00 ",
+          "creature 29 preset 16 \"Wolf\" variation 0.004\ncreature 29 level 5.20 ",
+          "creature 31 preset 18 \"Black Wolf\""}) {
+        EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
+    }
+}
+
 TEST_F(LogicProbe, ReportsLinesItCannotRun) {
     ASSERT_EQ(s_Generated, 0);
     const fs::path script = s_Root / "bad.txt";
