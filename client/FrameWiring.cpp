@@ -49,6 +49,7 @@ void wireFrame(ShellHooks& hooks) {
     wireChatOutput(input);
     input.movementKey = boundMovementKey;
     input.cameraKey = boundCameraKey;
+    wireUserInterfaceInput(hooks, input);
     input.mouseLookDX = &g_fMouseLookDX;
     input.mouseLookDY = &g_fMouseLookDY;
     setInputHooks(input);

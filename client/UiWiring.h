@@ -1,10 +1,17 @@
 #pragma once
-// Connects the user interface to the start-up, the frame and the device-loss handling: the UI manager
-// is created and destroyed with the start-up and shut-down, runs as the frame's UI pass and gives up
-// and records its state blocks with the device.
+// Connects the user interface to the start-up, the frame, the window procedure and the device-loss
+// handling: the UI manager is created and destroyed with the start-up and shut-down (and takes the
+// window's input meanwhile), runs as the frame's UI pass and gives up and records its state blocks
+// with the device. Its input reaches the engine's input step, the target hot keys and the local
+// player.
 
 #include "engine/FrameHooks.h"
+#include "engine/InputStep.h"
+#include "engine/MainWindow.h"
 #include "engine/StartupHooks.h"
 
 void wireUserInterfaceStartup(StartupHooks& hooks);
 void wireUserInterfaceFrame(FrameHooks& hooks);
+// The mouse clamp, the input step's focus and autorun entries, the target hot keys' player entries
+// and the UI hooks that exist (target hot keys, the local player's target and battle mode).
+void wireUserInterfaceInput(ShellHooks& shell, InputHooks& input);

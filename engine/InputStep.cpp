@@ -87,7 +87,8 @@ void readMovementKeys() {
             g_Camera.SetMode(view + 1);
         }
     }
-    const bool runKey = keyDown(movementKey(kKeyRun)) || (GetKeyState(VK_CAPITAL) & 1) != 0;
+    const bool runKey = keyDown(movementKey(kKeyRun)) || (GetKeyState(VK_CAPITAL) & 1) != 0 ||
+                        (g_hooks.autoRun && g_hooks.autoRun());
     const bool run = runKey && g_hooks.playerMayRun && g_hooks.playerMayRun();
     const bool strafe = keyDown(movementKey(kKeyStrafe));
     g_iMoveStep = combineMoveSteps(g_iMoveStep, g_iSideStep, run, strafe);

@@ -44,6 +44,8 @@ struct InputHooks {
     bool (*playerMayRun)() = nullptr;
     // A window of the user interface has the keyboard focus.
     bool (*uiHasFocus)() = nullptr;
+    // The user interface's autorun is on: the step runs as with Run held.
+    bool (*autoRun)() = nullptr;
     void (*takeScreenshot)() = nullptr;
     // The frame's time in seconds, movement step, side step, pending action and its three parameters.
     void (*playerStep)(float seconds, int move, int side, int action, int param0, int param1,

@@ -106,6 +106,10 @@ void CinWnd::Reset() {
 }
 
 CinWnd::~CinWnd() {
+    // Nothing keeps routing input to a deleted window.
+    if (g_pUI) {
+        g_pUI->ForgetWindow(this);
+    }
     // A window deleted on its own leaves its parent's list, so the parent never deletes it twice.
     if (m_pParent) {
         m_pParent->m_Children.Remove(this);

@@ -13,6 +13,9 @@ CUI* g_pUI = nullptr;
 CinWnd* g_pCaptureWnd = nullptr;
 CinWnd* g_pMousePointerWnd = nullptr;
 bool g_bCursorLock = false;
+bool g_bWorldHover = false;
+int32_t g_iAutoRun = 0;
+bool g_bShopOrTavernOpen = false;
 
 namespace {
 
@@ -86,8 +89,12 @@ CUI::CUI(IDirect3DDevice8* device, TextureManager* textureManager)
 }
 
 CUI::~CUI() {
+    if (g_pWindowInput == this) {
+        g_pWindowInput = nullptr;
+    }
     ReleaseStateBlocks();
     m_pTextureManager = nullptr;
+    m_pFocusWnd = nullptr;
     g_pCaptureWnd = nullptr;
     DeleteModule(UIModuleKind::Computer);
     if (CUIModule* medic = GetModule(UIModuleKind::Medic)) {

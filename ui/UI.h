@@ -2,8 +2,10 @@
 // CUI: the one object that owns the whole user interface: the top-level windows, every screen module,
 // the per-frame draw list, the keyboard focus and the two state blocks of UI drawing. Start-up creates
 // it once (g_pUI) after the device and the texture manager exist; the frame's UI pass calls DoUI;
-// the device-loss handling releases and records its state blocks; shut-down deletes it.
+// the window procedure hands it the mouse and the keyboard (WindowInput); the device-loss handling
+// releases and records its state blocks; shut-down deletes it.
 
+#include "engine/MainWindow.h"
 #include "platform/d3d8/d3d8.h"
 #include "ui/InWnd.h"
 #include "ui/UIModuleBases.h"
@@ -35,10 +37,14 @@ enum class UIModuleKind {
     Count,
 };
 
-class CUI {
+// The screen states of the state machine that the input routing tests.
+constexpr int kStateGame = 5;
+constexpr int kSubStateRunning = 2;
+
+class CUI : public WindowInput {
 public:
     CUI(IDirect3DDevice8* device, TextureManager* textureManager);
-    ~CUI();
+    ~CUI() override;
     CUI(const CUI&) = delete;
     CUI& operator=(const CUI&) = delete;
 
@@ -47,7 +53,7 @@ public:
     // or menu screens are up, 0 in game, -1 to quit.
     int DoUI();
     // Collects every visible window, parents before children, and sorts them deepest first.
-    void BuildDrawList();
+    void BuildDrawList() override;
     void DrawWindows();
     // Records the saved block and the UI block with the same states (old blocks are deleted first).
     void RecordStateBlocks();
@@ -109,8 +115,51 @@ public:
     DWORD GetSavedStateBlock() const { return m_dwSavedStateBlock; }
     DWORD GetUIStateBlock() const { return m_dwUIStateBlock; }
 
+    // The window procedure's input. The mouse works on the draw list from the top (its last window,
+    // the nearest); a capture window takes every mouse event alone; the mouse-pointer window gets each
+    // event last; a press where no window lies goes to the world.
+    void OnMouseMove() override;
+    // Every report but a repeated press is an event: a press offers the press, and a report that leaves
+    // the button up offers the release.
+    void OnLButton(bool down) override;
+    void OnRButton(bool down) override;
+    // Only list views and item icons take double clicks.
+    void OnLButtonDblClk() override;
+    // Enter, the key-binding capture, the game's key hot keys and Caps Lock's autorun.
+    void OnKeyDown(WPARAM key, LPARAM lParam) override;
+    void OnKeyUp(WPARAM key) override;
+    // The game's character hot keys, compared upper-cased with the current bindings.
+    void OnChar(WPARAM character) override;
+    bool HasFocus() override { return m_pFocusWnd != nullptr; }
+    // The message goes to the focus window.
+    void OnFocusKeyMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The window gets the keyboard focus (the one that had it loses it first).
+    void SetFocus(CinWnd* window);
+    // True when the window had the focus and lost it.
+    bool ReleaseFocus(CinWnd* window);
+    CinWnd* GetFocusWindow() const { return m_pFocusWnd; }
+    // A window being deleted: it no longer has the focus, captures the mouse or points (no calls).
+    void ForgetWindow(const CinWnd* window);
+    // The in-game screens on or off; stores the value (the screens' own steps come with the state
+    // machine).
+    void EnableGameUi(bool on);
+    // Mouse buttons as last reported, and whether the last report was an event.
+    bool IsLeftDown() const { return m_bLeftDown; }
+    bool IsRightDown() const { return m_bRightDown; }
+
     // The selection marker's colour transition after an attack request runs while this is set.
     bool m_bAttackFade = false;
+    // The screen state machine's state and sub-state (the game: kStateGame, kSubStateRunning).
+    int m_iState = 0;
+    int m_iSubState = 0;
+    // The in-game screens are switched on.
+    bool m_bGameUiOn = true;
+    // Enter was pressed with the game screens on (the state machine activates the chat input).
+    bool m_bEnterPressed = false;
+    // The key-binding page waits for a key.
+    bool m_bKeyCapture = false;
+    // The options menu must slide out first: mouse moves are ignored meanwhile.
+    bool m_bMenuSlidePending = false;
 
 private:
     template <typename Base> Base* ModuleAs(UIModuleKind kind) const {
@@ -123,6 +172,29 @@ private:
     DWORD RecordStateBlock();
     void DeleteModule(UIModuleKind kind);
     void AnimateCursor();
+    // The mouse operations of an event (P = the mouse position).
+    void OnLButtonDown();
+    void OnLButtonUp();
+    void OnRButtonDown();
+    void OnRButtonUp();
+    // Offers a mouse event to the capture window alone, or (while `offer` holds) to the windows of the
+    // draw list that accept it, from the top until one takes it.
+    using MouseHandler = bool (CinWnd::*)(const FPoint&);
+    void RouteMouse(MouseHandler handler, bool offer, bool (*accepts)(const CinWnd*));
+    // The mouse-pointer window gets the event last.
+    void PointerGets(MouseHandler handler);
+    // A window of the draw list contains the point.
+    bool AnyWindowContains(const FPoint& point) const;
+    // The move for each window from the top; false when nothing lies under the pointer.
+    bool MoveOverWindows(const FPoint& point, bool* taken, bool* special);
+    // The hot keys of the game (state 5, sub-state 2) by the current key bindings.
+    void KeyHotKeys(int vk);
+    void CharHotKeys(int ch);
+    void InventoryKey();
+    void GearKey();
+    void ComputerKey();
+    void BattleModeKey();
+    void TargetKey(int kind);
 
     WindowList m_Windows;
     CUIModule* m_pModules[static_cast<int>(UIModuleKind::Count)] = {};
@@ -136,6 +208,11 @@ private:
     WindowList m_DrawList;
     float m_fViewportWidth = 0.0f;
     float m_fViewportHeight = 0.0f;
+    CinWnd* m_pFocusWnd = nullptr;
+    bool m_bLeftDown = false;
+    bool m_bLeftEvent = false;
+    bool m_bRightDown = false;
+    bool m_bRightEvent = false;
 };
 
 // Orders items[first..last] by depth, deepest first (quicksort: middle pivot, Hoare partition); equal
@@ -150,3 +227,12 @@ extern CinWnd* g_pCaptureWnd;
 extern CinWnd* g_pMousePointerWnd;
 // While set, the user interface does not change the cursor.
 extern bool g_bCursorLock;
+// The pointer is over no window: the world is under it.
+extern bool g_bWorldHover;
+// 1 while autorun is on; the input step runs then.
+extern int32_t g_iAutoRun;
+// Set by the shop and tavern pages while one of them is open; most hot keys and presses wait then.
+extern bool g_bShopOrTavernOpen;
+
+// Keeps g_fMouseX and g_fMouseY inside the current display mode (the window procedure's hook).
+void clampMousePosition();

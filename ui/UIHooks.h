@@ -1,12 +1,34 @@
 #pragma once
-// What the toolkit calls in the layers below it that are built later (the engine's selection marker,
-// the creatures, the player and chat logic). client/ sets the entries that exist; a null entry is the
-// absent case, and its step does nothing.
+// What the toolkit calls in the layers below it that are built later (the engine's selection marker
+// and picking, the player logic's creatures and target). client/ sets the entries that exist; a null
+// entry is the absent case, and its step does nothing: nothing picked, no creature, no target.
+
+#include "platform/d3d8/d3d8.h"
+
+#include <cstdint>
+
+class ItemHolder;
+class Model;
 
 struct UIHooks {
     // One step of the selection marker's colour transition while *attackFade is set; the transition
     // clears it when it ends.
     void (*updateSelectionColorFade)(bool* attackFade) = nullptr;
+    // What lies under a screen point (pixels, truncated): a creature, or else a pile of things or a
+    // corpse on the ground. True with exactly one of the two set; false with both null.
+    bool (*pickCreature)(int x, int y, Model** creature, ItemHolder** pile) = nullptr;
+    // The creature of that id, or null (a result with another id is the map's sentinel).
+    Model* (*findCreatureById)(int32_t id) = nullptr;
+    // The local player's selected target (0 for none) and its setter.
+    int32_t (*selectedTargetId)() = nullptr;
+    void (*setSelectedTargetId)(int32_t id) = nullptr;
+    // The target-selection marker takes the colour (its fade over 1 ms) and keeps it as its current
+    // colour.
+    void (*setSelectionMarkerColour)(D3DCOLOR colour) = nullptr;
+    // The target hot keys (1 nearest, 2 next, 3 previous): the chosen creature, or null.
+    Model* (*selectTargetByKey)(int kind) = nullptr;
+    // The local player is in battle mode.
+    bool (*playerInBattleMode)() = nullptr;
 };
 
 void setUIHooks(const UIHooks& hooks);

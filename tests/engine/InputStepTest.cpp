@@ -185,6 +185,22 @@ TEST_F(InputStep, CapsLockRunsAndAHeldKeyRepeatsEveryFrame) {
     EXPECT_EQ(frame().move, 96);
 }
 
+TEST_F(InputStep, TheInterfacesAutorunRunsLikeTheRunKey) {
+    bool autoRun = true;
+    static bool* s_autoRun = nullptr;
+    s_autoRun = &autoRun;
+    InputHooks hooks = worldHooks();
+    hooks.autoRun = [] { return *s_autoRun; };
+    setInputHooks(hooks);
+    hold({SDL_SCANCODE_UP});
+    EXPECT_EQ(frame().move, 80);
+    m_world.mayRun = false;
+    EXPECT_EQ(frame().move, 96);
+    m_world.mayRun = true;
+    autoRun = false;
+    EXPECT_EQ(frame().move, 96);
+}
+
 TEST_F(InputStep, ReboundKeysAreRead) {
     InputHooks hooks = worldHooks();
     hooks.movementKey = [](int entry) {

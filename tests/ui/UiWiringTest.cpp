@@ -17,6 +17,7 @@
 #include "platform/win/SdlWindow.h"
 #include "platform/win/WinTestInput.h"
 #include "ui/UI.h"
+#include "ui/UIHooks.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -199,10 +200,76 @@ TEST_F(UiWiringTest, ADeviceLossGivesUpTheBlocksAndTheFrameAfterwardsDrawsAsBefo
 
 TEST_F(UiWiringTest, ShutDownDeletesTheUserInterface) {
     wire();
+    EXPECT_EQ(g_pWindowInput, g_pUI);
     destroy();
     destroy = nullptr;
     EXPECT_EQ(g_pUI, nullptr);
+    EXPECT_EQ(g_pWindowInput, nullptr);
     EXPECT_EQ(uiDrawMode(), 1);
+}
+
+// A window that only takes the keyboard focus.
+class FocusWindow : public CinWnd {
+public:
+    FocusWindow() : CinWnd("focus", 0, 0, 10, 10, nullptr, nullptr) {}
+    void OnKeyMessage(UINT message, int wParam, int) override { keys.push_back({message, wParam}); }
+    std::vector<std::pair<UINT, int>> keys;
+};
+
+int g_iLastMove = -1;
+
+TEST_F(UiWiringTest, TheWindowsInputReachesTheUserInterfaceAndTheFocusStopsTheMovementKeys) {
+    wire();
+    ShellHooks shell;
+    InputHooks input;
+    wireUserInterfaceInput(shell, input);
+    input.playerStep = [](float, int move, int, int, int, int, int) { g_iLastMove = move; };
+    setShellHooks(shell);
+    setInputHooks(input);
+
+    // The mouse stays inside the 800 x 600 mode.
+    const auto pump = [] {
+        MSG message;
+        while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessage(&message);
+        }
+    };
+    ASSERT_TRUE(winInjectMouseMove(g_hWnd, 900, 700));
+    pump();
+    EXPECT_FLOAT_EQ(g_fMouseX, 799.0f);
+    EXPECT_FLOAT_EQ(g_fMouseY, 599.0f);
+
+    auto* focus = new FocusWindow;
+    g_pUI->AddWindow(focus);
+    g_pUI->SetFocus(focus);
+    ASSERT_TRUE(winInjectKey(g_hWnd, SDL_SCANCODE_UP, true));
+    pump();
+    ASSERT_EQ(focus->keys.size(), 1u);
+    EXPECT_EQ(focus->keys[0].first, static_cast<UINT>(WM_KEYDOWN));
+    updateInput();
+    EXPECT_EQ(g_iLastMove, 0);
+    g_pUI->ReleaseFocus(focus);
+    updateInput();
+    EXPECT_EQ(g_iLastMove, kStepWalkForward);
+    // The interface's autorun runs the step.
+    g_iAutoRun = 1;
+    input.playerMayRun = [] { return true; };
+    setInputHooks(input);
+    updateInput();
+    EXPECT_EQ(g_iLastMove, kStepRunForward);
+    g_iAutoRun = 0;
+    ASSERT_TRUE(winInjectKey(g_hWnd, SDL_SCANCODE_UP, false));
+
+    // Without a local player the target and the battle mode read as none.
+    ASSERT_NE(uiHooks().selectTargetByKey, nullptr);
+    EXPECT_EQ(uiHooks().selectedTargetId(), 0);
+    uiHooks().setSelectedTargetId(5);
+    EXPECT_FALSE(uiHooks().playerInBattleMode());
+    EXPECT_EQ(uiHooks().selectTargetByKey(kTargetNearest), nullptr);
+    setInputHooks(InputHooks{});
+    setShellHooks(ShellHooks{});
+    setUIHooks(UIHooks{});
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "ui/TextButton.h"
 #include "ui/UI.h"
 #include "ui/UIModule.h"
+#include "ui/UIModuleBases.h"
 
 #include <cstdio>
 
@@ -155,6 +156,19 @@ const char* const kChatLines[] = {
     "The wolf hits you for 12 damage.",
 };
 
+// The gallery's computer screen: the tooltip of the window under the pointer in a status line.
+class GalleryComputer : public CComputerModuleBase {
+public:
+    explicit GalleryComputer(CStaticText* status) : m_pStatus(status) {}
+    void SetTooltip(const char* text, CinWnd*) override {
+        const std::string shown = text && *text ? std::string("Tooltip: ") + text : std::string();
+        m_pStatus->SetText(shown.c_str(), g_dwPanelTextColor);
+    }
+
+private:
+    CStaticText* m_pStatus;
+};
+
 // Keeps the four bars at the slider's position while it is dragged.
 class SliderModule : public CUIModule {
 public:
@@ -285,6 +299,8 @@ void Gallery::buildWidgets(CUI& ui) {
     auto* toggle = static_cast<CButton*>(add(new CButton("toggle", 130, 30, 96, 32, frame, nullptr)));
     toggle->SetMode(CButton::kToggleButton);
     D3DCOLOR (*faces[3])(int, int) = {faceTexel<0xFF305080>, faceTexel<0xFF208040>, faceTexel<0xFF804020>};
+    push->SetTooltip("A push button");
+    toggle->SetTooltip("A toggle button: it stays down");
     for (CButton* button : {push, toggle}) {
         for (int state = 0; state < 3; ++state) {
             button->SetStateTexCoords(FRect{0, 0, 1, 1}, state);
@@ -300,6 +316,7 @@ void Gallery::buildWidgets(CUI& ui) {
     round->SetStateTexCoords(FRect{0, 0, 1, 1}, 0);
     round->SetStateTexture(picture(48, 48, roundTexel), 0);
     round->SetDepth(0.7f);
+    round->SetTooltip("A round button: only its disc presses it");
     TgaImage mask{};
     if (const uint8_t* handle =
             g_pTextureManager ? g_pTextureManager->addImageFromArchive("gallery_round.tga") : nullptr) {
@@ -361,6 +378,12 @@ void Gallery::buildWidgets(CUI& ui) {
         new CStaticText("scheme", 620, 440, 170, 60, m_pDevice, "Arial", -11, 0, nullptr, nullptr);
     m_pSchemeLabel->SetDepth(0.8f);
     ui.AddWindow(m_pSchemeLabel);
+    // The status line of the gallery's computer screen.
+    window(ui, nullptr, "statusbackdrop", 615, 500, 180, 90, 0.95f)->SetColor(g_dwPanelColor);
+    auto* status = new CStaticText("status", 620, 505, 170, 80, m_pDevice, "Arial", -11, 0, nullptr, nullptr);
+    status->SetDepth(0.8f);
+    ui.AddWindow(status);
+    ui.SetModule(UIModuleKind::Computer, new GalleryComputer(status));
     showScheme();
 }
 

@@ -11,9 +11,11 @@
 
 #include "tools/uiview/Gallery.h"
 
+#include "engine/D3DWrapper.h"
 #include "engine/EngineGlobals.h"
 #include "engine/FontCache.h"
 #include "engine/JpegImage.h"
+#include "engine/MainWindow.h"
 #include "engine/RenderBackend.h"
 #include "engine/TextureManager.h"
 #include "engine/ViewState.h"
@@ -71,7 +73,21 @@ LRESULT galleryProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         PostQuitMessage(0);
         return 0;
     }
-    return DefWindowProc(window, message, wParam, lParam);
+    // Mouse and typing go to the UI manager as in the client.
+    switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+        return mainWndProc(window, message, wParam, lParam);
+    default:
+        return DefWindowProc(window, message, wParam, lParam);
+    }
 }
 
 HWND openWindow() {
@@ -192,6 +208,13 @@ int main(int argc, char** argv) {
     }
     g_pD3DDevice = device;
     buildOrthoMatrix(static_cast<float>(kWidth), static_cast<float>(kHeight));
+    // The mouse is kept inside the gallery's mode, and the cursors are the client's.
+    g_D3DWrapper.m_DisplayMode.Width = kWidth;
+    g_D3DWrapper.m_DisplayMode.Height = kHeight;
+    ShellHooks shell;
+    shell.clampMousePosition = clampMousePosition;
+    setShellHooks(shell);
+    loadCursors();
     const std::filesystem::path archive =
         std::filesystem::temp_directory_path() / ("vr_uiview_" + std::to_string(getpid()) + ".dat");
 
@@ -203,6 +226,7 @@ int main(int argc, char** argv) {
         g_pFontCache = &fonts;
         auto ui = std::make_unique<CUI>(device, &textures);
         g_pUI = ui.get();
+        g_pWindowInput = ui.get();
         setUiDrawMode(1);
         if (g_Gallery.build(*ui, device, archive.string())) {
             drawn = runLoop(device, *ui, frames);
@@ -213,6 +237,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "uiview: cannot write %s\n", archive.string().c_str());
         }
         // The windows give their fonts and textures back before the caches go.
+        g_pWindowInput = nullptr;
         ui.reset();
         g_pUI = nullptr;
         g_pFontCache = nullptr;
@@ -226,6 +251,8 @@ int main(int argc, char** argv) {
     g_pD3DDevice = nullptr;
     device->Release();
     d3d->Release();
+    setShellHooks(ShellHooks{});
+    unloadCursors();
     winShutdown();
     std::printf("uiview: %ld frames\n", drawn);
     return drawn > 0 ? 0 : 1;
