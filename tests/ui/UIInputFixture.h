@@ -139,14 +139,7 @@ protected:
     // A top-level window of the UI manager (owned by it).
     ProbeWindow* probe(const char* name, int type, float x, float y, float width, float height, float depth,
                        CinWnd* parent = nullptr) {
-        auto* window = new ProbeWindow(&log, name, type, x, y, width, height, parent);
-        window->SetDepth(depth);
-        if (parent) {
-            parent->AddChild(window);
-        } else {
-            ui->AddWindow(window);
-        }
-        return window;
+        return place(new ProbeWindow(&log, name, type, x, y, width, height, parent), depth, parent);
     }
     // The game is running, with the game screens on.
     void enterGame() {

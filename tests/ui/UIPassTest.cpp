@@ -27,13 +27,7 @@ protected:
     CinWnd* addWindow(const char* name, float depth, CinWnd* parent = nullptr, float x = 0, float y = 0) {
         auto* window = new CinWnd(name, x, y, 20, 20, parent, nullptr);
         window->SetDevice(device);
-        window->SetDepth(depth);
-        if (parent) {
-            parent->AddChild(window);
-        } else {
-            ui->AddWindow(window);
-        }
-        return window;
+        return place(window, depth, parent);
     }
 
     // The name of the window each recorded quad belongs to, found by its first vertex's position.

@@ -108,6 +108,18 @@ protected:
         UIDeviceTest::TearDown();
     }
 
+    // Gives the window its depth and puts it under the parent, or among the UI manager's top-level
+    // windows without one.
+    template <typename Window> Window* place(Window* window, float depth, CinWnd* parent) {
+        window->SetDepth(depth);
+        if (parent) {
+            parent->AddChild(window);
+        } else {
+            ui->AddWindow(window);
+        }
+        return window;
+    }
+
     std::unique_ptr<CUI> ui;
 };
 
