@@ -1,6 +1,8 @@
 // The terrain passes drawn on the GL back end (Mesa, offscreen): an orthographic camera 100 units above
 // a segment looks straight down on a 40 x 40 square, five units per pixel of the 8 x 8 back buffer.
 
+#include "engine/FrameTimer.h"
+#include "platform/sys/SysClock.h"
 #include "tests/emf_tools/EMFRenderGLFixture.h"
 
 #include <cmath>
@@ -123,6 +125,11 @@ TEST_F(RenderGL, WaterIsShiftedByItsScrollMatrix) {
     OpenAll(1, 1, {builder}, picture);
     CEMFRenderTexture* water = m_Map.RenderTexture(kWater);
     ASSERT_TRUE(water->IsLoaded());
+    // The waves' phase comes from the time since the water's last update, which for the first one is
+    // the whole time the process has run: the clock stands still and the last update lies one second
+    // back, so both draws show the waves at one phase and differ by the scroll alone.
+    ManualClock clock;
+    water->m_dLastWaterUpdate = g_FrameTimer.GetSeconds() - 1.0;
     // Pixel column i covers x = 5 + 5i .. 10 + 5i: its centre samples u = 0.75, 1.25, 1.75, ...
     View(25.0f, 25.0f);
     Draw();
