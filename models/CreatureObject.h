@@ -21,10 +21,24 @@
 
 class Skeleton;
 class CSoundItemOwner;
+class CreatureProjectReader;
 
 // While a creature is skinned its vertices are pushed out along their normals by this amount (the
 // creature under the pointer gets 0.1 from the player logic, every other one 0).
 extern float g_fSkinInflation;
+
+// One bone effect of a creature project, as read: its name, bone id, kind (1 to 8), the archive entry of
+// its settings ("FXPresets\" + creature directory + file name), and by kind its placement relative to the
+// bone or its trail segments (two end points each). The effects are made from these records.
+struct CreatureFxRecord {
+    char szName[256] = {};
+    int32_t iBoneId = -1;
+    int32_t iKind = 0;
+    char szEffectFile[256] = {};
+    float afPosition[3] = {};
+    float afRotation[3] = {};
+    std::vector<D3DXVECTOR3> SegmentEnds;
+};
 
 // The objects hung on one bone.
 struct BoneAttachment {
@@ -53,7 +67,15 @@ public:
     // runs only in the destructor.
     void Release() override;
 
-    // ---- loading (mesh-only creatures; projects come through the project loader) ----
+    // ---- loading ----
+    // A creature project from the game archive (fromArchive 1); the loose-file variant is not read.
+    bool LoadProject(const char* name, int fromArchive);
+    bool AnimationsRead() const { return m_bAnimationsRead; }
+    bool PointBodiesRead() const { return m_bBodiesRead; }
+    bool EffectsRead() const { return m_bEffectsRead; }
+    const std::vector<CreatureFxRecord>& GetProjectFxRecords() const { return m_FxProjectRecords; }
+    const std::vector<std::unique_ptr<CPointBody>>& GetPointBodies() const { return m_PointBodies; }
+    BodySlotInjuries* GetSlotInjuryRecords() { return m_aInjuries.data(); }
     // valueA: skip the buffers (race body parts); valueB: the mesh id; index: the archive entry index or -1.
     bool LoadFromArchive(const char* name, int valueA, int valueB, int index) override;
     bool LoadFromFile(const char* path) override;
@@ -208,6 +230,8 @@ private:
     void RenderSkeletonDebug();
     D3DXMATRIX AttachmentPlacement(const BoneNode* bone, bool scaled, bool world) const;
 
+    friend class CreatureProjectReader;
+
     static bool s_bNormals;
 
     std::unique_ptr<Skeleton> m_pSkeleton;
@@ -246,6 +270,11 @@ private:
     std::array<SlotBins, kSlotGroups> m_SecondSlots{};
     std::vector<st_material*> m_SecondDrawList;
     bool m_bCompositeFill = false;
+
+    bool m_bAnimationsRead = false;
+    bool m_bBodiesRead = false;
+    bool m_bEffectsRead = false;
+    std::vector<CreatureFxRecord> m_FxProjectRecords;
 
     uint32_t m_nPartMask = 0;
     std::array<BodySlotInjuries, kBodySlotCount> m_aInjuries;

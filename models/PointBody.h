@@ -121,6 +121,9 @@ public:
 
     // Unique values and pointers; appended when not present.
     void addId(int32_t id);
+    // The lists as given (the file readers pass them without repeated entries).
+    void setIds(std::vector<int32_t> ids) { m_Ids = std::move(ids); }
+    void setLinks(std::vector<CPointBody*> links) { m_Links = std::move(links); }
     void removeId(int32_t id);
     const std::vector<int32_t>& getIds() const { return m_Ids; }
     void addLink(CPointBody* body);

@@ -11,16 +11,18 @@
 #include "models/ModelArchive.h"
 #include "models/Skeleton.h"
 #include "tools/models/ModelGen.h"
+#include "tools/models/ProjectGen.h"
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
 
-// The generated model set as the game archive (and the models' archive) while it lives.
+// The generated model set (and, when asked, the creature projects) as the game archive (and the models'
+// archive) while it lives.
 class ModelSetArchive {
 public:
-    ModelSetArchive() {
+    explicit ModelSetArchive(bool projects = false) {
         static int serial = 0;
         m_Folder = std::filesystem::temp_directory_path() /
                    ("vr_creatures_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
@@ -29,7 +31,13 @@ public:
         {
             CArchiveFile writer;
             m_bOk = writer.Create(path.c_str(), 0);
-            for (const GeneratedFile& f : makeModelSet()) {
+            std::vector<GeneratedFile> files = makeModelSet();
+            if (projects) {
+                for (GeneratedFile& f : makeProjectSet()) {
+                    files.push_back(std::move(f));
+                }
+            }
+            for (const GeneratedFile& f : files) {
                 m_bOk = m_bOk && writer.Append(f.name.c_str(), f.bytes.data(),
                                                static_cast<uint32_t>(f.bytes.size())) >= 0;
             }

@@ -10,12 +10,14 @@
 #include "tools/emfwriter/EMFWriter.h"
 #include "tools/gamedata/DemoGameData.h"
 #include "tools/models/ModelGen.h"
+#include "tools/models/ProjectGen.h"
 #include "tools/skywriter/SkyWriter.h"
 #include "ui/ConfigIni.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <utility>
@@ -128,8 +130,14 @@ bool DemoGameDirectory::write() {
 bool DemoGameDirectory::writeGameArchive() {
     std::vector<DemoEntry> entries = {{"util_textures\\login_back", encodeTga(loginBackPicture())},
                                       {"util_textures\\selection", encodeTga(selectionPicture())}};
-    for (GeneratedFile& file : makeModelSet()) {
-        entries.push_back({std::move(file.name), std::move(file.bytes)});
+    // The creature projects share their textures with the model set: each entry once.
+    std::set<std::string> names;
+    for (std::vector<GeneratedFile> set : {makeModelSet(), makeProjectSet()}) {
+        for (GeneratedFile& file : set) {
+            if (names.insert(file.name).second) {
+                entries.push_back({std::move(file.name), std::move(file.bytes)});
+            }
+        }
     }
     for (DemoEntry& entry : demoEffectEntries()) {
         entries.push_back(std::move(entry));
@@ -160,6 +168,9 @@ bool DemoGameDirectory::writeSoundArchive() {
     std::vector<DemoEntry> entries = {{"tone.wav", makeToneWave(440.0, 500)}};
     for (DemoEntry& entry : demoEffectSounds()) {
         entries.push_back(std::move(entry));
+    }
+    for (const ProjectSound& sound : projectSounds()) {
+        entries.push_back({sound.entry, makeCreatureSoundWave(sound.file)});
     }
     return writeArchive(path("sounds.dat"), entries);
 }

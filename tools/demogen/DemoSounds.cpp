@@ -78,3 +78,58 @@ std::vector<uint8_t> makeCrackleWave(int milliseconds, int sampleRate) {
     }
     return encodeWave(samples, sampleRate);
 }
+
+namespace {
+
+// Samples of a sound: amplitude envelope x (tone at a falling frequency mixed with noise).
+struct SoundShape {
+    int milliseconds;
+    double startFrequency;
+    double endFrequency;
+    double noise;     // 0 pure tone, 1 pure noise
+    double attack;    // share of the length spent rising
+    double roughness; // amplitude wobble at 30 Hz
+};
+
+std::vector<uint8_t> shapedWave(const SoundShape& shape, int sampleRate) {
+    const auto count = static_cast<uint32_t>(static_cast<int64_t>(sampleRate) * shape.milliseconds / 1000);
+    std::vector<int16_t> samples(count);
+    std::minstd_rand random(4321);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    double phase = 0.0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const double t = static_cast<double>(i) / count;
+        const double envelope = t < shape.attack ? t / shape.attack : (1.0 - t) / (1.0 - shape.attack);
+        const double frequency = shape.startFrequency + (shape.endFrequency - shape.startFrequency) * t;
+        phase += 2.0 * std::numbers::pi * frequency / sampleRate;
+        const double wobble =
+            1.0 - shape.roughness * (0.5 + 0.5 * std::sin(2.0 * std::numbers::pi * 30.0 * i / sampleRate));
+        const double value = (1.0 - shape.noise) * std::sin(phase) + shape.noise * unit(random);
+        samples[i] = static_cast<int16_t>(std::lround(14000.0 * envelope * wobble * value));
+    }
+    return encodeWave(samples, sampleRate);
+}
+
+} // namespace
+
+std::vector<uint8_t> makeCreatureSoundWave(const std::string& file, int sampleRate) {
+    if (file == "step.wav") {
+        return shapedWave({120, 110.0, 60.0, 0.5, 0.05, 0.0}, sampleRate);
+    }
+    if (file == "paw.wav") {
+        return shapedWave({80, 160.0, 90.0, 0.6, 0.05, 0.0}, sampleRate);
+    }
+    if (file == "swing.wav") {
+        return shapedWave({260, 900.0, 400.0, 0.9, 0.6, 0.0}, sampleRate);
+    }
+    if (file == "cry.wav") {
+        return shapedWave({600, 700.0, 300.0, 0.1, 0.1, 0.2}, sampleRate);
+    }
+    if (file == "growl.wav") {
+        return shapedWave({800, 95.0, 80.0, 0.35, 0.2, 0.8}, sampleRate);
+    }
+    if (file == "bite.wav") {
+        return shapedWave({150, 1200.0, 500.0, 0.7, 0.02, 0.0}, sampleRate);
+    }
+    return makeToneWave(440.0, 200, sampleRate);
+}

@@ -581,23 +581,30 @@ std::vector<GeneratedFile> makeWolf(const WolfParams& p) {
     return files;
 }
 
+WolfParams wolfVariantParams(int32_t type) {
+    WolfParams p;
+    if (type == demo::kCreatureGreyWolf) {
+        p.name = "wolfgrey";
+        p.bodyLength = 1.2f;
+        p.furColour = 0xFF8C8C8C;
+        p.bellyColour = 0xFFD0D0D0;
+    } else if (type == demo::kCreatureBlackWolf) {
+        p.name = "wolfblack";
+        p.bodyLength = 1.3f;
+        p.legLength = 0.6f;
+        p.furColour = 0xFF262626;
+        p.bellyColour = 0xFF505050;
+    }
+    return p;
+}
+
 std::vector<GeneratedFile> makeModelSet() {
     std::vector<GeneratedFile> files = makeSword();
     for (auto&& more : {makeHumanoid(), makeWolf()}) {
         files.insert(files.end(), more.begin(), more.end());
     }
-    WolfParams grey;
-    grey.name = "wolfgrey";
-    grey.bodyLength = 1.2f;
-    grey.furColour = 0xFF8C8C8C;
-    grey.bellyColour = 0xFFD0D0D0;
-    WolfParams black;
-    black.name = "wolfblack";
-    black.bodyLength = 1.3f;
-    black.legLength = 0.6f;
-    black.furColour = 0xFF262626;
-    black.bellyColour = 0xFF505050;
-    for (const WolfParams& variant : {grey, black}) {
+    for (const WolfParams& variant :
+         {wolfVariantParams(demo::kCreatureGreyWolf), wolfVariantParams(demo::kCreatureBlackWolf)}) {
         const std::vector<GeneratedFile> more = makeWolf(variant);
         files.insert(files.end(), more.begin(), more.end());
     }

@@ -122,6 +122,9 @@ MshFile wolfMesh(const WolfParams& params);
 BnsFile wolfAnimation(const WolfParams& params, int32_t animationId);
 std::vector<GeneratedFile> makeWolf(const WolfParams& params = {});
 
+// The wolf of a creature type: 16 the wolf, 17 "wolfgrey" (longer, grey), 18 "wolfblack" (longer and
+// taller, black).
+WolfParams wolfVariantParams(int32_t type);
 // The sword, the humanoid and the three wolves (types 16 to 18: "wolf", "wolfgrey", "wolfblack").
 std::vector<GeneratedFile> makeModelSet();
 // Writes each file under the directory, the entry's backslashes turned into sub-directories.

@@ -1,7 +1,9 @@
 // modelgen DIR: writes the generated model set (sword, humanoid, three wolves: meshes, skeletons,
-// animations, side files and textures) under DIR, archive entry names turned into sub-directories.
+// animations, side files and textures) and the creature projects (the demo's two races and three wolves)
+// under DIR, archive entry names turned into sub-directories.
 
 #include "tools/models/ModelGen.h"
+#include "tools/models/ProjectGen.h"
 
 #include <cstdio>
 
@@ -10,7 +12,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: modelgen DIR\n");
         return 2;
     }
-    const std::vector<GeneratedFile> files = makeModelSet();
+    std::vector<GeneratedFile> files = makeModelSet();
+    for (GeneratedFile& file : makeProjectSet()) {
+        files.push_back(std::move(file));
+    }
     if (!writeGeneratedFiles(argv[1], files)) {
         std::fprintf(stderr, "modelgen: cannot write into %s\n", argv[1]);
         return 1;

@@ -1,0 +1,216 @@
+#include "tools/models/ProjectGen.h"
+
+#include "tools/gamedata/DemoContent.h"
+
+#include <algorithm>
+
+namespace {
+
+using namespace projectgen;
+
+int boneIndex(const BnsFile& skeleton, const char* name) {
+    for (size_t i = 0; i < skeleton.nodes.size(); ++i) {
+        if (skeleton.nodes[i].name == name) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+// The animations of a generated creature, version 2 except the idle's scene copies (version 1), with
+// the sound events of each animation and the hit's effect event on the attack.
+std::vector<PrjAnimation> projectAnimations(const std::string& name,
+                                            const std::vector<GeneratedAnimation>& list, const char* step,
+                                            const char* attack, const char* death, const char* idle) {
+    std::vector<PrjAnimation> out;
+    for (const GeneratedAnimation& g : list) {
+        PrjAnimation a;
+        a.id = g.id;
+        a.lastFrame = g.milliseconds;
+        a.projectValue = g.id * 10;
+        a.file = "anims\\" + name + "_" + g.suffix + ".bns"; // the directory becomes the creature's
+        if (g.id == demo::kAnimWalk) {
+            a.sounds = {{step, 0}, {step, g.milliseconds / 2}};
+        } else if (g.id == demo::kAnimRun) {
+            a.sounds = {{step, 0}, {step, g.milliseconds / 2}};
+        } else if (g.id == demo::kAnimAttack) {
+            a.sounds = {{attack, kHitFrame - 100}};
+            a.effects = {{kHitFrame, kHitValue}};
+        } else if (g.id == demo::kAnimDie) {
+            a.sounds = {{death, 0}};
+        } else if (g.id == demo::kAnimIdle && idle != nullptr) {
+            a.sounds = {{idle, g.milliseconds / 4}};
+        }
+        out.push_back(a);
+        if (g.id == demo::kAnimIdle) {
+            for (int32_t scene : kSceneIdles) {
+                PrjAnimation copy = a;
+                copy.version = 1;
+                copy.id = scene;
+                copy.sounds.clear();
+                out.push_back(copy);
+            }
+        }
+    }
+    return out;
+}
+
+PrjPointBody body(int version, const char* name, int bone, int32_t kind,
+                  std::vector<std::array<float, 3>> points) {
+    PrjPointBody b;
+    b.version = version;
+    b.name = name;
+    b.boneIndex = bone;
+    b.kind = kind;
+    b.points = std::move(points);
+    return b;
+}
+
+// Renames the generated files of a creature into the project layout.
+std::vector<GeneratedFile> projectLayout(std::vector<GeneratedFile> files, const std::string& name,
+                                         const PrjFile& project) {
+    const std::string models = "models\\";
+    for (GeneratedFile& f : files) {
+        if (f.name.rfind(models, 0) != 0) {
+            continue;
+        }
+        const std::string file = f.name.substr(models.size());
+        const bool skeletonOrAnimation = file.size() > 4 && file.compare(file.size() - 4, 4, ".bns") == 0;
+        f.name = skeletonOrAnimation ? name + "\\" + file : file;
+    }
+    files.push_back({name + ".prj", encodePrjFile(project)});
+    return files;
+}
+
+} // namespace
+
+PrjFile humanoidProject(const HumanoidParams& p) {
+    using namespace modelgen;
+    const BnsFile skeleton = humanoidSkeleton(p);
+    PrjFile f;
+    f.meshName = "meshes\\unused.msh"; // the loader names the mesh after the project
+    f.skeleton = "bones\\" + p.name + ".bns";
+    f.blendLength = 300;
+    f.animations = projectAnimations(p.name, humanoidAnimations(), kStep, kSwing, kCry, nullptr);
+    const int chest = boneIndex(skeleton, kChest);
+    const int rightArm = boneIndex(skeleton, kRightForearm);
+    const int leftArm = boneIndex(skeleton, kLeftForearm);
+    const int head = boneIndex(skeleton, kHead);
+    const int marker = boneIndex(skeleton, kHeadEffect);
+    // Kind-2 body parts: value D the hand field, A the slots hidden when broken, B can break.
+    PrjPointBody torso = body(2, "torso", chest, 2, {{0, -0.2f, 0}, {0, 0.15f, 0}});
+    torso.valueD = -1;
+    torso.ids = {3, 4};
+    torso.links = {1, 2};
+    PrjPointBody right = body(1, "right arm", rightArm, 2, {{0, 0, 0}, {0, -0.25f, 0}});
+    right.valueD = 0;
+    right.valueA = 1 << kSlotRightHand;
+    right.valueB = 1;
+    right.ids = {1};
+    right.links = {0};
+    PrjPointBody left = body(2, "left arm", leftArm, 2, {{0, 0, 0}, {0, -0.25f, 0}});
+    left.valueD = 1;
+    left.flag = 1;
+    left.ids = {2};
+    left.links = {0};
+    PrjPointBody skull = body(1, "skull", head, 0, {{0, 0.08f, 0}});
+    PrjPointBody chestShape = body(2, "chest shape", chest, 1, {{-0.1f, 0, 0}, {0.1f, 0, 0}});
+    PrjPointBody mark = body(1, "marker", marker, 3, {{0, 0, 0}, {0, 0.1f, 0}});
+    f.bodies = {torso, right, left, skull, chestShape, mark};
+    PrjEffect fire;
+    fire.name = "head fire";
+    fire.boneId = marker;
+    fire.kind = 4;
+    fire.file = kFire;
+    fire.position[1] = 0.05f;
+    PrjEffect trail;
+    trail.name = "weapon trail";
+    trail.boneId = boneIndex(skeleton, kWeaponI);
+    trail.kind = 2;
+    trail.file = kTrail;
+    trail.segments = {{0, 0.2f, 0, 0, 1.0f, 0}};
+    f.effects = {fire, trail};
+    return f;
+}
+
+PrjFile wolfProject(const WolfParams& p) {
+    using namespace modelgen;
+    const BnsFile skeleton = wolfSkeleton(p);
+    PrjFile f;
+    f.meshName = "meshes\\unused.msh";
+    f.skeleton = "bones\\" + p.name + ".bns";
+    f.blendLength = 200;
+    f.animations = projectAnimations(p.name, wolfAnimations(), kPaw, kBite, kGrowl, kGrowl);
+    const int spine = boneIndex(skeleton, kSpine);
+    const int head = boneIndex(skeleton, kHead);
+    const int mouth = boneIndex(skeleton, kMouthEffect);
+    PrjPointBody trunk = body(2, "trunk", spine, 2, {{0, 0, -0.3f}, {0, 0, 0.3f}});
+    trunk.valueD = -1;
+    trunk.links = {1};
+    PrjPointBody skull = body(1, "skull", head, 2, {{0, 0, 0}, {0, 0, 0.2f}});
+    skull.valueD = 2;
+    skull.links = {0};
+    PrjPointBody mark = body(2, "marker", mouth, 3, {{0, 0, 0}, {0, 0.1f, 0}});
+    f.bodies = {trunk, skull, mark};
+    PrjEffect breath;
+    breath.name = "breath";
+    breath.boneId = mouth;
+    breath.kind = 1;
+    breath.file = kFire;
+    f.effects = {breath};
+    return f;
+}
+
+std::vector<GeneratedFile> makeHumanoidProject(const HumanoidParams& p) {
+    return projectLayout(makeHumanoid(p), p.name, humanoidProject(p));
+}
+
+std::vector<GeneratedFile> makeWolfProject(const WolfParams& p) {
+    return projectLayout(makeWolf(p), p.name, wolfProject(p));
+}
+
+HumanoidParams raceParams(int32_t race) {
+    HumanoidParams p;
+    if (race == demo::kRaceHirudon) {
+        p.name = "hirudon";
+        p.height = 1.6f;
+        p.shoulderWidth = 0.46f;
+        p.limbThickness = 0.1f;
+        p.skinColour = 0xFF8FB07A;
+        p.clothColour = 0xFF6A3A2A;
+    } else {
+        p.name = "humanm";
+        p.height = 1.85f;
+        p.skinColour = 0xFFE0B090;
+        p.clothColour = 0xFF3050A0;
+    }
+    return p;
+}
+
+std::vector<GeneratedFile> makeProjectSet() {
+    std::vector<GeneratedFile> files;
+    for (int32_t race = 0; race < demo::kPlayerRaceCount; ++race) {
+        const std::vector<GeneratedFile> more = makeHumanoidProject(raceParams(race));
+        files.insert(files.end(), more.begin(), more.end());
+    }
+    for (int32_t type : {demo::kCreatureWolf, demo::kCreatureGreyWolf, demo::kCreatureBlackWolf}) {
+        const std::vector<GeneratedFile> more = makeWolfProject(wolfVariantParams(type));
+        files.insert(files.end(), more.begin(), more.end());
+    }
+    return files;
+}
+
+std::vector<ProjectSound> projectSounds() {
+    std::vector<ProjectSound> sounds;
+    for (int32_t race = 0; race < demo::kPlayerRaceCount; ++race) {
+        for (const char* file : {kStep, kSwing, kCry}) {
+            sounds.push_back({raceParams(race).name + "\\" + file, file});
+        }
+    }
+    for (int32_t type : {demo::kCreatureWolf, demo::kCreatureGreyWolf, demo::kCreatureBlackWolf}) {
+        for (const char* file : {kPaw, kGrowl, kBite}) {
+            sounds.push_back({wolfVariantParams(type).name + "\\" + file, file});
+        }
+    }
+    return sounds;
+}
