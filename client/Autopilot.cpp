@@ -19,14 +19,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Verb { Frames, Key, LoseDevice, RegainDevice, Timings, Close };
-constexpr const char* kVerbNames[] = {"frames", "key", "lose-device", "regain-device", "timings", "close"};
+enum class Verb { Frames, Wait, Key, LoseDevice, RegainDevice, Timings, Close };
+constexpr const char* kVerbNames[] = {"frames", "wait", "key", "lose-device", "regain-device", "timings", "close"};
 
 struct Command {
     Verb verb;
-    int frames = 0;
+    int count = 0; // frames, or milliseconds
     int key = 0; // a key of winTestKeyFromName
 };
+
+// A count of 1 to 1,000,000.
+bool parseCount(const std::string& argument, int& count) {
+    char* end = nullptr;
+    const long value = std::strtol(argument.c_str(), &end, 10);
+    count = static_cast<int>(std::clamp(value, 0L, 1000000L));
+    return !argument.empty() && *end == '\0' && value > 0;
+}
+
 
 std::string trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t");
@@ -43,12 +52,9 @@ bool parseCommand(const std::string& text, Command& command) {
     if (!extra.empty()) {
         return false;
     }
-    if (verb == "frames") {
-        command.verb = Verb::Frames;
-        char* end = nullptr;
-        const long count = std::strtol(argument.c_str(), &end, 10);
-        command.frames = static_cast<int>(std::clamp(count, 0L, 1000000L));
-        return !argument.empty() && *end == '\0' && count > 0;
+    if (verb == "frames" || verb == "wait") {
+        command.verb = verb == "frames" ? Verb::Frames : Verb::Wait;
+        return parseCount(argument, command.count);
     }
     if (verb == "key") {
         command.verb = Verb::Key;
@@ -122,7 +128,7 @@ private:
     }
 
     void runCommands() {
-        while (m_iFramesLeft == 0 && m_iNext < m_Commands.size()) {
+        while (m_iFramesLeft == 0 && Clock::now() >= m_WaitEnd && m_iNext < m_Commands.size()) {
             run(m_Commands[m_iNext++]);
         }
     }
@@ -138,7 +144,10 @@ private:
         IDirect3DDevice8* device = g_D3DWrapper.m_pDevice;
         switch (command.verb) {
         case Verb::Frames:
-            m_iFramesLeft = command.frames;
+            m_iFramesLeft = command.count;
+            break;
+        case Verb::Wait:
+            m_WaitEnd = Clock::now() + std::chrono::milliseconds(command.count);
             break;
         case Verb::Key:
             winInjectNamedKey(g_hWnd, command.key, true);
@@ -199,6 +208,7 @@ private:
     bool m_bTimings = false;
     bool m_bFirstFrameTimed = false;
     Clock::time_point m_Start;
+    Clock::time_point m_WaitEnd;
     std::vector<double> m_FrameTimes;
 };
 

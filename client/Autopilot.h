@@ -3,6 +3,8 @@
 // the frame hook is wrapped: before each frame the script's next commands run, and a "frames N"
 // command lets N frames pass. Commands, separated by ';':
 //   frames N        let N frames run
+//   wait MS         let frames run until MS milliseconds have passed (for example between two F4
+//                   screenshots, whose file names count whole seconds)
 //   key NAME        press the key (SDL's name, for example F4) before the next frame, release it after
 //   lose-device     the Direct3D device reports itself lost (as on a lost focus in full screen)
 //   regain-device   the device can be reset again

@@ -3,6 +3,7 @@
 #include "client/EffectsWiring.h"
 #include "client/FrameWiring.h"
 #include "client/ShadowWiring.h"
+#include "client/Showcase.h"
 #include "client/UiWiring.h"
 
 #include "engine/D3DWrapper.h"
@@ -86,6 +87,8 @@ StartupHooks clientStartupHooks() {
     wireUserInterfaceStartup(hooks);
     hooks.loadScreens = loadScreens;
     wireShadowsStartup(hooks);
+    // Last: the showcase fills only what nothing else filled.
+    wireShowcaseStartup(hooks);
     return hooks;
 }
 

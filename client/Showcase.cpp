@@ -1,5 +1,6 @@
 #include "client/Showcase.h"
 
+#include "client/ShowcaseCreatures.h"
 #include "engine/Camera.h"
 #include "platform/sys/SysClock.h"
 
@@ -50,5 +51,17 @@ void wireShowcase(FrameHooks& hooks) {
     }
     if (!hooks.skyColor) {
         hooks.skyColor = [] { return kDuskBlue; };
+    }
+    if (!hooks.renderPlayers) {
+        hooks.renderPlayers = renderShowcaseCreatures;
+        hooks.renderPlayerAttachments = renderShowcaseAttachments;
+        hooks.releaseLogicModels = releaseShowcaseCreatureBuffers;
+        hooks.recreateLogicModels = recreateShowcaseCreatureBuffers;
+    }
+}
+
+void wireShowcaseStartup(StartupHooks& hooks) {
+    if (showcaseEnabled() && !hooks.releasePlayerLogic) {
+        hooks.releasePlayerLogic = deleteShowcaseCreatures;
     }
 }

@@ -473,12 +473,12 @@ bool loadMeshMaterialsFile(const char* path, std::vector<MeshMaterial>& material
            readMaterials(file, path, header, materials);
 }
 
-bool loadMeshTexturesFile(const char* path, std::vector<MeshTextureRef>& textures) {
-    CMemFile file;
+namespace {
+
+bool readMeshTextures(CMemFile& file, const char* source, std::vector<MeshTextureRef>& textures) {
     MeshHeader header;
     std::vector<TableEntry> table;
-    if (!openLooseFile(file, path) || !readHeader(file, path, header) ||
-        !readTextureTable(file, path, header, table)) {
+    if (!readHeader(file, source, header) || !readTextureTable(file, source, header, table)) {
         return false;
     }
     textures.assign(table.size(), MeshTextureRef());
@@ -487,4 +487,16 @@ bool loadMeshTexturesFile(const char* path, std::vector<MeshTextureRef>& texture
         textures[i].SetName(table[i].szName);
     }
     return true;
+}
+
+} // namespace
+
+bool loadMeshTexturesFile(const char* path, std::vector<MeshTextureRef>& textures) {
+    CMemFile file;
+    return openLooseFile(file, path) && readMeshTextures(file, path, textures);
+}
+
+bool loadMeshTexturesFromArchive(const char* name, std::vector<MeshTextureRef>& textures) {
+    CMemFile file;
+    return openArchiveEntry(file, name, -1) && readMeshTextures(file, name, textures);
 }

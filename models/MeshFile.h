@@ -62,3 +62,6 @@ bool readMeshFxRecords(CMemFile& file, const char* source, CMeshObject* model);
 // -1 before reading).
 bool loadMeshMaterialsFile(const char* path, std::vector<MeshMaterial>& materials);
 bool loadMeshTexturesFile(const char* path, std::vector<MeshTextureRef>& textures);
+// The same from the model archive (creatures read from the archive get no textures from their file; a
+// caller that binds their part textures can find the names here).
+bool loadMeshTexturesFromArchive(const char* name, std::vector<MeshTextureRef>& textures);

@@ -1,6 +1,7 @@
 // The client on the generated demo directory with the showcase on (VR_SHOWCASE=1), headless on the
 // OpenGL back end: after a few seconds of the showcase's first rain, an F4 screenshot holds rain
-// streaks below the horizon (the camera looks down on the stand-in player from above).
+// streaks below the horizon (the camera looks down on the stand-in player from above); and its creatures
+// stand in the lower middle of the picture before and after a lost device.
 
 #include "engine/JpegImage.h"
 
@@ -46,16 +47,34 @@ int streakColumns(const std::vector<uint8_t>& rgb, int width, int height, int ru
     return columns;
 }
 
+// Pixels of the picture's lower middle in the creatures' warm colours (skin, leather): red or green
+// clearly above blue, which neither the dusk sky nor the rain has. The rows are stored bottom first.
+int warmPixels(const std::vector<uint8_t>& rgb, int width, int height) {
+    int count = 0;
+    for (int y = 0; y < height / 2; ++y) {
+        for (int x = width / 4; x < 3 * width / 4; ++x) {
+            const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            count += std::max(p[0], p[1]) > p[2] + 25 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The game directory that demogen writes under the root.
+void writeDemo(const fs::path& root) {
+    ClientProcess demogen;
+    demogen.start(DEMOGEN_PATH, fs::temp_directory_path(), {(root / "game").string(), "--no-mp3"}, {},
+                  root / "demogen.out", root / "demogen.err");
+    ASSERT_EQ(demogen.wait(std::chrono::seconds(60)), 0) << readText(root / "demogen.err");
+}
+
 } // namespace
 
 TEST(ShowcaseRun, RainFallsBeforeTheCamera) {
     const fs::path root = fs::temp_directory_path() / ("vr_e2e_showcase_" + std::to_string(getpid()));
     fs::remove_all(root);
     fs::create_directories(root);
-    ClientProcess demogen;
-    demogen.start(DEMOGEN_PATH, fs::temp_directory_path(), {(root / "game").string(), "--no-mp3"}, {},
-                  root / "demogen.out", root / "demogen.err");
-    ASSERT_EQ(demogen.wait(std::chrono::seconds(60)), 0) << readText(root / "demogen.err");
+    writeDemo(root);
     ClientProcess client;
     client.start(VR_CLIENT_PATH, root / "game", {buildLaunchToken()},
                  {{"VR_AUTOPILOT", kScript}, {"VR_SHOWCASE", "1"}}, root / "client.out", root / "client.err");
@@ -75,5 +94,44 @@ TEST(ShowcaseRun, RainFallsBeforeTheCamera) {
     const std::vector<uint8_t> pixels(rgb, rgb + static_cast<size_t>(width) * height * 3);
     delete[] rgb;
     EXPECT_GE(streakColumns(pixels, width, height, height / 30), 3);
+    fs::remove_all(root);
+}
+
+TEST(ShowcaseRun, CreaturesStandBeforeTheCameraThroughADeviceLoss) {
+    const fs::path root = fs::temp_directory_path() / ("vr_e2e_creatures_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    writeDemo(root);
+    ClientProcess client;
+    client.start(VR_CLIENT_PATH, root / "game", {buildLaunchToken()},
+                 {{"VR_AUTOPILOT", "frames 90; key F4; frames 5; lose-device; frames 10; regain-device; "
+                                   "frames 30; wait 1100; key F4; frames 5; close"},
+                  {"VR_SHOWCASE", "1"}},
+                 root / "client.out", root / "client.err");
+    const int status = client.wait(std::chrono::seconds(120));
+    const std::string err = readText(root / "client.err");
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_EQ(err.find("HRESULT failed"), std::string::npos);
+    EXPECT_NE(err.find("Recreating VBs for hirudon.msh...DONE"), std::string::npos);
+    std::vector<fs::path> shots;
+    for (const auto& entry : fs::directory_iterator(root / "game" / "screenshots")) {
+        shots.push_back(entry.path());
+    }
+    ASSERT_EQ(shots.size(), 2u) << err;
+    std::sort(shots.begin(), shots.end());
+    int areas[2] = {};
+    for (size_t i = 0; i < 2; ++i) {
+        uint8_t* rgb = nullptr;
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(LoadJpegRgb(shots[i].c_str(), &rgb, &width, &height));
+        const std::vector<uint8_t> pixels(rgb, rgb + static_cast<size_t>(width) * height * 3);
+        delete[] rgb;
+        areas[i] = warmPixels(pixels, width, height);
+    }
+    EXPECT_GT(areas[0], 1000);
+    EXPECT_GT(areas[1], 1000);
+    EXPECT_LT(areas[0], 3 * areas[1]);
+    EXPECT_LT(areas[1], 3 * areas[0]);
     fs::remove_all(root);
 }

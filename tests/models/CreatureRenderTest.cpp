@@ -512,6 +512,13 @@ TEST_F(CreatureRender, MeshOnlyLoadsFromTheArchiveAndFromAFile) {
     int count = 0;
     ASSERT_TRUE(sword.GetPartPoints(&points, &count));
     EXPECT_EQ(count, 1);
+    // Its texture table read on its own, for callers that bind a creature's part textures.
+    std::vector<MeshTextureRef> table;
+    ASSERT_TRUE(loadMeshTexturesFromArchive("models\\humanoid.msh", table));
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_STREQ(table[1].szName, "humanoid_cloth.tga");
+    EXPECT_EQ(table[1].iId, 1);
+    EXPECT_FALSE(loadMeshTexturesFromArchive("models\\none.msh", table));
     // Race body parts skip the buffers: bins, no buffers.
     CCreatureObject part(0);
     part.SetDevice(device);

@@ -1,0 +1,290 @@
+#include "client/ShowcaseCreatures.h"
+
+#include "engine/Camera.h"
+#include "engine/EngineGlobals.h"
+#include "engine/Frame.h"
+#include "engine/FrameHooks.h"
+#include "engine/Log.h"
+#include "models/CreatureObject.h"
+#include "models/MeshFile.h"
+#include "models/StaticObject.h"
+#include "platform/sys/SysClock.h"
+#include "sound/SoundItemOwner.h"
+#include "tools/gamedata/DemoContent.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float kBlendSeconds = 0.3f;
+constexpr float kCircleRadius = 1.5f;
+// The stage lies this far beyond the camera's subject; the stander nearer the camera and aside.
+constexpr float kStageBeyond = 2.0f;
+constexpr float kStanderNearer = 0.5f;
+constexpr float kStanderAside = 1.6f;
+// The walker's script: each animation for its time (one-shots hold their last frame), at its speed.
+struct ScriptStep {
+    int32_t animation;
+    DWORD milliseconds;
+    float speed; // units a second along the circle
+    bool loop;
+};
+constexpr ScriptStep kScript[] = {
+    {demo::kAnimIdle, 2500, 0.0f, true},   {demo::kAnimWalk, 5000, 1.2f, true}, {demo::kAnimRun, 3500, 3.2f, true},
+    {demo::kAnimAttack, 1400, 0.0f, false}, {demo::kAnimDie, 2600, 0.0f, false},
+};
+constexpr DWORD kFadeMilliseconds = 4000;
+
+// What the game model keeps of a creature for its render: the animation now, the one blended in, the
+// frame counter and the blend request (Model::PlayAnimation).
+struct ShowcaseCreature {
+    std::unique_ptr<CCreatureObject> model;
+    int32_t current = 0;
+    int32_t previous = 0;
+    int32_t counter = 0;
+    bool blendRequested = false;
+    uint8_t blending = 0;
+    D3DXMATRIX world;
+    D3DXVECTOR3 position{0.0f, 0.0f, 0.0f};
+};
+
+struct ShowcaseCreatures {
+    bool tried = false;
+    ShowcaseCreature walker;
+    ShowcaseCreature stander;
+    std::unique_ptr<CStaticObject> sword;
+    CSoundItemOwner* owner = nullptr;
+    size_t step = 0;
+    DWORD stepStart = 0;
+    float angle = 0.0f;
+};
+
+ShowcaseCreatures g_Creatures;
+
+// The stage before the camera: a ground point a little beyond the camera's subject, seen from the eye,
+// with the directions away from the camera and to its right.
+struct Stage {
+    D3DXVECTOR3 centre;
+    D3DXVECTOR3 away;
+    D3DXVECTOR3 right;
+};
+
+Stage stage() {
+    const FrameHooks& hooks = frameHooks();
+    CameraSubject* player = hooks.localPlayer != nullptr ? hooks.localPlayer() : nullptr;
+    const D3DXVECTOR3 ground = player != nullptr ? player->GetPosition() : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    D3DXVECTOR3 away(g_vLookTarget.x - g_vEyePosition.x, 0.0f, g_vLookTarget.z - g_vEyePosition.z);
+    if (D3DXVec3Length(&away) < 1e-3f) {
+        away = D3DXVECTOR3(0.0f, 0.0f, 1.0f);
+    }
+    D3DXVec3Normalize(&away, &away);
+    return {ground + away * kStageBeyond, away, D3DXVECTOR3(away.z, 0.0f, -away.x)};
+}
+
+// The heading of a creature that faces along a direction (its model faces +z).
+float headingOf(const D3DXVECTOR3& direction) {
+    return std::atan2(direction.x, direction.z);
+}
+
+// The atmospherics light the world and set its fog; without them the creatures get a light of their own
+// from behind the camera and above, and no fog (its range would be unset).
+void lightCreatures(IDirect3DDevice8* device) {
+    if (frameHooks().updateAtmospherics != nullptr) {
+        return;
+    }
+    D3DLIGHT8 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1.0f, 0.95f, 0.85f, 1.0f};
+    light.Ambient = {0.45f, 0.45f, 0.5f, 1.0f};
+    D3DXVECTOR3 direction = stage().away + D3DXVECTOR3(0.0f, -1.0f, 0.0f);
+    D3DXVec3Normalize(&direction, &direction);
+    light.Direction = direction;
+    device->SetLight(0, &light);
+    device->LightEnable(0, TRUE);
+    device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+}
+
+// The creature's part textures by the names of its mesh file's texture table, matched by id.
+void bindPartTextures(CCreatureObject& creature) {
+    std::vector<MeshTextureRef> table;
+    if (!loadMeshTexturesFromArchive(creature.GetMeshName(), table)) {
+        return;
+    }
+    const int count = creature.GetMaterialCount();
+    std::vector<std::array<char, 256>> names(static_cast<size_t>(count));
+    std::vector<int32_t> ids(static_cast<size_t>(count), 0);
+    for (int j = 0; j < count; ++j) {
+        for (const MeshTextureRef& record : table) {
+            if (record.iId == creature.GetMaterials()[j].iFirstId) {
+                std::snprintf(names[static_cast<size_t>(j)].data(), 256, "%s", record.szName);
+                ids[static_cast<size_t>(j)] = -1; // by name
+            }
+        }
+    }
+    creature.LoadPartTextures(reinterpret_cast<const char(*)[256]>(names.data()), count, ids.data(), count);
+}
+
+std::unique_ptr<CCreatureObject> loadRace(int32_t race) {
+    auto model = std::make_unique<CCreatureObject>(0);
+    model->SetDevice(g_pD3DDevice);
+    const std::string project = std::string("creatures\\") + demo::kCreatureTypes[race].project;
+    if (!model->LoadProject(project.c_str(), 1)) {
+        logDebug("Showcase: the creature project %s does not load\n", project.c_str());
+        return nullptr;
+    }
+    bindPartTextures(*model);
+    return model;
+}
+
+void load() {
+    g_Creatures.tried = true;
+    g_Creatures.walker.model = loadRace(demo::kRaceHirudon);
+    g_Creatures.stander.model = loadRace(demo::kRaceHumanM);
+    g_Creatures.sword = std::make_unique<CStaticObject>(0);
+    g_Creatures.sword->SetDevice(g_pD3DDevice);
+    const std::string sword = std::string(demo::kMeshes[demo::kMeshSword - 1].path) + ".msh";
+    if (!g_Creatures.sword->LoadFromArchive(sword.c_str(), 0, -1, -1)) {
+        g_Creatures.sword.reset();
+    }
+    if (g_Creatures.walker.model != nullptr && g_Creatures.sword != nullptr) {
+        g_Creatures.sword->SetDrawOptions(0, 0);
+        g_Creatures.walker.model->AttachToWeaponBoneI(g_Creatures.sword.get());
+    }
+    g_Creatures.owner = createSoundOwner();
+    g_Creatures.stepStart = timeGetTime();
+}
+
+// Model::PlayAnimation: a blend from the animation now to the next.
+void playAnimation(ShowcaseCreature& c, int32_t animation) {
+    c.previous = c.current;
+    c.current = animation;
+    c.blendRequested = true;
+    c.counter = 0;
+    c.model->SetBlendTime(static_cast<int32_t>(kBlendSeconds * 1000.0f));
+}
+
+// One creature as the game model's render does it: frame step, animation (or the blend), frame, part
+// mask, advance (which poses, skins and rewrites), draw; then the frame's sounds.
+void renderCreature(ShowcaseCreature& c, float frameSeconds, bool loop) {
+    CCreatureObject& m = *c.model;
+    const int32_t step = static_cast<int32_t>(frameSeconds * 1000.0f);
+    const int32_t length = m.GetAnimationLength(c.current);
+    const bool held = !loop && c.counter >= length && c.blending == 0 && !c.blendRequested;
+    m.SetFrameStep(held ? 0 : step);
+    if (!c.blendRequested && c.blending == 0) {
+        m.PlayAnimation(c.current, 0);
+        c.counter = held ? length : c.counter + step;
+    } else {
+        m.PlayAnimation(c.previous, 0);
+        m.PlayAnimation(c.current, 1);
+        c.blendRequested = false;
+        c.blending = 0;
+    }
+    m.SetCurrentFrame(c.counter);
+    m.SetTransform(c.world, 1.0f);
+    m.SetPartMask(0);
+    c.counter = m.AdvanceAnimation(&c.blending, &c.counter, 0, loop ? 1 : 0);
+    m.Render();
+    // While blending, only the animation blended in sounds (the one before has no frame counter here).
+    m.PlayFrameSounds(c.blending != 0 ? c.previous : c.current, c.blending != 0 ? 0 : c.counter, c.blending,
+                      c.current, c.counter, g_Creatures.owner, c.position.x, c.position.y, c.position.z);
+}
+
+// The walker's place on its circle and the step of its script.
+void moveWalker(float frameSeconds) {
+    ShowcaseCreature& w = g_Creatures.walker;
+    const DWORD now = timeGetTime();
+    const ScriptStep* step = &kScript[g_Creatures.step];
+    if (now - g_Creatures.stepStart >= step->milliseconds) {
+        g_Creatures.step = (g_Creatures.step + 1) % std::size(kScript);
+        g_Creatures.stepStart = now;
+        step = &kScript[g_Creatures.step];
+        playAnimation(w, step->animation);
+    }
+    g_Creatures.angle += step->speed / kCircleRadius * frameSeconds;
+    const D3DXVECTOR3 centre = stage().centre;
+    w.position = centre + D3DXVECTOR3(kCircleRadius * std::sin(g_Creatures.angle), 0.0f,
+                                      kCircleRadius * std::cos(g_Creatures.angle));
+    D3DXMATRIX turn, move;
+    D3DXMatrixRotationY(&turn, g_Creatures.angle + std::numbers::pi_v<float> / 2.0f);
+    D3DXMatrixTranslation(&move, w.position.x, w.position.y, w.position.z);
+    D3DXMatrixMultiply(&w.world, &turn, &move);
+}
+
+// The stander at the stage's right, facing the camera, fading between opaque and 0.8.
+void placeStander() {
+    ShowcaseCreature& s = g_Creatures.stander;
+    const Stage at = stage();
+    s.position = at.centre - at.away * kStanderNearer + at.right * kStanderAside;
+    D3DXMATRIX turn, move;
+    D3DXMatrixRotationY(&turn, headingOf(-at.away));
+    D3DXMatrixTranslation(&move, s.position.x, s.position.y, s.position.z);
+    D3DXMatrixMultiply(&s.world, &turn, &move);
+    const float phase = static_cast<float>(timeGetTime() % kFadeMilliseconds) / kFadeMilliseconds;
+    s.model->SetTransparency(0.4f - 0.4f * std::cos(2.0f * std::numbers::pi_v<float> * phase));
+    s.model->SetBlink(0xFFFFFFFF, 1.0f, 1);
+}
+
+} // namespace
+
+void renderShowcaseCreatures(float frameSeconds) {
+    if (!g_Creatures.tried) {
+        load();
+    }
+    if (g_pD3DDevice != nullptr) {
+        lightCreatures(g_pD3DDevice);
+    }
+    if (g_Creatures.walker.model != nullptr) {
+        moveWalker(frameSeconds);
+        renderCreature(g_Creatures.walker, frameSeconds, kScript[g_Creatures.step].loop);
+    }
+    if (g_Creatures.stander.model != nullptr) {
+        placeStander();
+        renderCreature(g_Creatures.stander, frameSeconds, true);
+    }
+}
+
+void renderShowcaseAttachments() {
+    if (g_Creatures.sword == nullptr || g_Creatures.walker.model == nullptr) {
+        return;
+    }
+    g_Creatures.sword->SetDrawOptions(1, 1);
+    g_Creatures.sword->Render();
+    g_Creatures.sword->SetDrawOptions(0, 0);
+}
+
+void releaseShowcaseCreatureBuffers() {
+    for (ShowcaseCreature* c : {&g_Creatures.walker, &g_Creatures.stander}) {
+        if (c->model != nullptr) {
+            c->model->ReleaseVertexBuffers();
+        }
+    }
+    if (g_Creatures.sword != nullptr) {
+        g_Creatures.sword->ReleaseVertexBuffers();
+    }
+}
+
+void recreateShowcaseCreatureBuffers() {
+    for (ShowcaseCreature* c : {&g_Creatures.walker, &g_Creatures.stander}) {
+        if (c->model != nullptr) {
+            c->model->RecreateVertexBuffers(0);
+        }
+    }
+    if (g_Creatures.sword != nullptr) {
+        g_Creatures.sword->RecreateVertexBuffers(0);
+    }
+}
+
+void deleteShowcaseCreatures() {
+    if (g_Creatures.walker.model != nullptr) {
+        g_Creatures.walker.model->DetachFromWeaponBoneI();
+    }
+    deleteSoundOwner(&g_Creatures.owner);
+    g_Creatures = ShowcaseCreatures{};
+}
