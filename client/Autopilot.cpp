@@ -20,12 +20,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 enum class Verb { Frames, Wait, Key, LoseDevice, RegainDevice, Timings, Close };
-constexpr const char* kVerbNames[] = {"frames", "wait", "key", "lose-device", "regain-device", "timings", "close"};
+constexpr const char* kVerbNames[] = {"frames",        "wait",    "key",  "lose-device",
+                                      "regain-device", "timings", "close"};
 
 struct Command {
     Verb verb;
     int count = 0; // frames, or milliseconds
-    int key = 0; // a key of winTestKeyFromName
+    int key = 0;   // a key of winTestKeyFromName
 };
 
 // A count of 1 to 1,000,000.
@@ -35,7 +36,6 @@ bool parseCount(const std::string& argument, int& count) {
     count = static_cast<int>(std::clamp(value, 0L, 1000000L));
     return !argument.empty() && *end == '\0' && value > 0;
 }
-
 
 std::string trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t");

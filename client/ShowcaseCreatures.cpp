@@ -36,8 +36,9 @@ struct ScriptStep {
     bool loop;
 };
 constexpr ScriptStep kScript[] = {
-    {demo::kAnimIdle, 2500, 0.0f, true},   {demo::kAnimWalk, 5000, 1.2f, true}, {demo::kAnimRun, 3500, 3.2f, true},
-    {demo::kAnimAttack, 1400, 0.0f, false}, {demo::kAnimDie, 2600, 0.0f, false},
+    {demo::kAnimIdle, 2500, 0.0f, true}, {demo::kAnimWalk, 5000, 1.2f, true},
+    {demo::kAnimRun, 3500, 3.2f, true},  {demo::kAnimAttack, 1400, 0.0f, false},
+    {demo::kAnimDie, 2600, 0.0f, false},
 };
 constexpr DWORD kFadeMilliseconds = 4000;
 
