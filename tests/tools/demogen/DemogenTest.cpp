@@ -21,12 +21,14 @@
 #include "sound/DirectSound3DManager.h"
 #include "sound/WaveData.h"
 #include "tools/models/ModelGen.h"
+#include "tools/models/ProjectGen.h"
 #include "world/TriMesh.h"
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -92,9 +94,18 @@ TEST_F(Demogen, GameArchiveHoldsTexturesThatDecode) {
                           {"UTIL_TEXTURES\\Selection", 64, D3DFMT_A8R8G8B8}};
     CArchiveFile archive;
     ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
-    // The two pictures, the model set and the effects: 7 particle textures, the rain, the 7 showcase FX
-    // files and the fire's sound companion.
-    EXPECT_EQ(archive.GetCount(), 2 + static_cast<int>(makeModelSet().size()) + 16);
+    // The two pictures, the model set with the creature projects (shared textures once) and the effects:
+    // 7 particle textures, the rain, the 7 showcase FX files and the fire's sound companion.
+    std::set<std::string> models;
+    for (const std::vector<GeneratedFile>& set : {makeModelSet(), makeProjectSet()}) {
+        for (const GeneratedFile& file : set) {
+            models.insert(file.name);
+        }
+    }
+    EXPECT_EQ(archive.GetCount(), 2 + static_cast<int>(models.size()) + 16);
+    for (const char* project : {"hirudon.prj", "humanm.prj", "wolf.prj", "wolfgrey.prj", "wolfblack.prj"}) {
+        EXPECT_GE(archive.Find(project), 0) << project;
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         ArchiveEntry entry{};
