@@ -29,6 +29,14 @@ struct UIHooks {
     Model* (*selectTargetByKey)(int kind) = nullptr;
     // The local player is in battle mode.
     bool (*playerInBattleMode)() = nullptr;
+    // The chat system: a typed line (capital letters) to parse and send; the completions of a partial
+    // word (*results receives up to four 20-byte candidates, *count their number). Null: no chat
+    // system.
+    void (*chatProcessLine)(const char* line) = nullptr;
+    void (*chatComplete)(const char* prefix, const char (**results)[20], int* count) = nullptr;
+    // The console's reply to a typed line, or null (the line goes to the chat system). Null entry: no
+    // reply.
+    const char* (*consoleCommand)(const char* line) = nullptr;
 };
 
 void setUIHooks(const UIHooks& hooks);

@@ -5,6 +5,7 @@
 #include "platform/sys/SysClock.h"
 #include "platform/win/WinCursor.h"
 #include "ui/Cursor.h"
+#include "ui/EditBox.h"
 #include "ui/TextBoxScrollBar.h"
 #include "ui/UI.h"
 
@@ -41,8 +42,17 @@ CCursor* mousePointer() {
     return dynamic_cast<CCursor*>(g_pMousePointerWnd);
 }
 
-// The drag cursor over a text box that scrolls by a right drag: true when the window chose it.
+// The animated text cursor over an edit box that takes input (a frame every 256 ms), the drag cursor
+// over a text box that scrolls by a right drag: true when the window chose one.
 bool chooseSpecialCursor(CinWnd* window, const FPoint& point) {
+    if (window->GetType() == kWndEditBox) {
+        const auto* edit = dynamic_cast<const CEditBox*>(window);
+        if (!edit || !edit->IsEditable() || !edit->HitTest(point)) {
+            return false;
+        }
+        g_hCursor = g_hCursors[kCursorTextFirst + ((timeGetTime() >> 8) & 3)];
+        return true;
+    }
     if (window->GetType() != kWndTextBox) {
         return false;
     }

@@ -76,7 +76,13 @@ public:
     virtual CGameControlOptionsModuleBase* GetGameControlModule() { return nullptr; }
 };
 class CChatModuleBase : public CUIModule {};
-class CLoginModuleBase : public CUIModule {};
+class CLoginModuleBase : public CUIModule {
+public:
+    // The edit box is the log-in window's log-in or password field.
+    virtual bool IsLogInOrPasswordField(const CinWnd*) { return false; }
+    // The log-in window's OK button, or null.
+    virtual CinWnd* GetOkButton() { return nullptr; }
+};
 class CEquipmentModuleBase : public CUIModule {};
 class CTradeModuleBase : public CUIModule {};
 class CTavernModuleBase : public CUIModule {};

@@ -6,6 +6,7 @@
 #include "tests/platform/d3d8gl/D3D8GLTestDevice.h"
 #include "ui/Button.h"
 #include "ui/ChatWindow.h"
+#include "ui/EditBox.h"
 #include "ui/Frame.h"
 #include "ui/PanelColors.h"
 #include "ui/ProgressBar.h"
@@ -402,4 +403,63 @@ TEST_F(UIGLTest, ChatTextIsGreenOverTheBackgroundByItsCoverageAndSurvivesADevice
     ASSERT_EQ(device->Reset(&params), D3D_OK);
     ui->RecordStateBlocks();
     EXPECT_EQ(frame(), before);
+}
+
+// The pixels of a frame that differ from the background inside and outside a rectangle.
+struct Lit {
+    int inside = 0;
+    int outside = 0;
+};
+
+Lit litPixels(const std::vector<D3DCOLOR>& pixels, int left, int top, int right, int bottom) {
+    Lit lit;
+    for (int y = 0; y < static_cast<int>(kSize); ++y) {
+        for (int x = 0; x < static_cast<int>(kSize); ++x) {
+            if ((pixels[static_cast<size_t>(y) * kSize + static_cast<size_t>(x)] | 0xFF000000) ==
+                kBackground) {
+                continue;
+            }
+            const bool in = x >= left && x < right && y >= top && y < bottom;
+            (in ? lit.inside : lit.outside) += 1;
+        }
+    }
+    return lit;
+}
+
+TEST_F(UIGLTest, TheCaretBlinksByItsHalfCycle) {
+    auto* edit = new CEditBox("edit", 6, 4, 20, 16, nullptr, 0, nullptr);
+    edit->SetDevice(device);
+    edit->SetDepth(0.5f);
+    edit->SetFont("Arial", -11);
+    edit->SetCursorCycleTime(0.4f);
+    ui->AddWindow(edit);
+    edit->Activate();
+    // Frames with the caret timer at 0.1, 0.2, 0.3 and 0.4: the half cycle 0.2 shows it in the second
+    // and third.
+    std::vector<int> lit;
+    for (int frameIndex = 0; frameIndex < 4; ++frameIndex) {
+        lit.push_back(litPixels(frame(), 0, 0, kSize, kSize).inside);
+    }
+    EXPECT_EQ(lit[0], 0) << lit[0] << " " << lit[1] << " " << lit[2] << " " << lit[3];
+    EXPECT_GT(lit[1], 2);
+    EXPECT_EQ(lit[2], lit[1]);
+    EXPECT_EQ(lit[3], 0);
+    edit->Deactivate();
+    EXPECT_EQ(litPixels(frame(), 0, 0, kSize, kSize).inside, 0);
+}
+
+TEST_F(UIGLTest, AScrolledTextNeverDrawsOutsideItsBox) {
+    auto* edit = new CEditBox("edit", 4, 6, 22, 14, nullptr, 0, nullptr);
+    edit->SetDevice(device);
+    edit->SetDepth(0.5f);
+    edit->SetFont("Arial", -11);
+    ui->AddWindow(edit);
+    edit->SetText("MMMM WWWW MMMM WWWW MMMM WWWW MMMM");
+    ASSERT_GT(edit->GetLineCount(), 3);
+    for (int scroll : {0, 5, 13, 40}) {
+        edit->ScrollDown(scroll);
+        const Lit lit = litPixels(frame(), 4, 6, 26, 20);
+        EXPECT_GT(lit.inside, 0) << scroll;
+        EXPECT_EQ(lit.outside, 0) << scroll;
+    }
 }
