@@ -287,6 +287,7 @@ void Gallery::buildWidgets(CUI& ui) {
     frame->SetTitle("Widgets");
     frame->SetDepth(0.9f);
     ui.AddWindow(frame);
+    m_pWidgetFrame = frame;
     const auto add = [&](CinWnd* widget, CinWnd* parent = nullptr) {
         widget->SetDevice(m_pDevice);
         widget->SetDepth(0.8f);
@@ -479,6 +480,7 @@ void Gallery::buildChat(CUI& ui) {
     root->AddChild(m_pChat);
     m_pChat->Layout();
     m_pChat->AddText("Welcome to VELKARI Reruva (the gallery)\n", 0, 0);
+    buildEditBoxes(ui, m_pWidgetFrame, root);
 }
 
 Gallery::Gallery() = default;
@@ -537,13 +539,20 @@ void Gallery::showScheme() {
 namespace {
 
 // As the video options recolour the screens: children first, untextured plain windows that are not
-// black take the panel colour, labels the text colour (through CinWnd::SetColor).
+// black take the panel colour (the text fields' backs the light colour), labels and text fields the
+// text colour (through CinWnd::SetColor).
 void recolourWindows(CinWnd* window) {
     for (int i = 0; i < window->GetChildCount(); ++i) {
         recolourWindows(window->GetChild(i));
     }
-    if (window->GetType() == kWndPlain && !window->GetStateTexture(0) && window->GetColor() != 0xFF000000) {
+    const bool untextured = window->GetType() == kWndPlain && !window->GetStateTexture(0);
+    if (untextured && std::strcmp(window->GetName(), "field") == 0) {
+        window->SetColor(g_dwPanelLightColor);
+    } else if (untextured && window->GetColor() != 0xFF000000) {
         window->SetColor(g_dwPanelColor);
+    } else if (window->GetType() == kWndEditBox) {
+        // Its text takes the new text colour.
+        window->SetColor(window->GetColor());
     } else if (window->GetType() == kWndStaticText) {
         window->SetColor(g_dwPanelTextColor);
     }

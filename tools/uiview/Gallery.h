@@ -11,6 +11,7 @@
 
 class CUI;
 class CChatWindow;
+class CEditBox;
 class CinWnd;
 class CProgressBar;
 class CSlideWindow;
@@ -47,6 +48,11 @@ private:
     void buildWidgets(CUI& ui);
     void buildBarsAndSlides(CUI& ui, CinWnd* frame);
     void buildChat(CUI& ui);
+    // The log-in and password fields in the widget frame, the chat input on the chat's root.
+    void buildEditBoxes(CUI& ui, CinWnd* frame, CinWnd* chatRoot);
+    // A text field on a plain window in the light panel colour.
+    CEditBox* editBox(CUI& ui, CinWnd* parent, const char* name, float x, float y, float width, float depth,
+                      bool hints);
     IDirect3DTexture8* picture(UINT width, UINT height, D3DCOLOR (*texel)(int, int));
     CinWnd* window(CUI& ui, CinWnd* parent, const char* name, float x, float y, float width, float height,
                    float depth);
@@ -62,6 +68,7 @@ private:
     CProgressBar* m_pFillingBar = nullptr;
     CSlideWindow* m_pSlidingPanel = nullptr;
     CChatWindow* m_pChat = nullptr;
+    CinWnd* m_pWidgetFrame = nullptr;
     DWORD m_dwLastChatSecond = 0;
     int m_iScheme = 0;
     IDirect3DDevice8* m_pDevice = nullptr;

@@ -1,7 +1,8 @@
 // uiview: the user-interface toolkit's gallery in the client's kind of window, on the OpenGL back end,
 // drawn every frame by the real UI manager. Space fades a window out and in, C switches the panel
 // colour scheme, Left and Right move the slider, Tab slides a panel out and back, R hides and shows it
-// with its nested slide window; Escape ends.
+// with its nested slide window; Escape ends. A click into a text field gives it the keys until Escape,
+// Enter or a click elsewhere.
 //
 //   uiview [--max-texture N] [--frames N] [--screenshot FILE]
 //
@@ -41,6 +42,11 @@ constexpr UINT kHeight = 600;
 Gallery g_Gallery;
 
 LRESULT galleryProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // While a text field has the focus every key is typed into it.
+    const bool key = message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR;
+    if (key && g_pUI && g_pUI->HasFocus()) {
+        return mainWndProc(window, message, wParam, lParam);
+    }
     if (message == WM_KEYDOWN && wParam == VK_SPACE) {
         g_Gallery.toggleFade();
         return 0;
