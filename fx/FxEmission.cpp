@@ -28,3 +28,21 @@ D3DXVECTOR3 fxSpreadVelocity(const D3DXVECTOR3& velocity, float spread) {
 float fxRandomRoll() {
     return fxUniform() * std::numbers::pi_v<float>;
 }
+
+D3DXVECTOR3 fxRandomRotation() {
+    const float x = fxRandomRoll();
+    const float y = fxRandomRoll();
+    return D3DXVECTOR3(x, y, fxRandomRoll());
+}
+
+D3DXVECTOR3 fxRotateXYZ(const D3DXVECTOR3& vector, const D3DXVECTOR3& angles) {
+    D3DXMATRIX x, y, z;
+    D3DXMatrixRotationX(&x, angles.x);
+    D3DXMatrixRotationY(&y, angles.y);
+    D3DXMatrixRotationZ(&z, angles.z);
+    D3DXMatrixMultiply(&x, &x, &y);
+    D3DXMatrixMultiply(&x, &x, &z);
+    D3DXVECTOR3 turned;
+    D3DXVec3TransformCoord(&turned, &vector, &x);
+    return turned;
+}

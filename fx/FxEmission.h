@@ -13,3 +13,7 @@ float fxHalfToFullLife(float lifetime);
 D3DXVECTOR3 fxSpreadVelocity(const D3DXVECTOR3& velocity, float spread);
 // u pi, the roll of a new particle.
 float fxRandomRoll();
+// u pi about each axis: the tumbling start of a mesh or shock-wave particle (x, y, z drawn in order).
+D3DXVECTOR3 fxRandomRotation();
+// The vector turned about x, then y, then z by the angles (the row-vector product Rx Ry Rz).
+D3DXVECTOR3 fxRotateXYZ(const D3DXVECTOR3& vector, const D3DXVECTOR3& angles);

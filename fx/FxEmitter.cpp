@@ -3,6 +3,7 @@
 #include "engine/FrameTimer.h"
 #include "engine/TextureManager.h"
 #include "fx/FxManager.h"
+#include "fx/FxMesh.h"
 #include "fx/FxRandom.h"
 #include "fx/FxSettings.h"
 #include "platform/sys/SysClock.h"
@@ -42,6 +43,7 @@ FxEmitter::FxEmitter(FxManager* manager) : m_pManager(manager) {
 }
 
 FxEmitter::~FxEmitter() {
+    delete m_pMesh;
     releaseTexture();
     if (soundAlive()) {
         m_pSound->release();
@@ -208,6 +210,9 @@ void FxEmitter::Action(int) {}
 
 void FxEmitter::SetMeshFrame(int frame) {
     m_iMeshFrame = frame;
+    if (m_pMesh != nullptr) {
+        m_pMesh->AdvanceFrame();
+    }
 }
 
 FxParticle* FxEmitter::AddParticle(FxParticle* particle) {

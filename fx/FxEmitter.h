@@ -16,6 +16,7 @@ class CArchiveFile;
 class CMemFile;
 class CSoundItem;
 class FxManager;
+class FxMesh;
 class FxStream;
 
 // Bytes of an FX file's base part.
@@ -110,6 +111,13 @@ public:
     int SaveToStream(FxStream& out);
     int SaveToPath(const char* path, int appendToCatalogue);
 
+    // The effect mesh: the game archive's "FXResource\msh\" + name, or the mesh directory's file of the
+    // name (fromDisk); a mesh that does not load is logged and the emitter works without it.
+    void SetMeshFromFile(const char* name, int fromDisk = 0);
+    // The mesh named on the first line of a companion file (disk without archive, else its entry).
+    void LoadMeshCompanion(const char* path, CArchiveFile* archive);
+    // The effect mesh at the emitter, turned by the emitter's last move (the manager's render pass).
+    void DrawMesh();
     void SetSoundFromFile(const char* name);
     void SetSoundFromArchive(const char* name);
     void LoadSoundCompanion(const char* path, CArchiveFile* archive);
@@ -137,6 +145,7 @@ public:
     D3DXVECTOR3 m_vAxisC{0.0f, 0.0f, 0.0f};
     PtrList<D3DXVECTOR3>* m_pPointList = nullptr;
     char m_szMeshName[256] = "<none>";
+    FxMesh* m_pMesh = nullptr;
     int32_t m_bDrawMesh = 1;
     float m_fGroundHeight = 0.0f;
     int32_t m_bGroundTest = 1;

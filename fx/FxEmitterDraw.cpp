@@ -5,6 +5,7 @@
 #include "fx/FxEmitter.h"
 #include "fx/FxManager.h"
 #include "fx/FxMath.h"
+#include "fx/FxMesh.h"
 #include "fx/FxShapes.h"
 
 #include <cmath>
@@ -208,17 +209,39 @@ void FxEmitter::render() {
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     device->SetRenderState(D3DRS_COLORVERTEX, FALSE);
     device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
-    device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
-    device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-    device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    fxSetModulatedStage(device);
     applyBlendStates(device);
     device->SetVertexShader(FX_VERTEX_FVF);
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
     device->SetTransform(D3DTS_WORLD, &identity);
     device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(2 * m_iLiveParticles));
+}
+
+void FxEmitter::DrawMesh() {
+    if (m_pMesh == nullptr || m_pMesh->m_pPrimitive == nullptr) {
+        return;
+    }
+    // Turned about the axis across the last move; an emitter that did not move (or moved straight up
+    // or down) has no such axis and is not turned.
+    const D3DXVECTOR3 move = m_vPreviousPosition - m_vPosition;
+    D3DXVECTOR3 direction(0.0f, 0.0f, 0.0f);
+    if (D3DXVec3Length(&move) > 0.0f) {
+        D3DXVec3Normalize(&direction, &move);
+    }
+    const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+    D3DXVECTOR3 axis;
+    D3DXVec3Cross(&axis, &move, &up);
+    D3DXMATRIX world;
+    D3DXMatrixIdentity(&world);
+    if (D3DXVec3Length(&axis) > 0.0f) {
+        D3DXMatrixRotationAxis(&world, &axis, direction.y + std::numbers::pi_v<float> / 2.0f);
+    }
+    world._41 = m_vPosition.x;
+    world._42 = m_vPosition.y;
+    world._43 = m_vPosition.z;
+    FxPrimitive* primitive = m_pMesh->m_pPrimitive;
+    primitive->m_matWorld = world;
+    primitive->useTexture(m_pMesh->m_pTexture);
+    primitive->draw();
 }

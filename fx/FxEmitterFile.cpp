@@ -8,6 +8,7 @@
 #include "engine/MemFile.h"
 #include "fx/FxEmitter.h"
 #include "fx/FxManager.h"
+#include "fx/FxMesh.h"
 #include "fx/FxStream.h"
 #include "platform/sys/SysPath.h"
 #include "sound/DirectSound3DManager.h"
@@ -134,7 +135,7 @@ bool readCompanionLine(const char* path, CArchiveFile* archive, char (&line)[102
         return line[0] != 0;
     }
     CMemFile entry;
-    return archive->LoadMemFile(entry, path) >= 0 && fxReadCompanionLine(entry, line);
+    return archive->LoadMemFile(entry, path) && fxReadCompanionLine(entry, line);
 }
 
 constexpr DWORD kEffectSoundFlags =
@@ -213,7 +214,7 @@ int FxEmitter::LoadFromArchiveEntry(const char* entryName, CArchiveFile* archive
         archive = g_pGameArchive;
     }
     CMemFile entry;
-    if (archive == nullptr || archive->LoadMemFile(entry, entryName) < 0) {
+    if (archive == nullptr || !archive->LoadMemFile(entry, entryName)) {
         return 0;
     }
     return LoadFromArchive(entry, clearFirst);
@@ -289,6 +290,31 @@ void FxEmitter::SetSoundFromFile(const char* name) {
     setSound(g_SoundManager.addSoundFile(path.c_str(), 0, kEffectSoundFlags, DS3DALG_DEFAULT));
 }
 
+void FxEmitter::SetMeshFromFile(const char* name, int fromDisk) {
+    delete m_pMesh;
+    m_pMesh = new FxMesh(m_pDevice);
+    if (fromDisk) {
+        m_pMesh->LoadFromMeshDirectory(name);
+    } else {
+        m_pMesh->LoadFromArchive((std::string("FXResource\\msh\\") + name).c_str());
+    }
+    m_pMesh->SetTexture(m_pDevice, g_szFxImportedTextureName);
+    if (m_pMesh->m_pPrimitive != nullptr) {
+        m_pMesh->m_pPrimitive->useTexture(m_pMesh->m_pTexture);
+    } else {
+        logDebug("SetMeshFromFile : mesh(%s) loadFailed!!!\n", name);
+    }
+    std::strncpy(m_szMeshName, name, sizeof(m_szMeshName) - 1);
+    m_szMeshName[sizeof(m_szMeshName) - 1] = 0;
+}
+
+void FxEmitter::LoadMeshCompanion(const char* path, CArchiveFile* archive) {
+    char line[1024];
+    if (readCompanionLine(path, archive, line)) {
+        SetMeshFromFile(line);
+    }
+}
+
 void FxEmitter::LoadSoundCompanion(const char* path, CArchiveFile* archive) {
     char line[1024];
     if (readCompanionLine(path, archive, line)) {
@@ -319,6 +345,12 @@ void FxEmitter::clone(FxEmitter* other) {
     m_bPinColumn = other->m_bPinColumn;
     m_bPinPosition = other->m_bPinPosition;
     m_iMeshFrame = other->m_iMeshFrame;
+    if (other->m_pMesh != nullptr) {
+        delete m_pMesh;
+        m_pMesh = new FxMesh(m_pDevice);
+        m_pMesh->CopyFrom(*other->m_pMesh, m_pDevice);
+        std::memcpy(m_szMeshName, other->m_szMeshName, sizeof(m_szMeshName));
+    }
     m_iLiveParticles = 0;
     // The texture reference this emitter held goes back before the other's is taken.
     releaseTexture();

@@ -4,14 +4,19 @@
 #include "engine/ArchiveFile.h"
 #include "engine/EngineGlobals.h"
 #include "engine/MemFile.h"
+#include "fx/FxBloodEmitter.h"
 #include "fx/FxBoidEmitter.h"
 #include "fx/FxDropEmitter.h"
 #include "fx/FxEmitter15.h"
 #include "fx/FxEmitter25.h"
+#include "fx/FxEmitter29.h"
 #include "fx/FxFireEmitter.h"
 #include "fx/FxFlareEmitter.h"
+#include "fx/FxGlowSphereEmitter.h"
 #include "fx/FxManager.h"
+#include "fx/FxMeshEmitter.h"
 #include "fx/FxSettings.h"
+#include "fx/FxShockwaveEmitter.h"
 #include "fx/FxSnowEmitter.h"
 #include "fx/FxStream.h"
 #include "fx/FxWaterEmitter.h"
@@ -34,6 +39,10 @@ struct DetailLevel {
     int32_t wind;
     int32_t sorting;
 };
+
+// Files of type 16 are read into a pulsing spurt of dark red.
+constexpr int kFileSpurtMode = 1;
+constexpr D3DCOLOR kFileBloodColour = 0xFF770000;
 
 constexpr DetailLevel kDetailLevels[] = {
     {10000, 1, 0, 0}, {10, 1, 0, 1}, {5, 0, 1, 1}, {3, 0, 1, 1}, {0, 0, 1, 1},
@@ -110,6 +119,32 @@ FxEmitter15* FxManager::CreateEmitter15() {
     return Made(new FxEmitter15(this), "kroplica_04_alfa_2.tga");
 }
 
+FxShockwaveEmitter* FxManager::CreateShockwaveEmitter() {
+    FxShockwaveEmitter* wave = Made(new FxShockwaveEmitter(this), "pff.tga");
+    wave->setMesh("shochwave_pion_1.ase");
+    return wave;
+}
+
+FxBloodEmitter* FxManager::CreateBloodEmitter(int spurtMode, D3DCOLOR colour) {
+    FxBloodEmitter* blood = Made(new FxBloodEmitter(this), "blah.tga");
+    blood->m_iSpurtMode = spurtMode;
+    blood->m_dwColor = colour;
+    blood->createDripChild(1);
+    return blood;
+}
+
+FxMeshEmitter* FxManager::CreateMeshEmitter() {
+    return Made(new FxMeshEmitter(this), nullptr);
+}
+
+FxGlowSphereEmitter* FxManager::CreateGlowSphereEmitter() {
+    return new FxGlowSphereEmitter(this);
+}
+
+FxEmitter29* FxManager::CreateEmitter29() {
+    return new FxEmitter29(this);
+}
+
 FxEmitter25* FxManager::CreateEmitter25() {
     return Made(new FxEmitter25(this), "flare magico 128.bmp");
 }
@@ -134,12 +169,22 @@ FxEmitter* FxManager::CreateByTypeId(int32_t typeId) {
         return CreateDropEmitter();
     case FxSnowEmitter::kTypeId:
         return CreateSnowEmitter();
+    case FxShockwaveEmitter::kTypeId:
+        return CreateShockwaveEmitter();
     case FxEmitter15::kTypeId:
         return CreateEmitter15();
+    case FxBloodEmitter::kTypeId:
+        return CreateBloodEmitter(kFileSpurtMode, kFileBloodColour);
     case FxEmitter25::kTypeId:
         return CreateEmitter25();
     case FxBoidEmitter::kTypeId:
         return CreateBoidEmitter(nullptr);
+    case FxMeshEmitter::kTypeId:
+        return CreateMeshEmitter();
+    case FxGlowSphereEmitter::kTypeId:
+        return CreateGlowSphereEmitter();
+    case FxEmitter29::kTypeId:
+        return CreateEmitter29();
     default:
         return nullptr;
     }
@@ -157,10 +202,21 @@ FxEmitter* FxManager::CreateByType(FxStream& in) {
         return nullptr;
     }
     if (!emitter->LoadFromStream(in, 0) && in.FromArchive()) {
-        RemoveEmitter(emitter);
+        DiscardEmitter(emitter);
         return nullptr;
     }
     return emitter;
+}
+
+void FxManager::DiscardEmitter(FxEmitter* emitter) {
+    if (emitter == nullptr) {
+        return;
+    }
+    if (emitter->m_bRegistered) {
+        RemoveEmitter(emitter);
+    } else {
+        delete emitter;
+    }
 }
 
 FxEmitter* FxManager::CreateByType(FILE* file) {
@@ -181,6 +237,7 @@ FxEmitter* FxManager::loadEmitterFile(const char* path) {
     FxEmitter* emitter = CreateByType(file);
     std::fclose(file);
     if (emitter != nullptr) {
+        emitter->LoadMeshCompanion((std::string(path) + "._m_").c_str(), nullptr);
         emitter->LoadSoundCompanion((std::string(path) + "._s_").c_str(), nullptr);
     }
     return emitter;
@@ -191,11 +248,12 @@ FxEmitter* FxManager::LoadEmitterFromArchive(const char* entryName, CArchiveFile
         archive = g_pGameArchive;
     }
     CMemFile entry;
-    if (archive == nullptr || archive->LoadMemFile(entry, entryName) < 0) {
+    if (archive == nullptr || !archive->LoadMemFile(entry, entryName)) {
         return nullptr;
     }
     FxEmitter* emitter = CreateByType(entry);
     if (emitter != nullptr) {
+        emitter->LoadMeshCompanion((std::string(entryName) + "._m_").c_str(), archive);
         emitter->LoadSoundCompanion((std::string(entryName) + "._s_").c_str(), archive);
     }
     return emitter;
@@ -203,7 +261,14 @@ FxEmitter* FxManager::LoadEmitterFromArchive(const char* entryName, CArchiveFile
 
 FxEmitter* FxManager::CloneByType(FxEmitter* other) {
     const int32_t typeId = other->m_iTypeId;
-    if (typeId != FxFireEmitter::kTypeId && typeId != FxWaterEmitter::kTypeId) {
+    switch (typeId) {
+    case FxFireEmitter::kTypeId:
+    case FxWaterEmitter::kTypeId:
+    case FxBloodEmitter::kTypeId:
+    case FxGlowSphereEmitter::kTypeId:
+    case FxEmitter29::kTypeId:
+        break;
+    default:
         return nullptr;
     }
     const int32_t defaultTextures = m_bDefaultTextures;

@@ -228,9 +228,15 @@ int FxManager::Render() {
     if (interval <= 0 || m_iSortCounter % interval == 0) {
         SortParticles();
     }
-    for (auto* node = m_ActiveEmitters.Head(); node != nullptr; node = node->next) {
-        if (node->value->m_bOwnRender) {
-            node->value->render();
+    // An emitter drawing itself may stop itself, which takes it out of the active list.
+    FxList<FxEmitter>::Walk walk(m_ActiveEmitters);
+    while (auto* node = walk.Next()) {
+        FxEmitter* emitter = node->value;
+        if (emitter->m_bOwnRender) {
+            emitter->render();
+        }
+        if (emitter->m_bDrawMesh) {
+            emitter->DrawMesh();
         }
     }
     DrawParticles(m_SortedParticles);

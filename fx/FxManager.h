@@ -10,12 +10,17 @@
 
 class CArchiveFile;
 class CMemFile;
+class FxBloodEmitter;
 class FxBoidEmitter;
 class FxDropEmitter;
 class FxEmitter15;
 class FxEmitter25;
+class FxEmitter29;
 class FxFireEmitter;
 class FxFlareEmitter;
+class FxGlowSphereEmitter;
+class FxMeshEmitter;
+class FxShockwaveEmitter;
 class FxSnowEmitter;
 class FxStream;
 class FxWaterEmitter;
@@ -55,8 +60,16 @@ public:
     FxWaterEmitter* CreateWaterEmitter();
     FxDropEmitter* CreateDropEmitter();
     FxSnowEmitter* CreateSnowEmitter();
+    // Registered first, then the wave's mesh "shochwave_pion_1.ase" from the mesh directory.
+    FxShockwaveEmitter* CreateShockwaveEmitter();
     FxEmitter15* CreateEmitter15();
+    // With the spurt mode and colour, and a registered drip child.
+    FxBloodEmitter* CreateBloodEmitter(int spurtMode, D3DCOLOR colour);
+    FxMeshEmitter* CreateMeshEmitter();
     FxEmitter25* CreateEmitter25();
+    // Only constructed: no device, eye or texture, not registered (their Start registers them).
+    FxGlowSphereEmitter* CreateGlowSphereEmitter();
+    FxEmitter29* CreateEmitter29();
     // A boid emitter with the particle emitter (or none) that shows its boids.
     FxBoidEmitter* CreateBoidEmitter(FxEmitter* particleEmitter);
     // The factories' first step: device and eye, and the default texture when the factories load
@@ -71,8 +84,11 @@ public:
     FxEmitter* loadEmitterFile(const char* path);
     // From the archive (null: the game archive), with the sound companion entry.
     FxEmitter* LoadEmitterFromArchive(const char* entryName, CArchiveFile* archive);
-    // A new emitter with the settings of another (fire and water); null for other types.
+    // A new emitter with the settings of another (fire, water, blood, glow sphere and ring pair); null
+    // for other types.
     FxEmitter* CloneByType(FxEmitter* other);
+    // An emitter nobody keeps: removed when registered, else deleted.
+    void DiscardEmitter(FxEmitter* emitter);
     // Detail levels 0 to 4 (sort interval, half rate, wind, sorting); other levels change nothing.
     void SetDetailLevel(int level);
     void SetActiveEmittersEnabled(int enabled);

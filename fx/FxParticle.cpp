@@ -1,5 +1,6 @@
 #include "fx/FxParticle.h"
 
+#include "fx/FxMesh.h"
 #include "fx/FxSettings.h"
 
 FxParticle::FxParticle() {
@@ -10,6 +11,7 @@ FxParticle::FxParticle() {
 
 FxParticle::~FxParticle() {
     FreeUserData();
+    delete m_pMesh;
     if (m_ppBackReference != nullptr) {
         *m_ppBackReference = nullptr;
     }

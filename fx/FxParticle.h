@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class FxEmitter;
+class FxMesh;
 struct FxParticle;
 
 // Called after every particle step (the flare's flicker, the jitter).
@@ -31,6 +32,8 @@ struct FxParticle {
     void FreeUserData();
 
     int32_t m_iTypeId = 0;
+    // Optional, owned: deleted with the particle.
+    FxMesh* m_pMesh = nullptr;
     D3DXVECTOR3 m_vRotation{0.0f, 0.0f, 0.0f};
     D3DXVECTOR3 m_vRotationSpeed{0.0f, 0.0f, 0.0f};
     D3DXVECTOR3 m_vRotationAcceleration{0.0f, 0.0f, 0.0f};

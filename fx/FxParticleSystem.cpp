@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/TextureManager.h"
 #include "fx/FxEmitter.h"
+#include "fx/FxMesh.h"
 #include "fx/FxParticle.h"
 #include "fx/FxSettings.h"
 
@@ -113,6 +114,13 @@ void FxParticleSystem::AdvanceMeshFrame() {
     for (FxList<FxEmitter>* list : {&m_ActiveEmitters, &m_InactiveEmitters}) {
         for (auto* node = list->Head(); node != nullptr; node = node->next) {
             node->value->SetMeshFrame(m_iMeshFrame);
+        }
+    }
+    for (FxList<FxParticle>* list : {&m_UnsortedParticles, &m_SortedParticles}) {
+        for (auto* node = list->Head(); node != nullptr; node = node->next) {
+            if (node->value->m_pMesh != nullptr) {
+                node->value->m_pMesh->AdvanceFrame();
+            }
         }
     }
 }

@@ -137,32 +137,6 @@ TEST_F(FxDrawGLTest, ASquareAndAStandingQuadLightWhereTheyStand) {
 
 namespace {
 
-// A game archive with white pictures under the scenes' texture names, for the texture manager.
-class SceneTextures {
-public:
-    SceneTextures() {
-        const std::string path = m_Dir.path("archive.dat");
-        CArchiveFile writer;
-        EXPECT_TRUE(writer.Create(path.c_str(), 0));
-        const std::vector<uint8_t> white = makeTga(2, 2, 0xFFFFFFFF);
-        for (const char* name : kFxSceneTextures) {
-            const std::string entry = std::string("Textures\\") + name;
-            writer.Append(entry.c_str(), white.data(), static_cast<uint32_t>(white.size()));
-        }
-        EXPECT_TRUE(writer.Finish());
-        EXPECT_GT(m_Archive.Open(path.c_str()), 0);
-        g_pGameArchive = &m_Archive;
-    }
-    ~SceneTextures() {
-        g_TextureManager.releaseAll();
-        g_pGameArchive = nullptr;
-    }
-
-private:
-    ScratchDir m_Dir{"fx_scene"};
-    CArchiveFile m_Archive;
-};
-
 int brightness(D3DCOLOR c) {
     return static_cast<int>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF));
 }
@@ -170,7 +144,7 @@ int brightness(D3DCOLOR c) {
 } // namespace
 
 TEST_F(FxDrawGLTest, EveryTypeLightsUpAroundTheOriginAndNotInTheCorners) {
-    SceneTextures textures;
+    FxSceneFiles files;
     eye = kFxSceneEye;
     lookAt = kFxSceneLookAt;
     D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);

@@ -4,11 +4,16 @@
 #include "FxTestSupport.h"
 #include "engine/GameDirectory.h"
 #include "engine/MemFile.h"
+#include "fx/FxBloodEmitter.h"
 #include "fx/FxDropEmitter.h"
 #include "fx/FxEmitter15.h"
 #include "fx/FxEmitter25.h"
+#include "fx/FxEmitter29.h"
 #include "fx/FxFireEmitter.h"
 #include "fx/FxFlareEmitter.h"
+#include "fx/FxGlowSphereEmitter.h"
+#include "fx/FxMeshEmitter.h"
+#include "fx/FxShockwaveEmitter.h"
 #include "fx/FxSnowEmitter.h"
 #include "fx/FxStream.h"
 #include "fx/FxWaterEmitter.h"
@@ -76,8 +81,12 @@ const FactoryCase kFactory[] = {
      is<FxDropEmitter>},
     {11, "krolewna_sniezynka_01_alfa.tga", [](FxManager& m) -> FxEmitter* { return m.CreateSnowEmitter(); },
      is<FxSnowEmitter>},
+    {14, "pff.tga", [](FxManager& m) -> FxEmitter* { return m.CreateShockwaveEmitter(); },
+     is<FxShockwaveEmitter>},
     {15, "kroplica_04_alfa_2.tga", [](FxManager& m) -> FxEmitter* { return m.CreateEmitter15(); },
      is<FxEmitter15>},
+    {16, "blah.tga", [](FxManager& m) -> FxEmitter* { return m.CreateBloodEmitter(1, 0xFF770000); },
+     is<FxBloodEmitter>},
     {25, "flare magico 128.bmp", [](FxManager& m) -> FxEmitter* { return m.CreateEmitter25(); },
      is<FxEmitter25>},
 };
@@ -241,9 +250,21 @@ TEST_F(FxFactoryTest, EveryTypesFileSavesBackToTheWritersBytes) {
     drops.typePart = FxTypePart().f32(30.0f).f32(1.0f).i32(4).i32(2).i32(0).bytes();
     drops.children[1].base.colour = 0xFF00FF00; // the first splash
     const FileCase cases[] = {
-        {"fire", fxFireFile(), 1},    {"fire settings", custom, 1},    {"flare", fxFlareFile(77), 0},
-        {"water", fxWaterFile(5), 0}, {"drops", fxDropFile(), 5},      {"drops settings", drops, 5},
-        {"snow", fxSnowFile(), 0},    {"streak", fxStreakFile(42), 0}, {"spiral", fxSpiralFile(), 0},
+        {"fire", fxFireFile(), 1},
+        {"fire settings", custom, 1},
+        {"flare", fxFlareFile(77), 0},
+        {"water", fxWaterFile(5), 0},
+        {"drops", fxDropFile(), 5},
+        {"drops settings", drops, 5},
+        {"snow", fxSnowFile(), 0},
+        {"streak", fxStreakFile(42), 0},
+        {"spiral", fxSpiralFile(), 0},
+        {"shock wave", fxShockwaveFile("wave.ase"), 0},
+        {"blood", fxBloodFile({2, 7, 3.0f, 5, 0xFF00FF00}), 1},
+        {"mesh particles", fxMeshParticleFile({{}, {"a.vtf", "a.tga"}, {"b.vtf", ""}}, fxBloodTemplateFile()),
+         1},
+        {"glow sphere", fxGlowSphereFile(), 0},
+        {"ring pair", fxRingPairFile(), 0},
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,6 +276,9 @@ TEST_F(FxFactoryTest, EveryTypesFileSavesBackToTheWritersBytes) {
         FxEmitter* disk = fromDisk(bytes);
         ASSERT_NE(disk, nullptr);
         EXPECT_EQ(saved(disk), bytes);
+        // The glow sphere and the ring pair register at their Start only.
+        manager->DiscardEmitter(emitter);
+        manager->DiscardEmitter(disk);
     }
     // The drop's first splash is the second file after the type part: fifth, first, second, third,
     // fourth.

@@ -1,6 +1,7 @@
-// A whole start-up and shut-down with running emitters that hold textures and sounds: the effects go
-// while the device and the sound manager still exist, children handed back by their parents included,
-// and nothing is touched after its owner closed (run under the sanitizers, leaks included).
+// A whole start-up and shut-down with running emitters that hold textures, sounds, meshes, rings and
+// decals: the effects go while the device and the sound manager still exist, children handed back by
+// their parents included, and nothing is touched after its owner closed (run under the sanitizers,
+// leaks included).
 
 #include "FxTestEmitter.h"
 #include "engine/ArchiveFile.h"
@@ -9,13 +10,19 @@
 #include "engine/MainWindow.h"
 #include "engine/Startup.h"
 #include "engine/StartupHooks.h"
+#include "fx/FxBloodEmitter.h"
+#include "fx/FxEmitter29.h"
+#include "fx/FxGlowSphereEmitter.h"
 #include "fx/FxManager.h"
+#include "fx/FxMeshEmitter.h"
 #include "fx/FxSettings.h"
+#include "fx/FxTerrainHooks.h"
 #include "platform/d3d8/D3D8NullBackend.h"
 #include "platform/win/SdlWindow.h"
 #include "sound/DirectSound3DManager.h"
 #include "sound/SoundItem.h"
 #include "tests/sound/SoundTestSupport.h"
+#include "tools/fxwriter/FxMeshFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +43,37 @@ std::vector<uint8_t> whiteTga() {
     return bytes;
 }
 
+// Decals of the terrain: vertex buffers of the device, which the puddles must give up before it goes.
+IDirect3DVertexBuffer8* buildDecal(const D3DXVECTOR3&, float, D3DCOLOR) {
+    IDirect3DVertexBuffer8* decal = nullptr;
+    g_pD3DDevice->CreateVertexBuffer(108, 0, 0, D3DPOOL_MANAGED, &decal);
+    return decal;
+}
+
+// Effects with meshes, rings and puddles: a mesh emitter whose thrown meshes hold blood emitters, a
+// blood spurt that leaves puddles with decals at once, a glow sphere and a ring pair.
+void startMeshEffects() {
+    FxTerrainHooks terrain;
+    terrain.buildDecal = buildDecal;
+    setFxTerrainHooks(terrain);
+    FxMeshEmitter* meshes = g_FxManager.CreateMeshEmitter();
+    meshes->loadMesh(1, "shard.vtf", 0, 1);
+    meshes->m_fParticleLifetime = 100.0f;
+    meshes->m_iMeshParticlesPerStart = 3;
+    meshes->Start();
+    FxBloodEmitter* blood = g_FxManager.CreateBloodEmitter(1, 0xFF770000);
+    blood->m_iDripModulus = 1;
+    // Thrown down from just above the ground, the drops land within their first steps.
+    blood->setPosition(0.0f, 0.05f, 0.0f);
+    blood->m_vVelocity = D3DXVECTOR3(0.0f, -5.0f, 0.0f);
+    blood->Start();
+    g_FxManager.CreateGlowSphereEmitter()->Start();
+    g_FxManager.CreateEmitter29()->Start();
+}
+
 void startEffects() {
     g_FxManager.SetResourcePaths(&g_pD3DDevice, nullptr, nullptr, nullptr, nullptr);
+    startMeshEffects();
     auto* parent = new FxTestParentEmitter(&g_FxManager);
     g_FxManager.RegisterEmitter(parent);
     for (FxEmitter* emitter : {static_cast<FxEmitter*>(parent), static_cast<FxEmitter*>(parent->child)}) {
@@ -50,16 +86,22 @@ void startEffects() {
         g_FxManager.Update(1.0);
         g_FxManager.Render();
     }
-    g_bFramesRan =
-        parent->m_pTexture != nullptr && parent->m_pSound != nullptr && parent->m_iLiveParticles > 0;
+    g_bFramesRan = parent->m_pTexture != nullptr && parent->m_pSound != nullptr &&
+                   parent->m_iLiveParticles > 0 && g_iFxBloodHits > 0;
 }
 
 } // namespace
 
 TEST(FxShutdown, EffectsGoWhileTheDeviceAndTheSoundsExist) {
     ScratchDir dir("fx_shutdown");
+    const std::string texture = "spark.tga";
     const std::vector<std::pair<std::string, std::vector<uint8_t>>> entries = {
-        {"Textures\\spark.tga", whiteTga()}, {"util_textures\\selection", {'m', 'a', 'r', 'k', 's'}}};
+        {"Textures\\spark.tga", whiteTga()},
+        {"Textures\\blah.tga", whiteTga()},
+        {"Textures\\star.tga", whiteTga()},
+        {"FXResource\\msh\\shard.vtf", encodeVtf(fxShardShape(0), &texture)},
+        {"FXResource\\msh\\geosphere.vtf", encodeVtf(fxSphereShape(4, 6), nullptr)},
+        {"util_textures\\selection", {'m', 'a', 'r', 'k', 's'}}};
     for (const auto& [name, file] : std::vector<std::pair<std::string, std::string>>{
              {"archive.dat", ""}, {"sounds.dat", "mfx\\crackle.wav"}}) {
         CArchiveFile writer;
@@ -97,6 +139,7 @@ TEST(FxShutdown, EffectsGoWhileTheDeviceAndTheSoundsExist) {
     EXPECT_TRUE(g_bFramesRan);
     EXPECT_GT(g_iFxEmitterCount, 1);
     exitGame();
+    setFxTerrainHooks(FxTerrainHooks{});
     EXPECT_EQ(g_iFxEmitterCount, 0);
     EXPECT_EQ(g_iFxParticleCount, 0);
     EXPECT_EQ(g_FxManager.m_ActiveEmitters.Count() + g_FxManager.m_InactiveEmitters.Count(), 0);

@@ -42,6 +42,8 @@ class FxManagerTest : public EngineDeviceTest {
 protected:
     void SetUp() override {
         EngineDeviceTest::SetUp();
+        // A young process reads time 0, which fades take for "no start time": the tests' clock has run.
+        clock.advance(1000);
         crtSrand(1);
         manager = std::make_unique<FxManager>();
         manager->SetResourcePaths(&device, &view, nullptr, &eye, &lookAt);
@@ -93,7 +95,8 @@ protected:
     // A game archive with every default texture of the emitter types (small white pictures).
     void useEffectTextures(std::vector<std::pair<std::string, std::vector<uint8_t>>> more = {}) {
         for (const char* name : {"fire_08.bmp", "flare magico 128.bmp", "water.bmp", "kroplica_04_alfa_2.tga",
-                                 "krolewna_sniezynka_01_alfa.tga", "plumek_02.tga", "bielizna.tga"}) {
+                                 "krolewna_sniezynka_01_alfa.tga", "plumek_02.tga", "bielizna.tga",
+                                 "blah.tga", "pff.tga", "star.tga"}) {
             more.emplace_back(std::string("Textures\\") + name, makeTga(2, 2, 0xFFFFFFFF));
         }
         useArchive(more);

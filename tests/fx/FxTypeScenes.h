@@ -1,20 +1,40 @@
 #pragma once
 // One small scene per emitter type for the drawing tests: an emitter of the type made by its factory
-// near the origin, set up so that its particles stay within a few units of it, and the number of
-// updates to run before the frame. The camera looks at the origin from 20 units in front of it.
+// near the origin, set up so that what it draws stays within a few units of it, and the number of
+// updates to run before the frame. The camera looks at the origin from 20 units in front of it. The
+// scenes' files (white textures, the effect meshes in the archive and the shock wave's ring in the
+// mesh directory) come from FxSceneFiles.
 
+#include "engine/ArchiveFile.h"
+#include "engine/EngineGlobals.h"
+#include "engine/GameDirectory.h"
+#include "engine/TextureManager.h"
+#include "fx/FxBloodEmitter.h"
 #include "fx/FxBoidEmitter.h"
 #include "fx/FxDropEmitter.h"
 #include "fx/FxEmitter15.h"
 #include "fx/FxEmitter25.h"
+#include "fx/FxEmitter29.h"
 #include "fx/FxFireEmitter.h"
 #include "fx/FxFlareEmitter.h"
+#include "fx/FxGlowSphereEmitter.h"
 #include "fx/FxManager.h"
+#include "fx/FxMeshEmitter.h"
+#include "fx/FxShockwaveEmitter.h"
 #include "fx/FxSnowEmitter.h"
 #include "fx/FxWaterEmitter.h"
+#include "platform/d3d8/D3D8NullBackend.h"
+#include "tests/engine/EngineTestDevice.h"
+#include "tools/fxwriter/FxMeshFiles.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <vector>
+
+using FxSceneDraws = std::vector<const D3D8NullCall*>;
 
 struct FxTypeScene {
     const char* name;
@@ -22,6 +42,9 @@ struct FxTypeScene {
     int updates;
     // Draw calls a particle makes: one strip, or two for the crossed streaks.
     int stripsPerParticle;
+    // For the types that draw meshes and rings: checks the frame's draws (the particle count given);
+    // without it every particle draws its strips from memory.
+    std::function<void(const FxSceneDraws&, int)> checkDraws = nullptr;
 };
 
 // The default textures the scenes' emitters load (white pictures will do).
@@ -30,7 +53,61 @@ inline const char* const kFxSceneTextures[] = {"fire_08.bmp",
                                                "water.bmp",
                                                "kroplica_04_alfa_2.tga",
                                                "krolewna_sniezynka_01_alfa.tga",
-                                               "plumek_02.tga"};
+                                               "plumek_02.tga",
+                                               "blah.tga",
+                                               "pff.tga",
+                                               "star.tga",
+                                               "bielizna.tga"};
+
+// A debris shard four times its size, named after a texture of the scenes.
+inline std::vector<uint8_t> fxSceneShard() {
+    FxMeshShape shard = fxShardShape(0);
+    for (FxMeshFileVertex& v : shard.vertices) {
+        v.x *= 4.0f;
+        v.y *= 4.0f;
+        v.z *= 4.0f;
+    }
+    const std::string texture = "bielizna.tga";
+    return encodeVtf(shard, &texture);
+}
+
+// The scenes' game archive (textures, the unit sphere, the shard) and a game directory whose mesh
+// directory holds the shock wave's ring; undone at the end.
+class FxSceneFiles {
+public:
+    FxSceneFiles() {
+        const std::string path = m_Dir.path("archive.dat");
+        CArchiveFile writer;
+        EXPECT_TRUE(writer.Create(path.c_str(), 0));
+        const std::vector<uint8_t> white = makeTga(2, 2, 0xFFFFFFFF);
+        for (const char* name : kFxSceneTextures) {
+            const std::string entry = std::string("Textures\\") + name;
+            writer.Append(entry.c_str(), white.data(), static_cast<uint32_t>(white.size()));
+        }
+        const std::vector<uint8_t> sphere = encodeVtf(fxSphereShape(6, 8), nullptr);
+        writer.Append("FXResource\\msh\\geosphere.vtf", sphere.data(), static_cast<uint32_t>(sphere.size()));
+        const std::vector<uint8_t> shard = fxSceneShard();
+        writer.Append("FXResource\\msh\\shard.vtf", shard.data(), static_cast<uint32_t>(shard.size()));
+        EXPECT_TRUE(writer.Finish());
+        EXPECT_GT(m_Archive.Open(path.c_str()), 0);
+        g_pGameArchive = &m_Archive;
+        const std::string meshes = m_Dir.path("fxresource/msh");
+        std::filesystem::create_directories(meshes);
+        writeBytes(meshes + "/shochwave_pion_1.ase", textBytes(aseText(fxFlatRingShape(1.0f, 2.0f, 8))));
+        std::snprintf(g_szGameDir, sizeof(g_szGameDir), "%s/", m_Dir.root().c_str());
+    }
+    ~FxSceneFiles() {
+        g_TextureManager.releaseAll();
+        g_pGameArchive = nullptr;
+        g_szGameDir[0] = 0;
+    }
+    FxSceneFiles(const FxSceneFiles&) = delete;
+    FxSceneFiles& operator=(const FxSceneFiles&) = delete;
+
+private:
+    ScratchDir m_Dir{"fx_scene"};
+    CArchiveFile m_Archive;
+};
 
 inline const D3DXVECTOR3 kFxSceneEye(0.0f, 0.0f, -20.0f);
 inline const D3DXVECTOR3 kFxSceneLookAt(0.0f, 0.0f, 0.0f);
@@ -131,5 +208,103 @@ inline std::vector<FxTypeScene> fxTypeScenes() {
              return spiral;
          },
          6, 1},
+        {"blood",
+         [](FxManager& m) -> FxEmitter* {
+             FxBloodEmitter* blood = m.CreateBloodEmitter(1, 0xFFFF4040);
+             blood->setPosition(0.0f, -2.0f, 0.0f);
+             blood->m_fGroundHeight = -100.0f;
+             blood->m_vVelocity = D3DXVECTOR3(0.0f, 3.0f, 0.0f);
+             blood->m_fParticleSize = 15.0f;
+             blood->Start();
+             return blood;
+         },
+         4, 1},
+        {"shock wave",
+         [](FxManager& m) -> FxEmitter* {
+             FxShockwaveEmitter* wave = m.CreateShockwaveEmitter();
+             // Lying turns the level ring to face the camera.
+             wave->m_dwOrientationFlags = FX_ORIENT_LYING;
+             wave->m_iAlphaMode = 0;
+             wave->m_fParticleSize = 30.0f;
+             wave->Start();
+             return wave;
+         },
+         1, 0,
+         [](const FxSceneDraws& draws, int particles) {
+             ASSERT_EQ(particles, 1);
+             ASSERT_EQ(draws.size(), 1u);
+             EXPECT_EQ(draws[0]->type, D3DPT_TRIANGLELIST);
+             EXPECT_EQ(draws[0]->primitiveCount, 16u);
+             EXPECT_FALSE(draws[0]->fromUserMemory);
+         }},
+        {"mesh particles",
+         [](FxManager& m) -> FxEmitter* {
+             FxMeshEmitter* meshes = m.CreateMeshEmitter();
+             meshes->loadMesh(1, "shard.vtf", 0, 1);
+             meshes->setPosition(0.0f, -3.0f, 0.0f);
+             meshes->m_fGroundHeight = -100.0f;
+             meshes->m_iMeshParticlesPerStart = 3;
+             meshes->Start();
+             return meshes;
+         },
+         3, 0,
+         [](const FxSceneDraws& draws, int particles) {
+             // Three meshes as lists of 4 triangles from their buffers; their blood as strips.
+             int meshes = 0;
+             for (const D3D8NullCall* draw : draws) {
+                 if (draw->type == D3DPT_TRIANGLELIST) {
+                     EXPECT_EQ(draw->primitiveCount, 4u);
+                     EXPECT_FALSE(draw->fromUserMemory);
+                     EXPECT_NE(draw->state.textures[0].texture, 0u);
+                     ++meshes;
+                 } else {
+                     EXPECT_EQ(draw->type, D3DPT_TRIANGLESTRIP);
+                     EXPECT_TRUE(draw->fromUserMemory);
+                 }
+             }
+             EXPECT_EQ(meshes, 3);
+             EXPECT_EQ(static_cast<int>(draws.size()), particles);
+             EXPECT_GT(particles, 3);
+         }},
+        {"glow sphere",
+         [](FxManager& m) -> FxEmitter* {
+             FxGlowSphereEmitter* sphere = m.CreateGlowSphereEmitter();
+             sphere->setPosition(0.0f, -4.0f, 0.0f);
+             sphere->m_fWidthFactor = 4.0f;
+             sphere->m_fHeightFactor = 4.0f;
+             sphere->m_dwColor = 0xFFFFFFFF;
+             sphere->Start();
+             return sphere;
+         },
+         10, 0,
+         [](const FxSceneDraws& draws, int particles) {
+             EXPECT_EQ(particles, 0);
+             ASSERT_EQ(draws.size(), 2u);
+             for (const D3D8NullCall* draw : draws) {
+                 EXPECT_EQ(draw->type, D3DPT_TRIANGLELIST);
+                 EXPECT_EQ(draw->primitiveCount, 96u);
+                 EXPECT_NE(draw->state.textures[0].texture, 0u);
+             }
+         }},
+        {"ring pair",
+         [](FxManager& m) -> FxEmitter* {
+             FxEmitter29* rings = m.CreateEmitter29();
+             rings->m_fRangeMinimum = 2.0f;
+             rings->m_fRangeMaximum = 6.0f;
+             rings->m_fParticleSize = 2.0f;
+             rings->SetVelocity(D3DXVECTOR3(0.0f, 0.0f, -1.0f));
+             rings->Start();
+             return rings;
+         },
+         5, 0,
+         [](const FxSceneDraws& draws, int particles) {
+             EXPECT_EQ(particles, 0);
+             ASSERT_EQ(draws.size(), 2u);
+             for (const D3D8NullCall* draw : draws) {
+                 EXPECT_EQ(draw->type, D3DPT_TRIANGLESTRIP);
+                 EXPECT_EQ(draw->vertexCount, 32u);
+                 EXPECT_FALSE(draw->fromUserMemory);
+             }
+         }},
     };
 }

@@ -1,15 +1,11 @@
-// Every emitter type drawn on the null device: the calls its particles make.
+// Every emitter type drawn on the null device: the calls its particles, meshes and rings make.
 
 #include "FxTestSupport.h"
 #include "FxTypeScenes.h"
 #include "fx/FxShapes.h"
 
-TEST_F(FxManagerTest, EveryTypeDrawsItsParticlesAsStripsFromMemory) {
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> textures;
-    for (const char* name : kFxSceneTextures) {
-        textures.emplace_back(std::string("Textures\\") + name, makeTga(2, 2, 0xFFFFFFFF));
-    }
-    useArchive(textures);
+TEST_F(FxManagerTest, EveryTypeDrawsItsParticlesAsStripsFromMemoryAndItsMeshesFromBuffers) {
+    FxSceneFiles files;
     eye = kFxSceneEye;
     lookAt = kFxSceneLookAt;
     for (const FxTypeScene& scene : fxTypeScenes()) {
@@ -23,12 +19,16 @@ TEST_F(FxManagerTest, EveryTypeDrawsItsParticlesAsStripsFromMemory) {
             manager->Update(1.0);
         }
         const int particles = particleCount();
-        ASSERT_GT(particles, 0);
         ASSERT_EQ(device->BeginScene(), D3D_OK);
         backend()->clearLog();
         manager->Render();
         device->EndScene();
         const auto draws = backend()->callsOf(D3D8NullCall::Kind::Draw);
+        if (scene.checkDraws) {
+            scene.checkDraws(draws, particles);
+            continue;
+        }
+        ASSERT_GT(particles, 0);
         EXPECT_EQ(static_cast<int>(draws.size()), particles * scene.stripsPerParticle);
         for (const D3D8NullCall* draw : draws) {
             EXPECT_EQ(draw->type, D3DPT_TRIANGLESTRIP);

@@ -184,3 +184,121 @@ FxFileDesc fxSpiralFile() {
     b.sizeMode = 4;
     return file;
 }
+
+FxFileDesc fxShockwaveFile(const std::string& meshName) {
+    FxFileDesc file = typed(14, "pff.tga");
+    FxBasePart& b = file.base;
+    b.particlesPerEmission = 1;
+    b.emissionInterval = 4;
+    b.depthWriteWhenBlending = 0;
+    b.drawShape = 4;
+    b.alphaMode = 3;
+    b.particleSize = 50.0f;
+    b.particleLifetime = 10.0f;
+    b.orientationFlags = 0x700;
+    file.typePart = FxTypePart().text(meshName, kFxShockwaveNameSize).bytes();
+    return file;
+}
+
+namespace {
+
+FxFileDesc bloodBase(uint32_t colour) {
+    FxFileDesc file = typed(16, "blah.tga");
+    FxBasePart& b = file.base;
+    b.particleSize = 0.5f;
+    b.sourceBlend = kFxBlendSourceAlpha;
+    b.destinationBlend = kFxBlendInverseSourceAlpha;
+    b.orientationFlags = 0x101;
+    setVector(b.acceleration, 0.0f, -6.0f, 0.0f);
+    b.velocitySpread = 0.2f;
+    b.particlesPerEmission = 4;
+    b.depthWriteWhenBlending = 0;
+    b.colour = colour;
+    return file;
+}
+
+std::vector<uint8_t> bloodPart(const FxBloodSettings& s) {
+    return FxTypePart().i32(s.spurtMode).i32(s.dripModulus).f32(s.dripSizeFactor).i32(s.reserved).bytes();
+}
+
+} // namespace
+
+FxFileDesc fxDripFile(const std::string& parentName, uint32_t colour) {
+    FxFileDesc file = bloodBase(colour);
+    FxBasePart& b = file.base;
+    b.name = "bleed4" + parentName;
+    b.orientationFlags = 0x108;
+    b.particleLifetime = 10.0f;
+    setVector(b.acceleration, 0.0f, 0.0f, 0.0f);
+    b.velocitySpread = 0.0f;
+    b.particlesPerEmission = 0;
+    b.alphaMode = 5;
+    b.sizeMode = 4;
+    b.sizeGrowth = 20.0f;
+    b.sourceBlend = kFxBlendOne;
+    b.destinationBlend = kFxBlendInverseSourceColour;
+    b.wind = 0;
+    b.drawShape = 4;
+    FxBloodSettings drip;
+    drip.spurtMode = 0;
+    file.typePart = bloodPart(drip);
+    return file;
+}
+
+FxFileDesc fxBloodFile(const FxBloodSettings& settings, bool withDrip) {
+    FxFileDesc file = bloodBase(settings.colour);
+    file.typePart = bloodPart(settings);
+    if (withDrip) {
+        file.children.push_back(fxDripFile(file.base.name, settings.colour));
+    }
+    return file;
+}
+
+FxFileDesc fxBloodTemplateFile() {
+    FxFileDesc file = fxBloodFile();
+    setVector(file.base.velocity, 0.0f, 2.0f, 0.0f);
+    setVector(file.base.acceleration, 0.0f, -2.0f, 0.0f);
+    return file;
+}
+
+FxFileDesc fxMeshParticleFile(const std::vector<FxMeshSlot>& slots, const FxFileDesc& bloodTemplate,
+                              const std::string& templateFileName) {
+    FxFileDesc file = typed(24, "bielizna.tga");
+    FxBasePart& b = file.base;
+    b.drawShape = 4;
+    b.sortable = 0;
+    b.alphaBlending = 0;
+    b.orientationFlags = 0x700;
+    setVector(b.velocity, 0.0f, 10.0f, 0.0f);
+    b.timeStep = 0.05f;
+    setVector(b.acceleration, 0.0f, -6.0f, 0.0f);
+    b.velocitySpread = 0.5f;
+    FxTypePart part;
+    for (int slot = 0; slot < kFxMeshSlots; ++slot) {
+        const FxMeshSlot none;
+        const FxMeshSlot& named =
+            slot < static_cast<int>(slots.size()) ? slots[static_cast<size_t>(slot)] : none;
+        part.text(named.mesh, kFxMeshSlotNameSize).text(named.texture, kFxMeshSlotNameSize);
+    }
+    part.text(templateFileName, kFxMeshSlotNameSize);
+    file.typePart = part.bytes();
+    file.children.push_back(bloodTemplate);
+    return file;
+}
+
+FxFileDesc fxGlowSphereFile() {
+    FxFileDesc file = typed(28, "star.tga");
+    FxBasePart& b = file.base;
+    b.sourceBlend = kFxBlendSourceAlpha;
+    b.destinationBlend = kFxBlendInverseSourceAlpha;
+    b.colour = 0x0018324A;
+    b.particleSize = 0.1f;
+    b.widthFactor = 0.8f;
+    return file;
+}
+
+FxFileDesc fxRingPairFile() {
+    FxFileDesc file = typed(29, "bielizna.tga");
+    file.base.sizeGrowth = 15.0f;
+    return file;
+}

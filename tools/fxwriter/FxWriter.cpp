@@ -43,6 +43,13 @@ FxTypePart& FxTypePart::f32(float value) {
     return *this;
 }
 
+FxTypePart& FxTypePart::text(const std::string& value, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        m_bytes.push_back(i + 1 < size && i < value.size() ? static_cast<uint8_t>(value[i]) : 0);
+    }
+    return *this;
+}
+
 std::vector<uint8_t> encodeFxBasePart(const FxBasePart& b) {
     std::vector<uint8_t> out;
     putI32(out, b.typeId);

@@ -60,6 +60,8 @@ class FxTypePart {
 public:
     FxTypePart& i32(int32_t value);
     FxTypePart& f32(float value);
+    // A zero-padded text field of size bytes, cut so that a terminator fits.
+    FxTypePart& text(const std::string& value, size_t size);
     const std::vector<uint8_t>& bytes() const { return m_bytes; }
 
 private:

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         CMemFile out;
         FxMemStream stream(out);
         emitter->SaveToStream(stream);
-        manager.RemoveEmitter(emitter);
+        manager.DiscardEmitter(emitter);
     }
     manager.ReleaseAllEmitters();
     return 0;
