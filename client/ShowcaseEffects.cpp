@@ -6,6 +6,7 @@
 #include "engine/FrameHooks.h"
 #include "fx/FxDropEmitter.h"
 #include "fx/FxManager.h"
+#include "fx/FxMeshEmitter.h"
 #include "fx/FxSnowEmitter.h"
 #include "fx/FxWeather.h"
 #include "platform/sys/SysClock.h"
@@ -22,6 +23,8 @@ constexpr DWORD kWeatherTurn = 12000;
 // The FX begin once the first rain has fallen alone for a while.
 constexpr DWORD kEffectsStart = 8000;
 constexpr DWORD kEffectTurn = 5000;
+// Debris is thrown at Start only: it is thrown again every second of its turn.
+constexpr DWORD kThrowInterval = 1000;
 constexpr int32_t kSnowPerEmission = 3;
 constexpr char kShowcasePrefix[] = "FXPresets\\showcase\\";
 
@@ -38,6 +41,7 @@ struct ShowcaseState {
     int32_t rainPerEmission = 0;
     std::vector<ShowcaseEffect> effects;
     int current = -1;
+    DWORD lastThrow = 0;
 };
 
 ShowcaseState g_State;
@@ -79,6 +83,15 @@ void turnWeather(DWORD elapsed) {
     g_pSnowEmitter->m_iParticlesPerEmission = rain ? 0 : kSnowPerEmission;
 }
 
+// Throws the debris of this turn again once a second.
+void throwAgain(DWORD elapsed) {
+    FxEmitter* emitter = g_State.effects[g_State.current].emitter;
+    if (emitter->m_iTypeId == FxMeshEmitter::kTypeId && elapsed - g_State.lastThrow >= kThrowInterval) {
+        g_State.lastThrow = elapsed;
+        emitter->Start();
+    }
+}
+
 // The effect of this turn runs at the camera's look target; the one before stops.
 void turnEffects(DWORD elapsed) {
     if (g_State.effects.empty() || elapsed < kEffectsStart) {
@@ -86,6 +99,7 @@ void turnEffects(DWORD elapsed) {
     }
     const int next = static_cast<int>(((elapsed - kEffectsStart) / kEffectTurn) % g_State.effects.size());
     if (next == g_State.current) {
+        throwAgain(elapsed);
         return;
     }
     if (g_State.current >= 0) {
@@ -97,6 +111,7 @@ void turnEffects(DWORD elapsed) {
     effect.emitter->m_iParticlesPerEmission = effect.perEmission;
     effect.emitter->m_fAge = 0.0f;
     effect.emitter->Start();
+    g_State.lastThrow = elapsed;
 }
 
 } // namespace
@@ -115,8 +130,9 @@ void stepShowcaseEffects() {
 }
 
 void releaseShowcaseEffects() {
+    // Those that never had their turn may not have registered yet.
     for (const ShowcaseEffect& effect : g_State.effects) {
-        g_FxManager.ReleaseEmitter(effect.emitter, 0);
+        g_FxManager.DiscardEmitter(effect.emitter);
     }
     g_State = ShowcaseState{};
 }

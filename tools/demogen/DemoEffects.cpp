@@ -3,6 +3,7 @@
 #include "tools/demogen/DemoImages.h"
 #include "tools/demogen/DemoSounds.h"
 #include "tools/fxwriter/FxBoidFile.h"
+#include "tools/fxwriter/FxMeshFiles.h"
 #include "tools/fxwriter/FxTypeFiles.h"
 
 namespace {
@@ -133,6 +134,96 @@ FxFileDesc greetingFile() {
     return file;
 }
 
+// A bluish band running up a sphere 2.4 wide and 3 high for about three seconds.
+FxFileDesc glowFile() {
+    FxFileDesc file = fxGlowSphereFile();
+    FxBasePart& b = file.base;
+    b.name = "glow";
+    b.timeStep = 0.05f;
+    b.widthFactor = 1.2f;
+    b.heightFactor = 1.5f;
+    b.particleSize = 0.6f;
+    b.colour = 0x002060C0;
+    return file;
+}
+
+// Two golden rings lying round the player, fading in and out over a second.
+FxFileDesc ringsFile() {
+    FxFileDesc file = fxRingPairFile();
+    FxBasePart& b = file.base;
+    b.name = "rings";
+    b.rangeMinimum = 1.5f;
+    b.rangeMaximum = 3.0f;
+    b.particleSize = 0.4f;
+    b.sizeGrowth = 32.0f;
+    b.timeStep = 1.0f;
+    b.colour = 0xFFFFC060;
+    setVector(b.velocity, 0.0f, 1.0f, 0.0f);
+    b.speed = 1.0f;
+    return file;
+}
+
+// A pulsing spurt thrown up and forward.
+FxFileDesc bloodFile() {
+    FxFileDesc file = fxBloodFile();
+    FxBasePart& b = file.base;
+    b.name = "blood";
+    setVector(b.velocity, 0.0f, 5.0f, 2.0f);
+    b.speed = 5.4f;
+    b.particleLifetime = 2.0f;
+    b.particleSize = 2.0f;
+    b.particlesPerEmission = 3;
+    file.children[0].base.name = "bleed4blood";
+    return file;
+}
+
+// Stone shards thrown up, each bleeding a little dust of its own.
+FxFileDesc debrisFile() {
+    FxFileDesc dust = fxBloodTemplateFile();
+    dust.base.colour = 0xFF806850;
+    dust.base.particleSize = 1.0f;
+    dust.base.particleLifetime = 1.5f;
+    dust.base.particlesPerEmission = 1;
+    std::vector<FxMeshSlot> slots(4);
+    for (int slot = 1; slot <= 3; ++slot) {
+        slots[static_cast<size_t>(slot)] = {"shard" + std::to_string(slot) + ".vtf", "shard.tga"};
+    }
+    FxFileDesc file = fxMeshParticleFile(slots, dust);
+    FxBasePart& b = file.base;
+    b.name = "debris";
+    setVector(b.velocity, 0.0f, 12.0f, 0.0f);
+    b.speed = 12.0f;
+    b.particleLifetime = 4.0f;
+    b.velocitySpread = 0.6f;
+    return file;
+}
+
+// A level ring that grows from the player's feet and fades.
+FxFileDesc waveFile() {
+    FxFileDesc file = fxShockwaveFile("shochwave_pion_1.ase");
+    FxBasePart& b = file.base;
+    b.name = "wave";
+    b.orientationFlags = 0;
+    b.sizeMode = 1;
+    b.particleSize = 40.0f;
+    b.particleLifetime = 3.0f;
+    b.emissionInterval = 10;
+    b.sourceBlend = kFxBlendOne;
+    b.destinationBlend = kFxBlendOne;
+    return file;
+}
+
+// Three shards of different lengths, each a small irregular tetrahedron.
+std::vector<DemoEntry> debrisMeshes() {
+    const std::string texture = "shard.tga";
+    std::vector<DemoEntry> meshes;
+    for (int variant = 0; variant < 3; ++variant) {
+        meshes.push_back({"FXResource\\msh\\shard" + std::to_string(variant + 1) + ".vtf",
+                          encodeVtf(fxShardShape(variant), &texture)});
+    }
+    return meshes;
+}
+
 } // namespace
 
 std::vector<DemoEntry> demoEffectEntries() {
@@ -153,8 +244,25 @@ std::vector<DemoEntry> demoEffectEntries() {
         {"FXPresets\\showcase\\sparks.pep", encodeFxFile(sparksFile())},
         {"FXPresets\\showcase\\spiral.pep", encodeFxFile(spiralFile())},
         {"FXPresets\\showcase\\swarm.pep", encodeFxFile(swarmFile())},
+        {"Textures\\blah.tga", encodeTga(bloodPicture())},
+        {"Textures\\pff.tga", encodeTga(shockPicture())},
+        {"Textures\\star.tga", encodeTga(starPicture())},
+        {"Textures\\shard.tga", encodeTga(shardPicture())},
+        {"FXResource\\msh\\geosphere.vtf", encodeVtf(fxSphereShape(12, 16), nullptr)},
+        {"FXPresets\\showcase\\glow.pep", encodeFxFile(glowFile())},
+        {"FXPresets\\showcase\\rings.pep", encodeFxFile(ringsFile())},
+        {"FXPresets\\showcase\\blood.pep", encodeFxFile(bloodFile())},
+        {"FXPresets\\showcase\\debris.pep", encodeFxFile(debrisFile())},
+        {"FXPresets\\showcase\\wave.pep", encodeFxFile(waveFile())},
     };
+    for (DemoEntry& mesh : debrisMeshes()) {
+        entries.push_back(std::move(mesh));
+    }
     return entries;
+}
+
+std::vector<DemoEntry> demoEffectLooseFiles() {
+    return {{"fxresource/msh/shochwave_pion_1.ase", textBytes(aseText(fxFlatRingShape(0.6f, 1.0f, 24)))}};
 }
 
 std::vector<DemoEntry> demoEffectSounds() {

@@ -1,9 +1,11 @@
 #pragma once
 // The particle effects of the demo game directory: the emitter types' default textures (generated
-// pictures under "Textures\", plain BMP for the ".bmp" names), the rain ("FXPresets\rain.pep") and the
+// pictures under "Textures\", plain BMP for the ".bmp" names), the effect meshes ("FXResource\msh\": the
+// glow sphere's unit sphere and three debris shards), the rain ("FXPresets\rain.pep") and the
 // showcase's FX files ("FXPresets\showcase\": fire with its crackle companion, flare, fountain, the
-// greeting flock, sparks, spiral and the orbiting swarm), and the crackle in the sound archive
-// ("mfx\fire.wav").
+// greeting flock, sparks, spiral, the orbiting swarm, a glow sphere, a ring pair, a blood spurt,
+// tumbling debris and a shock wave), the shock wave's ring as a loose file of the mesh directory, and
+// the crackle in the sound archive ("mfx\fire.wav").
 
 #include <cstdint>
 #include <string>
@@ -16,5 +18,7 @@ struct DemoEntry {
 
 // For "archive.dat": textures, FX files and their companions.
 std::vector<DemoEntry> demoEffectEntries();
+// Loose files of the game directory (paths with "/"): the shock wave's ring.
+std::vector<DemoEntry> demoEffectLooseFiles();
 // For "sounds.dat".
 std::vector<DemoEntry> demoEffectSounds();

@@ -106,7 +106,7 @@ std::string DemoGameDirectory::path(const char* name) const {
 
 bool DemoGameDirectory::write() {
     // "chat" receives the chat's suggest file and names-check list at exit.
-    for (const char* directory : {"profiles/ext", "chat"}) {
+    for (const char* directory : {"profiles/ext", "chat", "fxresource/msh"}) {
         std::error_code error;
         fs::create_directories(path(directory), error);
         if (error) {
@@ -115,8 +115,8 @@ bool DemoGameDirectory::write() {
             return false;
         }
     }
-    if (!writeGameArchive() || !writeEffectArchive() || !writeSoundArchive() || !writeSplashPictures() ||
-        !writeSettings() || !writeTerrainMap() || !copyMusicModule() ||
+    if (!writeGameArchive() || !writeEffectArchive() || !writeLooseEffectFiles() || !writeSoundArchive() ||
+        !writeSplashPictures() || !writeSettings() || !writeTerrainMap() || !copyMusicModule() ||
         !writeDemoGameData(m_Options.directory)) {
         return false;
     }
@@ -162,6 +162,16 @@ bool DemoGameDirectory::writeTerrainMap() {
 
 bool DemoGameDirectory::writeEffectArchive() {
     return writeArchive(path("cfx.dat"), {});
+}
+
+bool DemoGameDirectory::writeLooseEffectFiles() {
+    for (const DemoEntry& file : demoEffectLooseFiles()) {
+        if (!writeBytes(path(file.name.c_str()), file.bytes)) {
+            std::fprintf(stderr, "demogen: cannot write %s\n", path(file.name.c_str()).c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 bool DemoGameDirectory::writeSoundArchive() {

@@ -217,6 +217,44 @@ DemoImage splashPicture() {
         32);
 }
 
+DemoImage bloodPicture() {
+    return roundPicture(
+        [](DemoImage& image, int x, int y, double radius) {
+            const double drop = softSpot(radius, 15.0);
+            setPixel(image, x, y, 200 * drop + 40, 20 * drop, 20 * drop, 255 * std::sqrt(drop));
+        },
+        32);
+}
+
+DemoImage shockPicture() {
+    return roundPicture([](DemoImage& image, int x, int y, double radius) {
+        const double ring = softSpot(std::abs(radius - 22.0), 9.0);
+        setPixel(image, x, y, 200 * ring, 225 * ring, 255 * ring, 255 * ring);
+    });
+}
+
+DemoImage starPicture() {
+    DemoImage image = blankImage(64, 64, 4);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const double band = 0.85 + 0.15 * std::sin(y * std::numbers::pi / 8.0);
+            setPixel(image, x, y, 255 * band, 255 * band, 255, 255);
+        }
+    }
+    return image;
+}
+
+DemoImage shardPicture() {
+    DemoImage image = blankImage(32, 32, 4);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const double grain = 0.75 + 0.25 * std::sin(x * 1.3 + std::sin(y * 0.9) * 2.0);
+            setPixel(image, x, y, 150 * grain, 130 * grain, 110 * grain, 255);
+        }
+    }
+    return image;
+}
+
 std::vector<uint8_t> encodeBmp(const DemoImage& image) {
     const unsigned rowSize = (static_cast<unsigned>(image.width) * 3 + 3) & ~3u;
     const unsigned dataSize = rowSize * static_cast<unsigned>(image.height);

@@ -41,6 +41,14 @@ DemoImage dropPicture();
 DemoImage flakePicture();
 DemoImage splashPicture();
 
+// The pictures of the mesh and ring effects, with alpha. Blood: a dark red drop (32 x 32). Shock: a soft
+// pale blue ring (64 x 64). Star: the glow sphere's skin, white with faint bands across (64 x 64, opaque).
+// Shard: grey-brown stone with darker grain for the debris (32 x 32, opaque).
+DemoImage bloodPicture();
+DemoImage shockPicture();
+DemoImage starPicture();
+DemoImage shardPicture();
+
 // Uncompressed true-colour TGA (type 2), rows stored top-down; 24 or 32 bits by the image's channels.
 std::vector<uint8_t> encodeTga(const DemoImage& image);
 // A plain Windows BMP of 24 bits (rows stored bottom-up, each padded to 4 bytes); alpha is dropped.

@@ -7,6 +7,7 @@
 #include "engine/MemFile.h"
 #include "fx/FxEmitter.h"
 #include "fx/FxManager.h"
+#include "fx/FxMeshImport.h"
 #include "logic/CreatureTypes.h"
 #include "logic/DataFiles.h"
 #include "logic/DirectoryTable.h"
@@ -95,14 +96,15 @@ TEST_F(Demogen, GameArchiveHoldsTexturesThatDecode) {
     CArchiveFile archive;
     ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
     // The two pictures, the model set with the creature projects (shared textures once) and the effects:
-    // 7 particle textures, the rain, the 7 showcase FX files and the fire's sound companion.
+    // 11 particle textures, the rain, the 12 showcase FX files, the fire's sound companion and 4 effect
+    // meshes.
     std::set<std::string> models;
     for (const std::vector<GeneratedFile>& set : {makeModelSet(), makeProjectSet()}) {
         for (const GeneratedFile& file : set) {
             models.insert(file.name);
         }
     }
-    EXPECT_EQ(archive.GetCount(), 2 + static_cast<int>(models.size()) + 16);
+    EXPECT_EQ(archive.GetCount(), 2 + static_cast<int>(models.size()) + 29);
     for (const char* project : {"hirudon.prj", "humanm.prj", "wolf.prj", "wolfgrey.prj", "wolfblack.prj"}) {
         EXPECT_GE(archive.Find(project), 0) << project;
     }
@@ -209,7 +211,11 @@ TEST_F(Demogen, ParticleTexturesEffectFilesAndTheCrackleReadBack) {
                                 {"Textures\\kroplica_04_alfa_2.tga", 16, D3DFMT_A8R8G8B8},
                                 {"Textures\\krolewna_sniezynka_01_alfa.tga", 32, D3DFMT_A8R8G8B8},
                                 {"Textures\\plumek_02.tga", 32, D3DFMT_A8R8G8B8},
-                                {"Textures\\bielizna.tga", 64, D3DFMT_A8R8G8B8}};
+                                {"Textures\\bielizna.tga", 64, D3DFMT_A8R8G8B8},
+                                {"Textures\\blah.tga", 32, D3DFMT_A8R8G8B8},
+                                {"Textures\\pff.tga", 64, D3DFMT_A8R8G8B8},
+                                {"Textures\\star.tga", 64, D3DFMT_A8R8G8B8},
+                                {"Textures\\shard.tga", 32, D3DFMT_A8R8G8B8}};
     for (const Texture& t : textures) {
         SCOPED_TRACE(t.entry);
         ArchiveEntry entry{};
@@ -232,7 +238,12 @@ TEST_F(Demogen, ParticleTexturesEffectFilesAndTheCrackleReadBack) {
                               {"FXPresets\\showcase\\sparks.pep", 15},
                               {"FXPresets\\showcase\\spiral.pep", 25},
                               {"FXPresets\\showcase\\swarm.pep", 22},
-                              {"FXPresets\\showcase\\greeting.pep", 22}};
+                              {"FXPresets\\showcase\\greeting.pep", 22},
+                              {"FXPresets\\showcase\\glow.pep", 28},
+                              {"FXPresets\\showcase\\rings.pep", 29},
+                              {"FXPresets\\showcase\\blood.pep", 16},
+                              {"FXPresets\\showcase\\debris.pep", 24},
+                              {"FXPresets\\showcase\\wave.pep", 14}};
     FxManager manager;
     g_pGameArchive = &archive;
     for (const Effect& e : effects) {
@@ -241,7 +252,23 @@ TEST_F(Demogen, ParticleTexturesEffectFilesAndTheCrackleReadBack) {
         ASSERT_NE(emitter, nullptr);
         EXPECT_EQ(emitter->m_iTypeId, e.typeId);
         EXPECT_GT(emitter->m_iParticlesPerEmission, 0);
+        manager.DiscardEmitter(emitter);
     }
+    // The effect meshes: the unit sphere and the shards in the archive, the shock wave's ring loose.
+    int vertices = 0;
+    int triangles = 0;
+    EXPECT_NE(importMeshVTFFromArchive("FXResource\\msh\\geosphere.vtf", &vertices, &triangles), nullptr);
+    EXPECT_EQ(triangles, 384);
+    for (const char* shard :
+         {"FXResource\\msh\\shard1.vtf", "FXResource\\msh\\shard2.vtf", "FXResource\\msh\\shard3.vtf"}) {
+        SCOPED_TRACE(shard);
+        EXPECT_NE(importMeshVTFFromArchive(shard, &vertices, &triangles), nullptr);
+        EXPECT_EQ(triangles, 4);
+        EXPECT_STREQ(g_szFxImportedTextureName, "shard.tga");
+    }
+    const std::string ring = game("fxresource/msh/shochwave_pion_1.ase");
+    EXPECT_NE(importMeshASE(ring.c_str(), &vertices, &triangles), nullptr);
+    EXPECT_EQ(triangles, 48);
     CMemFile companion;
     ASSERT_EQ(archive.LoadMemFile(companion, "FXPresets\\showcase\\fire.pep._s_"), 1);
     char line[1024];
