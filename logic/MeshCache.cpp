@@ -62,5 +62,5 @@ void MeshCache::ReleaseDeviceObjects() {
 }
 
 void MeshCache::RestoreDeviceObjects() {
-    ForEachObject([](MeshObject& object) { object.RestoreDeviceObjects(); });
+    ForEachObject([](MeshObject& object) { object.RestoreDeviceObjects(0); });
 }

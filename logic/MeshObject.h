@@ -18,9 +18,10 @@ public:
     virtual ~MeshObject() = default;
     // The animated object behind this one, or null for a rigid object.
     virtual CreatureMesh* AsCreature() { return nullptr; }
-    // The object's half of device loss: its vertex buffers are released and made again.
+    // The object's half of device loss: its vertex buffers are released and made again, for a race's
+    // base creature of a player race with composite buffers (composite 1), otherwise plain ones (0).
     virtual void ReleaseDeviceObjects() = 0;
-    virtual void RestoreDeviceObjects() = 0;
+    virtual void RestoreDeviceObjects(int composite) = 0;
     // Appends fresh copies of the object's bone-attached effects to the list, which then owns them.
     virtual void CopyFxPresets(PtrArray<CreatureEffect>& list) = 0;
 };
@@ -56,6 +57,12 @@ public:
     virtual void SetPartInjury(int partSlot, int kind, int level) = 0;
     // Detaches the composite body; race meshes are shared, so a creature does this when it goes.
     virtual void NullCurrentMesh() = 0;
+
+    // A race's base creature, once its part models are loaded: its own parts, buffers and materials are
+    // freed and the part models registered, from which characters are then composed.
+    virtual void FreeGeometry() = 0;
+    virtual void FreeMaterials() = 0;
+    virtual void SetPartMeshes(const PtrArray<CreatureMesh>& parts) = 0;
 };
 
 class MeshFactory {
@@ -68,6 +75,13 @@ public:
     // ".msh" path from the main archive, reloads its part points and creates its bone-attached effects.
     // A failed load keeps the empty object; null only when no object could be made.
     virtual MeshObject* LoadMesh(const char* path, int kind) = 0;
+    // A race's base creature: an animated object given the device, its creature project loaded from
+    // the main archive. The same failure rule.
+    virtual CreatureMesh* LoadCreatureProject(const char* path) = 0;
+    // A race's part or head model: an animated object given the device and loaded from the ".msh" path
+    // of the main archive under its mesh number, without buffers of its own (it only feeds
+    // compositions). The same failure rule.
+    virtual CreatureMesh* LoadRacePart(const char* path, int meshId) = 0;
 };
 
 // The factory that the mesh cache loads through; null (nothing loads) until client/ installs one.

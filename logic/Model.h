@@ -363,6 +363,7 @@ public:
     // Mesh, animation, effects and sound.
     CreatureMesh* m_pMesh = nullptr;
     CCreatureParams* m_pBody = nullptr;
+    PtrArray<CreatureMesh> m_Composition;      // the part models composed into m_pBody, not owned
     MeshObject* m_apHeldMesh[kHeldItems] = {}; // from the mesh cache, not owned
     HeldItem m_aHeldItems[kHeldItems];
     D3DXMATRIX m_amHeldWorld[kHeldItems];

@@ -29,6 +29,7 @@ WorldLogic::WorldLogic() {
     }
     RegisterActionHandlers();
     LoadSkills();
+    LoadRaces(this);
     m_pThingPresetCache = new ThingPresetCache(this);
     initAttributeOffsetTable(this);
     LoadModelPresets(this);
@@ -42,12 +43,13 @@ WorldLogic::WorldLogic() {
 
 WorldLogic::~WorldLogic() {
     for (int i = 0; i < kCreatureMeshes; ++i) {
-        delete m_apCreatureMeshes[i];
+        DeleteCreatureMesh(i);
     }
     delete[] m_apCreatureMeshes;
     m_apCreatureMeshes = nullptr;
     FreeModelPresets();
     FreeSkills();
+    FreeRaces();
     DeleteActions();
     if (m_pCharacterNames != nullptr) {
         m_pCharacterNames->Save();
@@ -114,7 +116,14 @@ void WorldLogic::FreeRaceMeshes() {
         }
     }
     for (int i = 0; i < kCreatureMeshes; ++i) {
-        delete m_apCreatureMeshes[i];
-        m_apCreatureMeshes[i] = nullptr;
+        DeleteCreatureMesh(i);
+    }
+}
+
+void WorldLogic::DeleteCreatureMesh(int index) {
+    if (m_apCreatureMeshes[index] != nullptr) {
+        forgetRaceBaseCreature(m_apCreatureMeshes[index]);
+        delete m_apCreatureMeshes[index];
+        m_apCreatureMeshes[index] = nullptr;
     }
 }

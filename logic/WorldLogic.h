@@ -79,5 +79,8 @@ public:
     KnownCharacters* m_pCharacterNames = nullptr;
 
 private:
+    // Deletes creature mesh i; a race whose base creature it is forgets it.
+    void DeleteCreatureMesh(int index);
+
     MotionGrid* m_pEmptyGrid = nullptr; // the grid construction made, released by the destructor
 };

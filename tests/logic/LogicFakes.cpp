@@ -54,15 +54,37 @@ void FakeMeshObject::CopyFxPresets(PtrArray<CreatureEffect>& list) {
 }
 
 MeshObject* FakeMeshFactory::LoadMesh(const char* path, int kind) {
-    ++m_iLoads;
-    m_Events.push_back(std::string("load ") + path + " kind " + std::to_string(kind));
-    if (FakeServices::Current() != nullptr && FakeServices::Current()->onEvent != nullptr) {
-        FakeServices::Current()->onEvent(m_Events.back());
-    }
+    Note(std::string("load ") + path + " kind " + std::to_string(kind));
     if (kind == MeshFactory::kAnimated) {
         return new FakeCreatureMesh(m_Events, path);
     }
     return new FakeMeshObject(m_Events, path);
+}
+
+void FakeMeshFactory::Note(const std::string& event) {
+    ++m_iLoads;
+    m_Events.push_back(event);
+    if (FakeServices::Current() != nullptr && FakeServices::Current()->onEvent != nullptr) {
+        FakeServices::Current()->onEvent(event);
+    }
+}
+
+CreatureMesh* FakeMeshFactory::LoadCreatureProject(const char* path) {
+    Note(std::string("project ") + path);
+    return new FakeCreatureMesh(m_Events, path);
+}
+
+CreatureMesh* FakeMeshFactory::LoadRacePart(const char* path, int meshId) {
+    Note(std::string("part ") + path + " id " + std::to_string(meshId));
+    return new FakeCreatureMesh(m_Events, path);
+}
+
+void FakeCreatureMesh::SetPartMeshes(const PtrArray<CreatureMesh>& parts) {
+    std::string event = "part meshes " + m_Name + ":";
+    for (CreatureMesh* part : parts) {
+        event += " " + static_cast<FakeCreatureMesh*>(part)->Name();
+    }
+    m_Events.push_back(event);
 }
 
 FakeServices* FakeServices::Current() {

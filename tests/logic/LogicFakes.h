@@ -16,12 +16,17 @@
 
 using EventList = std::vector<std::string>;
 
+// "restore NAME", with " composite" when the object is asked for composite buffers.
+inline std::string restoreEvent(const std::string& name, int composite) {
+    return "restore " + name + (composite != 0 ? " composite" : "");
+}
+
 class FakeMeshObject : public MeshObject {
 public:
     FakeMeshObject(EventList& events, std::string name) : m_Events(events), m_Name(std::move(name)) {}
     ~FakeMeshObject() override { m_Events.push_back("delete " + m_Name); }
     void ReleaseDeviceObjects() override { m_Events.push_back("release " + m_Name); }
-    void RestoreDeviceObjects() override { m_Events.push_back("restore " + m_Name); }
+    void RestoreDeviceObjects(int composite) override { m_Events.push_back(restoreEvent(m_Name, composite)); }
     // One fresh effect per name of boneEffects.
     void CopyFxPresets(PtrArray<CreatureEffect>& list) override;
     const std::string& Name() const { return m_Name; }
@@ -39,7 +44,7 @@ public:
     ~FakeCreatureMesh() override { m_Events.push_back("delete " + m_Name); }
 
     void ReleaseDeviceObjects() override { m_Events.push_back("release " + m_Name); }
-    void RestoreDeviceObjects() override { m_Events.push_back("restore " + m_Name); }
+    void RestoreDeviceObjects(int composite) override { m_Events.push_back(restoreEvent(m_Name, composite)); }
     void CopyFxPresets(PtrArray<CreatureEffect>&) override { m_Events.push_back("copy effects " + m_Name); }
     void PlayAnimation(int animation, int mode) override {
         m_Events.push_back("play " + std::to_string(animation) + " " + std::to_string(mode));
@@ -65,6 +70,10 @@ public:
                            std::to_string(level));
     }
     void NullCurrentMesh() override { m_Events.push_back("null mesh " + m_Name); }
+    void FreeGeometry() override { m_Events.push_back("free geometry " + m_Name); }
+    void FreeMaterials() override { m_Events.push_back("free materials " + m_Name); }
+    // "part meshes NAME: A, B" with the names of the part models.
+    void SetPartMeshes(const PtrArray<CreatureMesh>& parts) override;
     const std::string& Name() const { return m_Name; }
 
     // The script.
@@ -115,14 +124,20 @@ private:
     std::string m_Name;
 };
 
-// Loads "<path>" as a FakeCreatureMesh (kind 0) or a FakeMeshObject named by the path.
+// Loads "<path>" as a FakeCreatureMesh (kind 0, creature projects and race parts) or a FakeMeshObject
+// named by the path; records "load PATH kind K", "project PATH" or "part PATH id N".
 class FakeMeshFactory : public MeshFactory {
 public:
     explicit FakeMeshFactory(EventList& events) : m_Events(events) {}
     MeshObject* LoadMesh(const char* path, int kind) override;
+    CreatureMesh* LoadCreatureProject(const char* path) override;
+    CreatureMesh* LoadRacePart(const char* path, int meshId) override;
     int Loads() const { return m_iLoads; }
 
 private:
+    // Counts the load and records its event, also to the services' event hook.
+    void Note(const std::string& event);
+
     EventList& m_Events;
     int m_iLoads = 0;
 };

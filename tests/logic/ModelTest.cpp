@@ -63,8 +63,9 @@ protected:
 
 TEST_F(ModelTest, ConstructsInOrderWithItsValues) {
     // The introductions are made before the type is set.
-    auto model = std::make_unique<ProbeCreature>(world.get(), 17, 5, kHere);
-    const EventList expected = {"create introductions 0", "create enemies 17", "init shadow"};
+    // Type 40 has no race in the demo.
+    auto model = std::make_unique<ProbeCreature>(world.get(), 40, 5, kHere);
+    const EventList expected = {"create introductions 0", "create enemies 40", "init shadow"};
     EXPECT_EQ(services.events, expected);
     EXPECT_NE(model->m_pIntroductions, nullptr);
     EXPECT_NE(model->m_pEnemies, nullptr);

@@ -10,6 +10,7 @@
 #include "logic/ModelPreset.h"
 #include "logic/MotionGrid.h"
 #include "logic/OptimizationPoints.h"
+#include "logic/Race.h"
 #include "logic/Skill.h"
 #include "logic/ThingPresetCache.h"
 #include "tests/logic/LogicFakes.h"
@@ -33,6 +34,7 @@ struct StepState {
     bool creatureTypes = false;
     bool actions = false;
     bool skills = false;
+    bool races = false;
     bool presetCache = false;
     bool attributeTable = false;
     bool modelPresets = false;
@@ -46,6 +48,9 @@ WorldLogic* g_pConstructing = nullptr;
 std::vector<std::pair<std::string, StepState>> g_Seen;
 
 void noteState(const std::string& event) {
+    if (event.starts_with("part ")) {
+        return; // the race parts load beside their race's creature project
+    }
     StepState state;
     state.registry =
         g_pOptimizationPoints != nullptr && std::string(g_pOptimizationPoints->Find("")->szName) == "All";
@@ -54,6 +59,7 @@ void noteState(const std::string& event) {
     state.creatureTypes = std::string(g_CreatureTypes.aszPaths[demo::kCreatureWolf]) == "creatures\\wolf.prj";
     state.actions = g_apActions[0] != nullptr && g_apActions[0]->StepAt(0) != nullptr;
     state.skills = skillAt(demo::kSkillRangedWeapon) != nullptr;
+    state.races = raceOfType(demo::kCreatureBlackWolf) != nullptr;
     state.attributeTable = attributeOffsetTableReady();
     state.modelPresets = g_ModelPresets.Sentinel() != nullptr;
     if (g_pConstructing != nullptr) {
@@ -95,9 +101,20 @@ TEST_F(WorldLogicTest, ConstructsInOrder) {
         StepState state;
     };
     const Row rows[] = {
-        {"known characters", {true, true, true, true, false, false, false, false, false, false, false}},
+        {"known characters",
+         {true, true, true, true, false, false, false, false, false, false, false, false}},
+        {"project creatures\\hirudon.prj",
+         {true, true, true, true, true, true, false, false, false, false, false, false}},
+        {"project creatures\\humanm.prj",
+         {true, true, true, true, true, true, false, false, false, false, false, false}},
+        {"project creatures\\wolf.prj",
+         {true, true, true, true, true, true, false, false, false, false, false, false}},
+        {"project creatures\\wolfgrey.prj",
+         {true, true, true, true, true, true, false, false, false, false, false, false}},
+        {"project creatures\\wolfblack.prj",
+         {true, true, true, true, true, true, false, false, false, false, false, false}},
         {"load models\\humanoid.msh kind 0",
-         {true, true, true, true, true, true, true, true, true, true, false}},
+         {true, true, true, true, true, true, true, true, true, true, true, false}},
     };
     ASSERT_EQ(g_Seen.size(), std::size(rows));
     for (size_t i = 0; i < std::size(rows); ++i) {
@@ -110,8 +127,14 @@ TEST_F(WorldLogicTest, ConstructsInOrder) {
     ASSERT_NE(world->m_pMeshCache, nullptr);
     EXPECT_EQ(world->m_pMeshCache->Sentinel()->m_iId, 0);
     EXPECT_NE(world->m_pMeshCache->Sentinel()->m_pObject, nullptr);
+    // The races of the demo hand their base creatures to the creature meshes; no other type has one.
     for (int i = 0; i < WorldLogic::kCreatureMeshes; ++i) {
-        EXPECT_EQ(world->m_apCreatureMeshes[i], nullptr);
+        SCOPED_TRACE(i);
+        Race* race = raceOfType(i);
+        EXPECT_EQ(race != nullptr, i == demo::kRaceHirudon || i == demo::kRaceHumanM ||
+                                       i == demo::kCreatureWolf || i == demo::kCreatureGreyWolf ||
+                                       i == demo::kCreatureBlackWolf);
+        EXPECT_EQ(world->m_apCreatureMeshes[i], race != nullptr ? race->m_pBaseCreature : nullptr);
     }
     MotionGrid* grid = world->m_pMapBoxes;
     ASSERT_NE(grid, nullptr);
@@ -175,20 +198,26 @@ TEST_F(WorldLogicTest, BaseSlotsGiveNothing) {
 TEST_F(WorldLogicTest, DestroysInOrder) {
     dir.writeGameData(demoLogicInfo(), demoProfilesArchive());
     auto world = std::make_unique<WorldLogic>();
-    world->m_apCreatureMeshes[0] = new FakeCreatureMesh(services.events, "race 0");
     world->m_apCreatureMeshes[40] = new FakeCreatureMesh(services.events, "creature 40");
     world->m_pMeshCache->Get(demo::kMeshSword, 1);
     services.events.clear();
     world.reset();
+    // The creature meshes (the races' base creatures among them), then the races with their parts.
     const EventList expected = {
-        "delete race 0",           "delete creature 40",       "save known characters",
-        "delete known characters", "delete models\\sword.msh", "delete models\\humanoid.msh"};
+        "delete creatures\\hirudon.prj",   "delete creatures\\humanm.prj",    "delete creatures\\wolf.prj",
+        "delete creatures\\wolfgrey.prj",  "delete creatures\\wolfblack.prj", "delete creature 40",
+        "delete models\\hirudon_body.msh", "delete models\\hirudon_head.msh", "delete models\\human_body.msh",
+        "delete models\\human_head.msh",   "save known characters",           "delete known characters",
+        "delete models\\sword.msh",        "delete models\\humanoid.msh"};
     EXPECT_EQ(services.events, expected);
     EXPECT_EQ(g_pDirectoryTable, nullptr);
     EXPECT_EQ(g_pProfilesArchive, nullptr);
     EXPECT_EQ(g_pOptimizationPoints, nullptr);
     EXPECT_EQ(g_ModelPresets.Sentinel(), nullptr);
     EXPECT_EQ(g_ModelPresets.Count(), 0);
+    for (int i = 0; i < Race::kCount; ++i) {
+        EXPECT_EQ(g_apRaces[i], nullptr) << i;
+    }
 }
 
 TEST_F(WorldLogicTest, FreeRaceMeshesDetachesRaceBodiesFirst) {

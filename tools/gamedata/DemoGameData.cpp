@@ -6,6 +6,7 @@
 #include "tools/gamedata/DemoContent.h"
 #include "tools/gamedata/DemoItems.h"
 #include "tools/gamedata/DemoModelPresets.h"
+#include "tools/gamedata/DemoRaces.h"
 #include "tools/gamedata/DemoSkills.h"
 #include "tools/gamedata/IndexFileWriter.h"
 #include "tools/gamedata/LogicInfoWriter.h"
@@ -75,6 +76,9 @@ ProfilesArchive demoProfilesArchive() {
     for (const ModelPresetFile& preset : demoModelPresets()) {
         archive.Add(info.Path("ModelPresetsDirectory") + std::to_string(file++) + ".acp",
                     modelPresetFileBytes(preset));
+    }
+    for (const RaceFile& race : demoRaces()) {
+        archive.Add(raceFilePath(info.Path("RaceDirectory"), race.index), raceFileBytes(race));
     }
     for (const ActionFile& action : demoActions()) {
         archive.Add(info.Path("ActionsDirectory") + std::to_string(action.number) + ".akt",

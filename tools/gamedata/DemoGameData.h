@@ -1,7 +1,7 @@
 #pragma once
 // The demo's game data: "logicinfo2.txt" in the game directory and the game-logic archive
 // "data\profiles.dat" with the creature list, the index files of meshes, textures and icons, the
-// action catalogue, the skills and sub-skills, the item presets and the three chat dictionaries.
+// action catalogue, the skills and sub-skills, the races, the item presets and the three chat dictionaries.
 
 #include "tools/gamedata/ProfilesArchive.h"
 

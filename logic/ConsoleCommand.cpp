@@ -1,0 +1,5 @@
+#include "logic/ConsoleCommand.h"
+
+const char* ConsoleCommand(const char* /*line*/) {
+    return nullptr;
+}
