@@ -2,6 +2,7 @@
 
 #include "client/ChatWiring.h"
 #include "client/EffectsWiring.h"
+#include "client/LogicWiring.h"
 #include "client/ShadowWiring.h"
 #include "client/Showcase.h"
 #include "client/UiWiring.h"
@@ -40,6 +41,7 @@ void wireFrame(ShellHooks& hooks) {
     wireEffectsFrame(frame);
     wireUserInterfaceFrame(frame);
     wireShadowsFrame(frame);
+    wireLogicFrame(frame);
     // Last: the showcase fills only what nothing else filled.
     wireShowcase(frame);
     setFrameHooks(frame);

@@ -2,6 +2,7 @@
 
 #include "client/EffectsWiring.h"
 #include "client/FrameWiring.h"
+#include "client/LogicWiring.h"
 #include "client/ShadowWiring.h"
 #include "client/Showcase.h"
 #include "client/UiWiring.h"
@@ -87,6 +88,7 @@ StartupHooks clientStartupHooks() {
     wireUserInterfaceStartup(hooks);
     hooks.loadScreens = loadScreens;
     wireShadowsStartup(hooks);
+    wireLogicStartup(hooks);
     // Last: the showcase fills only what nothing else filled.
     wireShowcaseStartup(hooks);
     return hooks;

@@ -28,6 +28,10 @@
 //   derived ID                    the level, attributes and derived stats
 //   load ID                       the load factor, with the overload text armed as a new cycle does
 //   preset ID PRESET              gives the creature the model preset and prints what it took
+//   races                         every loaded race: name, meshes, start parameters, skills and text
+//   creation TYPE                 the local player becomes a fresh character of that race; prints the
+//                                 14 start values and the points left
+//   adjust PARAMETER AMOUNT       spends (or gives back) creation points on a start value
 // Unknown commands and bad arguments are reported on the output and skipped.
 
 #include <cstdio>

@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     const demo::Place start = demo::kStartPosition;
     auto world = std::make_unique<OfflineWorld>(demo::kRaceHirudon, D3DXVECTOR3(start.x, start.y, start.z));
     g_pWorld = world.get();
+    g_pPlayer = world->Local();
     world->PrintSendsTo(stdout);
     printCreatureTypes(*world, stdout);
     int failed = 0;
