@@ -1,6 +1,7 @@
 #include "client/UiWiring.h"
 
 #include "client/Showcase.h"
+#include "logic/ConsoleCommand.h"
 #include "logic/Model.h"
 #include "ui/UI.h"
 #include "ui/UIHooks.h"
@@ -92,5 +93,6 @@ void wireUserInterfaceInput(ShellHooks& shell, InputHooks& input) {
     hooks.selectedTargetId = playerTargetId;
     hooks.setSelectedTargetId = setPlayerTargetId;
     hooks.playerInBattleMode = playerInBattleMode;
+    hooks.consoleCommand = ConsoleCommand;
     setUIHooks(hooks);
 }

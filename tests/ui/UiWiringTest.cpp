@@ -267,6 +267,9 @@ TEST_F(UiWiringTest, TheWindowsInputReachesTheUserInterfaceAndTheFocusStopsTheMo
     uiHooks().setSelectedTargetId(5);
     EXPECT_FALSE(uiHooks().playerInBattleMode());
     EXPECT_EQ(uiHooks().selectTargetByKey(kTargetNearest), nullptr);
+    // The console answers no line, so every typed line goes to the chat.
+    ASSERT_NE(uiHooks().consoleCommand, nullptr);
+    EXPECT_EQ(uiHooks().consoleCommand("/help"), nullptr);
     setInputHooks(InputHooks{});
     setShellHooks(ShellHooks{});
     setUIHooks(UIHooks{});
