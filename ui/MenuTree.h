@@ -75,7 +75,7 @@ public:
     void SetExpandMarker(CinWnd* marker);
     CinWnd* GetExpandMarker() const { return m_pExpandMarker; }
     CinWnd* GetHighlightBar() const { return m_pHighlightBar; }
-    CMenuNode* GetRoot() const { return m_pRoot.get(); }
+    CMenuNode* GetRootNode() const { return m_pRoot.get(); }
     CMenuNode* GetSelectedNode() const { return m_pSelectedNode; }
     CMenuNode* GetLastVisibleNode() const { return m_pLastVisibleNode; }
     bool IsDragging() const { return m_bDragging; }

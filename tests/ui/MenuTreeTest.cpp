@@ -200,7 +200,7 @@ TEST_F(MenuTreeTest, LinesStepEighteenPixelsInPerLevelAndChildrenLieBelowTheirPa
     CMenuTree* t = tree(menuBytes(kOutline));
     EXPECT_EQ(t->GetType(), kWndMenuTree);
     EXPECT_STREQ(t->GetFileName(), "ui\\computer.uim");
-    CMenuNode* root = t->GetRoot();
+    CMenuNode* root = t->GetRootNode();
     EXPECT_EQ(root->Text(), "~");
     EXPECT_TRUE(root->IsExpanded());
     ASSERT_EQ(root->ChildCount(), 3);
@@ -225,7 +225,7 @@ TEST_F(MenuTreeTest, LinesStepEighteenPixelsInPerLevelAndChildrenLieBelowTheirPa
 
 TEST_F(MenuTreeTest, ClicksSelectThenOpenThenClose) {
     CMenuTree* t = tree(menuBytes(kOutline));
-    CMenuNode* root = t->GetRoot();
+    CMenuNode* root = t->GetRootNode();
     CMenuNode* wounds = root->Child(0);
     const int h = wounds->LineHeight();
     EXPECT_TRUE(t->OnLButtonDown(on(t, wounds)));
@@ -261,8 +261,8 @@ TEST_F(MenuTreeTest, ClicksSelectThenOpenThenClose) {
 
 TEST_F(MenuTreeTest, AnEmptyFileLeavesTheRootAsTheLastVisibleNode) {
     CMenuTree* t = tree(menuBytes(""));
-    EXPECT_EQ(t->GetRoot()->ChildCount(), 0);
-    EXPECT_EQ(t->GetLastVisibleNode(), t->GetRoot());
+    EXPECT_EQ(t->GetRootNode()->ChildCount(), 0);
+    EXPECT_EQ(t->GetLastVisibleNode(), t->GetRootNode());
     t->ScrollDown(5);
     t->ScrollUp(5);
     EXPECT_TRUE(t->OnLButtonDown(FPoint{100, 50}));
@@ -276,8 +276,8 @@ TEST_F(MenuTreeTest, ARightDragScrollsATenthOfTheDragEachFrameUntilTheLastLineIs
         outline += "Line " + std::to_string(i) + "\n";
     }
     CMenuTree* t = tree(menuBytes(outline), 60.0f);
-    CMenuNode* first = t->GetRoot()->Child(0);
-    CMenuNode* last = t->GetRoot()->Child(11);
+    CMenuNode* first = t->GetRootNode()->Child(0);
+    CMenuNode* last = t->GetRootNode()->Child(11);
     EXPECT_TRUE(t->OnRButtonDown(FPoint{100, 50}));
     EXPECT_FALSE(t->OnMouseMove(FPoint{100, 100}));
     EXPECT_FLOAT_EQ(t->GetScrollSpeed(), 5.0f);
@@ -315,7 +315,7 @@ TEST_F(MenuTreeTest, OpeningABranchBelowTheBottomScrollsItIntoView) {
     }
     outline += "Branch 9\n  One 1\n  Two 2\n";
     CMenuTree* t = tree(menuBytes(outline), 60.0f);
-    CMenuNode* branch = t->GetRoot()->Child(4);
+    CMenuNode* branch = t->GetRootNode()->Child(4);
     const int h = branch->LineHeight();
     ASSERT_GT(static_cast<float>(4 * h + 3 * h), 60.0f);
     t->OnLButtonDown(on(t, branch));
@@ -339,7 +339,7 @@ TEST_F(MenuTreeTest, TheDrawShowsOpenLinesWithTheMarkerAndTheBarOverTheSelection
     marker->GetRect(markerRect);
     EXPECT_EQ(markerRect.left, 18.0f - 12.0f);
     EXPECT_EQ(markerRect.top, 0.0f + 7.5f - 8.0f);
-    CMenuNode* wounds = t->GetRoot()->Child(0);
+    CMenuNode* wounds = t->GetRootNode()->Child(0);
     t->OnLButtonDown(on(t, wounds));
     t->OnLButtonDown(on(t, wounds));
     draws().clear();
@@ -365,8 +365,8 @@ TEST_F(MenuTreeTest, AWrongFingerprintLogsOneLineAndShowsNothing) {
     LogFile log;
     CMenuTree* t = tree(bytes);
     EXPECT_EQ(log.text(), "File ui\\computer.uim has invalid fingerprint\n");
-    EXPECT_EQ(t->GetRoot()->ChildCount(), 0);
-    EXPECT_EQ(t->GetLastVisibleNode(), t->GetRoot());
+    EXPECT_EQ(t->GetRootNode()->ChildCount(), 0);
+    EXPECT_EQ(t->GetLastVisibleNode(), t->GetRootNode());
 }
 
 TEST_F(MenuTreeTest, ABrokenFileGivesAPartialTreeAndOneLogLine) {
@@ -378,16 +378,16 @@ TEST_F(MenuTreeTest, ABrokenFileGivesAPartialTreeAndOneLogLine) {
     CMenuTree* t = tree(bytes);
     EXPECT_EQ(countLines(log.text()), 1) << log.text();
     EXPECT_NE(log.text().find("ui\\computer.uim"), std::string::npos);
-    ASSERT_EQ(t->GetRoot()->ChildCount(), 1);
-    EXPECT_EQ(t->GetRoot()->Child(0)->ChildCount(), 2);
+    ASSERT_EQ(t->GetRootNode()->ChildCount(), 1);
+    EXPECT_EQ(t->GetRootNode()->Child(0)->ChildCount(), 2);
 }
 
 TEST_F(MenuTreeTest, AMissingEntryLeavesTheTreeEmpty) {
     useArchive({{"ui\\other.uim", menuBytes(kOutline)}});
     auto* t = new CMenuTree("ui\\medic.uim", "tree", 0, 0, 100, 100, device, nullptr, nullptr);
     ui->AddWindow(t);
-    EXPECT_EQ(t->GetRoot()->ChildCount(), 0);
-    EXPECT_EQ(t->GetLastVisibleNode(), t->GetRoot());
+    EXPECT_EQ(t->GetRootNode()->ChildCount(), 0);
+    EXPECT_EQ(t->GetLastVisibleNode(), t->GetRootNode());
 }
 
 } // namespace

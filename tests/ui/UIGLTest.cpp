@@ -4,6 +4,8 @@
 #include "engine/FontCache.h"
 #include "platform/d3dx/d3dx8.h"
 #include "tests/platform/d3d8gl/D3D8GLTestDevice.h"
+#include "ui/ArcProgressBar.h"
+#include "ui/ArcSlideWindow.h"
 #include "ui/Button.h"
 #include "ui/ChatWindow.h"
 #include "ui/EditBox.h"
@@ -462,4 +464,47 @@ TEST_F(UIGLTest, AScrolledTextNeverDrawsOutsideItsBox) {
         EXPECT_GT(lit.inside, 0) << scroll;
         EXPECT_EQ(lit.outside, 0) << scroll;
     }
+}
+
+TEST_F(UIGLTest, AHalfFullArcGaugeIsTexturedUpToTheMiddleAngleAndBlackBeyond) {
+    auto* gauge = new CArcProgressBar("gauge", 0, 0, 32, 32, nullptr, nullptr);
+    gauge->SetDevice(device);
+    gauge->SetDepth(0.5f);
+    gauge->SetStateTexCoords(FRect{0, 0, 1, 1}, 0);
+    gauge->SetStateTexture(texture(1, 1, {0xFFFF0000}), 0);
+    ui->AddWindow(gauge);
+    // From the left edge over the top to the right edge; half the value reaches straight up.
+    gauge->setStartAngle(180);
+    gauge->setEndAngle(0);
+    gauge->setPosition(50, 100);
+    const std::vector<D3DCOLOR> pixels = frame();
+    EXPECT_EQ(at(pixels, 8, 8), 0xFFFF0000u) << "at 135 degrees: textured";
+    EXPECT_EQ(at(pixels, 14, 3), 0xFFFF0000u) << "just left of 90 degrees";
+    EXPECT_EQ(at(pixels, 24, 8), 0xFF000000u) << "at 45 degrees: black";
+    EXPECT_EQ(at(pixels, 18, 3), 0xFF000000u) << "just right of 90 degrees";
+    EXPECT_EQ(at(pixels, 16, 26), kBackground) << "below the sweep";
+}
+
+TEST_F(UIGLTest, ATurnedArcSlideWindowLandsWhereItsMatrixPutsIt) {
+    auto* panel = new CArcSlideWindow("panel", 8, 8, 8, 4, nullptr, nullptr);
+    panel->SetDevice(device);
+    panel->SetDepth(0.5f);
+    panel->SetStateTexCoords(FRect{0, 0, 1, 1}, 0);
+    panel->SetStateTexture(texture(2, 1, {0xFFFF0000, 0xFF00FF00}), 0);
+    panel->SetRotationPoint(0, 0);
+    panel->SetAngle1(90);
+    ui->AddWindow(panel);
+    // Turned by 90 degrees about its top-left corner (8, 8): (x, y) of the window lands at (8 - y, 8 + x).
+    const std::vector<D3DCOLOR> pixels = frame();
+    EXPECT_EQ(at(pixels, 6, 10), 0xFFFF0000u) << "the left half";
+    EXPECT_EQ(at(pixels, 6, 14), 0xFF00FF00u) << "the right half";
+    EXPECT_EQ(at(pixels, 10, 9), kBackground) << "nothing where it rests unturned";
+    EXPECT_EQ(at(pixels, 6, 17), kBackground);
+    D3DXMATRIX world;
+    panel->RotatedWorld(&world);
+    D3DXVECTOR3 corner;
+    const D3DXVECTOR3 farCorner(8.0f, 4.0f, 0.0f);
+    D3DXVec3TransformCoord(&corner, &farCorner, &world);
+    EXPECT_NEAR(corner.x, 4.0f, 1e-4f);
+    EXPECT_NEAR(corner.y, 16.0f, 1e-4f);
 }

@@ -12,6 +12,7 @@
 #include "tools/models/ModelGen.h"
 #include "tools/models/ProjectGen.h"
 #include "tools/skywriter/SkyWriter.h"
+#include "tools/uilayout/MenuWriter.h"
 #include "ui/ConfigIni.h"
 
 #include <cstdio>
@@ -126,7 +127,8 @@ bool DemoGameDirectory::write() {
     return true;
 }
 
-// The log-in background, the selection marker and the generated models with their textures.
+// The log-in background, the selection marker, the generated models with their textures, the effects'
+// files and the menu file of the computer screen's tree.
 bool DemoGameDirectory::writeGameArchive() {
     std::vector<DemoEntry> entries = {{"util_textures\\login_back", encodeTga(loginBackPicture())},
                                       {"util_textures\\selection", encodeTga(selectionPicture())}};
@@ -142,6 +144,7 @@ bool DemoGameDirectory::writeGameArchive() {
     for (DemoEntry& entry : demoEffectEntries()) {
         entries.push_back(std::move(entry));
     }
+    entries.push_back({"ui\\medic.uim", uilayout::demoMenuFile()});
     return writeArchive(path("archive.dat"), entries);
 }
 

@@ -105,4 +105,11 @@ std::vector<uint8_t> writeMenuFile(const std::vector<MenuItem>& items) {
     return writer.sink.take();
 }
 
+std::vector<uint8_t> demoMenuFile() {
+    std::vector<MenuItem> items;
+    std::string error;
+    parseMenuOutline(demoMenuOutline(), items, error);
+    return writeMenuFile(items);
+}
+
 } // namespace uilayout

@@ -19,6 +19,10 @@ struct MenuItem {
 // Empty lines and lines starting with '#' are skipped. False with the line's fault in error.
 bool parseMenuOutline(const std::string& outline, std::vector<MenuItem>& items, std::string& error);
 
+// The demo's outline (data/ui/medic.outline), built in, and its menu file.
+const char* demoMenuOutline();
+std::vector<uint8_t> demoMenuFile();
+
 // The file's bytes: the header, then the records in pre-order; ids count the items from 1.
 std::vector<uint8_t> writeMenuFile(const std::vector<MenuItem>& items);
 

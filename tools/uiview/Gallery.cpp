@@ -5,6 +5,7 @@
 #include "engine/TextureManager.h"
 #include "platform/sys/SysClock.h"
 #include "tools/images/DdsWriter.h"
+#include "tools/uilayout/MenuWriter.h"
 #include "ui/Button.h"
 #include "ui/ChatWindow.h"
 #include "ui/Frame.h"
@@ -233,6 +234,7 @@ bool Gallery::build(CUI& ui, IDirect3DDevice8* device, const std::string& archiv
         {"Textures\\gallery_big.dds", bigPictureDds()},
         {"Textures\\gallery_round.tga", roundMaskTga()},
         {"Textures\\gallery_chatcorner.tga", chatCornerTga()},
+        {"ui\\medic.uim", uilayout::demoMenuFile()},
     };
     CArchiveFile writer;
     bool written = writer.Create(archivePath.c_str(), 0);
@@ -374,6 +376,7 @@ void Gallery::buildWidgets(CUI& ui) {
     bar->SetRange(0, 4 + 18 * kItems);
 
     buildBarsAndSlides(ui, frame);
+    buildArcWidgets(ui, frame);
 
     m_pSchemeLabel =
         new CStaticText("scheme", 620, 440, 170, 60, m_pDevice, "Arial", -11, 0, nullptr, nullptr);
@@ -524,6 +527,7 @@ void Gallery::animate() {
         m_pChat->AddText(name, 0, 0);
         m_pChat->AddText((std::string(kChatLines[n]) + "\n").c_str(), 1 + static_cast<int>(second % 4), 0);
     }
+    followSlider();
     if (m_pFillingBar) {
         const int phase = static_cast<int>((timeGetTime() / 20) % 200);
         m_pFillingBar->SetPosition(phase < 100 ? phase : 200 - phase);

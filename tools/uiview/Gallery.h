@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+class CArcProgressBar;
+class CArcSlideWindow;
+class CLed;
 class CUI;
 class CChatWindow;
 class CEditBox;
@@ -38,7 +41,12 @@ public:
     void moveSlider(int step);
     // Page Up and Page Down: the chat text scrolls back or forward by the pixels.
     void scrollChat(int pixels);
-    // Once per frame: the textured bar fills and empties, and a chat line comes every second.
+    // W: the swinging panel turns in or out (the window action TRANSIT of the arc slide window).
+    void swingPanel();
+    // L: the LED flashes.
+    void flashLed();
+    // Once per frame: the textured bar fills and empties, a chat line comes every second, the frame
+    // timer ticks and the arc gauges follow the slider.
     void animate();
     Gallery();
     ~Gallery();
@@ -53,6 +61,8 @@ private:
     // A text field on a plain window in the light panel colour.
     CEditBox* editBox(CUI& ui, CinWnd* parent, const char* name, float x, float y, float width, float depth,
                       bool hints);
+    void buildArcWidgets(CUI& ui, CinWnd* frame);
+    void followSlider();
     IDirect3DTexture8* picture(UINT width, UINT height, D3DCOLOR (*texel)(int, int));
     CinWnd* window(CUI& ui, CinWnd* parent, const char* name, float x, float y, float width, float height,
                    float depth);
@@ -69,6 +79,9 @@ private:
     CSlideWindow* m_pSlidingPanel = nullptr;
     CChatWindow* m_pChat = nullptr;
     CinWnd* m_pWidgetFrame = nullptr;
+    std::array<CArcProgressBar*, 3> m_Gauges{};
+    CArcSlideWindow* m_pSwingingPanel = nullptr;
+    CLed* m_pLed = nullptr;
     DWORD m_dwLastChatSecond = 0;
     int m_iScheme = 0;
     IDirect3DDevice8* m_pDevice = nullptr;

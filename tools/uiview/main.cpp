@@ -67,6 +67,14 @@ LRESULT galleryProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         g_Gallery.transitPanel();
         return 0;
     }
+    if (message == WM_KEYDOWN && wParam == 'W') {
+        g_Gallery.swingPanel();
+        return 0;
+    }
+    if (message == WM_KEYDOWN && wParam == 'L') {
+        g_Gallery.flashLed();
+        return 0;
+    }
     if (message == WM_KEYDOWN && wParam == 'R') {
         g_Gallery.cascadePanel();
         return 0;

@@ -23,6 +23,7 @@
 #include "sound/WaveData.h"
 #include "tools/models/ModelGen.h"
 #include "tools/models/ProjectGen.h"
+#include "ui/MenuFile.h"
 #include "world/TriMesh.h"
 
 #include <cstring>
@@ -177,6 +178,19 @@ TEST_F(Demogen, GameArchiveHoldsTheGeneratedModels) {
     Skeleton skeleton;
     ASSERT_TRUE(skeleton.LoadFromMemFile(walk, "walk"));
     EXPECT_EQ(skeleton.GetFrameCount(), 1001);
+}
+
+TEST_F(Demogen, GameArchiveHoldsTheComputerScreensMenuFile) {
+    ASSERT_EQ(s_Status, 0);
+    CArchiveFile archive;
+    ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
+    CMemFile file;
+    ASSERT_EQ(archive.LoadMemFile(file, "ui\\medic.uim"), 1);
+    const MenuFileContent menu = readMenuFile(file.GetData(), static_cast<size_t>(file.GetSize()));
+    EXPECT_EQ(menu.status, MenuFileStatus::kRead);
+    ASSERT_GE(menu.items.size(), 3u);
+    EXPECT_EQ(menu.items[0].text, "Wounds");
+    EXPECT_FALSE(menu.items[0].children.empty());
 }
 
 TEST_F(Demogen, EffectArchiveIsEmptyAndSoundArchiveHoldsAPcmWave) {
