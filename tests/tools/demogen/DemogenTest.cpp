@@ -98,14 +98,14 @@ TEST_F(Demogen, GameArchiveHoldsTexturesThatDecode) {
     ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
     // The two pictures, the model set with the creature projects (shared textures once) and the effects:
     // 11 particle textures, the rain, the 12 showcase FX files, the fire's sound companion and 4 effect
-    // meshes.
+    // meshes; the menu file.
     std::set<std::string> models;
     for (const std::vector<GeneratedFile>& set : {makeModelSet(), makeProjectSet()}) {
         for (const GeneratedFile& file : set) {
             models.insert(file.name);
         }
     }
-    EXPECT_EQ(archive.GetCount(), 2 + static_cast<int>(models.size()) + 29);
+    EXPECT_EQ(archive.GetCount(), 2 + static_cast<int>(models.size()) + 29 + 1);
     for (const char* project : {"hirudon.prj", "humanm.prj", "wolf.prj", "wolfgrey.prj", "wolfblack.prj"}) {
         EXPECT_GE(archive.Find(project), 0) << project;
     }
