@@ -46,6 +46,8 @@ void CCreatureObject::DeleteAnimations() {
 }
 
 void CCreatureObject::Release() {
+    // A composite's arrays lying in the first part go back before the parts go.
+    DetachComposite();
     DeleteAnimations();
     m_szMeshName[0] = 0;
     m_bAnimationsLoaded = 0;

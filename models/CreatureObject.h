@@ -22,6 +22,8 @@
 class Skeleton;
 class CSoundItemOwner;
 class CreatureProjectReader;
+class CCreatureParams;
+class AppearanceComposer;
 
 // While a creature is skinned its vertices are pushed out along their normals by this amount (the
 // creature under the pointer gets 0.1 from the player logic, every other one 0).
@@ -147,6 +149,31 @@ public:
     void CopySlotInjuries(int32_t slot, const BodySlotInjuries& other);
     BodySlotInjuries& GetSlotInjuries(int slot) { return m_aInjuries[static_cast<size_t>(slot)]; }
 
+    // ---- appearance composition (race base models) ----
+    // The race's default body-part models (each once) and the OR of their slot masks.
+    void SetPartMeshes(const std::vector<CCreatureObject*>& models);
+    const std::vector<CCreatureObject*>& GetPartMeshes() const { return m_PartMeshes; }
+    uint32_t GetPartMeshMask() const { return m_nPartMeshMask; }
+    // The model's own geometry (every part's arrays, point bodies, bins and buffers) and materials go;
+    // the skeleton, animations and effects stay.
+    void FreeGeometry();
+    void FreeMaterials();
+    // Merges the worn models, the head and the defaults into the target and switches to it. The
+    // appearance record holds at least six words (words 1 to 5 read); race 0 and 3 choose their race
+    // images. False (the target keeps its earlier body) when the models exceed the composite's
+    // capacities or the model has no part to hold it.
+    bool ComposeAppearance(const std::vector<CCreatureObject*>& parts, CCreatureParams* target,
+                           CCreatureObject* head, const int32_t* appearance, int32_t race);
+    // Switches to a composed character; false (nothing changed) for one never composed.
+    bool SetCurrentMesh(CCreatureParams* params);
+    // Detaches from any composite, with its log line.
+    void NullCurrentMesh();
+    // The same without the log line: the composite's arrays go back to it.
+    void DetachComposite();
+    CCreatureParams* GetCurrentComposite() const { return m_pComposite; }
+    // The part that holds a composite: the first ordinary (not double-sided) part; null without one.
+    CMeshPart* GetCompositePart() const;
+
     // ---- skeleton ----
     // Takes ownership; false (nothing changed) for a skeleton that is not loaded; null unlinks.
     bool SetSkeleton(Skeleton* skeleton);
@@ -229,8 +256,10 @@ private:
     void RenderAttachments(bool geometryOnly);
     void RenderSkeletonDebug();
     D3DXMATRIX AttachmentPlacement(const BoneNode* bone, bool scaled, bool world) const;
+    void AttachComposite(CCreatureParams& params);
 
     friend class CreatureProjectReader;
+    friend class AppearanceComposer;
 
     static bool s_bNormals;
 
@@ -278,6 +307,10 @@ private:
 
     uint32_t m_nPartMask = 0;
     std::array<BodySlotInjuries, kBodySlotCount> m_aInjuries;
+
+    std::vector<CCreatureObject*> m_PartMeshes; // not owned
+    uint32_t m_nPartMeshMask = 0;
+    CCreatureParams* m_pComposite = nullptr;
 };
 
 // A skeleton loaded from a loose bns file or the model archive (by name); null when it does not load.

@@ -216,6 +216,9 @@ void renderLoginScene() {
     if (d == nullptr) {
         return;
     }
+    if (g_Hooks.localBody != nullptr) {
+        creature->SetCurrentMesh(g_Hooks.localBody());
+    }
     const DWORD now = timeGetTime();
     poseIdle(*creature, now);
     measure(*creature);

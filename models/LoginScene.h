@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class CCreatureObject;
+class CCreatureParams;
 
 // The creation screens whose main windows steer the camera.
 enum class LoginSceneScreen { RaceDescription, CustomizeStart, ChooseCharacter, CustomizeStats };
@@ -17,6 +18,8 @@ enum class LoginSceneScreen { RaceDescription, CustomizeStart, ChooseCharacter, 
 struct LoginSceneHooks {
     // The local player's creature model; null while there is none.
     CCreatureObject* (*localCreature)() = nullptr;
+    // The local player's composed body (the creature is switched to it before posing); null for none.
+    CCreatureParams* (*localBody)() = nullptr;
     int32_t (*modelType)() = nullptr;
     float (*modelScale)() = nullptr;
     // Sets the local player's three motion values to 0.

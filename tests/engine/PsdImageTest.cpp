@@ -1,6 +1,6 @@
 #include "engine/PsdImage.h"
 #include "EngineTestDevice.h"
-#include "PsdTestFile.h"
+#include "tools/images/PsdWriter.h"
 
 namespace {
 

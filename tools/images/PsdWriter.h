@@ -1,5 +1,6 @@
 #pragma once
-// Writes small layered PSD files for the tests and the fuzz seeds.
+// Writes small layered PSD files (8-bit RGB, one value a channel a layer) for the tests, fuzz seeds and
+// the demo's race images.
 
 #include <cstdint>
 #include <string>
