@@ -6,6 +6,7 @@
 #include "engine/FrameHooks.h"
 #include "engine/Log.h"
 #include "models/CreatureObject.h"
+#include "models/CreatureParams.h"
 #include "models/MeshFile.h"
 #include "models/StaticObject.h"
 #include "platform/sys/SysClock.h"
@@ -53,10 +54,14 @@ struct ShowcaseCreature {
     uint8_t blending = 0;
     D3DXMATRIX world;
     D3DXVECTOR3 position{0.0f, 0.0f, 0.0f};
+    // The composed character's body; null for a creature drawn as its project made it.
+    std::unique_ptr<CCreatureParams> body;
 };
 
 struct ShowcaseCreatures {
     bool tried = false;
+    // The walker's race body parts (mesh-only, feeding its composition).
+    std::vector<std::unique_ptr<CCreatureObject>> pieces;
     ShowcaseCreature walker;
     ShowcaseCreature stander;
     std::unique_ptr<CStaticObject> sword;
@@ -143,9 +148,64 @@ std::unique_ptr<CCreatureObject> loadRace(int32_t race) {
     return model;
 }
 
+// The race's project name without ".prj", the stem of its body parts' names.
+std::string raceStem(int32_t race) {
+    const std::string project = demo::kCreatureTypes[race].project;
+    return project.substr(0, project.find('.'));
+}
+
+// A body part of the race, its textures bound by name with id -1 (the head its own texture, the others
+// the race's skin and cloth).
+CCreatureObject* loadPiece(int32_t race, const char* piece, bool head) {
+    const std::string stem = raceStem(race);
+    auto model = std::make_unique<CCreatureObject>(0);
+    model->SetDevice(g_pD3DDevice);
+    if (!model->LoadFromArchive((stem + "_" + piece + ".msh").c_str(), 1, 0, -1)) {
+        logDebug("Showcase: the body part %s_%s does not load\n", stem.c_str(), piece);
+        return nullptr;
+    }
+    char names[2][256] = {};
+    std::snprintf(names[0], sizeof(names[0]), "%s_%s.tga", stem.c_str(), head ? "head" : "skin");
+    std::snprintf(names[1], sizeof(names[1]), "%s_cloth.tga", stem.c_str());
+    const int32_t ids[2] = {-1, -1};
+    model->LoadPartTextures(names, 2, ids, 2);
+    g_Creatures.pieces.push_back(std::move(model));
+    return g_Creatures.pieces.back().get();
+}
+
+// The walker as a composed character, made as the game's race loading and model attaching do: its
+// race model without geometry of its own, the race's default parts, the first head and the armour worn,
+// the skin painted from the race image in the chosen colours.
+void composeWalker() {
+    CCreatureObject& base = *g_Creatures.walker.model;
+    const int32_t race = demo::kRaceHirudon;
+    std::vector<CCreatureObject*> defaults;
+    for (const char* piece : demo::kRaceDefaultPieces) {
+        if (CCreatureObject* model = loadPiece(race, piece, false)) {
+            defaults.push_back(model);
+        }
+    }
+    CCreatureObject* head = loadPiece(race, demo::kRaceHeads[0], true);
+    CCreatureObject* armour = loadPiece(race, demo::kRaceArmour, false);
+    if (defaults.size() != std::size(demo::kRaceDefaultPieces) || head == nullptr || armour == nullptr) {
+        return;
+    }
+    base.FreeGeometry();
+    base.FreeMaterials();
+    base.SetPartMeshes(defaults);
+    g_Creatures.walker.body = std::make_unique<CCreatureParams>();
+    // Layers 1, 0, 1, 0, 1 of the groups "slot1" to "slot5" (the colours in the high bits tint the other
+    // races; race 0 paints the groups 2 to 5 with tint 0).
+    const int32_t appearance[9] = {0, 0xD1, 0x20, 0x31, 0x90, 0x01, 0, 0, 0};
+    base.ComposeAppearance({armour}, g_Creatures.walker.body.get(), head, appearance, race);
+}
+
 void load() {
     g_Creatures.tried = true;
     g_Creatures.walker.model = loadRace(demo::kRaceHirudon);
+    if (g_Creatures.walker.model != nullptr) {
+        composeWalker();
+    }
     g_Creatures.stander.model = loadRace(demo::kRaceHumanM);
     g_Creatures.sword = std::make_unique<CStaticObject>(0);
     g_Creatures.sword->SetDevice(g_pD3DDevice);
@@ -174,6 +234,9 @@ void playAnimation(ShowcaseCreature& c, int32_t animation) {
 // mask, advance (which poses, skins and rewrites), draw; then the frame's sounds.
 void renderCreature(ShowcaseCreature& c, float frameSeconds, bool loop) {
     CCreatureObject& m = *c.model;
+    if (c.body != nullptr) {
+        m.SetCurrentMesh(c.body.get());
+    }
     const int32_t step = static_cast<int32_t>(frameSeconds * 1000.0f);
     const int32_t length = m.GetAnimationLength(c.current);
     const bool held = !loop && c.counter >= length && c.blending == 0 && !c.blendRequested;
@@ -272,9 +335,10 @@ void releaseShowcaseCreatureBuffers() {
 }
 
 void recreateShowcaseCreatureBuffers() {
+    // A race model switched to a composed body fills its buffer in composite mode.
     for (ShowcaseCreature* c : {&g_Creatures.walker, &g_Creatures.stander}) {
         if (c->model != nullptr) {
-            c->model->RecreateVertexBuffers(0);
+            c->model->RecreateVertexBuffers(c->body != nullptr ? 1 : 0);
         }
     }
     if (g_Creatures.sword != nullptr) {

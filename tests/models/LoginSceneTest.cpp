@@ -6,6 +6,7 @@
 #include "CreatureFixtures.h"
 #include "engine/D3DWrapper.h"
 #include "engine/MainWindow.h"
+#include "models/CreatureParams.h"
 #include "platform/sys/SysClock.h"
 #include "tests/platform/d3d8/D3D8TestDevice.h"
 #include "tools/gamedata/DemoContent.h"
@@ -23,6 +24,7 @@ struct SceneInputs {
     bool changed = false;
     int motionResets = 0;
     bool startShown = true;
+    CCreatureParams* body = nullptr;
 };
 SceneInputs g_Inputs;
 
@@ -44,6 +46,7 @@ protected:
         g_Inputs.changed = true; // measure this model
         LoginSceneHooks hooks;
         hooks.localCreature = [] { return g_Inputs.creature; };
+        hooks.localBody = [] { return g_Inputs.body; };
         hooks.modelType = [] { return demo::kRaceHumanM; };
         hooks.modelScale = [] { return g_Inputs.scale; };
         hooks.resetMotion = [] { ++g_Inputs.motionResets; };
@@ -216,6 +219,32 @@ TEST_F(LoginSceneDraw, TheModelChangedFlagMeasuresOnceMore) {
     g_Inputs.scale = 1.0f;
     scene();
     EXPECT_NEAR(loginSceneView().fHeight, 2.0f * h, 1e-4f);
+}
+
+TEST_F(LoginSceneDraw, TheModelIsSwitchedToThePlayersBody) {
+    // The race's default parts composed into a body, the model then detached from it.
+    std::vector<std::unique_ptr<CCreatureObject>> pieces;
+    std::vector<CCreatureObject*> defaults;
+    for (const char* piece : demo::kRaceDefaultPieces) {
+        auto model = std::make_unique<CCreatureObject>(0);
+        model->SetDevice(device);
+        ASSERT_TRUE(model->LoadFromArchive(("humanm_" + std::string(piece) + ".msh").c_str(), 1, 0, -1));
+        defaults.push_back(model.get());
+        pieces.push_back(std::move(model));
+    }
+    humanm->FreeGeometry();
+    humanm->FreeMaterials();
+    humanm->SetPartMeshes(defaults);
+    CCreatureParams body;
+    ASSERT_TRUE(humanm->ComposeAppearance({}, &body, nullptr, nullptr, demo::kRaceHumanM));
+    humanm->NullCurrentMesh();
+    EXPECT_TRUE(scene().empty()); // no geometry of its own
+    g_Inputs.body = &body;
+    const auto draws = scene();
+    EXPECT_EQ(humanm->GetCurrentComposite(), &body);
+    EXPECT_EQ(draws.size(), body.GetDrawList().size());
+    EXPECT_FALSE(draws.empty());
+    g_Inputs.body = nullptr;
 }
 
 } // namespace

@@ -30,6 +30,13 @@ constexpr CreatureType kCreatureTypes[] = {
     {kCreatureWolf, "wolf.prj", 1, 0.6f},           {kCreatureGreyWolf, "wolfgrey.prj", 1, 0.7f},
     {kCreatureBlackWolf, "wolfblack.prj", 1, 0.9f},
 };
+// The body-part models of the player races, "<project name without .prj>_<piece>.msh": the defaults
+// every character wears where nothing covers it, two heads and an armour piece over the torso; the heads'
+// texture is "<project name without .prj>_head.tga".
+constexpr const char* kRaceDefaultPieces[] = {"torso", "arms", "hands", "legs", "feet"};
+constexpr const char* kRaceHeads[] = {"head1", "head2"};
+constexpr const char* kRaceArmour = "armour";
+
 // The list's name for a type without a creature of its own.
 constexpr const char* kNoCreature = "none";
 

@@ -522,6 +522,30 @@ MshFile humanoidMesh(const HumanoidParams& p) {
     return file;
 }
 
+MshFile humanoidPieceMesh(const HumanoidParams& p, const std::vector<int>& slots, float grow) {
+    using namespace modelgen;
+    const CreatureDesc d = humanoidDesc(p);
+    const float t = p.limbThickness / 2;
+    CreatureDesc piece{d.bones, {}};
+    for (BoxDesc box : d.boxes) {
+        if (std::find(slots.begin(), slots.end(), box.slot) == slots.end()) {
+            continue;
+        }
+        // The right upper arm reaches up to the chest's top edge: its inner top corners are the chest's.
+        if (std::string(box.bone) == kRightUpperArm) {
+            box.hi[1] = d.boxes[2].hi[1];
+            box.lo[2] = -1.3f * t;
+            box.hi[2] = 1.3f * t;
+        }
+        for (size_t a = 0; a < 3; ++a) {
+            box.lo[a] -= grow;
+            box.hi[a] += grow;
+        }
+        piece.boxes.push_back(box);
+    }
+    return makeMshModel({bodyOf(piece, "body")}, 2);
+}
+
 BnsFile humanoidAnimation(const HumanoidParams& p, int32_t id) {
     for (const GeneratedAnimation& a : humanoidAnimations()) {
         if (a.id == id) {

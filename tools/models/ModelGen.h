@@ -115,6 +115,10 @@ std::vector<GeneratedFile> makeSword(const SwordParams& params = {});
 BnsFile humanoidSkeleton(const HumanoidParams& params);
 MshFile humanoidMesh(const HumanoidParams& params);
 BnsFile humanoidAnimation(const HumanoidParams& params, int32_t animationId);
+// A body-part model of the humanoid: its boxes of the given body slots (each grown by `grow` on every
+// side), skinned on the humanoid's skeleton, materials 0 and 1. The right upper arm reaches up to the
+// chest's top edge, so that the arms' piece and the torso's share two seam points (slots 7 and 5).
+MshFile humanoidPieceMesh(const HumanoidParams& params, const std::vector<int>& slots, float grow = 0.0f);
 std::vector<GeneratedFile> makeHumanoid(const HumanoidParams& params = {});
 
 BnsFile wolfSkeleton(const WolfParams& params);

@@ -1,6 +1,8 @@
 #include "tools/models/ProjectGen.h"
 
+#include "tools/demogen/DemoImages.h"
 #include "tools/gamedata/DemoContent.h"
+#include "tools/images/PsdWriter.h"
 
 #include <algorithm>
 
@@ -187,11 +189,83 @@ HumanoidParams raceParams(int32_t race) {
     return p;
 }
 
-std::vector<GeneratedFile> makeProjectSet() {
+const std::vector<RacePiece>& racePieces() {
+    using namespace modelgen;
+    static const std::vector<RacePiece> pieces = {
+        {demo::kRaceDefaultPieces[0], {kSlotTorso}, 0.0f},
+        {demo::kRaceDefaultPieces[1], {kSlotLeftArm, kSlotRightArm}, 0.0f},
+        {demo::kRaceDefaultPieces[2], {kSlotLeftHand, kSlotRightHand}, 0.0f},
+        {demo::kRaceDefaultPieces[3], {kSlotLeftLeg, kSlotRightLeg}, 0.0f},
+        {demo::kRaceDefaultPieces[4], {kSlotLeftFoot, kSlotRightFoot}, 0.0f},
+        {demo::kRaceHeads[0], {kSlotHead}, 0.0f},
+        {demo::kRaceHeads[1], {kSlotHead}, 0.015f},
+        {demo::kRaceArmour, {kSlotTorso}, 0.02f},
+    };
+    return pieces;
+}
+
+std::string racePieceEntry(int32_t race, const char* suffix) {
+    return raceParams(race).name + "_" + suffix + ".msh";
+}
+
+std::string raceHeadTexture(int32_t race) {
+    return raceParams(race).name + "_head.tga";
+}
+
+// The head texture: the race's skin colour with darker eyes, 32 bits (the skin is copied from it).
+std::vector<uint8_t> headTexture(uint32_t skin) {
+    DemoImage image;
+    image.width = 128; // the race images' size
+    image.height = 128;
+    image.channels = 4;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const bool eye = y > 40 && y < 56 && ((x > 28 && x < 48) || (x > 80 && x < 100));
+            const uint32_t c = eye ? 0xFF202020 : skin;
+            image.pixels.insert(image.pixels.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8),
+                                                     static_cast<uint8_t>(c >> 16), 255});
+        }
+    }
+    return encodeTga(image);
+}
+
+std::vector<GeneratedFile> makeRaceBodyParts(int32_t race) {
+    const HumanoidParams p = raceParams(race);
     std::vector<GeneratedFile> files;
+    for (const RacePiece& piece : racePieces()) {
+        MshFile mesh = humanoidPieceMesh(p, piece.slots, piece.grow);
+        mesh.textures = {{p.name + "_skin.tga", 0}, {p.name + "_cloth.tga", 1}};
+        files.push_back({racePieceEntry(race, piece.suffix), encodeMshFile(mesh)});
+    }
+    files.push_back({"Textures\\" + raceHeadTexture(race), headTexture(p.skinColour)});
+    return files;
+}
+
+std::vector<GeneratedFile> makeRaceImages() {
+    std::vector<PsdTestLayer> layers;
+    for (int group = 1; group <= 5; ++group) {
+        // Group 1 covers the upper half, groups 2 to 5 bands of 14 rows below it; each group's two
+        // layers the left or the right half.
+        const int top = group == 1 ? 0 : 64 + 14 * (group - 2);
+        const int bottom = group == 1 ? 62 : top + 12;
+        for (int n = 0; n < 2; ++n) {
+            layers.push_back({top, 64 * n, bottom, 64 * n + 64,
+                              "slot" + std::to_string(group) + "_" + std::to_string(n), 255, 220, 220, 220});
+        }
+    }
+    std::vector<GeneratedFile> files;
+    for (const char* name : projectgen::kRaceImages) {
+        files.push_back({name, makePsd(128, 128, layers)});
+    }
+    return files;
+}
+
+std::vector<GeneratedFile> makeProjectSet() {
+    std::vector<GeneratedFile> files = makeRaceImages();
     for (int32_t race = 0; race < demo::kPlayerRaceCount; ++race) {
-        const std::vector<GeneratedFile> more = makeHumanoidProject(raceParams(race));
-        files.insert(files.end(), more.begin(), more.end());
+        for (auto&& more : {makeHumanoidProject(raceParams(race)), makeRaceBodyParts(race)}) {
+            files.insert(files.end(), more.begin(), more.end());
+        }
     }
     for (int32_t type : {demo::kCreatureWolf, demo::kCreatureGreyWolf, demo::kCreatureBlackWolf}) {
         const std::vector<GeneratedFile> more = makeWolfProject(wolfVariantParams(type));

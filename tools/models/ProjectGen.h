@@ -35,6 +35,27 @@ PrjFile wolfProject(const WolfParams& params);
 std::vector<GeneratedFile> makeHumanoidProject(const HumanoidParams& params);
 std::vector<GeneratedFile> makeWolfProject(const WolfParams& params);
 
+// The body-part models of a demo race (DemoContent.h's pieces), "<race>_<piece>.msh" at the top of the
+// archive (loaded as mesh-only creatures that feed compositions), each covering its body slots, with the
+// heads' 32-bit texture "<race>_head.tga".
+struct RacePiece {
+    const char* suffix;
+    std::vector<int> slots;
+    float grow;
+};
+namespace projectgen {
+// The race images start-up loads (A for race 0, B for the others, C for race 3): 128 x 128, light grey
+// layers (so that their tints show), two in each of the groups "slot1" (the upper half) to "slot5"
+// (bands below it).
+constexpr const char* kRaceImages[3] = {"race_036_A_128_128_32.psd", "race_036_B_128_128_32.psd",
+                                        "race_036_C_128_128_32.psd"};
+} // namespace projectgen
+const std::vector<RacePiece>& racePieces();
+std::string racePieceEntry(int32_t race, const char* suffix);
+std::string raceHeadTexture(int32_t race);
+std::vector<GeneratedFile> makeRaceBodyParts(int32_t race);
+std::vector<GeneratedFile> makeRaceImages();
+
 // The demo's races (DemoContent.h's player races) and the three wolves of its creature types.
 HumanoidParams raceParams(int32_t race);
 std::vector<GeneratedFile> makeProjectSet();
