@@ -244,13 +244,13 @@ std::vector<GeneratedFile> makeRaceBodyParts(int32_t race) {
 std::vector<GeneratedFile> makeRaceImages() {
     std::vector<PsdTestLayer> layers;
     for (int group = 1; group <= 5; ++group) {
-        // Group 1 covers the upper half, groups 2 to 5 bands of 14 rows below it; each group's two
+        // Group 1 covers the upper half, groups 2 to 5 bands of 10 rows (every 14) below it; each group's two
         // layers the left or the right half.
         const int top = group == 1 ? 0 : 64 + 14 * (group - 2);
-        const int bottom = group == 1 ? 62 : top + 12;
+        const int bottom = group == 1 ? 62 : top + 10;
         for (int n = 0; n < 2; ++n) {
             layers.push_back({top, 64 * n, bottom, 64 * n + 64,
-                              "slot" + std::to_string(group) + "_" + std::to_string(n), 255, 220, 220, 220});
+                              "slot" + std::to_string(group) + "_" + std::to_string(n), 255, 230, 200, 150});
         }
     }
     std::vector<GeneratedFile> files;

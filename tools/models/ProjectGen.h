@@ -44,7 +44,7 @@ struct RacePiece {
     float grow;
 };
 namespace projectgen {
-// The race images start-up loads (A for race 0, B for the others, C for race 3): 128 x 128, light grey
+// The race images start-up loads (A for race 0, B for the others, C for race 3): 128 x 128, light beige
 // layers (so that their tints show), two in each of the groups "slot1" (the upper half) to "slot5"
 // (bands below it).
 constexpr const char* kRaceImages[3] = {"race_036_A_128_128_32.psd", "race_036_B_128_128_32.psd",
