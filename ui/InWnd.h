@@ -11,6 +11,7 @@
 #include "ui/TextureTiles.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class CinWnd;
@@ -148,6 +149,9 @@ public:
     void RemoveChild(CinWnd* child) { DetachChild(child); }
     // Leaves the old parent's list and joins the new one's; null detaches.
     void SetParent(CinWnd* parent);
+    // Only the parent pointer, no child list touched; the old parent. For a window that another one
+    // draws as if it had no parent.
+    CinWnd* ExchangeParent(CinWnd* parent) { return std::exchange(m_pParent, parent); }
     const char* GetTooltip() const { return m_szTooltip; }
     void SetTooltip(const char* text);
     void SetDrawCallback(WindowDrawCallback callback) { m_pDrawCallback = callback; }
@@ -191,6 +195,10 @@ protected:
     // The current state's picture is drawn in tiles on this device.
     bool CurrentStateTiled() const;
     bool DeviceLimitedTo256() const;
+    // While fading: the fade alpha of the time since the fade began (250 ms, after the fade delay when
+    // showing) and the fade colour (alpha << 24 | 0xFFFFFF); the fade ends at full alpha. False while a
+    // show still waits for its delay (nothing to draw).
+    bool AdvanceFade();
     // The parent's screen rectangle, zero without a parent.
     FRect ParentScreenRect() const;
     // The current state has a picture: its texture, or its tiles on a device limited to 256 pixels.

@@ -73,22 +73,9 @@ void CinWnd::Render() {
         return;
     }
     if (m_bFading) {
-        const int32_t sinceStart = static_cast<int32_t>(timeGetTime() - m_dwFadeStart);
-        const int32_t elapsed = sinceStart - (m_bVisible ? m_iFadeDelay : 0);
-        if (m_bVisible && elapsed <= 0) {
+        if (!AdvanceFade()) {
             return;
         }
-        float t = static_cast<float>(elapsed) * kFadePerMillisecond;
-        if (t >= 1.0f) {
-            t = 1.0f;
-            m_bFading = false;
-        }
-        if (!m_bVisible) {
-            t = 1.0f - t;
-        }
-        t = t < 0.0f ? 0.0f : t;
-        m_fAlpha = t;
-        m_dwFadeColor = (static_cast<DWORD>(t * 255.0f) << 24) | 0x00FFFFFF;
     } else {
         m_dwFadeColor = kWhite;
     }
@@ -96,6 +83,26 @@ void CinWnd::Render() {
     Draw();
     m_dwFadeColor = kWhite;
     m_pDevice->SetRenderState(D3DRS_TEXTUREFACTOR, kWhite);
+}
+
+bool CinWnd::AdvanceFade() {
+    const int32_t sinceStart = static_cast<int32_t>(timeGetTime() - m_dwFadeStart);
+    const int32_t elapsed = sinceStart - (m_bVisible ? m_iFadeDelay : 0);
+    if (m_bVisible && elapsed <= 0) {
+        return false;
+    }
+    float t = static_cast<float>(elapsed) * kFadePerMillisecond;
+    if (t >= 1.0f) {
+        t = 1.0f;
+        m_bFading = false;
+    }
+    if (!m_bVisible) {
+        t = 1.0f - t;
+    }
+    t = t < 0.0f ? 0.0f : t;
+    m_fAlpha = t;
+    m_dwFadeColor = (static_cast<DWORD>(t * 255.0f) << 24) | 0x00FFFFFF;
+    return true;
 }
 
 void CinWnd::SetPointOrLinearFilter() {

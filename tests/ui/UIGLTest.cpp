@@ -10,6 +10,8 @@
 #include "ui/ChatWindow.h"
 #include "ui/EditBox.h"
 #include "ui/Frame.h"
+#include "ui/ItemIcon.h"
+#include "ui/ListView.h"
 #include "ui/PanelColors.h"
 #include "ui/ProgressBar.h"
 #include "ui/SlideWindow.h"
@@ -507,4 +509,64 @@ TEST_F(UIGLTest, ATurnedArcSlideWindowLandsWhereItsMatrixPutsIt) {
     D3DXVec3TransformCoord(&corner, &farCorner, &world);
     EXPECT_NEAR(corner.x, 4.0f, 1e-4f);
     EXPECT_NEAR(corner.y, 16.0f, 1e-4f);
+}
+
+TEST_F(UIGLTest, AnIconIsTintedByThePanelColourAndItsFrameDrawsOverIt) {
+    auto* list = new CListView("list", 0, 0, 32, 32, nullptr, nullptr);
+    list->SetDevice(device);
+    list->SetDepth(0.5f);
+    list->SetElementSize(12, 12);
+    list->SetElementSpace(4);
+    ui->AddWindow(list);
+    auto* icon = new CItemIcon("icon", 0, 0, 12, 12, list, nullptr);
+    icon->SetDevice(device);
+    icon->SetDepth(0.49f);
+    icon->SetStateTexture(texture(4, 4, std::vector<D3DCOLOR>(16, 0xFFFF8040)), 0);
+    icon->SetStateTexCoords(FRect{0, 0, 1, 1}, 0);
+    ASSERT_TRUE(list->AddIcon(icon));
+    // The frame: 16 x 16, two opaque white texels around a clear middle.
+    std::vector<D3DCOLOR> ring;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            ring.push_back(x < 2 || y < 2 || x > 13 || y > 13 ? 0xFFFFFFFF : 0x00000000);
+        }
+    }
+    auto* selection = new CinWnd("frame", 0, 0, 16, 16, nullptr, nullptr);
+    selection->SetStateTexture(texture(16, 16, ring), 0);
+    selection->SetStateTexCoords(FRect{0, 0, 1, 1}, 0);
+    list->SetSelectionWnd(selection);
+    icon->SetHighlightColor(0xFF00FF00);
+    icon->SetMarked(true);
+    const std::vector<D3DCOLOR> pixels = frame();
+    // The icon at (4, 4) to (16, 16): the picture times the panel colour.
+    const D3DCOLOR tinted = 0xFF000000 | ((0xFF * ((g_dwPanelColor >> 16) & 0xFF) / 255) << 16) |
+                            ((0x80 * ((g_dwPanelColor >> 8) & 0xFF) / 255) << 8) |
+                            (0x40 * (g_dwPanelColor & 0xFF) / 255);
+    const D3DCOLOR centre = at(pixels, 10, 10);
+    for (int shift : {0, 8, 16}) {
+        EXPECT_NEAR(static_cast<int>((centre >> shift) & 0xFF), static_cast<int>((tinted >> shift) & 0xFF), 2)
+            << std::hex << centre;
+    }
+    // The frame from (2, 2) to (18, 18), its rim in the highlight colour.
+    EXPECT_EQ(at(pixels, 2, 10), 0xFF00FF00u);
+    EXPECT_EQ(at(pixels, 17, 10), 0xFF00FF00u);
+    EXPECT_EQ(at(pixels, 5, 5), centre) << "the frame's clear middle shows the icon";
+    EXPECT_EQ(at(pixels, 25, 25), g_dwPanelColor | 0xFF000000) << "the list's quad";
+}
+
+TEST_F(UIGLTest, ADimmedListIsCoveredByOpaqueGrey) {
+    auto* list = new CListView("list", 0, 0, 32, 32, nullptr, nullptr);
+    list->SetDevice(device);
+    list->SetDepth(0.5f);
+    list->SetElementSize(24, 24);
+    ui->AddWindow(list);
+    auto* icon = new CItemIcon("icon", 0, 0, 24, 24, list, nullptr);
+    icon->SetDevice(device);
+    icon->SetDepth(0.49f);
+    ASSERT_TRUE(list->AddIcon(icon));
+    list->SetDimmed(true);
+    const std::vector<D3DCOLOR> pixels = frame();
+    for (const auto& [x, y] : {std::pair{1, 1}, std::pair{10, 10}, std::pair{30, 30}}) {
+        EXPECT_EQ(at(pixels, x, y), 0xFF555555u) << x << "," << y;
+    }
 }
