@@ -127,11 +127,12 @@ bool DemoGameDirectory::write() {
     return true;
 }
 
-// The log-in background, the selection marker, the generated models with their textures, the effects'
-// files and the menu file of the computer screen's tree.
+// The log-in background, the selection marker, the stand-in icon, the generated models with their
+// textures, the effects' files and the menu file of the computer screen's tree.
 bool DemoGameDirectory::writeGameArchive() {
     std::vector<DemoEntry> entries = {{"util_textures\\login_back", encodeTga(loginBackPicture())},
-                                      {"util_textures\\selection", encodeTga(selectionPicture())}};
+                                      {"util_textures\\selection", encodeTga(selectionPicture())},
+                                      {"Textures\\dummy.tga", encodeTga(dummyIconPicture())}};
     // The creature projects share their textures with the model set: each entry once.
     std::set<std::string> names;
     for (std::vector<GeneratedFile> set : {makeModelSet(), makeProjectSet()}) {

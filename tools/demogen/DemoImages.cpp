@@ -81,6 +81,20 @@ DemoImage selectionPicture() {
     });
 }
 
+DemoImage dummyIconPicture() {
+    constexpr int kSize = 32;
+    DemoImage image = blankImage(kSize, kSize, 3);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const bool rim = x < 2 || y < 2 || x >= kSize - 2 || y >= kSize - 2;
+            const bool cross = std::abs(x - y) < 2 || std::abs(x + y - (kSize - 1)) < 2;
+            const double shade = rim || cross ? 60 : 150;
+            setPixel(image, x, y, shade, shade, shade);
+        }
+    }
+    return image;
+}
+
 DemoImage copyrightsPicture() {
     DemoImage image = blankImage(400, 200, 3);
     for (int y = 0; y < image.height; ++y) {

@@ -17,6 +17,9 @@ struct DemoImage {
 DemoImage loginBackPicture();
 // 64 x 64 with alpha: a soft ring on a transparent ground, the marker under a selected creature.
 DemoImage selectionPicture();
+// 32 x 32, the stand-in icon of an item without a picture of its own: a grey tile with a dark rim and
+// a dark cross.
+DemoImage dummyIconPicture();
 // The first splash picture: 400 x 200 colour bands and a diamond (width x 3 a multiple of 4).
 DemoImage copyrightsPicture();
 // The second splash picture: 512 x 256 rings over a dusk gradient.

@@ -196,7 +196,7 @@ D3DCOLOR smallTexel(int x, int y) {
 
 } // namespace
 
-IDirect3DTexture8* Gallery::picture(UINT width, UINT height, D3DCOLOR (*texel)(int, int)) {
+IDirect3DTexture8* Gallery::picture(UINT width, UINT height, const std::function<D3DCOLOR(int, int)>& texel) {
     IDirect3DTexture8* texture = nullptr;
     if (FAILED(m_pDevice->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture))) {
         return nullptr;
@@ -430,13 +430,14 @@ void Gallery::buildBarsAndSlides(CUI& ui, CinWnd* frame) {
     m_pSlidingPanel->SetSecondPositionY(-160);
     m_pSlidingPanel->SetTransitionTime(20.0f);
     ui.AddWindow(m_pSlidingPanel);
-    auto* nested = new CSlideWindow("nested", 20, 40, 80, 60, m_pSlidingPanel, nullptr);
+    buildList(m_pSlidingPanel);
+    auto* nested = new CSlideWindow("nested", 60, 112, 40, 34, m_pSlidingPanel, nullptr);
     nested->SetDevice(m_pDevice);
     nested->SetDepth(0.8f);
     nested->SetStateTexture(picture(32, 32, badgeTexel), 0);
     nested->SetStateTexCoords(FRect{0, 0, 1, 1}, 0);
-    nested->SetSecondPositionX(100);
-    nested->SetSecondPositionY(40);
+    nested->SetSecondPositionX(120);
+    nested->SetSecondPositionY(112);
     m_pSlidingPanel->AddChild(nested);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/d3d8/d3d8.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ class CUI;
 class CChatWindow;
 class CEditBox;
 class CinWnd;
+class CListView;
 class CProgressBar;
 class CSlideWindow;
 class CStaticText;
@@ -41,6 +43,10 @@ public:
     void moveSlider(int step);
     // Page Up and Page Down: the chat text scrolls back or forward by the pixels.
     void scrollChat(int pixels);
+    // M: the icon list's next selection mode (single, multi, toggle), told in the chat window.
+    void nextSelectionMode();
+    // D: the icon list dims or lights up.
+    void toggleDim();
     // W: the swinging panel turns in or out (the window action TRANSIT of the arc slide window).
     void swingPanel();
     // L: the LED flashes.
@@ -63,7 +69,9 @@ private:
                       bool hints);
     void buildArcWidgets(CUI& ui, CinWnd* frame);
     void followSlider();
-    IDirect3DTexture8* picture(UINT width, UINT height, D3DCOLOR (*texel)(int, int));
+    // The list view of generated icons with its page buttons, in the sliding panel.
+    void buildList(CinWnd* panel);
+    IDirect3DTexture8* picture(UINT width, UINT height, const std::function<D3DCOLOR(int, int)>& texel);
     CinWnd* window(CUI& ui, CinWnd* parent, const char* name, float x, float y, float width, float height,
                    float depth);
     void showScheme();
@@ -84,5 +92,8 @@ private:
     CLed* m_pLed = nullptr;
     DWORD m_dwLastChatSecond = 0;
     int m_iScheme = 0;
+    std::unique_ptr<CUIModule> m_pListModule;
+    CListView* m_pList = nullptr;
+    int m_iSelectionMode = 0;
     IDirect3DDevice8* m_pDevice = nullptr;
 };

@@ -1,7 +1,8 @@
 // uiview: the user-interface toolkit's gallery in the client's kind of window, on the OpenGL back end,
 // drawn every frame by the real UI manager. Space fades a window out and in, C switches the panel
 // colour scheme, Left and Right move the slider, Tab slides a panel out and back, R hides and shows it
-// with its nested slide window; Escape ends. A click into a text field gives it the keys until Escape,
+// with its nested slide window, M switches the icon list's selection mode (single, multi, toggle), D
+// dims it; Escape ends. A click into a text field gives it the keys until Escape,
 // Enter or a click elsewhere.
 //
 //   uiview [--max-texture N] [--frames N] [--screenshot FILE]
@@ -73,6 +74,14 @@ LRESULT galleryProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (message == WM_KEYDOWN && wParam == 'L') {
         g_Gallery.flashLed();
+        return 0;
+    }
+    if (message == WM_KEYDOWN && wParam == 'M') {
+        g_Gallery.nextSelectionMode();
+        return 0;
+    }
+    if (message == WM_KEYDOWN && wParam == 'D') {
+        g_Gallery.toggleDim();
         return 0;
     }
     if (message == WM_KEYDOWN && wParam == 'R') {
