@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "logic/Action.h"
+#include "logic/HolderActions.h"
 
 #include <initializer_list>
 #include <utility>
@@ -125,6 +126,7 @@ void RegisterActionHandlers() {
         entry = nullptr;
     }
     registerBasicHandlers();
+    registerHolderHandlers();
     RegisterRangedHandlers();
     applyRegistrations();
     Action::ResetCounter();

@@ -24,6 +24,13 @@ public:
     virtual void Stop() = 0;
     // Resets a copied effect to its start.
     virtual void Reset() = 0;
+    // The effect's state; 2 once it has run out.
+    virtual int State() const = 0;
+    // Starts a run-out effect again.
+    virtual void Restart() = 0;
+    // Moves the effect with its mesh: placed by the matrix of the bone it hangs on (null: the effect's
+    // own bone on the creature) at the mesh's animation time in milliseconds.
+    virtual void Update(const D3DXMATRIX* placement, int milliseconds) = 0;
 };
 
 // Deletes the effects of an owned list, last first, then the list; the pointer becomes null.

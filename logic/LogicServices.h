@@ -50,6 +50,9 @@ struct LogicServices {
     void (*releaseModelShadow)(Model* model) = nullptr;
     void (*shadowScaleForCreature)(Model* model) = nullptr;
     void (*renderProjectiveShadow)(Model* model) = nullptr;
+
+    // Restarts the creature's fire effects when it stands on hot ground (the local player's death).
+    void (*setDangerousFaceFX)(Model* model) = nullptr;
 };
 
 void setLogicServices(const LogicServices& services);

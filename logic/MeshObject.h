@@ -10,8 +10,10 @@
 
 #include <cstdint>
 
+class CCreatureParams;
 class CreatureEffect;
 class CreatureMesh;
+class CSoundItemOwner;
 
 class MeshObject {
 public:
@@ -24,6 +26,16 @@ public:
     virtual void RestoreDeviceObjects(int composite) = 0;
     // Appends fresh copies of the object's bone-attached effects to the list, which then owns them.
     virtual void CopyFxPresets(PtrArray<CreatureEffect>& list) = 0;
+    // The world matrix and uniform scale of the next draw.
+    virtual void SetTransform(const D3DXMATRIX& world, float scale) = 0;
+    // The two draw bytes (a held item draws with (0, 0) on its bone and (1, 1) in the attachment pass).
+    virtual void SetDrawOptions(uint8_t a, uint8_t b) = 0;
+    // Binds the textures of the object's materials: material j takes id j when it is not 0, with name j
+    // of the table when one is given (names may be null).
+    virtual void LoadPartTextures(const char (*names)[256], int nameCount, const int32_t* ids,
+                                  int idCount) = 0;
+    // Draws the object with its transform.
+    virtual void Render() = 0;
 };
 
 class CreatureMesh : public MeshObject {
@@ -57,6 +69,22 @@ public:
     virtual void SetPartInjury(int partSlot, int kind, int level) = 0;
     // Detaches the composite body; race meshes are shared, so a creature does this when it goes.
     virtual void NullCurrentMesh() = 0;
+    // Attaches a creature's composite body (its appearance) as the mesh to draw.
+    virtual void SetCurrentMesh(CCreatureParams* body) = 0;
+    // Poses the current animation at this frame (milliseconds).
+    virtual void SetCurrentFrame(int frame) = 0;
+    // Advances the animation by the frame step, cross-fading into a queued one: writes the blending byte
+    // and the frame counter and returns the new frame. The sound owner rides along for the animation's
+    // sound events, which the player logic plays.
+    virtual int AdvanceAnimation(uint8_t* blending, int32_t* frame, CSoundItemOwner* owner, uint8_t wrap) = 0;
+    // Forgets the slot pointers that the draw used.
+    virtual void ClearSlotPointers() = 0;
+    // The held-item bones, numbered as a model's held-item records: 0 weapon bone II (hand 11), 1 weapon
+    // bone I (hand 10), 2 the two-handed bone.
+    virtual void AttachToWeaponBone(int bone, MeshObject* object) = 0;
+    virtual void DetachFromWeaponBone(int bone) = 0;
+    // The world matrix of a weapon bone after the pose; false without such a bone.
+    virtual bool GetWeaponBoneMatrix(int bone, D3DXMATRIX& matrix) = 0;
 
     // A race's base creature, once its part models are loaded: its own parts, buffers and materials are
     // freed and the part models registered, from which characters are then composed.

@@ -76,6 +76,7 @@ Model::Model(WorldLogic* owner, int32_t type) {
     SetThingSentinels();
     m_BodyParts.Reset();
     m_Slots.FillFromRace(*this);
+    m_pHolder = new ItemHolder(this);
     m_pSoundOwner = createSoundOwner();
     AddStartingInstances();
     m_bCombat = 0;

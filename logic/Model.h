@@ -132,7 +132,8 @@ public:
     virtual void Step(float elapsed) = 0;
     virtual void Render(float elapsed) = 0;
     virtual void RenderAttachments() {}
-    virtual void Die() = 0;
+    // Dies: runs the death step; its answer.
+    virtual int Die() = 0;
     virtual int VirtualSlot7() { return 0; }
     virtual int VirtualSlot8() { return 0; }
     virtual void VirtualSlot9(int32_t) {}
@@ -159,6 +160,8 @@ public:
     bool RemoveStepInstance(int32_t stepId);
     // Keeps a thing that has left every map of the model until the model goes.
     void ReleaseThing(Thing* thing);
+    // Would send the outgoing message of the request builders; the client sends nothing through it.
+    void SendMessageBuffer() {}
 
     // Character development. AddExperience turns the experience the server added since the last call
     // (more than 100 points) into at most one level and one step per attribute, with their texts and
@@ -182,6 +185,19 @@ public:
 
     // The motion and animation update of every frame step and server record.
     void UpdateMotion(float elapsed);
+    // Reads the position and velocity that begin a position record of `size` bytes; false (nothing read,
+    // the reader failed) when fewer bytes remain.
+    bool ReadPositionRecord(RecordReader& reader, size_t size);
+    // An angle within one turn of (-pi, pi] brought into it.
+    static float WrapHeading(float heading);
+    // Executes the creature's instance of the step (the default instance when it has none) at the owner's
+    // game time; its answer. params: three parameters, or null for zeros.
+    int RunStep(int32_t stepId, int32_t* params = nullptr);
+    // The falling rule of the frame step: an active creature dropping faster than 6 units a second
+    // falls (step 16) unless its current step's action is one of falling or dying.
+    void FallIfDropping();
+    // The frame step of the mesh; in hold mode an animation that has run out holds its last frame.
+    void StepAnimationFrame(float elapsed);
     // Starts an animation (ids outside 0 to 240 become 0): blended over `seconds` when above 0, else at
     // once from its start. Nothing without a mesh.
     void PlayAnimation(float seconds, int32_t animation);
@@ -230,11 +246,12 @@ public:
     float m_fTurnRate = 0.0f;                  // units of pi radians per second
     float m_fSin = 0.0f;
     float m_fCos = 0.0f;
-    float m_fLookPitch = 0.0f;               // written by the frame from the camera
-    float m_fSpeedFactor = 1.0f;             // on the horizontal velocity; the load rule lowers it
-    float m_fFallTime = 0.0f;                // seconds spent falling faster than 4 units per second
-    D3DXVECTOR3 m_vRadius{0.8f, 1.0f, 0.8f}; // circle radius, step height, radius
-    D3DXVECTOR3 m_avPosRing[kPosRing] = {};  // positions at the 20 Hz sub-steps (entry 0 the start)
+    float m_fLookPitch = 0.0f;                     // written by the frame from the camera
+    float m_fSpeedFactor = 1.0f;                   // on the horizontal velocity; the load rule lowers it
+    float m_fFallTime = 0.0f;                      // seconds spent falling faster than 4 units per second
+    D3DXVECTOR3 m_vGroundNormal{0.0f, 1.0f, 0.0f}; // of the floor under the creature (the move writes it)
+    D3DXVECTOR3 m_vRadius{0.8f, 1.0f, 0.8f};       // circle radius, step height, radius
+    D3DXVECTOR3 m_avPosRing[kPosRing] = {};        // positions at the 20 Hz sub-steps (entry 0 the start)
     double m_dSimTime = 0.0;
     double m_dStepStart = 0.0;
     int32_t m_iRingIndex = 0; // the last sub-step computed
@@ -297,6 +314,7 @@ public:
     int32_t m_bCanRun = 1;            // cleared below 3 physical fatigue, set above 20
     int32_t m_bActive = 1;            // moves and acts by itself; the death handlers clear it
     float m_fDevelopmentTime = 0.0f;  // seconds counted beside the age by every motion update
+    float m_fCycleTimer = 0.0f;       // the local player's 20-second cycle
     uint8_t m_bOverloadTextArmed = 0; // the next overloaded load update writes an overload text
     uint32_t m_uUnsoundValues = 0;    // derived values already logged as without a sound value
     int32_t m_iCoreInfluence = 0;     // set while the creature stands in the core's influence
@@ -342,7 +360,8 @@ public:
         double time;
     };
     std::vector<NewStep> m_NewSteps;
-    ItemHolder* m_pHolder = nullptr; // the creature's own pile on the ground
+    ItemHolder* m_pHolder = nullptr; // the creature's own pile, owned
+    int32_t m_iHolderMark = 0;       // the holder id that the holder-owner message tests
     int32_t m_aiCash[3] = {};        // m_aiCash[0] is the money shown and traded
 
     // Trade, tavern, party and the world around.

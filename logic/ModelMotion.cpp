@@ -1,11 +1,14 @@
 // Model::UpdateMotion: the creature's motion, pools, animation time, target and timed effects, once per
 // frame step or server record.
 
+#include "logic/Action.h"
+#include "logic/ActionHandlers.h"
 #include "logic/ActionStep.h"
 #include "logic/LogicServices.h"
 #include "logic/MeshObject.h"
 #include "logic/Model.h"
 #include "logic/MotionGrid.h"
+#include "logic/RecordReader.h"
 #include "logic/Shoot.h"
 #include "logic/WorldLogic.h"
 
@@ -22,7 +25,22 @@ constexpr int kMaxSubSteps = Model::kPosRing - 1;
 // The simulated time of one sub-step, in the double game time.
 constexpr double kSubStepTime = 0.05;
 
-float wrapHeading(float heading) {
+} // namespace
+
+bool Model::ReadPositionRecord(RecordReader& reader, size_t size) {
+    if (!reader.Has(size)) {
+        reader.Fail();
+        return false;
+    }
+    for (D3DXVECTOR3* vector : {&m_vPos, &m_vVelocity}) {
+        vector->x = reader.F32();
+        vector->y = reader.F32();
+        vector->z = reader.F32();
+    }
+    return true;
+}
+
+float Model::WrapHeading(float heading) {
     if (heading > kPi) {
         heading -= kTwoPi;
     } else if (heading <= -kPi) {
@@ -30,8 +48,6 @@ float wrapHeading(float heading) {
     }
     return heading;
 }
-
-} // namespace
 
 void Model::UpdateMotion(float elapsed) {
     const double now = m_pOwner != nullptr ? m_pOwner->m_dGameTime : 0.0;
@@ -47,7 +63,7 @@ void Model::UpdateMotion(float elapsed) {
     }
     m_vPrevPos = m_vPos;
     Interpolate(now);
-    m_fHeading = wrapHeading(m_fHeading + elapsed * m_fTurnRate * kPi);
+    m_fHeading = WrapHeading(m_fHeading + elapsed * m_fTurnRate * kPi);
     m_fAge += elapsed;
     m_fDevelopmentTime += elapsed;
     RegeneratePools(elapsed);
@@ -63,6 +79,39 @@ void Model::UpdateMotion(float elapsed) {
     }
     UpdateTargetDirection();
     ExpireTimedEffects(now);
+}
+
+int Model::RunStep(int32_t stepId, int32_t* params) {
+    int32_t zeros[3] = {};
+    const double now = m_pOwner != nullptr ? m_pOwner->m_dGameTime : 0.0;
+    return m_Steps.Find(stepId)->Execute(now, params != nullptr ? params : zeros);
+}
+
+void Model::FallIfDropping() {
+    constexpr int32_t kFallStep = 16;
+    if (!m_bActive || !(m_vVelocity.y < -6.0f)) {
+        return;
+    }
+    const ActionStep* current = findStep(m_iCurrentStep);
+    if (current != nullptr && current->m_pAction != nullptr &&
+        current->m_pAction->m_uCategory == kCategoryFallOrDeath) {
+        return;
+    }
+    RunStep(kFallStep);
+}
+
+void Model::StepAnimationFrame(float elapsed) {
+    if (m_pMesh == nullptr) {
+        return;
+    }
+    m_pMesh->SetFrameStep(static_cast<int>(elapsed * 1000.0f));
+    if (m_iAnimMode == 1) {
+        const float length = static_cast<float>(m_pMesh->GetAnimationLength(m_iAnim));
+        if (!(length > m_fAnimTime)) {
+            m_pMesh->SetFrameStep(0);
+            m_fAnimTime = length;
+        }
+    }
 }
 
 void Model::UpdateNearRange() {

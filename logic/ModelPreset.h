@@ -22,6 +22,7 @@ public:
     static constexpr int kAttributes = 7;
     static constexpr int kPairs = 25;
     static constexpr int kUnusedPair = 3;
+    static constexpr int kTextures = 4;
 
     // A derived-stat value (0: the race-derived value stays) and its variation factor.
     struct Pair {
@@ -35,7 +36,7 @@ public:
         uint32_t uWord = 0;
     };
     struct TextureRecord {
-        int32_t aiTextures[4] = {}; // texture numbers of the creature's mesh parts
+        int32_t aiTextures[kTextures] = {}; // texture numbers of the creature's mesh parts
     };
     struct ThirdRecord {
         uint8_t aBytes[10] = {};
@@ -48,6 +49,9 @@ public:
 
     // Reads "<ModelPresetsDirectory><index + 1>.acp"; a missing entry keeps the defaults.
     void Load();
+    // The file names of the first texture record's textures: the "TexturesDirectory" path, the name of
+    // the texture's index record and ".tga" (empty for number 0 or an unknown number); built once.
+    const char (*TextureNames() const)[256];
     // Reads an entry's bytes: the head over the defaults (a short entry keeps the defaults for what it
     // lacks), then the counted records, each count checked against what remains before anything of it
     // is kept.
@@ -71,6 +75,9 @@ public:
     int32_t m_iIndex = 0;
 
 private:
+    mutable char m_aszTextureNames[kTextures][256] = {};
+    mutable bool m_bTextureNames = false;
+
     void ReadHead(const uint8_t* head);
     void WriteHead(uint8_t* head) const;
     void ReadRecords(RecordReader& reader, const std::string& name);

@@ -16,6 +16,8 @@
 #include "logic/Skill.h"
 #include "logic/ThingPresetCache.h"
 
+#include <algorithm>
+
 WorldLogic::WorldLogic() {
     delete g_pOptimizationPoints;
     g_pOptimizationPoints = new OptimizationPoints;
@@ -62,6 +64,10 @@ WorldLogic::~WorldLogic() {
     g_pDirectoryTable = nullptr;
     m_Shoots.Destroy();
     m_ItemHolders.Destroy();
+    for (Thing* thing : m_ReleasedThings) {
+        delete thing;
+    }
+    m_ReleasedThings.clear();
     clearAttributeOffsetTable();
     // What the world logic leaves alive until here: last, after everything that can hold a thing.
     delete m_pThingPresetCache;
@@ -108,6 +114,12 @@ void WorldLogic::Login(const char*, const char*) {}
 void WorldLogic::SendCommand(int32_t, int32_t, const uint8_t*, int32_t) {}
 
 void WorldLogic::SendValue(int32_t, int32_t) {}
+
+void WorldLogic::ReleaseThing(Thing* thing) {
+    if (std::find(m_ReleasedThings.begin(), m_ReleasedThings.end(), thing) == m_ReleasedThings.end()) {
+        m_ReleasedThings.push_back(thing);
+    }
+}
 
 void WorldLogic::FreeRaceMeshes() {
     for (int i = 0; i < Race::kPlayerRaces; ++i) {

@@ -12,6 +12,7 @@
 #include "platform/d3dx/d3dx8.h"
 
 #include <cstdint>
+#include <vector>
 
 class BallManager;
 class CreatureMesh;
@@ -57,6 +58,8 @@ public:
 
     // Detaches the race bodies from their composites and deletes all 64 creature meshes.
     void FreeRaceMeshes();
+    // Keeps a thing that has left every pile of the world until the world logic goes.
+    void ReleaseThing(Thing* thing);
 
     // The time fields that the player logic keeps: the last frame's elapsed seconds, the game time
     // (the sum of the frame times, read as "now" by steps, timed effects and the motion) and an
@@ -77,7 +80,7 @@ public:
     ThingPresetCache* m_pThingPresetCache = nullptr;
     ShootMap m_Shoots; // filled through AddShoot; entries belong to their users
     KnownCharacters* m_pCharacterNames = nullptr;
-
+    std::vector<Thing*> m_ReleasedThings; // owned
 private:
     // Deletes creature mesh i; a race whose base creature it is forgets it.
     void DeleteCreatureMesh(int index);

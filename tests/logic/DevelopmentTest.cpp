@@ -296,7 +296,7 @@ TEST_F(DevelopmentTest, LoadFactorFromTheCarriedWeight) {
     ASSERT_EQ(PlaceFromBackpack(Give(ring, 2)), 0);
     model->m_Load.fBase = 25.0f;
     model->m_Load.UpdateTotal();
-    model->m_pHolder = new ItemHolder;
+    ASSERT_NE(model->m_pHolder, nullptr);
     ThingPreset& held = Preset(32);
     held.m_uWeight = 3;
     model->m_pHolder->m_Things.Insert(new Thing(held, 3));

@@ -53,6 +53,36 @@ void FakeMeshObject::CopyFxPresets(PtrArray<CreatureEffect>& list) {
     }
 }
 
+namespace {
+
+std::string textureList(const int32_t* ids, int idCount) {
+    std::string list;
+    for (int i = 0; i < idCount; ++i) {
+        list += " " + std::to_string(ids[i]);
+    }
+    return list;
+}
+
+} // namespace
+
+void FakeMeshObject::LoadPartTextures(const char (*names)[256], int, const int32_t* ids, int idCount) {
+    m_Events.push_back("textures " + m_Name + textureList(ids, idCount) + (names != nullptr ? " named" : ""));
+}
+
+void FakeCreatureMesh::LoadPartTextures(const char (*names)[256], int nameCount, const int32_t* ids,
+                                        int idCount) {
+    std::string named;
+    for (int i = 0; names != nullptr && i < nameCount; ++i) {
+        named += std::string(" ") + names[i];
+    }
+    m_Events.push_back("textures" + textureList(ids, idCount) + named);
+}
+
+void FakeCreatureMesh::AttachToWeaponBone(int bone, MeshObject* object) {
+    const auto* named = dynamic_cast<FakeMeshObject*>(object);
+    m_Events.push_back("attach " + std::to_string(bone) + " " + (named != nullptr ? named->Name() : "?"));
+}
+
 MeshObject* FakeMeshFactory::LoadMesh(const char* path, int kind) {
     Note(std::string("load ") + path + " kind " + std::to_string(kind));
     if (kind == MeshFactory::kAnimated) {

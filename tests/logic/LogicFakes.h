@@ -29,9 +29,19 @@ public:
     void RestoreDeviceObjects(int composite) override { m_Events.push_back(restoreEvent(m_Name, composite)); }
     // One fresh effect per name of boneEffects.
     void CopyFxPresets(PtrArray<CreatureEffect>& list) override;
+    void SetTransform(const D3DXMATRIX& matrix, float scale) override {
+        world = matrix;
+        m_Events.push_back("transform " + m_Name + " " + std::to_string(scale));
+    }
+    void SetDrawOptions(uint8_t a, uint8_t b) override {
+        m_Events.push_back("draw options " + m_Name + " " + std::to_string(a) + " " + std::to_string(b));
+    }
+    void LoadPartTextures(const char (*names)[256], int nameCount, const int32_t* ids, int idCount) override;
+    void Render() override { m_Events.push_back("render " + m_Name); }
     const std::string& Name() const { return m_Name; }
 
     std::vector<std::string> boneEffects;
+    D3DXMATRIX world;
 
 protected:
     EventList& m_Events;
@@ -46,6 +56,33 @@ public:
     void ReleaseDeviceObjects() override { m_Events.push_back("release " + m_Name); }
     void RestoreDeviceObjects(int composite) override { m_Events.push_back(restoreEvent(m_Name, composite)); }
     void CopyFxPresets(PtrArray<CreatureEffect>&) override { m_Events.push_back("copy effects " + m_Name); }
+    void SetTransform(const D3DXMATRIX& matrix, float scale) override {
+        world = matrix;
+        m_Events.push_back("transform " + std::to_string(scale));
+    }
+    void SetDrawOptions(uint8_t a, uint8_t b) override {
+        m_Events.push_back("draw options " + std::to_string(a) + " " + std::to_string(b));
+    }
+    void LoadPartTextures(const char (*names)[256], int nameCount, const int32_t* ids, int idCount) override;
+    void Render() override { m_Events.push_back("render " + m_Name); }
+    void SetCurrentMesh(CCreatureParams*) override { m_Events.push_back("current mesh"); }
+    void SetCurrentFrame(int frame) override { m_Events.push_back("frame " + std::to_string(frame)); }
+    // Moves the frame by the frame step and reports no blending.
+    int AdvanceAnimation(uint8_t* blending, int32_t* frame, CSoundItemOwner* owner, uint8_t wrap) override {
+        *blending = 0;
+        *frame += frameStep;
+        advanceOwner = owner;
+        m_Events.push_back("advance " + std::to_string(*frame) + (wrap ? " wrap" : " hold"));
+        return *frame;
+    }
+    void ClearSlotPointers() override { m_Events.push_back("clear slots"); }
+    void AttachToWeaponBone(int bone, MeshObject* object) override;
+    void DetachFromWeaponBone(int bone) override { m_Events.push_back("detach " + std::to_string(bone)); }
+    // Bone b sits at (b + 1, 0, 0) in the world.
+    bool GetWeaponBoneMatrix(int bone, D3DXMATRIX& matrix) override {
+        D3DXMatrixTranslation(&matrix, static_cast<float>(bone + 1), 0.0f, 0.0f);
+        return true;
+    }
     void PlayAnimation(int animation, int mode) override {
         m_Events.push_back("play " + std::to_string(animation) + " " + std::to_string(mode));
     }
@@ -84,6 +121,8 @@ public:
     D3DXVECTOR3 boundsMax{0.5f, 2.0f, 0.5f};
     // What it was told.
     int frameStep = -1;
+    D3DXMATRIX world;
+    CSoundItemOwner* advanceOwner = nullptr;
     uint32_t partMask = 0;
     int lastPoseAnimation = -1;
     int lastPoseFrame = -1;
@@ -105,6 +144,14 @@ public:
     }
     void Stop() override { m_Events.push_back("stop " + m_Name); }
     void Reset() override { m_Events.push_back("reset " + m_Name); }
+    int State() const override { return state; }
+    void Restart() override { m_Events.push_back("restart " + m_Name); }
+    void Update(const D3DXMATRIX* placement, int milliseconds) override {
+        m_Events.push_back("update " + m_Name + (placement != nullptr ? " placed " : " ") +
+                           std::to_string(milliseconds));
+    }
+
+    int state = 0;
 
 private:
     EventList& m_Events;

@@ -131,7 +131,7 @@ TEST_F(ModelTest, DestroysInOrder) {
     model->m_pFxList->Append(new FakeCreatureEffect(services.events, "bone effect 1"));
     model->m_pFxList->Append(new FakeCreatureEffect(services.events, "bone effect 2"));
     model->m_pCfxManager = new FakeCompoundEffects(services.events, "compound effects");
-    model->m_pHolder = new ItemHolder;
+    ASSERT_NE(model->m_pHolder, nullptr);
     model->m_TimedEffects.Insert(new TimedEffect{4, 9.0f, {}, {}, 1.0f});
     model->m_Worn.Insert(new Thing(*world->m_pThingPresetCache->Get(demo::kPresetSword), 44));
     services.events.clear();

@@ -23,7 +23,7 @@ public:
     void ProcessRecord(RecordReader&, float) override {}
     void Step(float) override {}
     void Render(float) override {}
-    void Die() override {}
+    int Die() override { return 0; }
 };
 
 // A window that notes the events it gets in a shared log ("name event") and answers them as told.

@@ -21,7 +21,7 @@ namespace {
 // The world under the pointer: a creature and a pile, each on a screen rectangle.
 struct World {
     StubCreature wolf{100};
-    ItemHolder pile;
+    ItemHolder pile{nullptr, 0.0f, 0.0f, 0.0f, nullptr};
     FRect wolfRect{300, 300, 340, 340};
     FRect pileRect{500, 300, 540, 340};
     int picks = 0;

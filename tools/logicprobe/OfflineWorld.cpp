@@ -28,7 +28,7 @@ void ProbeCreature::Step(float elapsed) {
 }
 
 OfflineWorld::OfflineWorld(int32_t localType, const D3DXVECTOR3& position) {
-    m_ItemHolders.SetSentinel(new ItemHolder);
+    m_ItemHolders.SetSentinel(new ItemHolder(this, 0.0f, 0.0f, 0.0f, nullptr));
     m_Shoots.SetSentinel(new Shoot);
     m_Mobs.SetSentinel(new ProbeCreature(this, 0, 0, D3DXVECTOR3(0.0f, 0.0f, 0.0f)));
     m_pMapBoxes = &m_Ground;

@@ -22,7 +22,10 @@ public:
     void ProcessRecord(RecordReader& reader, float elapsed) override;
     void Step(float elapsed) override;
     void Render(float) override {}
-    void Die() override { m_bActive = 0; }
+    int Die() override {
+        m_bActive = 0;
+        return 0;
+    }
 };
 
 // One send through slot 7, 10 or 11.

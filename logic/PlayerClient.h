@@ -1,0 +1,30 @@
+#pragma once
+// PlayerClient: the local player and its shadow copy. Its steps come from the input through the action
+// system; every frame it keeps its 20-second cycle, the world limits, the load rule and the used-up
+// things, and its death carries the experience penalty.
+
+#include "logic/Model.h"
+
+class PlayerClient : public Model {
+public:
+    static constexpr int kRecordSize = 24;
+    static constexpr float kCycleSeconds = 20.0f;
+
+    // Skills 3 to 7 with their level steps; id 65201; position and ring at the start position.
+    explicit PlayerClient(WorldLogic* owner);
+
+    // The 24-byte position record {position, velocity}, then the motion update. A record cut short
+    // changes nothing and fails the reader.
+    void ProcessRecord(RecordReader& reader, float elapsed) override;
+    void Step(float elapsed) override;
+    void Render(float elapsed) override;
+    // The held items again, always.
+    void RenderAttachments() override;
+    // Nothing while dead; otherwise the pools, timed effects, experience penalty, own holder, death
+    // step, dangerous ground, Hand To Hand again, combat left and the appearance to rebuild. The death
+    // step's answer (0 while dead).
+    int Die() override;
+
+    // The experience penalty of a death at the creature's level.
+    void ApplyDeathPenalty();
+};
