@@ -1,7 +1,8 @@
 #pragma once
 // Connects the game model to the client: its services (until the chat window exists, every text meant
-// for it goes to the debug output), the start parameters of character creation at start-up and the
-// races' share of device loss.
+// for it goes to the debug output; the mesh factory over the models, for the mesh cache and the races),
+// the start parameters of character creation at start-up, the races' share of device loss, and the
+// frame's look pitch and the music's combat question, which read the local player.
 
 #include "engine/FrameHooks.h"
 #include "engine/StartupHooks.h"

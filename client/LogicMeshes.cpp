@@ -1,0 +1,329 @@
+#include "client/LogicMeshes.h"
+
+#include "engine/EngineGlobals.h"
+#include "engine/Log.h"
+#include "fx/FxManager.h"
+#include "logic/CreatureEffect.h"
+#include "models/CreatureAnimation.h"
+#include "models/CreatureEffect.h"
+#include "models/CreatureObject.h"
+#include "models/MeshFile.h"
+#include "models/PointBody.h"
+#include "models/StaticObject.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The models' number of a held-item bone (0 weapon bone I, 1 weapon bone II, 2 two-handed) from the
+// game model's (0 weapon bone II, 1 weapon bone I, 2 two-handed).
+int modelsBone(int bone) {
+    constexpr int kBones[] = {1, 0, 2};
+    return bone >= 0 && bone < 3 ? kBones[bone] : -1;
+}
+
+// The copies of the object's bone effects. The game model takes them once the effects have their
+// adapter; until then the copies are given back.
+void copyBoneEffects(CMeshObject& object, PtrArray<CreatureEffect>&) {
+    std::vector<CCreatureEffect*> copies;
+    object.CopyFxPresets(copies);
+    for (CCreatureEffect* copy : copies) {
+        delete copy;
+    }
+}
+
+// Binds the textures unless every material already shows the texture of its id (the texture manager
+// counts a reference at every bind).
+void bindPartTextures(CMeshObject& object, const char (*names)[256], int nameCount, const int32_t* ids,
+                      int idCount) {
+    const MeshMaterial* materials = object.GetMaterials();
+    const int count = std::min(object.GetMaterialCount(), idCount);
+    bool bound = true;
+    for (int j = 0; j < count && bound; ++j) {
+        bound = ids[j] == 0 || materials[j].iTextureId == ids[j];
+    }
+    if (!bound) {
+        object.LoadPartTextures(names, nameCount, ids, idCount);
+    }
+}
+
+void setTransform(CMeshObject& object, const D3DXMATRIX& world, float scale) {
+    object.SetTransform(world, scale);
+}
+
+// The composition's operations are not offered by the models yet: one log line for the first call.
+void notComposing(const char* operation) {
+    static bool logged = false;
+    if (!logged) {
+        logged = true;
+        logDebug("Mesh seam: the models do not compose creatures yet; %s and the other composition calls "
+                 "are skipped\n",
+                 operation);
+    }
+}
+
+// Gives a fresh creature object the device; the object is wrapped even when the load fails.
+std::unique_ptr<CCreatureObject> newCreatureObject() {
+    auto creature = std::make_unique<CCreatureObject>(0);
+    creature->SetDevice(g_pD3DDevice);
+    return creature;
+}
+
+} // namespace
+
+CMeshObject* modelObjectOf(MeshObject* object) {
+    if (auto* creature = dynamic_cast<ModelCreatureMesh*>(object)) {
+        return creature->Object();
+    }
+    if (auto* rigid = dynamic_cast<ModelMeshObject*>(object)) {
+        return rigid->Object();
+    }
+    return nullptr;
+}
+
+// ---- rigid objects ----
+
+ModelMeshObject::ModelMeshObject(std::unique_ptr<CStaticObject> object) : m_pObject(std::move(object)) {}
+
+ModelMeshObject::~ModelMeshObject() = default;
+
+void ModelMeshObject::ReleaseDeviceObjects() {
+    m_pObject->ReleaseVertexBuffers();
+}
+
+void ModelMeshObject::RestoreDeviceObjects(int composite) {
+    m_pObject->RecreateVertexBuffers(composite);
+}
+
+void ModelMeshObject::CopyFxPresets(PtrArray<CreatureEffect>& list) {
+    copyBoneEffects(*m_pObject, list);
+}
+
+void ModelMeshObject::SetTransform(const D3DXMATRIX& world, float scale) {
+    setTransform(*m_pObject, world, scale);
+}
+
+void ModelMeshObject::SetDrawOptions(uint8_t a, uint8_t b) {
+    m_pObject->SetDrawOptions(a, b);
+}
+
+void ModelMeshObject::LoadPartTextures(const char (*names)[256], int nameCount, const int32_t* ids,
+                                       int idCount) {
+    bindPartTextures(*m_pObject, names, nameCount, ids, idCount);
+}
+
+void ModelMeshObject::Render() {
+    m_pObject->Render();
+}
+
+// ---- creatures ----
+
+ModelCreatureMesh::ModelCreatureMesh(std::unique_ptr<CCreatureObject> object)
+    : m_pObject(std::move(object)) {}
+
+ModelCreatureMesh::~ModelCreatureMesh() = default;
+
+void ModelCreatureMesh::ReleaseDeviceObjects() {
+    m_pObject->ReleaseVertexBuffers();
+}
+
+void ModelCreatureMesh::RestoreDeviceObjects(int composite) {
+    m_pObject->RecreateVertexBuffers(composite);
+}
+
+void ModelCreatureMesh::CopyFxPresets(PtrArray<CreatureEffect>& list) {
+    copyBoneEffects(*m_pObject, list);
+}
+
+void ModelCreatureMesh::SetTransform(const D3DXMATRIX& world, float scale) {
+    setTransform(*m_pObject, world, scale);
+}
+
+void ModelCreatureMesh::SetDrawOptions(uint8_t a, uint8_t b) {
+    m_pObject->SetDrawOptions(a, b);
+}
+
+void ModelCreatureMesh::LoadPartTextures(const char (*names)[256], int nameCount, const int32_t* ids,
+                                         int idCount) {
+    bindPartTextures(*m_pObject, names, nameCount, ids, idCount);
+}
+
+void ModelCreatureMesh::Render() {
+    m_pObject->Render();
+}
+
+void ModelCreatureMesh::PlayAnimation(int animation, int mode) {
+    m_pObject->PlayAnimation(animation, mode);
+}
+
+void ModelCreatureMesh::SetBlendTime(int milliseconds) {
+    m_pObject->SetBlendTime(milliseconds);
+}
+
+void ModelCreatureMesh::SetFrameStep(int milliseconds) {
+    m_pObject->SetFrameStep(milliseconds);
+}
+
+int ModelCreatureMesh::GetAnimationLength(int animation) {
+    return m_pObject->GetAnimationLength(animation);
+}
+
+int ModelCreatureMesh::GetAnimationEventTimes(int animation, int32_t* times, int capacity) {
+    const CreatureAnimation* record = m_pObject->FindAnimation(animation);
+    if (record == nullptr) {
+        return 0;
+    }
+    int count = 0;
+    for (const AnimationEffectEvent& event : record->GetEffectEvents()) {
+        if (count >= capacity) {
+            break;
+        }
+        times[count++] = event.iFrame;
+    }
+    return count;
+}
+
+int ModelCreatureMesh::PoseAndGetMarkerPoints(int animation, int frame, float* xyz, int capacity) {
+    MeshPointSet** sets = nullptr;
+    int count = 0;
+    if (!m_pObject->PoseAndGetMarkerPoints(animation, frame, &sets, &count)) {
+        return 0;
+    }
+    int written = 0;
+    for (int i = 0; i < count && written < capacity; ++i) {
+        if (sets[i] == nullptr || sets[i]->Points.empty()) {
+            continue;
+        }
+        const D3DXVECTOR3& point = sets[i]->Points.front();
+        xyz[3 * written] = point.x;
+        xyz[3 * written + 1] = point.y;
+        xyz[3 * written + 2] = point.z;
+        ++written;
+    }
+    return written;
+}
+
+void ModelCreatureMesh::GetPoseBounds(D3DXVECTOR3& minimum, D3DXVECTOR3& maximum) {
+    m_pObject->GetPoseBounds(&minimum, &maximum);
+}
+
+bool ModelCreatureMesh::IsLoaded() {
+    return m_pObject->IsLoaded();
+}
+
+void ModelCreatureMesh::SetPartMask(uint32_t mask) {
+    m_pObject->SetPartMask(mask);
+}
+
+void ModelCreatureMesh::SetPartInjury(int partSlot, int kind, int level) {
+    m_pObject->SetPartInjury(partSlot, kind, level);
+}
+
+// Composite bodies are not composed yet: the creature draws its own mesh.
+void ModelCreatureMesh::NullCurrentMesh() {}
+
+void ModelCreatureMesh::SetCurrentMesh(CCreatureParams*) {}
+
+void ModelCreatureMesh::FreeGeometry() {
+    notComposing("FreeGeometry");
+}
+
+void ModelCreatureMesh::FreeMaterials() {
+    notComposing("FreeMaterials");
+}
+
+void ModelCreatureMesh::SetPartMeshes(const PtrArray<CreatureMesh>&) {
+    notComposing("SetPartMeshes");
+}
+
+void ModelCreatureMesh::SetCurrentFrame(int frame) {
+    m_pObject->SetCurrentFrame(frame);
+}
+
+// The sound owner is not the models' business: the player logic plays the frame sounds.
+int ModelCreatureMesh::AdvanceAnimation(uint8_t* blending, int32_t* frame, CSoundItemOwner*, uint8_t wrap) {
+    return m_pObject->AdvanceAnimation(blending, frame, 0, wrap);
+}
+
+void ModelCreatureMesh::ClearSlotPointers() {
+    m_pObject->ClearSlotPointers();
+}
+
+void ModelCreatureMesh::AttachToWeaponBone(int bone, MeshObject* object) {
+    CMeshObject* held = modelObjectOf(object);
+    switch (modelsBone(bone)) {
+    case 0:
+        m_pObject->AttachToWeaponBoneI(held);
+        break;
+    case 1:
+        m_pObject->AttachToWeaponBoneII(held);
+        break;
+    case 2:
+        m_pObject->AttachToTwoHandedBone(held);
+        break;
+    default:
+        break;
+    }
+}
+
+void ModelCreatureMesh::DetachFromWeaponBone(int bone) {
+    switch (modelsBone(bone)) {
+    case 0:
+        m_pObject->DetachFromWeaponBoneI();
+        break;
+    case 1:
+        m_pObject->DetachFromWeaponBoneII();
+        break;
+    case 2:
+        m_pObject->DetachFromTwoHandedBone();
+        break;
+    default:
+        break;
+    }
+}
+
+bool ModelCreatureMesh::GetWeaponBoneMatrix(int bone, D3DXMATRIX& matrix) {
+    return m_pObject->GetWeaponBoneMatrix(modelsBone(bone), &matrix);
+}
+
+// ---- the factory ----
+
+MeshObject* ModelMeshFactory::LoadMesh(const char* path, int kind) {
+    MeshObject* object = nullptr;
+    CMeshObject* model = nullptr;
+    if (kind != MeshFactory::kAnimated) {
+        auto rigid = std::make_unique<CStaticObject>(0);
+        model = rigid.get();
+        object = new ModelMeshObject(std::move(rigid));
+    } else {
+        auto creature = std::make_unique<CCreatureObject>(0);
+        model = creature.get();
+        object = new ModelCreatureMesh(std::move(creature));
+    }
+    model->SetDevice(g_pD3DDevice);
+    if (!model->LoadFromArchive(path, 0, -1, -1)) {
+        logDebug("Mesh cache: \"%s\" did not load; its object stays empty\n", path);
+        return object;
+    }
+    model->ReloadPartPoints();
+    loadMeshFxPresets(path, model, &g_FxManager);
+    return object;
+}
+
+CreatureMesh* ModelMeshFactory::LoadCreatureProject(const char* path) {
+    std::unique_ptr<CCreatureObject> creature = newCreatureObject();
+    if (!creature->LoadProject(path, 1)) {
+        logDebug("Mesh cache: the creature project \"%s\" did not load; its object stays empty\n", path);
+    }
+    return new ModelCreatureMesh(std::move(creature));
+}
+
+CreatureMesh* ModelMeshFactory::LoadRacePart(const char* path, int meshId) {
+    std::unique_ptr<CCreatureObject> creature = newCreatureObject();
+    // Value 1: a part feeds compositions only and gets no buffers of its own.
+    if (!creature->LoadFromArchive(path, 1, meshId, -1)) {
+        logDebug("Mesh cache: the race part \"%s\" did not load; its object stays empty\n", path);
+    }
+    return new ModelCreatureMesh(std::move(creature));
+}
