@@ -43,7 +43,8 @@ OptimizationPoint::OptimizationPoint(const char* name) {
 }
 
 int OptimizationPoint::Stop() {
-    iTotal += iStart;
+    // Between two frame resets the sum may pass the int32 range: it wraps as the 32-bit sum does.
+    iTotal = static_cast<int32_t>(static_cast<uint32_t>(iTotal) + static_cast<uint32_t>(iStart));
     return ++iEndCount;
 }
 

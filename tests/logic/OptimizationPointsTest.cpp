@@ -92,3 +92,11 @@ TEST(OptimizationPointsTest, LongNamesAreCutAndKeepTheirPoint) {
     }
     EXPECT_EQ(order, (std::vector<std::string>{name.substr(0, 63), "Zulu", "Alpha"}));
 }
+
+TEST(OptimizationPointTest, TheTotalWrapsAsA32BitSum) {
+    OptimizationPoint point("Wrap");
+    point.iTotal = INT32_MAX - 5;
+    point.iStart = 10;
+    EXPECT_EQ(point.Stop(), 1);
+    EXPECT_EQ(point.iTotal, INT32_MIN + 4);
+}
