@@ -7,14 +7,18 @@
 #include "logic/LogicServices.h"
 #include "logic/Race.h"
 #include "logic/StartRaceParameters.h"
+#include "net/ChatOutput.h"
+#include "net/NetLogicServices.h"
 #include "sound/BackgroundMusic.h"
 
 void wireLogicServices() {
     LogicServices services;
     services.chatOutput = showGameText;
+    addNetLogicServices(services);
     setLogicServices(services);
     static ModelMeshFactory factory;
     setMeshFactory(&factory);
+    setNetChatOutput(showGameText);
 }
 
 void wireLogicStartup(StartupHooks& hooks) {

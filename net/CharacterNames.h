@@ -1,0 +1,69 @@
+#pragma once
+// CharacterNames: the known characters (name and title by character id, filled from the server's
+// records) and the names-check word list of character creation, which nothing fills. The world logic
+// makes the one object through LogicServices, saves it and deletes it at exit.
+
+#include "logic/KnownCharacters.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+class RecordReader;
+class WorldLogic;
+
+// One 52-byte name record: id, name (16 bytes) and title (32 bytes), both kept terminated.
+struct NameRecord {
+    static constexpr size_t kBytes = 52;
+
+    int32_t id = 0;
+    char name[KnownCharacters::kNameSize] = {};
+    char title[KnownCharacters::kTitleSize] = {};
+};
+
+class CharacterNames : public KnownCharacters {
+public:
+    explicit CharacterNames(WorldLogic* logic);
+
+    // Files the record; equal ids stand side by side. Id 0 (the empty entry's key) is not filed.
+    void Add(int32_t id, const char* name, const char* title) override;
+    // The name (16 bytes) and title (32 bytes) of the id, or two empty texts.
+    void GetName(int32_t id, char* name, char* title) override;
+    // Writes the names-check word list to "miaumiau.dat" in the "ChatMainDirectory" directory.
+    void Save() override;
+
+    // The same with the answer: 1 for a known id other than 0, else 0.
+    int GetName(char* name, char* title, int32_t id) const;
+    // The known record of the id, or null.
+    const NameRecord* Find(int32_t id) const;
+    // The id of the first known character, in ascending id order, whose name equals the name without
+    // regard to case; 0 when none.
+    int32_t IdByName(const char* name) const;
+    // Record 34: files the introduced character unless known, then shows "<name> <title> has
+    // introduced herself|himself to you.\n" from the stored entry. The reader moves past the 52 bytes;
+    // a record cut short adds and shows nothing and leaves the reader failed.
+    void OnIntroduction(RecordReader& reader);
+    // 1 when the text contains no listed word, else 0.
+    int CheckText(const char* text) const;
+    // 1 when the own player's name or title contains a listed word, else 0.
+    int CheckOwnName() const;
+    // Empties the known characters (entering the world).
+    void Clear() { m_Known.clear(); }
+    int Count() const { return static_cast<int>(m_Known.size()); }
+    // The names-check list; the client fills nothing into it.
+    void AddCheckWord(int32_t id, const char* word);
+
+private:
+    bool HasListedWord(const char* text) const;
+
+    WorldLogic* m_pLogic;
+    std::multimap<int32_t, NameRecord> m_Known;
+    std::multimap<int32_t, NameRecord> m_CheckWords;
+};
+
+// "You have introduced yourself to <display name>.\n" in style 0 with the id.
+void showIntroducedYourself(int32_t id);
+// Builds the path of the chat's main file and discards it, as the world logic's constructor does.
+void makeChatFilePath();
+// Raises byte i of a saved word by this amount (modulo 256).
+extern const uint8_t g_aucNamesCheckShift[16];

@@ -1,0 +1,255 @@
+// Known characters, introductions and the known-characters list on the offline world, with records from
+// the test server's builders; the names-check list and its file; the game model's entries.
+
+#include "tests/net/NetTextsFixture.h"
+
+#include "logic/DirectoryTable.h"
+#include "logic/RecordReader.h"
+#include "logic/WorldLogic.h"
+#include "net/Enemies.h"
+#include "net/Introductions.h"
+#include "tools/testserver/ReportRecords.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using testserver::KnownCharacter;
+
+// A record's body: the builder's bytes after the type byte.
+std::vector<uint8_t> body(const std::vector<uint8_t>& record) {
+    return std::vector<uint8_t>(record.begin() + 1, record.end());
+}
+
+class CharacterNamesTest : public NetTextsTest {};
+
+TEST_F(CharacterNamesTest, GetNameCopiesWithinTheFieldsAndAnswersZeroForUnknownIds) {
+    char name[KnownCharacters::kNameSize];
+    char title[KnownCharacters::kTitleSize];
+    EXPECT_EQ(names->GetName(name, title, kKnown), 1);
+    EXPECT_STREQ(name, "lowKnown");
+    EXPECT_STREQ(title, "the Quiet");
+    std::memset(name, 'x', sizeof(name));
+    std::memset(title, 'x', sizeof(title));
+    EXPECT_EQ(names->GetName(name, title, 0), 0);
+    EXPECT_STREQ(name, "");
+    EXPECT_STREQ(title, "");
+    EXPECT_EQ(names->GetName(name, title, kUnknown), 0);
+    // Names and titles from the wire are cut to their fields and always terminated.
+    names->Add(4100, "SixteenCharsName!!", std::string(40, 'T').c_str());
+    EXPECT_EQ(names->GetName(name, title, 4100), 1);
+    EXPECT_EQ(std::string(name), "SixteenCharsNam");
+    EXPECT_EQ(std::string(title), std::string(31, 'T'));
+    // Id 0 is the empty entry's key: never filed.
+    const int count = names->Count();
+    names->Add(0, "Nobody", "");
+    EXPECT_EQ(names->Count(), count);
+}
+
+TEST_F(CharacterNamesTest, IdByNameIsCaseBlindInAscendingIdOrderAndKeepsTheStoredCase) {
+    names->Add(4200, "MiXeD", "");
+    names->Add(4150, "mixed", "");
+    EXPECT_EQ(names->IdByName("MIXED"), 4150);
+    EXPECT_EQ(names->IdByName("nobody"), 0);
+    char name[16];
+    char title[32];
+    names->GetName(name, title, 4200);
+    EXPECT_STREQ(name, "MiXeD");
+}
+
+TEST_F(CharacterNamesTest, ASecondIntroductionShowsTheStoredEntryAndTheReaderMovesPast52Bytes) {
+    std::vector<uint8_t> bytes = body(testserver::introductionRecord({kFemale, "Mira", "of the Reeds"}));
+    bytes.push_back(0x5A);
+    RecordReader first(bytes.data(), bytes.size());
+    names->OnIntroduction(first);
+    EXPECT_EQ(first.Position(), 52u);
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_EQ(Calls()[0], (ChatCall{"Mira of the Reeds has introduced herself to you.\n", 0, kFemale}));
+    Calls().clear();
+    std::vector<uint8_t> again = body(testserver::introductionRecord({kFemale, "Impostor", "the New"}));
+    RecordReader second(again.data(), again.size());
+    names->OnIntroduction(second);
+    EXPECT_EQ(second.Position(), 52u);
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_EQ(Calls()[0].text, "Mira of the Reeds has introduced herself to you.\n");
+    // Not type 3, or no creature at all: himself.
+    Calls().clear();
+    for (int32_t id : {kRaceCreature, kUnknown}) {
+        std::vector<uint8_t> other = body(testserver::introductionRecord({id, "Tor", "Smith"}));
+        RecordReader reader(other.data(), other.size());
+        names->OnIntroduction(reader);
+    }
+    ASSERT_EQ(Calls().size(), 2u);
+    EXPECT_EQ(Calls()[0], (ChatCall{"Tor Smith has introduced himself to you.\n", 0, kRaceCreature}));
+    EXPECT_EQ(Calls()[1], (ChatCall{"Tor Smith has introduced himself to you.\n", 0, kUnknown}));
+}
+
+TEST_F(CharacterNamesTest, AnIntroductionCutShortAddsAndShowsNothing) {
+    std::vector<uint8_t> bytes = body(testserver::introductionRecord({4300, "Cut", "Short"}));
+    bytes.resize(40);
+    RecordReader reader(bytes.data(), bytes.size());
+    const int count = names->Count();
+    names->OnIntroduction(reader);
+    EXPECT_TRUE(reader.Failed());
+    EXPECT_EQ(names->Count(), count);
+    EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(CharacterNamesTest, TheNamesCheckFindsLongWordsAnywhereAndShortWordsOnlyWhole) {
+    EXPECT_EQ(names->CheckText("anything at all"), 1);
+    EXPECT_EQ(names->CheckOwnName(), 0);
+    names->AddCheckWord(1, "dark");
+    names->AddCheckWord(2, "ass");
+    const struct {
+        const char* text;
+        int clean;
+    } cases[] = {{"Darkness", 0}, {"the DARK one", 0}, {"Bass player", 1},
+                 {"ass", 0},      {"an ass here", 0},  {"Lass", 1},
+                 {"", 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(names->CheckText(c.text), c.clean) << c.text;
+    }
+    std::memcpy(g_pPlayer->m_szTitle, "the Dark", 9);
+    EXPECT_EQ(names->CheckOwnName(), 1);
+}
+
+TEST_F(CharacterNamesTest, SaveWritesTheNamesCheckListToMiaumiau) {
+    // The directory key is relative ("chat\\"), as in the game directory, where the client runs.
+    std::string directory;
+    ASSERT_TRUE(g_pDirectoryTable->GetPath("ChatMainDirectory", directory));
+    EXPECT_EQ(directory, "chat\\");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path(""));
+    struct Back {
+        std::filesystem::path path;
+        ~Back() { std::filesystem::current_path(path); }
+    } back{before};
+    const std::string path = dir.path("chat/miaumiau.dat");
+    std::filesystem::create_directories(dir.path("chat"));
+    names->Save();
+    std::ifstream empty(path, std::ios::binary);
+    const std::vector<uint8_t> emptyBytes((std::istreambuf_iterator<char>(empty)), {});
+    EXPECT_EQ(emptyBytes, (std::vector<uint8_t>{0, 0, 0, 0}));
+    names->AddCheckWord(7, "ab");
+    names->Save();
+    std::ifstream one(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(one)), {});
+    ASSERT_EQ(bytes.size(), 4u + 20u);
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_EQ(bytes[4], 7);
+    EXPECT_EQ(bytes[8], static_cast<uint8_t>('a' + g_aucNamesCheckShift[0]));
+    EXPECT_EQ(bytes[9], static_cast<uint8_t>('b' + g_aucNamesCheckShift[1]));
+    EXPECT_EQ(bytes[23], g_aucNamesCheckShift[15]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The known-characters list and record 99
+
+std::vector<KnownCharacter> characters(int count) {
+    std::vector<KnownCharacter> list;
+    for (int i = 0; i < count; ++i) {
+        list.push_back({5000 + i, "Char" + std::to_string(i), "Title"});
+    }
+    return list;
+}
+
+TEST_F(CharacterNamesTest, AKnownListChunkOfFewerThanTenEntriesEndsTheStage) {
+    const struct {
+        int entries;
+        bool ended;
+        int32_t last;
+    } cases[] = {{0, true, 1},     {9, true, 1},      {10, false, 5009},
+                 {10, true, 5009}, {11, false, 5010}, {3, false, 1}};
+    for (const auto& c : cases) {
+        names->Clear();
+        const std::vector<uint8_t> bytes = testserver::knownCharactersList(characters(c.entries), c.ended);
+        RecordReader reader(bytes.data(), bytes.size());
+        int32_t last = -7;
+        CIntroductions::ReadKnownList(names, reader, &last);
+        EXPECT_EQ(last, c.last) << c.entries;
+        EXPECT_EQ(names->Count(), c.entries) << c.entries;
+        EXPECT_FALSE(reader.Failed());
+        EXPECT_EQ(reader.Remaining(), 0u);
+    }
+}
+
+TEST_F(CharacterNamesTest, AKnownListCutInsideAnEntryKeepsTheWholeEntriesAndFailsTheReader) {
+    names->Clear();
+    std::vector<uint8_t> bytes = testserver::knownCharactersList(characters(3), false);
+    bytes.resize(bytes.size() - 20);
+    RecordReader reader(bytes.data(), bytes.size());
+    int32_t last = 0;
+    CIntroductions::ReadKnownList(names, reader, &last);
+    EXPECT_EQ(names->Count(), 2);
+    EXPECT_TRUE(reader.Failed());
+    EXPECT_EQ(last, 1);
+}
+
+TEST_F(CharacterNamesTest, RecordNinetyNineAddsWithoutLookingAndShowsNothing) {
+    const std::vector<uint8_t> bytes = body(testserver::knownCharacterRecord({kKnown, "Again", "Twice"}));
+    RecordReader reader(bytes.data(), bytes.size());
+    const int count = names->Count();
+    CIntroductions::ReadIntroductions(names, reader);
+    EXPECT_EQ(names->Count(), count + 1);
+    EXPECT_EQ(reader.Position(), 52u);
+    EXPECT_TRUE(Calls().empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The game model's entries
+
+TEST_F(CharacterNamesTest, TheEntriesAnswerTheGameModel) {
+    const LogicServices& services = logicServices();
+    ASSERT_NE(services.getDisplayName, nullptr);
+    char name[32];
+    services.getDisplayName(kKnown, name, sizeof(name));
+    EXPECT_STREQ(name, "lowKnown");
+    services.getDisplayName(kWolf, name, 4);
+    EXPECT_STREQ(name, "Wol") << "cut to the capacity";
+    services.showIntroducedYourself(kKnown);
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_EQ(Calls()[0], (ChatCall{"You have introduced yourself to lowKnown.\n", 0, kKnown}));
+    // Every creature of the world has its introductions and enemies.
+    EXPECT_NE(world->Local()->m_pIntroductions, nullptr);
+    EXPECT_NE(world->Local()->m_pEnemies, nullptr);
+    testing::internal::CaptureStdout();
+    world.reset();
+    World() = nullptr;
+    g_pPlayer = nullptr;
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Gracz 0 przestal byc wrogiem\n"), std::string::npos);
+}
+
+TEST(EnemiesTest, AddRaisesLevelsIsEnemyAndTickLetsThemGo) {
+    testing::internal::CaptureStdout();
+    {
+        CEnemies enemies(nullptr);
+        EXPECT_EQ(enemies.Add(7, 0), 0);
+        EXPECT_EQ(enemies.Count(), 0);
+        EXPECT_EQ(enemies.Add(7, 1), 1);
+        EXPECT_EQ(enemies.Find(7)->level, 1);
+        EXPECT_EQ(enemies.Add(7, 5), 5);
+        EXPECT_EQ(enemies.Find(7)->level, 2);
+        EXPECT_EQ(enemies.Add(7, 50), 50);
+        EXPECT_EQ(enemies.Find(7)->level, 3);
+        EXPECT_EQ(enemies.Add(7, 50), 50);
+        EXPECT_EQ(enemies.Find(7)->level, 3);
+        EXPECT_EQ(enemies.Add(7, 5), 10);
+        EXPECT_EQ(enemies.IsEnemy(7, 9), 0);
+        EXPECT_EQ(enemies.IsEnemy(8, 9), 9);
+        for (int i = 0; i < 10; ++i) {
+            enemies.Tick();
+        }
+        EXPECT_EQ(enemies.Count(), 1);
+        enemies.Tick();
+        EXPECT_EQ(enemies.Count(), 0);
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Zostales wrogiem 7 na poziomie 3\n"), std::string::npos);
+    EXPECT_NE(out.find("Uderzyles swojego wroga 7\n"), std::string::npos);
+    EXPECT_NE(out.find("Gracz 7 przestal byc wrogiem\nGracz 0 przestal byc wrogiem\n"), std::string::npos);
+}
+
+} // namespace
