@@ -46,3 +46,23 @@ D3DXVECTOR3 fxRotateXYZ(const D3DXVECTOR3& vector, const D3DXVECTOR3& angles) {
     D3DXVec3TransformCoord(&turned, &vector, &x);
     return turned;
 }
+
+D3DXMATRIX fxTurnYOnto(const D3DXVECTOR3& direction) {
+    D3DXMATRIX turn;
+    D3DXMatrixIdentity(&turn);
+    const float length = D3DXVec3Length(&direction);
+    if (length <= 0.0f) {
+        return turn;
+    }
+    const D3DXVECTOR3 d = direction / length;
+    const D3DXVECTOR3 y(0.0f, 1.0f, 0.0f);
+    D3DXVECTOR3 axis;
+    D3DXVec3Cross(&axis, &y, &d);
+    if (D3DXVec3Length(&axis) > 0.0f) {
+        D3DXMatrixRotationAxis(&turn, &axis, std::acos(std::fmax(-1.0f, std::fmin(1.0f, d.y))));
+    } else if (d.y < 0.0f) {
+        // Straight down: the axis has no direction, any half turn about a level axis will do.
+        D3DXMatrixRotationX(&turn, std::numbers::pi_v<float>);
+    }
+    return turn;
+}

@@ -15,5 +15,8 @@ D3DXVECTOR3 fxSpreadVelocity(const D3DXVECTOR3& velocity, float spread);
 float fxRandomRoll();
 // u pi about each axis: the tumbling start of a mesh or shock-wave particle (x, y, z drawn in order).
 D3DXVECTOR3 fxRandomRotation();
+// The rotation about Y x d by acos(d.y), which turns the Y axis onto the direction d (normalised here);
+// identity for a zero direction or straight up, a half turn about x straight down.
+D3DXMATRIX fxTurnYOnto(const D3DXVECTOR3& direction);
 // The vector turned about x, then y, then z by the angles (the row-vector product Rx Ry Rz).
 D3DXVECTOR3 fxRotateXYZ(const D3DXVECTOR3& vector, const D3DXVECTOR3& angles);

@@ -223,10 +223,10 @@ public:
 protected:
     // True while the sound manager still holds the emitter's sound item.
     bool soundAlive() const;
-
-private:
     // Blend states, depth write and texture of the emitter's drawing.
     void applyBlendStates(IDirect3DDevice8* device);
+
+private:
     void releaseTexture();
     void playSound();
     void dropSound();

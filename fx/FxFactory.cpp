@@ -7,7 +7,12 @@
 #include "fx/FxBloodEmitter.h"
 #include "fx/FxBoidEmitter.h"
 #include "fx/FxDropEmitter.h"
+#include "fx/FxEmitter12.h"
 #include "fx/FxEmitter15.h"
+#include "fx/FxEmitter17.h"
+#include "fx/FxEmitter18.h"
+#include "fx/FxEmitter19.h"
+#include "fx/FxEmitter23.h"
 #include "fx/FxEmitter25.h"
 #include "fx/FxEmitter29.h"
 #include "fx/FxFireEmitter.h"
@@ -19,11 +24,13 @@
 #include "fx/FxShockwaveEmitter.h"
 #include "fx/FxSnowEmitter.h"
 #include "fx/FxStream.h"
+#include "fx/FxTrailEmitter.h"
 #include "fx/FxWaterEmitter.h"
 #include "platform/sys/SysPath.h"
 
 #include <cstring>
 #include <iterator>
+#include <numbers>
 #include <string>
 
 namespace {
@@ -40,9 +47,10 @@ struct DetailLevel {
     int32_t sorting;
 };
 
-// Files of type 16 are read into a pulsing spurt of dark red.
+// Files of type 16 are read into a pulsing spurt of dark red; type 20 sectors span pi/3.
 constexpr int kFileSpurtMode = 1;
 constexpr D3DCOLOR kFileBloodColour = 0xFF770000;
+constexpr float kFileSectorArc = std::numbers::pi_v<float> / 3.0f;
 
 constexpr DetailLevel kDetailLevels[] = {
     {10000, 1, 0, 0}, {10, 1, 0, 1}, {5, 0, 1, 1}, {3, 0, 1, 1}, {0, 0, 1, 1},
@@ -115,6 +123,64 @@ FxSnowEmitter* FxManager::CreateSnowEmitter() {
     return snow;
 }
 
+FxEmitter12* FxManager::CreateEmitter12() {
+    return Made(new FxEmitter12(this), "blysk_a_wica_01.tga");
+}
+
+FxEmitter17* FxManager::CreateEmitter17() {
+    auto* bolt = new FxEmitter17(this);
+    PrepareEmitter(bolt, "bielizna.tga");
+    FxEmitter18* rings = CreateEmitter18();
+    rings->setTexture("biale_koleczko_numer_9.tga");
+    rings->m_pEye = bolt->m_pEye;
+    rings->m_vVelocity = D3DXVECTOR3(1.0f, 1.0f, 0.0f);
+    rings->m_fParticleSize = 10.0f;
+    rings->m_dwOrientationFlags = FX_ORIENT_VELOCITY;
+    rings->m_iParticlesPerEmission = 0;
+    FxEmitter15* sparks = CreateEmitter15();
+    sparks->setTexture("kroplica_03.tga");
+    sparks->m_iParticlesPerEmission = 0;
+    sparks->m_fParticleSize = 10.0f;
+    sparks->m_fParticleLifetime = 2.0f;
+    sparks->m_iAlphaMode = 1;
+    sparks->m_iColorMode = 1;
+    for (FxEmitter* child : {static_cast<FxEmitter*>(rings), static_cast<FxEmitter*>(sparks)}) {
+        child->m_bWind = 0;
+        // The bolt's destructor takes them out.
+        child->m_bSelfOwned = 0;
+    }
+    bolt->m_pRingChild = rings;
+    bolt->m_pSparkChild = sparks;
+    RegisterEmitter(bolt);
+    return bolt;
+}
+
+FxEmitter18* FxManager::CreateEmitter18() {
+    return Made(new FxEmitter18(this), "biale_koleczko_numer_9.tga");
+}
+
+FxEmitter19* FxManager::CreateEmitter19() {
+    FxEmitter19* rings = Made(new FxEmitter19(this), "blysk_a_wica_01.tga");
+    rings->buildRing(50, 7, 2.0f * std::numbers::pi_v<float>, 0.2f);
+    return rings;
+}
+
+FxEmitter19* FxManager::CreateEmitter20(float arc) {
+    FxEmitter19* sector = Made(new FxEmitter19(this), "biale_koleczko_numer_9.tga");
+    sector->m_iSectorMode = 1;
+    sector->m_iTypeId = FxEmitter19::kSectorTypeId;
+    sector->buildRing(10, 5, arc, 0.1f);
+    return sector;
+}
+
+FxTrailEmitter* FxManager::CreateTrailEmitter() {
+    return Made(new FxTrailEmitter(this), "bielizna.tga");
+}
+
+FxEmitter23* FxManager::CreateEmitter23() {
+    return Made(new FxEmitter23(this), "bluk.tga");
+}
+
 FxEmitter15* FxManager::CreateEmitter15() {
     return Made(new FxEmitter15(this), "kroplica_04_alfa_2.tga");
 }
@@ -171,8 +237,22 @@ FxEmitter* FxManager::CreateByTypeId(int32_t typeId) {
         return CreateSnowEmitter();
     case FxShockwaveEmitter::kTypeId:
         return CreateShockwaveEmitter();
+    case FxEmitter12::kTypeId:
+        return CreateEmitter12();
     case FxEmitter15::kTypeId:
         return CreateEmitter15();
+    case FxEmitter17::kTypeId:
+        return CreateEmitter17();
+    case FxEmitter18::kTypeId:
+        return CreateEmitter18();
+    case FxEmitter19::kTypeId:
+        return CreateEmitter19();
+    case FxEmitter19::kSectorTypeId:
+        return CreateEmitter20(kFileSectorArc);
+    case FxTrailEmitter::kTypeId:
+        return CreateTrailEmitter();
+    case FxEmitter23::kTypeId:
+        return CreateEmitter23();
     case FxBloodEmitter::kTypeId:
         return CreateBloodEmitter(kFileSpurtMode, kFileBloodColour);
     case FxEmitter25::kTypeId:
@@ -264,7 +344,9 @@ FxEmitter* FxManager::CloneByType(FxEmitter* other) {
     switch (typeId) {
     case FxFireEmitter::kTypeId:
     case FxWaterEmitter::kTypeId:
+    case FxEmitter12::kTypeId:
     case FxBloodEmitter::kTypeId:
+    case FxTrailEmitter::kTypeId:
     case FxGlowSphereEmitter::kTypeId:
     case FxEmitter29::kTypeId:
         break;

@@ -13,7 +13,12 @@ class CMemFile;
 class FxBloodEmitter;
 class FxBoidEmitter;
 class FxDropEmitter;
+class FxEmitter12;
 class FxEmitter15;
+class FxEmitter17;
+class FxEmitter18;
+class FxEmitter19;
+class FxEmitter23;
 class FxEmitter25;
 class FxEmitter29;
 class FxFireEmitter;
@@ -22,6 +27,7 @@ class FxGlowSphereEmitter;
 class FxMeshEmitter;
 class FxShockwaveEmitter;
 class FxSnowEmitter;
+class FxTrailEmitter;
 class FxStream;
 class FxWaterEmitter;
 
@@ -62,10 +68,20 @@ public:
     FxSnowEmitter* CreateSnowEmitter();
     // Registered first, then the wave's mesh "shochwave_pion_1.ase" from the mesh directory.
     FxShockwaveEmitter* CreateShockwaveEmitter();
+    FxEmitter12* CreateEmitter12();
     FxEmitter15* CreateEmitter15();
+    // With its ring and spark children, made and registered before it.
+    FxEmitter17* CreateEmitter17();
+    FxEmitter18* CreateEmitter18();
+    // A ring of 50 x 7 vertices over a full turn.
+    FxEmitter19* CreateEmitter19();
+    // A sector of 10 x 5 vertices over the arc (radians).
+    FxEmitter19* CreateEmitter20(float arc);
+    FxTrailEmitter* CreateTrailEmitter();
     // With the spurt mode and colour, and a registered drip child.
     FxBloodEmitter* CreateBloodEmitter(int spurtMode, D3DCOLOR colour);
     FxMeshEmitter* CreateMeshEmitter();
+    FxEmitter23* CreateEmitter23();
     FxEmitter25* CreateEmitter25();
     // Only constructed: no device, eye or texture, not registered (their Start registers them).
     FxGlowSphereEmitter* CreateGlowSphereEmitter();
@@ -84,8 +100,8 @@ public:
     FxEmitter* loadEmitterFile(const char* path);
     // From the archive (null: the game archive), with the sound companion entry.
     FxEmitter* LoadEmitterFromArchive(const char* entryName, CArchiveFile* archive);
-    // A new emitter with the settings of another (fire, water, blood, glow sphere and ring pair); null
-    // for other types.
+    // A new emitter with the settings of another (fire, water, lightning, blood, trail, glow sphere and
+    // ring pair); null for other types.
     FxEmitter* CloneByType(FxEmitter* other);
     // An emitter nobody keeps: removed when registered, else deleted.
     void DiscardEmitter(FxEmitter* emitter);

@@ -1,5 +1,7 @@
 #include "fx/FxRing.h"
 
+#include "fx/FxEmission.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -68,21 +70,7 @@ void FxRingPair::build(const D3DXVECTOR3& inner, const D3DXVECTOR3& outer, int s
 }
 
 void FxRingPair::orient(const D3DXVECTOR3& direction) {
-    D3DXVECTOR3 d;
-    D3DXMatrixIdentity(&m_matRotation);
-    const float length = D3DXVec3Length(&direction);
-    if (length > 0.0f) {
-        d = direction / length;
-        const D3DXVECTOR3 y(0.0f, 1.0f, 0.0f);
-        D3DXVECTOR3 axis;
-        D3DXVec3Cross(&axis, &y, &d);
-        if (D3DXVec3Length(&axis) > 0.0f) {
-            D3DXMatrixRotationAxis(&m_matRotation, &axis, std::acos(std::fmax(-1.0f, std::fmin(1.0f, d.y))));
-        } else if (d.y < 0.0f) {
-            // Straight down: the axis has no direction, any half turn about a level axis will do.
-            D3DXMatrixRotationX(&m_matRotation, std::numbers::pi_v<float>);
-        }
-    }
+    m_matRotation = fxTurnYOnto(direction);
     m_matRotation._41 = m_vPosition.x;
     m_matRotation._42 = m_vPosition.y;
     m_matRotation._43 = m_vPosition.z;

@@ -6,7 +6,12 @@
 #include "engine/MemFile.h"
 #include "fx/FxBloodEmitter.h"
 #include "fx/FxDropEmitter.h"
+#include "fx/FxEmitter12.h"
 #include "fx/FxEmitter15.h"
+#include "fx/FxEmitter17.h"
+#include "fx/FxEmitter18.h"
+#include "fx/FxEmitter19.h"
+#include "fx/FxEmitter23.h"
 #include "fx/FxEmitter25.h"
 #include "fx/FxEmitter29.h"
 #include "fx/FxFireEmitter.h"
@@ -16,9 +21,11 @@
 #include "fx/FxShockwaveEmitter.h"
 #include "fx/FxSnowEmitter.h"
 #include "fx/FxStream.h"
+#include "fx/FxTrailEmitter.h"
 #include "fx/FxWaterEmitter.h"
 #include "sound/DirectSound3DManager.h"
 #include "sound/SoundItem.h"
+#include "tools/fxwriter/FxGeometryFiles.h"
 #include "tools/fxwriter/FxTypeFiles.h"
 
 #include <functional>
@@ -83,8 +90,20 @@ const FactoryCase kFactory[] = {
      is<FxSnowEmitter>},
     {14, "pff.tga", [](FxManager& m) -> FxEmitter* { return m.CreateShockwaveEmitter(); },
      is<FxShockwaveEmitter>},
+    {12, "blysk_a_wica_01.tga", [](FxManager& m) -> FxEmitter* { return m.CreateEmitter12(); },
+     is<FxEmitter12>},
     {15, "kroplica_04_alfa_2.tga", [](FxManager& m) -> FxEmitter* { return m.CreateEmitter15(); },
      is<FxEmitter15>},
+    {17, "bielizna.tga", [](FxManager& m) -> FxEmitter* { return m.CreateEmitter17(); }, is<FxEmitter17>},
+    {18, "biale_koleczko_numer_9.tga", [](FxManager& m) -> FxEmitter* { return m.CreateEmitter18(); },
+     is<FxEmitter18>},
+    {19, "blysk_a_wica_01.tga", [](FxManager& m) -> FxEmitter* { return m.CreateEmitter19(); },
+     is<FxEmitter19>},
+    {20, "biale_koleczko_numer_9.tga", [](FxManager& m) -> FxEmitter* { return m.CreateEmitter20(1.0f); },
+     is<FxEmitter19>},
+    {21, "bielizna.tga", [](FxManager& m) -> FxEmitter* { return m.CreateTrailEmitter(); },
+     is<FxTrailEmitter>},
+    {23, "bluk.tga", [](FxManager& m) -> FxEmitter* { return m.CreateEmitter23(); }, is<FxEmitter23>},
     {16, "blah.tga", [](FxManager& m) -> FxEmitter* { return m.CreateBloodEmitter(1, 0xFF770000); },
      is<FxBloodEmitter>},
     {25, "flare magico 128.bmp", [](FxManager& m) -> FxEmitter* { return m.CreateEmitter25(); },
@@ -111,6 +130,10 @@ TEST_F(FxFactoryTest, EveryFactoryMakesItsClassWithItsTextureRegistered) {
             file = fxFireFile();
         } else if (c.typeId == 9) {
             file = fxDropFile();
+        } else if (c.typeId == 17) {
+            file = fxBoltFile();
+        } else if (c.typeId == 19 || c.typeId == 20) {
+            file = fxRingMeshFile(c.typeId == 19 ? FxRingMeshSettings{} : fxRingSectorSettings());
         }
         FxEmitter* read = fromBytes(encodeFxFile(file));
         ASSERT_NE(read, nullptr);
@@ -265,6 +288,13 @@ TEST_F(FxFactoryTest, EveryTypesFileSavesBackToTheWritersBytes) {
          1},
         {"glow sphere", fxGlowSphereFile(), 0},
         {"ring pair", fxRingPairFile(), 0},
+        {"lightning", fxLightningFile(), 0},
+        {"bolt", fxBoltFile(), 2},
+        {"flat rings", fxFlatRingsFile(0), 0},
+        {"ring mesh", fxRingMeshFile({40, 3, 0, 3.0f, 0.4f, 0.2f, 2.0f}), 0},
+        {"ring sector", fxRingMeshFile(fxRingSectorSettings()), 0},
+        {"trail", fxTrailFile(2.5f), 0},
+        {"rope", fxRopeFile(0.3f), 0},
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -96,7 +96,8 @@ protected:
     void useEffectTextures(std::vector<std::pair<std::string, std::vector<uint8_t>>> more = {}) {
         for (const char* name : {"fire_08.bmp", "flare magico 128.bmp", "water.bmp", "kroplica_04_alfa_2.tga",
                                  "krolewna_sniezynka_01_alfa.tga", "plumek_02.tga", "bielizna.tga",
-                                 "blah.tga", "pff.tga", "star.tga"}) {
+                                 "blah.tga", "pff.tga", "star.tga", "blysk_a_wica_01.tga", "bluk.tga",
+                                 "biale_koleczko_numer_9.tga", "kroplica_03.tga"}) {
             more.emplace_back(std::string("Textures\\") + name, makeTga(2, 2, 0xFFFFFFFF));
         }
         useArchive(more);

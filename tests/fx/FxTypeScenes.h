@@ -12,7 +12,12 @@
 #include "fx/FxBloodEmitter.h"
 #include "fx/FxBoidEmitter.h"
 #include "fx/FxDropEmitter.h"
+#include "fx/FxEmitter12.h"
 #include "fx/FxEmitter15.h"
+#include "fx/FxEmitter17.h"
+#include "fx/FxEmitter18.h"
+#include "fx/FxEmitter19.h"
+#include "fx/FxEmitter23.h"
 #include "fx/FxEmitter25.h"
 #include "fx/FxEmitter29.h"
 #include "fx/FxFireEmitter.h"
@@ -22,6 +27,7 @@
 #include "fx/FxMeshEmitter.h"
 #include "fx/FxShockwaveEmitter.h"
 #include "fx/FxSnowEmitter.h"
+#include "fx/FxTrailEmitter.h"
 #include "fx/FxWaterEmitter.h"
 #include "platform/d3d8/D3D8NullBackend.h"
 #include "tests/engine/EngineTestDevice.h"
@@ -29,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -57,7 +64,11 @@ inline const char* const kFxSceneTextures[] = {"fire_08.bmp",
                                                "blah.tga",
                                                "pff.tga",
                                                "star.tga",
-                                               "bielizna.tga"};
+                                               "bielizna.tga",
+                                               "blysk_a_wica_01.tga",
+                                               "bluk.tga",
+                                               "biale_koleczko_numer_9.tga",
+                                               "kroplica_03.tga"};
 
 // A debris shard four times its size, named after a texture of the scenes.
 inline std::vector<uint8_t> fxSceneShard() {
@@ -108,6 +119,21 @@ private:
     ScratchDir m_Dir{"fx_scene"};
     CArchiveFile m_Archive;
 };
+
+// A check of the draws of types that draw strips of their own from memory: per particle that many
+// strips of that many triangles each.
+inline std::function<void(const FxSceneDraws&, int)> fxStripsFromMemory(int perParticle, UINT triangles) {
+    return [perParticle, triangles](const FxSceneDraws& draws, int particles) {
+        ASSERT_GT(particles, 0);
+        ASSERT_EQ(static_cast<int>(draws.size()), particles * perParticle);
+        for (const D3D8NullCall* draw : draws) {
+            EXPECT_EQ(draw->type, D3DPT_TRIANGLESTRIP);
+            EXPECT_EQ(draw->primitiveCount, triangles);
+            EXPECT_TRUE(draw->fromUserMemory);
+            EXPECT_NE(draw->state.textures[0].texture, 0u);
+        }
+    };
+}
 
 inline const D3DXVECTOR3 kFxSceneEye(0.0f, 0.0f, -20.0f);
 inline const D3DXVECTOR3 kFxSceneLookAt(0.0f, 0.0f, 0.0f);
@@ -305,6 +331,103 @@ inline std::vector<FxTypeScene> fxTypeScenes() {
                  EXPECT_EQ(draw->vertexCount, 32u);
                  EXPECT_FALSE(draw->fromUserMemory);
              }
+         }},
+        {"lightning",
+         [](FxManager& m) -> FxEmitter* {
+             FxEmitter12* lightning = m.CreateEmitter12();
+             lightning->setPosition(-5.0f, -1.0f, 0.0f);
+             lightning->m_vTargetPoint = D3DXVECTOR3(5.0f, 1.0f, 0.0f);
+             lightning->m_fParticleSize = 20.0f;
+             lightning->m_fParticleLifetime = 100.0f;
+             lightning->m_iParticlesPerEmission = 1;
+             lightning->Start();
+             return lightning;
+         },
+         2, 0, fxStripsFromMemory(2, 32)},
+        {"rope",
+         [](FxManager& m) -> FxEmitter* {
+             FxEmitter23* rope = m.CreateEmitter23();
+             rope->setPosition(-5.0f, -2.0f, 0.0f);
+             rope->m_vTargetPoint = D3DXVECTOR3(5.0f, 2.0f, 0.0f);
+             rope->m_fParticleSize = 20.0f;
+             rope->Restart();
+             return rope;
+         },
+         2, 0, fxStripsFromMemory(2, 32)},
+        {"bolt",
+         [](FxManager& m) -> FxEmitter* {
+             FxEmitter17* bolt = m.CreateEmitter17();
+             bolt->m_pRingChild->m_dwOrientationFlags = 0;
+             bolt->m_pRingChild->m_fParticleSize = 20.0f;
+             bolt->m_pRingChild->m_fParticleLifetime = 100.0f;
+             bolt->m_pSparkChild->m_fParticleLifetime = 100.0f;
+             bolt->FireAt(D3DXVECTOR3(-5.0f, 0.0f, 0.0f), D3DXVECTOR3(5.0f, 0.0f, 0.0f), 1, 2.5f);
+             return bolt;
+         },
+         1, 0,
+         [](const FxSceneDraws& draws, int particles) {
+             // Five rings as squares and the streak as two crossed quads.
+             ASSERT_EQ(particles, 6);
+             ASSERT_EQ(draws.size(), 7u);
+             for (const D3D8NullCall* draw : draws) {
+                 EXPECT_EQ(draw->type, D3DPT_TRIANGLESTRIP);
+                 EXPECT_EQ(draw->primitiveCount, 2u);
+                 EXPECT_TRUE(draw->fromUserMemory);
+             }
+         }},
+        {"flat rings",
+         [](FxManager& m) -> FxEmitter* {
+             FxEmitter18* rings = m.CreateEmitter18();
+             rings->m_dwOrientationFlags = 0;
+             rings->m_iSizeMode = 0;
+             rings->m_fParticleSize = 40.0f;
+             rings->m_iParticlesPerEmission = 1;
+             rings->Start();
+             return rings;
+         },
+         2, 1},
+        {"ring mesh",
+         [](FxManager& m) -> FxEmitter* {
+             FxEmitter19* rings = m.CreateEmitter19();
+             rings->SetOrientation(D3DXVECTOR3(0.0f, 0.0f, -1.0f), D3DXVECTOR3(0.0f, 1.0f, 0.0f));
+             rings->m_iSizeMode = 0;
+             rings->m_fParticleSize = 30.0f;
+             rings->m_iParticlesPerEmission = 1;
+             rings->Start();
+             return rings;
+         },
+         1, 0, fxStripsFromMemory(7, 48)},
+        {"ring sector",
+         [](FxManager& m) -> FxEmitter* {
+             FxEmitter19* sector = m.CreateEmitter20(2.0f);
+             sector->SetOrientation(D3DXVECTOR3(0.0f, 1.0f, 0.0f), D3DXVECTOR3(0.0f, 0.0f, 1.0f));
+             sector->m_iSizeMode = 0;
+             sector->m_fParticleSize = 40.0f;
+             sector->m_iParticlesPerEmission = 1;
+             sector->Start();
+             return sector;
+         },
+         1, 0, fxStripsFromMemory(5, 8)},
+        {"trail",
+         [](FxManager& m) -> FxEmitter* {
+             FxTrailEmitter* trail = m.CreateTrailEmitter();
+             trail->Start();
+             // A blade from 1 to 5 units off the origin swung through half a turn.
+             for (int step = 0; step <= 10; ++step) {
+                 const float a = static_cast<float>(step) * 0.3f;
+                 const D3DXVECTOR3 along(std::cos(a), std::sin(a), 0.0f);
+                 trail->SetEndpoints(5.0f * along, 1.0f * along);
+                 trail->Tick();
+             }
+             return trail;
+         },
+         1, 0,
+         [](const FxSceneDraws& draws, int particles) {
+             EXPECT_EQ(particles, 0);
+             ASSERT_EQ(draws.size(), 1u);
+             EXPECT_EQ(draws[0]->type, D3DPT_TRIANGLESTRIP);
+             EXPECT_EQ(draws[0]->primitiveCount, 21u);
+             EXPECT_TRUE(draws[0]->fromUserMemory);
          }},
     };
 }

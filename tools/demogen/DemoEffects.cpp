@@ -8,12 +8,6 @@
 
 namespace {
 
-void setVector(float (&target)[3], float x, float y, float z) {
-    target[0] = x;
-    target[1] = y;
-    target[2] = z;
-}
-
 // The rain: a ring of 12 around the player, six drops a tick falling at half the default speed (so
 // that slow frames still show them on their way down), lighter than the default grey.
 FxFileDesc rainFile() {

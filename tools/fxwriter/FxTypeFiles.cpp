@@ -1,24 +1,7 @@
 #include "tools/fxwriter/FxTypeFiles.h"
 
-namespace {
-
-void setVector(float (&target)[3], float x, float y, float z) {
-    target[0] = x;
-    target[1] = y;
-    target[2] = z;
-}
-
-FxFileDesc typed(int32_t typeId, const char* texture) {
-    FxFileDesc file;
-    file.base.typeId = typeId;
-    file.base.textureName = texture;
-    return file;
-}
-
-} // namespace
-
 FxFileDesc fxWaterFile(int32_t blendKind) {
-    FxFileDesc file = typed(7, "water.bmp");
+    FxFileDesc file = fxTypedFile(7, "water.bmp");
     FxBasePart& b = file.base;
     b.alphaMode = 3;
     b.colourMode = 3;
@@ -42,7 +25,7 @@ FxFileDesc fxSmokeFile() {
 }
 
 FxFileDesc fxFireFile(const FxFireSettings& s) {
-    FxFileDesc file = typed(1, "fire_08.bmp");
+    FxFileDesc file = fxTypedFile(1, "fire_08.bmp");
     FxBasePart& b = file.base;
     b.particleSize = 15.0f;
     b.speed = 1.0f;
@@ -69,7 +52,7 @@ FxFileDesc fxFireFile(const FxFireSettings& s) {
 }
 
 FxFileDesc fxFlareFile(int32_t storedValue) {
-    FxFileDesc file = typed(2, "flare magico 128.bmp");
+    FxFileDesc file = fxTypedFile(2, "flare magico 128.bmp");
     FxBasePart& b = file.base;
     b.particlesPerEmission = 0;
     b.orientationFlags = 0x101;
@@ -81,7 +64,7 @@ FxFileDesc fxFlareFile(int32_t storedValue) {
 }
 
 FxFileDesc fxSplashFile(uint32_t colour) {
-    FxFileDesc file = typed(10, "plumek_02.tga");
+    FxFileDesc file = fxTypedFile(10, "plumek_02.tga");
     FxBasePart& b = file.base;
     b.alphaMode = 1;
     b.sizeMode = 1;
@@ -101,7 +84,7 @@ FxFileDesc fxSplashFile(uint32_t colour) {
 }
 
 FxFileDesc fxDropFile(const FxDropSettings& s) {
-    FxFileDesc file = typed(9, "kroplica_04_alfa_2.tga");
+    FxFileDesc file = fxTypedFile(9, "kroplica_04_alfa_2.tga");
     FxBasePart& b = file.base;
     b.particleSize = 5.0f;
     b.particleLifetime = 5.0f;
@@ -139,7 +122,7 @@ FxFileDesc fxDropFile(const FxDropSettings& s) {
 }
 
 FxFileDesc fxSnowFile() {
-    FxFileDesc file = typed(11, "krolewna_sniezynka_01_alfa.tga");
+    FxFileDesc file = fxTypedFile(11, "krolewna_sniezynka_01_alfa.tga");
     FxBasePart& b = file.base;
     b.depthWriteWhenBlending = 0;
     setVector(b.velocity, 0.0f, -2.0f, 0.0f);
@@ -152,7 +135,7 @@ FxFileDesc fxSnowFile() {
 }
 
 FxFileDesc fxStreakFile(int32_t burstCount) {
-    FxFileDesc file = typed(15, "kroplica_04_alfa_2.tga");
+    FxFileDesc file = fxTypedFile(15, "kroplica_04_alfa_2.tga");
     FxBasePart& b = file.base;
     b.widthFactor = 5.0f;
     b.heightFactor = 20.0f;
@@ -175,7 +158,7 @@ FxFileDesc fxStreakFile(int32_t burstCount) {
 }
 
 FxFileDesc fxSpiralFile() {
-    FxFileDesc file = typed(25, "flare magico 128.bmp");
+    FxFileDesc file = fxTypedFile(25, "flare magico 128.bmp");
     FxBasePart& b = file.base;
     b.particlesPerEmission = 0;
     b.orientationFlags = 0x101;
@@ -186,7 +169,7 @@ FxFileDesc fxSpiralFile() {
 }
 
 FxFileDesc fxShockwaveFile(const std::string& meshName) {
-    FxFileDesc file = typed(14, "pff.tga");
+    FxFileDesc file = fxTypedFile(14, "pff.tga");
     FxBasePart& b = file.base;
     b.particlesPerEmission = 1;
     b.emissionInterval = 4;
@@ -203,7 +186,7 @@ FxFileDesc fxShockwaveFile(const std::string& meshName) {
 namespace {
 
 FxFileDesc bloodBase(uint32_t colour) {
-    FxFileDesc file = typed(16, "blah.tga");
+    FxFileDesc file = fxTypedFile(16, "blah.tga");
     FxBasePart& b = file.base;
     b.particleSize = 0.5f;
     b.sourceBlend = kFxBlendSourceAlpha;
@@ -263,7 +246,7 @@ FxFileDesc fxBloodTemplateFile() {
 
 FxFileDesc fxMeshParticleFile(const std::vector<FxMeshSlot>& slots, const FxFileDesc& bloodTemplate,
                               const std::string& templateFileName) {
-    FxFileDesc file = typed(24, "bielizna.tga");
+    FxFileDesc file = fxTypedFile(24, "bielizna.tga");
     FxBasePart& b = file.base;
     b.drawShape = 4;
     b.sortable = 0;
@@ -287,7 +270,7 @@ FxFileDesc fxMeshParticleFile(const std::vector<FxMeshSlot>& slots, const FxFile
 }
 
 FxFileDesc fxGlowSphereFile() {
-    FxFileDesc file = typed(28, "star.tga");
+    FxFileDesc file = fxTypedFile(28, "star.tga");
     FxBasePart& b = file.base;
     b.sourceBlend = kFxBlendSourceAlpha;
     b.destinationBlend = kFxBlendInverseSourceAlpha;
@@ -298,7 +281,7 @@ FxFileDesc fxGlowSphereFile() {
 }
 
 FxFileDesc fxRingPairFile() {
-    FxFileDesc file = typed(29, "bielizna.tga");
+    FxFileDesc file = fxTypedFile(29, "bielizna.tga");
     file.base.sizeGrowth = 15.0f;
     return file;
 }

@@ -123,3 +123,16 @@ std::vector<uint8_t> fxCompanionText(const std::string& name, const std::string&
     const std::string text = name + lineEnd;
     return std::vector<uint8_t>(text.begin(), text.end());
 }
+
+void setVector(float (&target)[3], float x, float y, float z) {
+    target[0] = x;
+    target[1] = y;
+    target[2] = z;
+}
+
+FxFileDesc fxTypedFile(int32_t typeId, const char* texture) {
+    FxFileDesc file;
+    file.base.typeId = typeId;
+    file.base.textureName = texture;
+    return file;
+}

@@ -76,6 +76,11 @@ struct FxFileDesc {
 
 constexpr size_t kFxBasePartSize = 280;
 
+// The three floats of a vector field.
+void setVector(float (&target)[3], float x, float y, float z);
+// A file of the type with its default texture, every other base value at its default.
+FxFileDesc fxTypedFile(int32_t typeId, const char* texture);
+
 std::vector<uint8_t> encodeFxBasePart(const FxBasePart& base);
 std::vector<uint8_t> encodeFxFile(const FxFileDesc& file);
 bool saveFxFile(const FxFileDesc& file, const std::string& path);
