@@ -5,14 +5,19 @@
 #include "engine/Frame.h"
 #include "engine/FrameHooks.h"
 #include "fx/FxDropEmitter.h"
+#include "fx/FxEmitter12.h"
+#include "fx/FxEmitter17.h"
+#include "fx/FxEmitter23.h"
 #include "fx/FxManager.h"
 #include "fx/FxMeshEmitter.h"
 #include "fx/FxSnowEmitter.h"
+#include "fx/FxTrailEmitter.h"
 #include "fx/FxWeather.h"
 #include "platform/sys/SysClock.h"
 #include "platform/sys/SysPath.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,8 +28,11 @@ constexpr DWORD kWeatherTurn = 12000;
 // The FX begin once the first rain has fallen alone for a while.
 constexpr DWORD kEffectsStart = 8000;
 constexpr DWORD kEffectTurn = 5000;
-// Debris is thrown at Start only: it is thrown again every second of its turn.
+// Debris is thrown at Start only: it is thrown again every second of its turn, as lightning strikes and
+// a bolt is fired.
 constexpr DWORD kThrowInterval = 1000;
+// The bolt's rings are half a unit apart along its six units.
+constexpr float kBoltStep = 0.5f;
 constexpr int32_t kSnowPerEmission = 3;
 constexpr char kShowcasePrefix[] = "FXPresets\\showcase\\";
 
@@ -83,13 +91,58 @@ void turnWeather(DWORD elapsed) {
     g_pSnowEmitter->m_iParticlesPerEmission = rain ? 0 : kSnowPerEmission;
 }
 
-// Throws the debris of this turn again once a second.
-void throwAgain(DWORD elapsed) {
-    FxEmitter* emitter = g_State.effects[g_State.current].emitter;
-    if (emitter->m_iTypeId == FxMeshEmitter::kTypeId && elapsed - g_State.lastThrow >= kThrowInterval) {
-        g_State.lastThrow = elapsed;
-        emitter->Start();
+// Once a second: debris thrown again, lightning struck to a point up and to the right, a bolt fired
+// across the view.
+void repeatEffect(FxEmitter* emitter, DWORD elapsed) {
+    if (elapsed - g_State.lastThrow < kThrowInterval) {
+        return;
     }
+    g_State.lastThrow = elapsed;
+    const D3DXVECTOR3 at = emitter->m_vPosition;
+    switch (emitter->m_iTypeId) {
+    case FxMeshEmitter::kTypeId:
+        emitter->Start();
+        break;
+    case FxEmitter12::kTypeId:
+        emitter->m_vTargetPoint = at + D3DXVECTOR3(4.0f, 3.0f, 0.0f);
+        emitter->Action(0);
+        break;
+    case FxEmitter17::kTypeId:
+        static_cast<FxEmitter17*>(emitter)->FireAt(at + D3DXVECTOR3(-3.0f, 1.0f, 0.0f),
+                                                   at + D3DXVECTOR3(3.0f, 1.0f, 0.0f), 1, kBoltStep);
+        break;
+    default:
+        break;
+    }
+}
+
+// Every frame: the rope's far end sways, the trail's two points swing round a circle.
+void moveEffect(FxEmitter* emitter, DWORD elapsed) {
+    const float t = static_cast<float>(elapsed) * 0.001f;
+    const D3DXVECTOR3 at = emitter->m_vPosition;
+    if (emitter->m_iTypeId == FxEmitter23::kTypeId) {
+        emitter->m_vTargetPoint = at + D3DXVECTOR3(3.0f + std::sin(t * 2.0f), 2.5f, std::cos(t * 1.3f));
+    } else if (emitter->m_iTypeId == FxTrailEmitter::kTypeId) {
+        const D3DXVECTOR3 along(std::cos(t * 4.0f), 0.0f, std::sin(t * 4.0f));
+        const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+        static_cast<FxTrailEmitter*>(emitter)->SetEndpoints(at + up + 3.0f * along, at + up + 1.0f * along);
+    }
+}
+
+void driveEffect(DWORD elapsed) {
+    FxEmitter* emitter = g_State.effects[g_State.current].emitter;
+    repeatEffect(emitter, elapsed);
+    moveEffect(emitter, elapsed);
+}
+
+// The rope lays itself out at its restart; every other effect starts.
+void startEffect(FxEmitter* emitter, DWORD elapsed) {
+    if (emitter->m_iTypeId == FxEmitter23::kTypeId) {
+        moveEffect(emitter, elapsed);
+        emitter->Restart();
+        return;
+    }
+    emitter->Start();
 }
 
 // The effect of this turn runs at the camera's look target; the one before stops.
@@ -99,7 +152,7 @@ void turnEffects(DWORD elapsed) {
     }
     const int next = static_cast<int>(((elapsed - kEffectsStart) / kEffectTurn) % g_State.effects.size());
     if (next == g_State.current) {
-        throwAgain(elapsed);
+        driveEffect(elapsed);
         return;
     }
     if (g_State.current >= 0) {
@@ -110,8 +163,10 @@ void turnEffects(DWORD elapsed) {
     effect.emitter->setPosition(g_vLookTarget.x, g_vLookTarget.y - 1.0f, g_vLookTarget.z);
     effect.emitter->m_iParticlesPerEmission = effect.perEmission;
     effect.emitter->m_fAge = 0.0f;
-    effect.emitter->Start();
-    g_State.lastThrow = elapsed;
+    startEffect(effect.emitter, elapsed);
+    // Lightning and the bolt strike at once; debris was just thrown by the start.
+    g_State.lastThrow =
+        effect.emitter->m_iTypeId == FxMeshEmitter::kTypeId ? elapsed : elapsed - kThrowInterval;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "tools/demogen/DemoImages.h"
 #include "tools/demogen/DemoSounds.h"
 #include "tools/fxwriter/FxBoidFile.h"
+#include "tools/fxwriter/FxGeometryFiles.h"
 #include "tools/fxwriter/FxMeshFiles.h"
 #include "tools/fxwriter/FxTypeFiles.h"
 
@@ -207,6 +208,82 @@ FxFileDesc waveFile() {
     return file;
 }
 
+// Pale blue forks struck from the player up and to the right, each gone in less than half a second.
+FxFileDesc lightningFile() {
+    FxFileDesc file = fxLightningFile();
+    FxBasePart& b = file.base;
+    b.name = "lightning";
+    b.particleLifetime = 0.4f;
+    b.particleSize = 4.0f;
+    b.colour = 0xFFC0D0FF;
+    return file;
+}
+
+// A rope from the player to a point swaying beside it.
+FxFileDesc ropeFile() {
+    FxFileDesc file = fxRopeFile(0.15f);
+    FxBasePart& b = file.base;
+    b.name = "rope";
+    b.particleSize = 3.0f;
+    // The rope's particle outlives its life; a long one keeps it from fading.
+    b.particleLifetime = 1000.0f;
+    return file;
+}
+
+// Cyan rings strung across the view at once, sparks thrown from the start.
+FxFileDesc boltFile() {
+    FxFileDesc file = fxBoltFile();
+    file.base.name = "bolt";
+    FxBasePart& rings = file.children[0].base;
+    rings.name = "boltrings";
+    rings.particleLifetime = 1.0f;
+    rings.particleSize = 12.0f;
+    rings.colour = 0xFF60FFFF;
+    FxBasePart& sparks = file.children[1].base;
+    sparks.name = "boltsparks";
+    sparks.particleLifetime = 1.0f;
+    sparks.particleSize = 1.0f;
+    return file;
+}
+
+// Golden rings rising off the ground round the player.
+FxFileDesc haloFile() {
+    FxFileDesc file = fxFlatRingsFile(1);
+    FxBasePart& b = file.base;
+    b.name = "halo";
+    b.particlesPerEmission = 1;
+    b.emissionInterval = 5;
+    b.particleSize = 40.0f;
+    b.colour = 0xFFFFC040;
+    setVector(b.velocity, 0.0f, 1.0f, 0.0f);
+    b.speed = 1.0f;
+    return file;
+}
+
+// Bursts of a turning ring sector, one every ten ticks.
+FxFileDesc sectorFile() {
+    FxRingMeshSettings sector = fxRingSectorSettings();
+    sector.arc = 2.0f;
+    FxFileDesc file = fxRingMeshFile(sector);
+    FxBasePart& b = file.base;
+    b.name = "sector";
+    b.particlesPerEmission = 1;
+    b.emissionInterval = 10;
+    b.particleSize = 30.0f;
+    b.particleLifetime = 1.5f;
+    b.velocitySpread = 1.0f;
+    b.colour = 0xFF80A0FF;
+    return file;
+}
+
+// An orange ribbon behind a blade swung round the player.
+FxFileDesc trailFile() {
+    FxFileDesc file = fxTrailFile();
+    file.base.name = "trail";
+    file.base.colour = 0xFFFF8040;
+    return file;
+}
+
 // Three shards of different lengths, each a small irregular tetrahedron.
 std::vector<DemoEntry> debrisMeshes() {
     const std::string texture = "shard.tga";
@@ -248,6 +325,16 @@ std::vector<DemoEntry> demoEffectEntries() {
         {"FXPresets\\showcase\\blood.pep", encodeFxFile(bloodFile())},
         {"FXPresets\\showcase\\debris.pep", encodeFxFile(debrisFile())},
         {"FXPresets\\showcase\\wave.pep", encodeFxFile(waveFile())},
+        {"Textures\\blysk_a_wica_01.tga", encodeTga(bandPicture())},
+        {"Textures\\bluk.tga", encodeTga(ropePicture())},
+        {"Textures\\biale_koleczko_numer_9.tga", encodeTga(whiteRingPicture())},
+        {"Textures\\kroplica_03.tga", encodeTga(dropPicture())},
+        {"FXPresets\\showcase\\lightning.pep", encodeFxFile(lightningFile())},
+        {"FXPresets\\showcase\\rope.pep", encodeFxFile(ropeFile())},
+        {"FXPresets\\showcase\\bolt.pep", encodeFxFile(boltFile())},
+        {"FXPresets\\showcase\\halo.pep", encodeFxFile(haloFile())},
+        {"FXPresets\\showcase\\sector.pep", encodeFxFile(sectorFile())},
+        {"FXPresets\\showcase\\trail.pep", encodeFxFile(trailFile())},
     };
     for (DemoEntry& mesh : debrisMeshes()) {
         entries.push_back(std::move(mesh));

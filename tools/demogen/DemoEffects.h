@@ -4,7 +4,8 @@
 // glow sphere's unit sphere and three debris shards), the rain ("FXPresets\rain.pep") and the
 // showcase's FX files ("FXPresets\showcase\": fire with its crackle companion, flare, fountain, the
 // greeting flock, sparks, spiral, the orbiting swarm, a glow sphere, a ring pair, a blood spurt,
-// tumbling debris and a shock wave), the shock wave's ring as a loose file of the mesh directory, and
+// tumbling debris, a shock wave, lightning, a rope, a bolt, rising rings, ring-sector bursts and a
+// trail), the shock wave's ring as a loose file of the mesh directory, and
 // the crackle in the sound archive ("mfx\fire.wav").
 
 #include <cstdint>

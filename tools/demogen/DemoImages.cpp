@@ -269,6 +269,38 @@ DemoImage shardPicture() {
     return image;
 }
 
+DemoImage bandPicture() {
+    DemoImage image = blankImage(64, 32, 4);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const double across = softSpot(std::abs(y - 15.5), 16.0);
+            const double core = softSpot(std::abs(y - 15.5 - 3.0 * std::sin(x * 0.4)), 4.0);
+            const double light = std::min(1.0, 0.6 * across + core);
+            setPixel(image, x, y, 180 * light + 60 * core, 200 * light + 55 * core, 255 * light, 255 * light);
+        }
+    }
+    return image;
+}
+
+DemoImage ropePicture() {
+    DemoImage image = blankImage(64, 16, 4);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const double strand = 0.6 + 0.4 * std::sin((x + y) * 0.8);
+            const double body = softSpot(std::abs(y - 7.5), 8.0);
+            setPixel(image, x, y, 200 * strand * body, 150 * strand * body, 80 * strand * body, 255 * body);
+        }
+    }
+    return image;
+}
+
+DemoImage whiteRingPicture() {
+    return roundPicture([](DemoImage& image, int x, int y, double radius) {
+        const double ring = softSpot(std::abs(radius - 26.0), 5.0);
+        setPixel(image, x, y, 255 * ring, 255 * ring, 255 * ring, 255 * ring);
+    });
+}
+
 std::vector<uint8_t> encodeBmp(const DemoImage& image) {
     const unsigned rowSize = (static_cast<unsigned>(image.width) * 3 + 3) & ~3u;
     const unsigned dataSize = rowSize * static_cast<unsigned>(image.height);

@@ -51,6 +51,11 @@ DemoImage bloodPicture();
 DemoImage shockPicture();
 DemoImage starPicture();
 DemoImage shardPicture();
+// The pictures of the bands and rings. Band: the lightning's, a bright wavy core along a pale glow
+// (64 x 32). Rope: twisted brown strands (64 x 16). White ring: a thin soft ring (64 x 64).
+DemoImage bandPicture();
+DemoImage ropePicture();
+DemoImage whiteRingPicture();
 
 // Uncompressed true-colour TGA (type 2), rows stored top-down; 24 or 32 bits by the image's channels.
 std::vector<uint8_t> encodeTga(const DemoImage& image);

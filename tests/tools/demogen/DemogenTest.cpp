@@ -98,7 +98,7 @@ TEST_F(Demogen, GameArchiveHoldsTexturesThatDecode) {
     CArchiveFile archive;
     ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
     // The three pictures, the model set with the creature projects (shared textures once) and the effects:
-    // 11 particle textures, the rain, the 12 showcase FX files, the fire's sound companion and 4 effect
+    // 15 particle textures, the rain, the 18 showcase FX files, the fire's sound companion and 4 effect
     // meshes; the menu file.
     std::set<std::string> models;
     for (const std::vector<GeneratedFile>& set : {makeModelSet(), makeProjectSet()}) {
@@ -106,7 +106,7 @@ TEST_F(Demogen, GameArchiveHoldsTexturesThatDecode) {
             models.insert(file.name);
         }
     }
-    EXPECT_EQ(archive.GetCount(), 3 + static_cast<int>(models.size()) + 29 + 1);
+    EXPECT_EQ(archive.GetCount(), 3 + static_cast<int>(models.size()) + 39 + 1);
     for (const char* project : {"hirudon.prj", "humanm.prj", "wolf.prj", "wolfgrey.prj", "wolfblack.prj"}) {
         EXPECT_GE(archive.Find(project), 0) << project;
     }
@@ -230,7 +230,11 @@ TEST_F(Demogen, ParticleTexturesEffectFilesAndTheCrackleReadBack) {
                                 {"Textures\\blah.tga", 32, D3DFMT_A8R8G8B8},
                                 {"Textures\\pff.tga", 64, D3DFMT_A8R8G8B8},
                                 {"Textures\\star.tga", 64, D3DFMT_A8R8G8B8},
-                                {"Textures\\shard.tga", 32, D3DFMT_A8R8G8B8}};
+                                {"Textures\\shard.tga", 32, D3DFMT_A8R8G8B8},
+                                {"Textures\\blysk_a_wica_01.tga", 64, D3DFMT_A8R8G8B8},
+                                {"Textures\\bluk.tga", 64, D3DFMT_A8R8G8B8},
+                                {"Textures\\biale_koleczko_numer_9.tga", 64, D3DFMT_A8R8G8B8},
+                                {"Textures\\kroplica_03.tga", 16, D3DFMT_A8R8G8B8}};
     for (const Texture& t : textures) {
         SCOPED_TRACE(t.entry);
         ArchiveEntry entry{};
@@ -242,9 +246,12 @@ TEST_F(Demogen, ParticleTexturesEffectFilesAndTheCrackleReadBack) {
         EXPECT_EQ(image.width(), t.width);
         EXPECT_EQ(image.format, t.format);
     }
+    // Lightning, the rope, the bolt and the trail emit nothing by tick: the showcase strikes, restarts,
+    // fires and moves them.
     struct Effect {
         const char* entry;
         int32_t typeId;
+        bool driven = false;
     };
     const Effect effects[] = {{"FXPresets\\rain.pep", 9},
                               {"FXPresets\\showcase\\fire.pep", 1},
@@ -258,7 +265,13 @@ TEST_F(Demogen, ParticleTexturesEffectFilesAndTheCrackleReadBack) {
                               {"FXPresets\\showcase\\rings.pep", 29},
                               {"FXPresets\\showcase\\blood.pep", 16},
                               {"FXPresets\\showcase\\debris.pep", 24},
-                              {"FXPresets\\showcase\\wave.pep", 14}};
+                              {"FXPresets\\showcase\\wave.pep", 14},
+                              {"FXPresets\\showcase\\lightning.pep", 12, true},
+                              {"FXPresets\\showcase\\rope.pep", 23, true},
+                              {"FXPresets\\showcase\\bolt.pep", 17, true},
+                              {"FXPresets\\showcase\\halo.pep", 18},
+                              {"FXPresets\\showcase\\sector.pep", 20},
+                              {"FXPresets\\showcase\\trail.pep", 21, true}};
     FxManager manager;
     g_pGameArchive = &archive;
     for (const Effect& e : effects) {
@@ -266,7 +279,11 @@ TEST_F(Demogen, ParticleTexturesEffectFilesAndTheCrackleReadBack) {
         FxEmitter* emitter = manager.LoadEmitterFromArchive(e.entry, nullptr);
         ASSERT_NE(emitter, nullptr);
         EXPECT_EQ(emitter->m_iTypeId, e.typeId);
-        EXPECT_GT(emitter->m_iParticlesPerEmission, 0);
+        if (e.driven) {
+            EXPECT_EQ(emitter->m_iParticlesPerEmission, 0);
+        } else {
+            EXPECT_GT(emitter->m_iParticlesPerEmission, 0);
+        }
         manager.DiscardEmitter(emitter);
     }
     // The effect meshes: the unit sphere and the shards in the archive, the shock wave's ring loose.
