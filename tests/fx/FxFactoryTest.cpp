@@ -43,12 +43,6 @@ protected:
         FxManagerTest::TearDown();
     }
 
-    FxEmitter* fromBytes(const std::vector<uint8_t>& bytes) {
-        CMemFile in;
-        in.Attach(const_cast<uint8_t*>(bytes.data()), static_cast<int>(bytes.size()), false);
-        return manager->CreateByType(in);
-    }
-
     FxEmitter* fromDisk(const std::vector<uint8_t>& bytes) {
         const std::string path = scratch.path("disk.pep");
         writeBytes(path, bytes);
@@ -56,13 +50,6 @@ protected:
         FxEmitter* emitter = manager->CreateByType(file);
         std::fclose(file);
         return emitter;
-    }
-
-    static std::vector<uint8_t> saved(FxEmitter* emitter) {
-        CMemFile out;
-        FxMemStream stream(out);
-        emitter->SaveToStream(stream);
-        return std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetSize());
     }
 
     int registered() const { return manager->m_ActiveEmitters.Count() + manager->m_InactiveEmitters.Count(); }

@@ -63,13 +63,6 @@ FxBasePart distinctBase() {
     return b;
 }
 
-std::vector<uint8_t> saved(FxEmitter& emitter) {
-    CMemFile out;
-    FxMemStream stream(out);
-    emitter.SaveToStream(stream);
-    return std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetSize());
-}
-
 int loadBytes(FxEmitter& emitter, const std::vector<uint8_t>& bytes) {
     CMemFile in;
     in.Attach(const_cast<uint8_t*>(bytes.data()), static_cast<int>(bytes.size()), false);
@@ -134,7 +127,7 @@ TEST_F(FxFileTest, BasePartLoadsFieldByFieldAndSavesBackTheSameBytes) {
     // Derived values are taken as stored, not recomputed.
     EXPECT_EQ(emitter.m_afVelocityAngles[1], 0.0f);
 
-    EXPECT_EQ(saved(emitter), bytes);
+    EXPECT_EQ(saved(&emitter), bytes);
     const std::string copy = scratch.path("copy.pep");
     ASSERT_EQ(emitter.SaveToPath(copy.c_str(), 0), 1);
     EXPECT_EQ(readBytes(copy), bytes);
@@ -148,7 +141,7 @@ TEST_F(FxFileTest, TheFilesEnabledFieldEndsAsOne) {
     ASSERT_EQ(loadBytes(emitter, encodeFxFile(file)), 1);
     EXPECT_EQ(emitter.m_bEnabled, 1);
     // Saving writes the emitter's own value.
-    EXPECT_EQ(readLE32(saved(emitter), 176), 1u);
+    EXPECT_EQ(readLE32(saved(&emitter), 176), 1u);
 }
 
 TEST_F(FxFileTest, AnotherTypeReadsOnlyTheTypeIdAndKeepsTheSettings) {

@@ -66,19 +66,6 @@ protected:
         device->EndScene();
         return backend()->callsOf(D3D8NullCall::Kind::Draw);
     }
-
-    static std::vector<uint8_t> saved(FxEmitter* emitter) {
-        CMemFile out;
-        FxMemStream stream(out);
-        emitter->SaveToStream(stream);
-        return std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetSize());
-    }
-
-    FxEmitter* fromBytes(const std::vector<uint8_t>& bytes) {
-        CMemFile in;
-        in.Attach(const_cast<uint8_t*>(bytes.data()), static_cast<int>(bytes.size()), false);
-        return manager->CreateByType(in);
-    }
 };
 
 TEST_F(FxGeometryTypesTest, StraightLightningSplitsIntoSeventeenEvenPoints) {

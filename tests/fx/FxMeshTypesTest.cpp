@@ -127,18 +127,6 @@ protected:
         drop.m_fSize = 0.5f;
         drop.m_dwColor = 0xFF770000;
     }
-
-    static std::vector<uint8_t> saved(FxEmitter* emitter) {
-        CMemFile out;
-        FxMemStream stream(out);
-        emitter->SaveToStream(stream);
-        return std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetSize());
-    }
-    FxEmitter* fromBytes(const std::vector<uint8_t>& bytes) {
-        CMemFile in;
-        in.Attach(const_cast<uint8_t*>(bytes.data()), static_cast<int>(bytes.size()), false);
-        return manager->CreateByType(in);
-    }
 };
 
 } // namespace

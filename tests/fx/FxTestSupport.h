@@ -4,10 +4,12 @@
 
 #include "FxTestEmitter.h"
 #include "engine/Log.h"
+#include "engine/MemFile.h"
 #include "engine/TextureManager.h"
 #include "fx/FxManager.h"
 #include "fx/FxParticle.h"
 #include "fx/FxSettings.h"
+#include "fx/FxStream.h"
 #include "platform/d3d8/D3D8NullBackend.h"
 #include "platform/d3d8/Direct3DDevice8.h"
 #include "platform/sys/CrtRand.h"
@@ -79,6 +81,19 @@ protected:
         auto* node = manager->m_SortedParticles.Head() ? manager->m_SortedParticles.Head()
                                                        : manager->m_UnsortedParticles.Head();
         return node ? node->value : nullptr;
+    }
+
+    // The emitter's FX file as it saves it, and an emitter made from FX file bytes as from an archive.
+    static std::vector<uint8_t> saved(FxEmitter* emitter) {
+        CMemFile out;
+        FxMemStream stream(out);
+        emitter->SaveToStream(stream);
+        return std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetSize());
+    }
+    FxEmitter* fromBytes(const std::vector<uint8_t>& bytes) {
+        CMemFile in;
+        in.Attach(const_cast<uint8_t*>(bytes.data()), static_cast<int>(bytes.size()), false);
+        return manager->CreateByType(in);
     }
 
     // What logDebug wrote while the function ran.
