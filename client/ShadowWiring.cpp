@@ -2,6 +2,7 @@
 
 #include "emf_tools/EMFShadowPasses.h"
 #include "engine/EngineGlobals.h"
+#include "engine/SelectionColorFade.h"
 #include "engine/shadows/ShadowProjector.h"
 #include "world/PlayerSelection.h"
 
@@ -16,6 +17,12 @@ bool loadSelectionTexture(IDirect3DDevice8* device, const BYTE* data, DWORD size
     const bool loaded = g_PlayerSelection.LoadTexture(data, size);
     g_PlayerSelection.Start(kFirstSelectionColour, kFirstSelectionFade);
     return loaded;
+}
+
+// The marker takes a colour at once: its own fade to it over 1 ms, the colour also its current one.
+void setMarkerColour(D3DCOLOR colour) {
+    g_PlayerSelection.Start(colour, 1);
+    g_PlayerSelection.color = colour;
 }
 
 void releasePlayerSelection() {
@@ -52,6 +59,9 @@ void wireShadowsStartup(StartupHooks& hooks) {
     hooks.createShadowStateBlocks = createShadowStateBlocks;
     hooks.loadSelectionTexture = loadSelectionTexture;
     hooks.releasePlayerSelection = releasePlayerSelection;
+    SelectionFadeHooks fade;
+    fade.setMarkerColour = setMarkerColour;
+    setSelectionFadeHooks(fade);
 }
 
 void wireShadowsFrame(FrameHooks& hooks) {

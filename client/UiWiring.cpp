@@ -1,6 +1,7 @@
 #include "client/UiWiring.h"
 
 #include "client/Showcase.h"
+#include "engine/SelectionColorFade.h"
 #include "logic/ConsoleCommand.h"
 #include "logic/Model.h"
 #include "ui/UI.h"
@@ -94,5 +95,6 @@ void wireUserInterfaceInput(ShellHooks& shell, InputHooks& input) {
     hooks.setSelectedTargetId = setPlayerTargetId;
     hooks.playerInBattleMode = playerInBattleMode;
     hooks.consoleCommand = ConsoleCommand;
+    hooks.updateSelectionColorFade = updateSelectionColorFade;
     setUIHooks(hooks);
 }

@@ -4,6 +4,7 @@
 
 #include "client/UiWiring.h"
 #include "client/Showcase.h"
+#include "engine/SelectionColorFade.h"
 
 #include "UITestDevice.h"
 
@@ -270,6 +271,18 @@ TEST_F(UiWiringTest, TheWindowsInputReachesTheUserInterfaceAndTheFocusStopsTheMo
     // The console answers no line, so every typed line goes to the chat.
     ASSERT_NE(uiHooks().consoleCommand, nullptr);
     EXPECT_EQ(uiHooks().consoleCommand("/help"), nullptr);
+    // The UI pass runs the marker's colour fade while its flag is set; the fade clears it at its end.
+    ASSERT_EQ(uiHooks().updateSelectionColorFade, &updateSelectionColorFade);
+    g_SelectionColorFade = SelectionColorFade{};
+    g_SelectionColorFade.start = timeGetTime();
+    g_pUI->m_bAttackFade = true;
+    frame();
+    EXPECT_TRUE(g_pUI->m_bAttackFade);
+    clock.advance(SelectionColorFade::kDuration);
+    frame();
+    EXPECT_FALSE(g_pUI->m_bAttackFade);
+    EXPECT_EQ(g_SelectionColorFade.current, g_SelectionColorFade.to);
+    g_SelectionColorFade = SelectionColorFade{};
     setInputHooks(InputHooks{});
     setShellHooks(ShellHooks{});
     setUIHooks(UIHooks{});

@@ -4,6 +4,7 @@
 #include "client/ShadowWiring.h"
 #include "emf_tools/EMFShadowPasses.h"
 #include "engine/EngineGlobals.h"
+#include "engine/SelectionColorFade.h"
 #include "engine/shadows/ShadowProjector.h"
 #include "platform/sys/SysClock.h"
 #include "tests/platform/d3d8/TestPresentParams.h"
@@ -80,6 +81,25 @@ TEST_F(ShadowWiring, TheProjectorFollowsLightZero) {
     EXPECT_NEAR(flat.x, 4.0f, 1e-5f);
     EXPECT_NEAR(flat.y, 0.0f, 1e-5f);
     EXPECT_NEAR(flat.z, 2.0f, 1e-5f);
+}
+
+TEST_F(ShadowWiring, TheSelectionColourFadeColoursTheMarker) {
+    ManualClock clock;
+    g_SelectionColorFade = SelectionColorFade{};
+    g_SelectionColorFade.start = timeGetTime();
+    bool running = true;
+    clock.advance(500);
+    updateSelectionColorFade(&running);
+    const D3DCOLOR half = 0xFF7F7F00;
+    EXPECT_EQ(g_PlayerSelection.toColor, half);
+    EXPECT_EQ(g_PlayerSelection.color, half);
+    EXPECT_EQ(g_PlayerSelection.duration, 1u);
+    clock.advance(500);
+    updateSelectionColorFade(&running);
+    EXPECT_EQ(g_PlayerSelection.color, 0xFFFF0000u);
+    EXPECT_FALSE(running);
+    g_SelectionColorFade = SelectionColorFade{};
+    setSelectionFadeHooks({});
 }
 
 } // namespace
