@@ -1,6 +1,8 @@
 #include "client/UiWiring.h"
 
 #include "client/Showcase.h"
+#include "engine/CreaturePicking.h"
+#include "engine/Frame.h"
 #include "engine/SelectionColorFade.h"
 #include "logic/ConsoleCommand.h"
 #include "logic/Model.h"
@@ -83,6 +85,21 @@ void wireUserInterfaceFrame(FrameHooks& hooks) {
     hooks.recordUIStateBlocks = recordUIStateBlocks;
 }
 
+namespace {
+
+// The creature or the pile under a screen point, seen from the eye; the candidates come from the
+// player logic through the engine's picking hooks.
+bool pickAtPointer(int x, int y, Model** creature, ItemHolder** pile) {
+    void* object = nullptr;
+    bool isThing = false;
+    const bool picked = pickCreature(g_vEyePosition, x, y, &object, &isThing);
+    *creature = picked && !isThing ? static_cast<Model*>(object) : nullptr;
+    *pile = picked && isThing ? static_cast<ItemHolder*>(object) : nullptr;
+    return picked;
+}
+
+} // namespace
+
 void wireUserInterfaceInput(ShellHooks& shell, InputHooks& input) {
     shell.clampMousePosition = clampMousePosition;
     input.uiHasFocus = uiHasFocus;
@@ -96,5 +113,6 @@ void wireUserInterfaceInput(ShellHooks& shell, InputHooks& input) {
     hooks.playerInBattleMode = playerInBattleMode;
     hooks.consoleCommand = ConsoleCommand;
     hooks.updateSelectionColorFade = updateSelectionColorFade;
+    hooks.pickCreature = pickAtPointer;
     setUIHooks(hooks);
 }

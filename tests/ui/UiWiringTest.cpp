@@ -4,7 +4,10 @@
 
 #include "client/UiWiring.h"
 #include "client/Showcase.h"
+#include "engine/CreaturePicking.h"
+#include "engine/Frustum.h"
 #include "engine/SelectionColorFade.h"
+#include "logic/ItemHolder.h"
 
 #include "UITestDevice.h"
 
@@ -283,6 +286,40 @@ TEST_F(UiWiringTest, TheWindowsInputReachesTheUserInterfaceAndTheFocusStopsTheMo
     EXPECT_FALSE(g_pUI->m_bAttackFade);
     EXPECT_EQ(g_SelectionColorFade.current, g_SelectionColorFade.to);
     g_SelectionColorFade = SelectionColorFade{};
+    // Picking: a pile of the world-thing pass under the pointer comes back as the pile.
+    ASSERT_NE(uiHooks().pickCreature, nullptr);
+    Model* creature = nullptr;
+    ItemHolder* pile = nullptr;
+    EXPECT_FALSE(uiHooks().pickCreature(400, 300, &creature, &pile));
+    EXPECT_EQ(pile, nullptr);
+    static ItemHolder s_Pile(nullptr);
+    PickHooks picks;
+    picks.thing = [](int i, PickCandidate* out) {
+        out->pObject = &s_Pile;
+        out->bHasBox = false;
+        return i == 0;
+    };
+    setPickHooks(picks);
+    const D3DXVECTOR3 at(0.0f, 0.0f, 0.0f), up(0.0f, 1.0f, 0.0f);
+    g_vEyePosition = D3DXVECTOR3(0.0f, 2.0f, -5.0f);
+    D3DXMATRIX view, projection;
+    D3DXMatrixLookAtLH(&view, &g_vEyePosition, &at, &up);
+    D3DXMatrixPerspectiveFovLH(&projection, 1.0f, 800.0f / 600.0f, 0.1f, 100.0f);
+    const D3DVIEWPORT8 savedViewport = g_D3DWrapper.viewport;
+    const D3DMATRIX savedView = g_D3DWrapper.m_matView, savedProjection = g_D3DWrapper.m_matProj;
+    g_D3DWrapper.viewport = {0, 0, 800, 600, 0.0f, 1.0f};
+    g_D3DWrapper.m_matView = view;
+    g_D3DWrapper.m_matProj = projection;
+    D3DXVECTOR3 screen;
+    D3DXVec3Project(&screen, &at, &g_D3DWrapper.viewport, &projection, &view, nullptr);
+    EXPECT_TRUE(
+        uiHooks().pickCreature(static_cast<int>(screen.x), static_cast<int>(screen.y), &creature, &pile));
+    EXPECT_EQ(pile, &s_Pile);
+    EXPECT_EQ(creature, nullptr);
+    setPickHooks({});
+    g_D3DWrapper.viewport = savedViewport;
+    g_D3DWrapper.m_matView = savedView;
+    g_D3DWrapper.m_matProj = savedProjection;
     setInputHooks(InputHooks{});
     setShellHooks(ShellHooks{});
     setUIHooks(UIHooks{});
