@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "logic/Action.h"
 #include "logic/HolderActions.h"
+#include "logic/MovementHandlers.h"
 
 #include <initializer_list>
 #include <utility>
@@ -127,6 +128,7 @@ void RegisterActionHandlers() {
     }
     registerBasicHandlers();
     registerHolderHandlers();
+    RegisterMovementHandlers();
     RegisterRangedHandlers();
     applyRegistrations();
     Action::ResetCounter();

@@ -246,9 +246,10 @@ public:
     float m_fTurnRate = 0.0f;                  // units of pi radians per second
     float m_fSin = 0.0f;
     float m_fCos = 0.0f;
-    float m_fLookPitch = 0.0f;                     // written by the frame from the camera
-    float m_fSpeedFactor = 1.0f;                   // on the horizontal velocity; the load rule lowers it
-    float m_fFallTime = 0.0f;                      // seconds spent falling faster than 4 units per second
+    float m_fLookPitch = 0.0f;   // written by the frame from the camera
+    float m_fSpeedFactor = 1.0f; // on the horizontal velocity; the load rule lowers it
+    float m_fFallTime = 0.0f;    // seconds spent falling faster than 4 units per second
+    uint8_t m_bOnGround = 0;     // a floor supports the creature (the collide-and-slide move)
     D3DXVECTOR3 m_vGroundNormal{0.0f, 1.0f, 0.0f}; // of the floor under the creature (the move writes it)
     D3DXVECTOR3 m_vRadius{0.8f, 1.0f, 0.8f};       // circle radius, step height, radius
     D3DXVECTOR3 m_avPosRing[kPosRing] = {};        // positions at the 20 Hz sub-steps (entry 0 the start)

@@ -80,22 +80,34 @@ float animationSteps(const Model& model, int32_t animation) {
     return static_cast<float>(model.m_pMesh->GetAnimationLength(animation) / 100) * 0.1f;
 }
 
-void turnToFace(Model& model, const D3DXVECTOR3& point) {
+float facingAngle(const Model& model, const D3DXVECTOR3& point, float& cosine) {
     const float dx = point.x - model.m_vPos.x;
     const float dz = point.z - model.m_vPos.z;
     const float length = std::sqrt(dx * dx + dz * dz);
-    if (length <= 0.0f || model.m_fStepTimer <= 0.0f) {
-        return;
+    if (length <= 0.0f) {
+        cosine = 1.0f;
+        return 0.0f;
     }
     const float heading = model.m_fHeading;
     float c = (-std::sin(heading) * dx - std::cos(heading) * dz) / length;
     c = std::fmax(-0.999f, std::fmin(0.999f, c));
+    cosine = c;
     float angle = std::acos(c);
     // The side that heading - pi/2 looks to: (-sin(h - pi/2), -cos(h - pi/2)) = (cos h, -sin h).
     if (std::cos(heading) * dx - std::sin(heading) * dz > 0.0f) {
         angle = -angle;
     }
-    model.m_fTurnRate = angle / (model.m_fStepTimer * 3.141592f);
+    return angle;
+}
+
+void turnToFace(Model& model, const D3DXVECTOR3& point) {
+    const float dx = point.x - model.m_vPos.x;
+    const float dz = point.z - model.m_vPos.z;
+    if ((dx == 0.0f && dz == 0.0f) || model.m_fStepTimer <= 0.0f) {
+        return;
+    }
+    float cosine = 0.0f;
+    model.m_fTurnRate = facingAngle(model, point, cosine) / (model.m_fStepTimer * 3.141592f);
 }
 
 void leaveRequest(Model& model, int action, int32_t parameter) {

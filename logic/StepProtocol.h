@@ -20,6 +20,11 @@ void ComputeHit(Model* model, ActionStep* step, int32_t* params);
 // mesh or an animation of that id.
 float animationSteps(const Model& model, int32_t animation);
 
+// The signed angle from the model's heading to the point on the ground (x and z): acos of the cosine,
+// clamped to -0.999 to 0.999, negative when the point lies on the side heading - pi/2 looks to. The
+// cosine is given back too. A point on the model's own position counts as faced (cosine 1, angle 0).
+float facingAngle(const Model& model, const D3DXVECTOR3& point, float& cosine);
+
 // Sets the model's turning speed so that it faces the point (on the ground, x and z) when its step
 // timer runs out. A point on the model's own position, or no time left, leaves the turning speed.
 void turnToFace(Model& model, const D3DXVECTOR3& point);

@@ -69,6 +69,20 @@ Model& HandlerHarness::Prepare(const CreatureStart& start, int32_t stepId) {
     setPool(model->m_PhysicalFatigue, start.physical);
     setPool(model->m_MentalFatigue, start.mental);
     model->m_bActive = start.active ? 1 : 0;
+    model->m_WalkSpeed.fFirst = start.walkSpeed;
+    model->m_RunSpeed.fFirst = start.runSpeed;
+    model->m_bCanRun = start.canRun ? 1 : 0;
+    model->m_bOnGround = start.onGround ? 1 : 0;
+    model->m_vVelocity = start.velocity;
+    if (start.walkTo) {
+        model->m_iPendingParam = start.moveParam;
+        model->m_afWalkToPoint[0] = start.walkToPoint[0];
+        model->m_afWalkToPoint[1] = start.walkToPoint[1];
+    }
+    model->m_iCoreInfluence = start.inTown ? 1 : 0;
+    model->m_dSimTime = 5.0;
+    model->m_fCameraLag = 0.5f;
+    model->m_iPhysicalRegenFactor = 7;
     if (start.combat) {
         model->EnterCombatMode();
     }
@@ -80,13 +94,21 @@ Model& HandlerHarness::Prepare(const CreatureStart& start, int32_t stepId) {
         target->m_vPos = start.targetAt;
         services.creatures[kTargetId] = target;
     }
-    ActionInstance* instance = model->m_Steps.Find(stepId);
-    if (stepId != 0 && instance->m_iStepId != stepId && findStep(stepId) != nullptr) {
-        instance = new ActionInstance(model, findStep(stepId));
-        model->m_Steps.Insert(instance);
+    for (int32_t known : start.known) {
+        Grant(*model, known)->m_dLastUse = 0.0;
     }
+    ActionInstance* instance = Grant(*model, stepId);
     instance->m_dLastUse = start.lastUse;
     return *model;
+}
+
+ActionInstance* HandlerHarness::Grant(Model& model, int32_t stepId) {
+    ActionInstance* instance = model.m_Steps.Find(stepId);
+    if (stepId != 0 && instance->m_iStepId != stepId && findStep(stepId) != nullptr) {
+        instance = new ActionInstance(&model, findStep(stepId));
+        model.m_Steps.Insert(instance);
+    }
+    return instance;
 }
 
 double HandlerHarness::Field(const Model& model, const std::string& field, const int32_t* params,
@@ -108,6 +130,9 @@ double HandlerHarness::Field(const Model& model, const std::string& field, const
         {"combat", [](const Model& m) -> double { return m.m_bCombat; }},
         {"anim", [](const Model& m) -> double { return m.m_iAnim; }},
         {"anim mode", [](const Model& m) -> double { return m.m_iAnimMode; }},
+        {"camera factor", [](const Model& m) -> double { return m.m_fCameraLag; }},
+        {"regen factor", [](const Model& m) -> double { return m.m_iPhysicalRegenFactor; }},
+        {"sim time", [](const Model& m) -> double { return m.m_dSimTime; }},
     };
     if (field == "param 0") {
         return params[0];

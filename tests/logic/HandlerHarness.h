@@ -39,6 +39,16 @@ struct CreatureStart {
     bool active = true;
     bool combat = false;
     double lastUse = 0.0; // of the instance that runs
+    float walkSpeed = 4.0f;
+    float runSpeed = 8.0f;
+    bool canRun = true;
+    bool onGround = true;
+    D3DXVECTOR3 velocity{0.0f, 0.0f, 0.0f};
+    bool walkTo = false; // set the point and the pending parameter of a walk to a point
+    int32_t moveParam = 0;
+    float walkToPoint[2] = {};
+    bool inTown = false;
+    std::vector<int32_t> known; // further steps the performer has instances of
     bool withTarget = false;
     D3DXVECTOR3 targetAt{205.0f, 0.0f, 200.0f};
     int32_t targetType = demo::kCreatureWolf;
@@ -62,6 +72,23 @@ struct CreatureStart {
     CreatureStart& Inactive() { return Set(active, false); }
     CreatureStart& InCombat() { return Set(combat, true); }
     CreatureStart& LastUse(double value) { return Set(lastUse, value); }
+    CreatureStart& Speeds(float walk, float run) {
+        walkSpeed = walk;
+        return Set(runSpeed, run);
+    }
+    CreatureStart& CannotRun() { return Set(canRun, false); }
+    CreatureStart& InAir() { return Set(onGround, false); }
+    CreatureStart& Moving(const D3DXVECTOR3& value) { return Set(velocity, value); }
+    CreatureStart& InTown() { return Set(inTown, true); }
+    CreatureStart& Knows(std::initializer_list<int32_t> steps) {
+        return Set(known, std::vector<int32_t>(steps));
+    }
+    CreatureStart& WalkTo(float x, float z, int32_t pendingParam) {
+        walkToPoint[0] = x;
+        walkToPoint[1] = z;
+        moveParam = pendingParam;
+        return Set(walkTo, true);
+    }
     CreatureStart& Target(const D3DXVECTOR3& at, int32_t creatureType = demo::kCreatureWolf) {
         withTarget = true;
         targetAt = at;
@@ -78,8 +105,8 @@ private:
 
 // A model field after the step, by name: "current step", "queued step", "pending step", "approach
 // target", "step timer", "heading", "turn rate", "velocity x", "velocity y", "velocity z", "health",
-// "physical", "mental", "combat", "anim", "anim mode", "param 0" and "last use" (of the instance that
-// ran).
+// "physical", "mental", "combat", "anim", "anim mode", "camera factor", "regen factor", "sim time",
+// "param 0" and "last use" (of the instance that ran).
 struct FieldValue {
     const char* field;
     double value;
@@ -161,6 +188,8 @@ protected:
     // Puts the performer (and its target) into the starting state; the performer has an instance of
     // the step unless the step is 0 (its default instance).
     Model& Prepare(const CreatureStart& start, int32_t stepId);
+    // The model's instance of the step, made when it has none (the default instance for step 0).
+    static ActionInstance* Grant(Model& model, int32_t stepId);
     // Runs a row and checks everything it states.
     void RunRow(const HandlerRow& row);
     static double Field(const Model& model, const std::string& field, const int32_t* params,

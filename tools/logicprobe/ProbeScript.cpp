@@ -9,6 +9,7 @@
 #include "tools/logicprobe/OfflineWorld.h"
 #include "tools/logicprobe/ProbeDevelopment.h"
 #include "tools/logicprobe/ProbeItems.h"
+#include "tools/logicprobe/ProbeMoves.h"
 #include "tools/logicprobe/ProbeRaces.h"
 
 #include <algorithm>
@@ -99,7 +100,8 @@ bool ProbeScript::RunLine(const std::string& line) {
         }
     } else if (runItemCommand(m_World, m_pOut, command, words) ||
                runDevelopmentCommand(m_World, m_pOut, command, words) ||
-               runRaceCommand(m_World, m_pOut, command, words) || RunActionCommand(command, words)) {
+               runRaceCommand(m_World, m_pOut, command, words) ||
+               runMoveCommand(m_World, m_pOut, command, words) || RunActionCommand(command, words)) {
         return true;
     }
     std::fprintf(m_pOut, "cannot run: %s", line.c_str());

@@ -32,6 +32,9 @@
 //   creation TYPE                 the local player becomes a fresh character of that race; prints the
 //                                 14 start values and the points left
 //   adjust PARAMETER AMOUNT       spends (or gives back) creation points on a start value
+//   state ID                      its step, step timer, turning, queued and pending steps, approach target
+//   ground ID 0|1                 whether a floor supports the creature
+//   approach ID TARGET PENDING    the creature to walk up to (or turn to) and the step to run there
 // Unknown commands and bad arguments are reported on the output and skipped.
 
 #include <cstdio>

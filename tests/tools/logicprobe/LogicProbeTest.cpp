@@ -79,7 +79,7 @@ TEST_F(LogicProbe, RunsStepsOfTheActionCatalogue) {
     const ProcessRun result = run(probe(std::string(" ") + ACTIONS_SCRIPT));
     EXPECT_EQ(result.status, 0) << result.output;
     for (const char* line :
-         {"action 29 category 0 | step 464 handler 29 none cooldown 0.00 cost 0.00/0.00 | step 465",
+         {"action 29 category 0 | step 464 handler 29 set cooldown 0.00 cost 0.00/0.00 | step 465",
           "action 468 category 2 | step 7488 handler 468 set",
           "action 256 category 0 | step 4096 handler 256 none cooldown 1.00 cost 0.00/0.00 text",
           "step 576 on 65201: 0, current step 576\n", "step 7488 on 65201: 500, current step 576\n",
@@ -166,6 +166,22 @@ TEST_F(LogicProbe, ListsTheRacesAndDistributesCreationPoints) {
           "creation 13 11 12 11 11 10 10 26 15 14 14 14 14 14 points left 5 weight points left 19\n"
           "creation 13 11 12 11 11 10 10 26 15 14 14 14 14 14 points left 5 weight points left 19\n",
           "Bad Race\n", "creation: type 2 has no race\n"}) {
+        EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
+    }
+}
+
+TEST_F(LogicProbe, MovesTheLocalPlayer) {
+    ASSERT_EQ(s_Generated, 0);
+    const ProcessRun result = run(probe(std::string(" ") + MOVE_SCRIPT));
+    EXPECT_EQ(result.status, 0) << result.output;
+    for (const char* line :
+         {"step 96 on 65201: 0, current step 96\n", "step 96 on 65201: 500, current step 96\n",
+          "step 80 on 65201: 0, current step 80\ncreature 65201 step 80 timer 0.400 turn 0.000 "
+          "queued 320",
+          "step 112 timer 0.400 turn 0.360 queued 320", "step 64 timer 0.000 turn 0.000 queued 240",
+          "step 224 timer 0.200 turn 0.000 queued 16", "step 16 timer 0.100 turn 0.000 queued 16",
+          "step 288 timer 0.600", "step 464 timer 0.400",
+          "chat [style 0 value 0] Your target is out of range.\n"}) {
         EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
     }
 }
