@@ -111,20 +111,22 @@ void CItemIcon::SetAlphaByProgress(uint32_t now, uint32_t start, uint32_t end) {
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
+D3DCOLOR CItemIcon::WithFixedAlpha(D3DCOLOR color) const {
+    const D3DCOLOR fixedAlpha = m_dwFixedAlphaColor & 0xFF000000;
+    return m_bDrawFixedAlpha && fixedAlpha < (color & 0xFF000000) ? fixedAlpha | (color & 0x00FFFFFF) : color;
+}
+
 void CItemIcon::Render() {
     if ((!m_bVisible && !m_bFading) || !m_pDevice) {
         return;
     }
-    const D3DCOLOR fixedAlpha = m_dwFixedAlphaColor & 0xFF000000;
     if (m_bFading) {
         if (!AdvanceFade()) {
             return;
         }
-        if (m_bDrawFixedAlpha && fixedAlpha < (m_dwFadeColor & 0xFF000000)) {
-            m_dwFadeColor = fixedAlpha | (m_dwFadeColor & 0x00FFFFFF);
-        }
+        m_dwFadeColor = WithFixedAlpha(m_dwFadeColor);
     } else if (m_bDrawFixedAlpha) {
-        m_dwFadeColor = fixedAlpha | (m_dwFadeColor & 0x00FFFFFF);
+        m_dwFadeColor = (m_dwFixedAlphaColor & 0xFF000000) | (m_dwFadeColor & 0x00FFFFFF);
     }
     m_pDevice->SetRenderState(D3DRS_TEXTUREFACTOR, m_dwFadeColor);
     Draw();
@@ -132,11 +134,12 @@ void CItemIcon::Render() {
     m_pDevice->SetRenderState(D3DRS_TEXTUREFACTOR, kWhite);
 }
 
+// A list view draws its icons without Render: the fixed alpha (the wear) is mixed in here too.
 void CItemIcon::Draw() {
     if (!m_pDevice) {
         return;
     }
-    m_pDevice->SetRenderState(D3DRS_TEXTUREFACTOR, m_dwFadeColor);
+    m_pDevice->SetRenderState(D3DRS_TEXTUREFACTOR, WithFixedAlpha(m_dwFadeColor));
     const FRect parent = ParentScreenRect();
     const FRect quad{parent.left + m_Rect.left - kPixelCentre, parent.top + m_Rect.top - kPixelCentre,
                      parent.left + m_Rect.right - kPixelCentre, parent.top + m_Rect.bottom - kPixelCentre};
@@ -173,7 +176,7 @@ void CItemIcon::DrawSelectionFrame() {
 
 // The count in the lower right corner over an untextured background; an empty count draws nothing.
 void CItemIcon::DrawCount() {
-    m_pDevice->SetRenderState(D3DRS_TEXTUREFACTOR, m_dwFadeColor);
+    m_pDevice->SetRenderState(D3DRS_TEXTUREFACTOR, WithFixedAlpha(m_dwFadeColor));
     CStaticText* text = m_pCountTextWindow;
     text->SetText(m_szCountText, g_dwPanelTextColor);
     float width = 0.0f;

@@ -27,7 +27,8 @@ public:
     // Type 5, the defaults, fading (the first render ends the fade at full alpha), fade colour
     // 0xFF000000.
     void Reset() override;
-    // The quad in the panel colour, the selection frame around a marked icon, the count text.
+    // The quad in the panel colour, the selection frame around a marked icon, the count text; a lower
+    // fixed alpha shades the quad and the count.
     void Draw() override;
     // As the base, with the fixed alpha mixed in; the outline mode does not apply.
     void Render() override;
@@ -75,6 +76,8 @@ public:
     int32_t GetItemIndex() const { return m_iItemIndex; }
 
 private:
+    // The colour with the fixed alpha when that is on and lower than the colour's alpha.
+    D3DCOLOR WithFixedAlpha(D3DCOLOR color) const;
     void DrawSelectionFrame();
     void DrawCount();
 

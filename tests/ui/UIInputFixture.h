@@ -6,25 +6,15 @@
 
 #include "engine/D3DWrapper.h"
 #include "engine/MainWindow.h"
-#include "logic/Model.h"
 #include "platform/win/SdlWindow.h"
 #include "platform/win/WinCursor.h"
 #include "platform/win/WinTestInput.h"
+#include "tests/ui/StubCreature.h"
 #include "tests/ui/UITestDevice.h"
 #include "ui/UI.h"
 
 #include <string>
 #include <vector>
-
-// A creature with nothing but its id.
-class StubCreature : public Model {
-public:
-    explicit StubCreature(int32_t id) : Model(nullptr, 0) { m_iId = id; }
-    void ProcessRecord(RecordReader&, float) override {}
-    void Step(float) override {}
-    void Render(float) override {}
-    int Die() override { return 0; }
-};
 
 // A window that notes the events it gets in a shared log ("name event") and answers them as told.
 class ProbeWindow : public CinWnd {

@@ -1,0 +1,47 @@
+#pragma once
+// The texts of icons and tooltips made from game data: a statistic's description from
+// "ui\statsdescription.txt", an item's title ("@" up to the next "#") and its description variant for
+// the player's skill level ("#n" variants, "$" ending the last one), the item icon of a thing in a list
+// view with its wear and count, and the check of log-in texts.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class CItemIcon;
+class CListView;
+class Thing;
+
+// The description after the statistic code ("#STR") in "ui\statsdescription.txt" of the game archive,
+// up to the next "#" (or one character before the end), a final line feed dropped; false when the file
+// or the code is missing.
+bool findStatDescription(const char* code, std::string* text);
+// The same over the file's bytes.
+bool findStatDescriptionIn(const char* data, size_t size, const char* code, std::string* text);
+
+// The variant of an item text for a skill level: the highest "#n" not above the level, from two
+// characters after its "#" to the next "#", else the next "$", else the end, a final line feed
+// removed; false when no variant fits.
+bool pickTextVariant(int level, const char* text, std::string* variant);
+
+// The title of an item text: after the first "@" up to the next "#" or the end (nothing without "@"),
+// with a line feed at its end; at most 2047 characters. Null gives the line feed alone.
+std::string thingTitle(const char* text);
+
+// The level (truncated) of the local player's first skill, in its order, whose eight sub-skills
+// govern the item category and kind of the thing's preset; 0 without such a skill or player.
+int getThingSkillLevel(const Thing* thing);
+
+// The thing's icon in the list view: its preset's icon with the title and the level's variant, the
+// thing's id as data and tag -1, shaded by its condition (alpha 48 worn out to 255 new) and, for a
+// preset with a count divisor, the count of uses left. The icon, or null when the list made none.
+CItemIcon* addThingIcon(const Thing* thing, CListView* list);
+
+// Only a to z, A to Z, 0 to 9, "_" and "-" (an empty text passes); false for null.
+bool isValidLoginText(const char* text);
+
+// The text with the races that the bit mask allows (bit 0 "Human", bit 1 or 3 "Hirudon", joined by
+// ", ") in place of its first "^".
+std::string insertAllowedRaces(const char* text, uint32_t raceMask);
+// The number of the lowest set bit, -1 for none.
+int lowestSetBit(uint8_t bits);
