@@ -7,6 +7,7 @@
 #include "tools/demogen/DemoEffects.h"
 #include "tools/demogen/DemoImages.h"
 #include "tools/demogen/DemoSounds.h"
+#include "tools/demogen/DemoStatsDescription.h"
 #include "tools/emfwriter/EMFWriter.h"
 #include "tools/gamedata/DemoGameData.h"
 #include "tools/models/ModelGen.h"
@@ -128,7 +129,8 @@ bool DemoGameDirectory::write() {
 }
 
 // The log-in background, the selection marker, the stand-in icon, the generated models with their
-// textures, the effects' files and the menu file of the computer screen's tree.
+// textures, the effects' files, the menu file of the computer screen's tree and the statistics
+// descriptions.
 bool DemoGameDirectory::writeGameArchive() {
     std::vector<DemoEntry> entries = {{"util_textures\\login_back", encodeTga(loginBackPicture())},
                                       {"util_textures\\selection", encodeTga(selectionPicture())},
@@ -146,6 +148,7 @@ bool DemoGameDirectory::writeGameArchive() {
         entries.push_back(std::move(entry));
     }
     entries.push_back({"ui\\medic.uim", uilayout::demoMenuFile()});
+    entries.push_back({"ui\\statsdescription.txt", demoStatsDescription()});
     return writeArchive(path("archive.dat"), entries);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/EngineGlobals.h"
 #include "engine/TextureManager.h"
 #include "platform/sys/SysClock.h"
+#include "tools/demogen/DemoImages.h"
 #include "tools/images/DdsWriter.h"
 #include "tools/uilayout/MenuWriter.h"
 #include "ui/Button.h"
@@ -234,6 +235,7 @@ bool Gallery::build(CUI& ui, IDirect3DDevice8* device, const std::string& archiv
         {"Textures\\gallery_big.dds", bigPictureDds()},
         {"Textures\\gallery_round.tga", roundMaskTga()},
         {"Textures\\gallery_chatcorner.tga", chatCornerTga()},
+        {"Textures\\dummy.tga", encodeTga(dummyIconPicture())},
         {"ui\\medic.uim", uilayout::demoMenuFile()},
     };
     CArchiveFile writer;

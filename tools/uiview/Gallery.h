@@ -71,6 +71,8 @@ private:
     void followSlider();
     // The list view of generated icons with its page buttons, in the sliding panel.
     void buildList(CinWnd* panel);
+    // The icons of four things made in code, through their presets' texts.
+    void addThings();
     IDirect3DTexture8* picture(UINT width, UINT height, const std::function<D3DCOLOR(int, int)>& texel);
     CinWnd* window(CUI& ui, CinWnd* parent, const char* name, float x, float y, float width, float height,
                    float depth);

@@ -1,11 +1,18 @@
-// The gallery's list view: forty generated icons on pages of ten in the sliding panel, turned by its
-// two page buttons, some with a count; M switches between single, multi and toggle selection, D dims
-// the list. Resting on an icon shows its title in the status line, a double click says it in the chat.
+// The gallery's list view: four things made in code (their preset texts give the title and the
+// level's variant, their wear the alpha, their uses left the count) and forty generated icons, on
+// pages of ten in the sliding panel, turned by its two page buttons, some with a count; M switches between
+// single, multi and toggle selection, D dims the list. Resting on an icon shows its title in the status line,
+// a double click says it in the chat.
 
 #include "tools/uiview/Gallery.h"
 
+#include "engine/MemFile.h"
+#include "logic/Thing.h"
+#include "logic/ThingPreset.h"
+#include "tools/gamedata/PresetFileWriter.h"
 #include "ui/Button.h"
 #include "ui/ChatWindow.h"
+#include "ui/DescriptionTexts.h"
 #include "ui/ItemIcon.h"
 #include "ui/ListView.h"
 #include "ui/PanelColors.h"
@@ -50,12 +57,27 @@ D3DCOLOR selectionTexel(int x, int y) {
     return x < 2 || y < 2 || x > 33 || y > 33 ? 0xFFFFFFFF : 0x00000000;
 }
 
+// Things with the texts of their presets: a title after "@", variants by skill level after "#n".
+struct SampleThing {
+    const char* text;
+    float condition;
+    float useCost;
+};
+const SampleThing kThings[] = {
+    {"@Sword#0A notched blade, heavy in an untrained hand.#1A balanced blade for a trained arm.$", 1.0f,
+     0.0f},
+    {"@Old shield#0Cracked boards bound with rusty iron.$", 0.3f, 0.0f},
+    {"@Healing potion#0Restores some health. Each sip is one use.$", 1.0f, 0.2f},
+    {"@Arrows#0A quiver of arrows; the count shows how many are left.$", 0.6f, 0.05f},
+};
+
 // Tells the status line the title under the pointer and the chat window what was picked.
 class GalleryListModule : public CUIModule {
 public:
     bool OnValueChanged(CinWnd* icon) override {
+        const auto* item = static_cast<CItemIcon*>(icon);
         if (CComputerModuleBase* computer = g_pUI ? g_pUI->GetComputerModule() : nullptr) {
-            computer->SetTooltip(static_cast<CItemIcon*>(icon)->GetTitle(), icon);
+            computer->SetTooltip((std::string(item->GetTitle()) + item->GetDescription()).c_str(), icon);
         }
         return true;
     }
@@ -97,6 +119,7 @@ void Gallery::buildList(CinWnd* panel) {
     selection->SetStateTexture(picture(36, 36, selectionTexel), 0);
     selection->SetStateTexCoords(FRect{0, 0, 1, 1}, 0);
     m_pList->SetSelectionWnd(selection);
+    addThings();
     CStaticText* count = nullptr;
     for (int n = 0; n < kIcons; ++n) {
         auto* icon = new CItemIcon("itemicon", 0, 0, 32, 32, m_pList, m_pListModule.get());
@@ -124,6 +147,26 @@ void Gallery::buildList(CinWnd* panel) {
         m_pList->AddIcon(icon);
     }
     m_pList->SelectByIndex(1);
+}
+
+// Each thing's icon falls back on "dummy.tga": the gallery has no icon index.
+void Gallery::addThings() {
+    int32_t id = 1000;
+    for (const SampleThing& sample : kThings) {
+        PresetFile file;
+        file.text = sample.text;
+        file.useCost = sample.useCost;
+        std::vector<uint8_t> bytes = presetFileBytes(file);
+        CMemFile memory;
+        memory.Attach(bytes.data(), static_cast<int>(bytes.size()), false);
+        ThingPreset preset(id);
+        preset.LoadFrom(memory, "gallery.eqp");
+        Thing thing(preset, id++);
+        thing.m_fCondition = sample.condition;
+        if (CItemIcon* icon = addThingIcon(&thing, m_pList)) {
+            icon->SetHighlightColor(0xFFFFD040);
+        }
+    }
 }
 
 void Gallery::nextSelectionMode() {

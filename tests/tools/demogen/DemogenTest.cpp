@@ -23,6 +23,7 @@
 #include "sound/WaveData.h"
 #include "tools/models/ModelGen.h"
 #include "tools/models/ProjectGen.h"
+#include "ui/DescriptionTexts.h"
 #include "ui/MenuFile.h"
 #include "world/TriMesh.h"
 
@@ -99,14 +100,14 @@ TEST_F(Demogen, GameArchiveHoldsTexturesThatDecode) {
     ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
     // The three pictures, the model set with the creature projects (shared textures once) and the effects:
     // 15 particle textures, the rain, the 18 showcase FX files, the fire's sound companion and 4 effect
-    // meshes; the menu file.
+    // meshes; the menu file and the statistics descriptions.
     std::set<std::string> models;
     for (const std::vector<GeneratedFile>& set : {makeModelSet(), makeProjectSet()}) {
         for (const GeneratedFile& file : set) {
             models.insert(file.name);
         }
     }
-    EXPECT_EQ(archive.GetCount(), 3 + static_cast<int>(models.size()) + 39 + 1);
+    EXPECT_EQ(archive.GetCount(), 3 + static_cast<int>(models.size()) + 39 + 2);
     for (const char* project : {"hirudon.prj", "humanm.prj", "wolf.prj", "wolfgrey.prj", "wolfblack.prj"}) {
         EXPECT_GE(archive.Find(project), 0) << project;
     }
@@ -122,6 +123,33 @@ TEST_F(Demogen, GameArchiveHoldsTexturesThatDecode) {
         EXPECT_EQ(image.height(), c.size);
         EXPECT_EQ(image.format, c.format);
     }
+}
+
+TEST_F(Demogen, StatisticsDescriptionsHoldEveryCodeInCrLfLines) {
+    ASSERT_EQ(s_Status, 0);
+    CArchiveFile archive;
+    ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
+    ArchiveEntry entry{};
+    uint8_t* data = archive.LoadByName("ui\\statsdescription.txt", &entry);
+    ASSERT_NE(data, nullptr);
+    const std::string file(reinterpret_cast<const char*>(data), entry.nUnpackedSize);
+    delete[] data;
+    const char* const codes[] = {"#LOA", "#EXP", "#HEA", "#MEN", "#PHY", "#STR", "#DEX", "#CON", "#PER",
+                                 "#INT", "#WIL", "#CHA", "#FAM", "#RFR", "#RCO", "#RRA", "#RPO", "#RPA",
+                                 "#RMA", "#RST", "#RSL", "#RTH", "#RHA", "#ARM", "#PAR"};
+    for (const char* code : codes) {
+        std::string text;
+        ASSERT_TRUE(findStatDescriptionIn(file.data(), file.size(), code, &text)) << code;
+        EXPECT_GT(text.size(), 10u) << code;
+        EXPECT_EQ(text.front(), ' ') << code;
+    }
+    size_t lines = 0;
+    for (size_t at = file.find("\r\n"); at != std::string::npos; at = file.find("\r\n", at + 2)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, std::size(codes));
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), static_cast<long>(std::size(codes)))
+        << "no bare line feeds";
 }
 
 TEST_F(Demogen, MapTexturesArchiveHoldsTheSkyMeshAndPictures) {
