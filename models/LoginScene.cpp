@@ -2,6 +2,7 @@
 
 #include "engine/D3DWrapper.h"
 #include "engine/MainWindow.h"
+#include "engine/shadows/ModelShadow.h"
 #include "models/CreatureObject.h"
 #include "platform/d3dx/d3dx8.h"
 #include "platform/sys/SysClock.h"
@@ -249,6 +250,9 @@ void renderLoginScene() {
     d->SetRenderState(D3DRS_LIGHTING, TRUE);
     setLights(d, camera);
 
+    // No shadow while the preview draws.
+    const int shadowQuality = g_iShadowQuality;
+    g_iShadowQuality = 0;
     if (g_Hooks.resetMotion != nullptr) {
         g_Hooks.resetMotion();
     }
@@ -259,5 +263,6 @@ void renderLoginScene() {
     D3DXMatrixMultiply(&placement, &rotation, &placement);
     creature->SetTransform(placement, 1.0f);
     creature->Render();
+    g_iShadowQuality = shadowQuality;
     restore(d, saved);
 }

@@ -6,6 +6,7 @@
 #include "CreatureFixtures.h"
 #include "engine/D3DWrapper.h"
 #include "engine/MainWindow.h"
+#include "engine/shadows/ModelShadow.h"
 #include "models/CreatureParams.h"
 #include "platform/sys/SysClock.h"
 #include "tests/platform/d3d8/D3D8TestDevice.h"
@@ -25,6 +26,7 @@ struct SceneInputs {
     int motionResets = 0;
     bool startShown = true;
     CCreatureParams* body = nullptr;
+    int shadowQualityInDraw = -1;
 };
 SceneInputs g_Inputs;
 
@@ -49,7 +51,10 @@ protected:
         hooks.localBody = [] { return g_Inputs.body; };
         hooks.modelType = [] { return demo::kRaceHumanM; };
         hooks.modelScale = [] { return g_Inputs.scale; };
-        hooks.resetMotion = [] { ++g_Inputs.motionResets; };
+        hooks.resetMotion = [] {
+            ++g_Inputs.motionResets;
+            g_Inputs.shadowQualityInDraw = g_iShadowQuality;
+        };
         hooks.creationScreen = [] { return g_Inputs.screen; };
         hooks.screenShown = [](LoginSceneScreen screen, DWORD* start) {
             *start = timeGetTime() - 2000;
@@ -125,6 +130,9 @@ TEST_F(LoginSceneDraw, TheModelDrawsInsideTheViewportAndEverySettingComesBack) {
     EXPECT_EQ(clears[0]->color, 0xFF000000u);
     EXPECT_EQ(humanm->GetCurrentAnimationId(), 177);
     EXPECT_EQ(g_Inputs.motionResets, 1);
+    // No shadow during the draw; the quality comes back after it.
+    EXPECT_EQ(g_Inputs.shadowQualityInDraw, 0);
+    EXPECT_EQ(g_iShadowQuality, 2);
     EXPECT_GT(loginSceneView().fHeight, 1.5f);
 
     D3DMATRIX now;
