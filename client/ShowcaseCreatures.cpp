@@ -194,9 +194,9 @@ void composeWalker() {
     base.FreeMaterials();
     base.SetPartMeshes(defaults);
     g_Creatures.walker.body = std::make_unique<CCreatureParams>();
-    // Layers 1, 0, 1, 0, 1 of the groups "slot1" to "slot5" (the colours in the high bits tint the other
-    // races; race 0 paints the groups 2 to 5 with tint 0).
-    const int32_t appearance[9] = {0, 0xD1, 0x20, 0x31, 0x90, 0x01, 0, 0, 0};
+    // The second layer of the group "slot1"; no layer of the groups 2 to 5 (race 0 paints them with tint
+    // 0, black), so the skin shows the head's colour and the first group's.
+    const int32_t appearance[9] = {0, 0x01, 0x0F, 0x0F, 0x0F, 0x0F, 0, 0, 0};
     base.ComposeAppearance({armour}, g_Creatures.walker.body.get(), head, appearance, race);
 }
 
