@@ -1,8 +1,9 @@
 // 500 other creatures and the local player stepped through 600 frames of 1/60 s in the offline world on
 // the demo's game data and the flat grid, each creature given a queued walk move every 0.4 s (no
-// drawing), against a plain loop over 500 structs doing the same motion arithmetic: 0.05 s sub-steps
-// against the same flat move, the interpolation, the heading wrap, three pool regenerations and a switch
-// on the step id that sets the velocity and the timer. Prints both times and the ratio.
+// drawing), against a plain loop over 500 structs doing the same motion arithmetic: series of 0.05 s
+// sub-steps against the same flat move, the interpolation, the heading wrap, three pool regenerations,
+// the animation time and a switch on the step id that sets the velocity and the timer. Prints both times
+// and the ratio.
 
 #include "logic/Action.h"
 #include "logic/DirectoryTable.h"
@@ -30,7 +31,7 @@ constexpr int kFrames = 600;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kMoveEvery = 0.4f;
 constexpr float kPi = 3.14159265358979f;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 double seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -72,27 +73,44 @@ double runModel(OfflineWorld& world, std::vector<std::unique_ptr<MobClient>>& mo
 // The plain reference: the same motion arithmetic over structs.
 struct PlainCreature {
     D3DXVECTOR3 pos;
-    D3DXVECTOR3 prev;
     D3DXVECTOR3 velocity;
+    D3DXVECTOR3 delta;
     D3DXVECTOR3 ring[21];
+    int ringIndex = 0;
     float heading = 0.0f;
     float turnRate = 0.0f;
     float timer = 0.0f;
+    float sin = 0.0f;
+    float cos = 1.0f;
+    float age = 0.0f;
+    float animTime = 0.0f;
     float pools[3] = {50.0f, 50.0f, 50.0f};
     double simTime = 0.0;
+    double stepStart = 0.0;
     int32_t queued = 0;
     D3DXVECTOR3 target;
     float targetHeading = 0.0f;
 };
 
+// The flat ground behind a call that the compiler cannot see through, as the grid is.
+struct PlainGround {
+    virtual ~PlainGround() = default;
+    virtual void Move(const D3DXVECTOR3& pos, const D3DXVECTOR3& delta, D3DXVECTOR3& out) {
+        out = delta;
+        if (pos.y + delta.y < 0.0f) {
+            out.y = -pos.y;
+        }
+    }
+};
+
 void plainStep(PlainCreature& c, int32_t stepId) {
     switch (stepId) {
     case demo::kStepWalk:
-        c.velocity = D3DXVECTOR3(std::sin(c.heading) * 2.8f, 0.0f, std::cos(c.heading) * 2.8f);
+        c.velocity = D3DXVECTOR3(c.sin * 2.8f, c.velocity.y, c.cos * 2.8f);
         c.timer = 0.4f;
         break;
     default:
-        c.velocity = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+        c.velocity = D3DXVECTOR3(0.0f, c.velocity.y, 0.0f);
         c.timer = 0.0f;
         break;
     }
@@ -107,26 +125,46 @@ float plainWrap(float heading) {
     return heading;
 }
 
-void plainMotion(PlainCreature& c, double now, float elapsed) {
-    c.heading = plainWrap(c.heading + elapsed * c.turnRate * kPi);
-    int steps = 0;
-    while (c.simTime + 0.05 <= now && steps < 20) {
-        c.simTime += 0.05;
-        const D3DXVECTOR3 delta = c.velocity * 0.05f;
-        c.pos += D3DXVECTOR3(delta.x, 0.0f, delta.z); // the flat move
-        c.ring[++steps] = c.pos;
-        for (float& pool : c.pools) {
-            pool = std::min(100.0f, pool + 0.05f * 0.3f);
+// A series of 0.05 s sub-steps over the step (or the idle series) whenever the simulation is behind,
+// the interpolation between the ring entries, the heading, the pools and the animation time.
+void plainMotion(PlainCreature& c, PlainGround& ground, double now, float elapsed) {
+    if (c.simTime < now) {
+        c.ring[0] = c.pos;
+        c.simTime = now;
+        c.stepStart = now;
+        c.ringIndex = 0;
+        c.delta = D3DXVECTOR3(c.velocity.x * 0.05f, 0.0f, c.velocity.z * 0.05f);
+        const double series = c.timer == 0.0f ? 0.2333 : c.timer;
+        while (c.simTime - c.stepStart + 0.001 < series && c.ringIndex < 20) {
+            c.simTime += 0.05;
+            c.delta.y = (c.velocity.y - 0.15f) * 0.05f;
+            D3DXVECTOR3 out;
+            ground.Move(c.ring[c.ringIndex], c.delta, out);
+            ++c.ringIndex;
+            c.ring[c.ringIndex] = c.ring[c.ringIndex - 1] + out;
+            c.velocity.y = std::clamp(out.y * 20.0f - 0.3f, -12.0f, 12.0f);
         }
     }
-    if (steps == 20) {
-        c.simTime = now;
+    const double steps = (now - c.stepStart) * 20.0;
+    int k = steps > 0.0 ? static_cast<int>(std::min(steps, 20.0)) : 0;
+    float f = static_cast<float>(steps - k);
+    if (k >= c.ringIndex) {
+        k = c.ringIndex;
+        f = 0.0f;
     }
-    const float f = static_cast<float>((now - c.simTime) / 0.05);
-    c.prev = c.pos + (c.ring[steps > 0 ? steps : 0] - c.pos) * f;
+    c.pos = k < c.ringIndex ? c.ring[k] + (c.ring[k + 1] - c.ring[k]) * f : c.ring[k];
+    c.heading = plainWrap(c.heading + elapsed * c.turnRate * kPi);
+    c.age += elapsed;
+    for (float& pool : c.pools) {
+        pool = std::min(100.0f, pool + elapsed * 0.3f);
+    }
+    c.animTime += elapsed * 1000.0f;
+    c.sin = std::sin(c.heading);
+    c.cos = std::cos(c.heading);
 }
 
 double runPlain(std::vector<PlainCreature>& creatures) {
+    auto ground = std::make_unique<PlainGround>();
     const auto start = std::chrono::steady_clock::now();
     double now = 0.0;
     float sinceMove = kMoveEvery;
@@ -148,7 +186,6 @@ double runPlain(std::vector<PlainCreature>& creatures) {
                 c.timer -= kFrame;
             }
             if (c.timer <= 0.0f && c.queued != 0) {
-                c.prev = c.pos;
                 c.pos = c.target;
                 const float old = plainWrap(std::fmod(c.heading, 2.0f * kPi));
                 c.heading = c.targetHeading;
@@ -164,7 +201,7 @@ double runPlain(std::vector<PlainCreature>& creatures) {
                 c.timer = 0.0f;
                 plainStep(c, 0);
             }
-            plainMotion(c, now, kFrame);
+            plainMotion(c, *ground, now, kFrame);
         }
     }
     return seconds(start);
