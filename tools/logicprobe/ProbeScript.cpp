@@ -101,7 +101,8 @@ bool ProbeScript::RunLine(const std::string& line) {
     } else if (runItemCommand(m_World, m_pOut, command, words) ||
                runDevelopmentCommand(m_World, m_pOut, command, words) ||
                runRaceCommand(m_World, m_pOut, command, words) ||
-               runMoveCommand(m_World, m_pOut, command, words) || RunActionCommand(command, words)) {
+               runMoveCommand(m_World, m_pOut, command, words) || m_Crowd.Run(command, words) ||
+               RunActionCommand(command, words)) {
         return true;
     }
     std::fprintf(m_pOut, "cannot run: %s", line.c_str());

@@ -35,7 +35,15 @@
 //   state ID                      its step, step timer, turning, queued and pending steps, approach target
 //   ground ID 0|1                 whether a floor supports the creature
 //   approach ID TARGET PENDING    the creature to walk up to (or turn to) and the step to run there
+//   crowd N SECONDS               N wolves on a ring around the local player, each given a queued walk
+//                                 move along the ring every 0.4 s, stepped in frames of 1/60 s; their
+//                                 positions every 2 s
+//   die LEVEL TOTAL LEFT          the local player's client creature dies at that level with that
+//                                 experience total and experience left: the penalty and what remains
+//   pile ID X Y Z PRESET THING    a pile in the world holding one thing of the preset
 // Unknown commands and bad arguments are reported on the output and skipped.
+
+#include "tools/logicprobe/ProbeCrowd.h"
 
 #include <cstdio>
 #include <istream>
@@ -45,7 +53,7 @@ class OfflineWorld;
 
 class ProbeScript {
 public:
-    ProbeScript(OfflineWorld& world, FILE* out) : m_World(world), m_pOut(out) {}
+    ProbeScript(OfflineWorld& world, FILE* out) : m_World(world), m_pOut(out), m_Crowd(world, out) {}
 
     // Runs every line; the number of lines that failed.
     int Run(FILE* script);
@@ -57,6 +65,7 @@ private:
 
     OfflineWorld& m_World;
     FILE* m_pOut;
+    ProbeCrowd m_Crowd;
 };
 
 // The creature-type tables as the world logic read them.

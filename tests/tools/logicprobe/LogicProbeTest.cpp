@@ -152,6 +152,26 @@ TEST_F(LogicProbe, DevelopsACharacterAndVariesThePresetsWolves) {
     }
 }
 
+TEST_F(LogicProbe, ACrowdFollowsItsQueuedMovesAndThePlayerDiesAndPicksUp) {
+    ASSERT_EQ(s_Generated, 0);
+    const ProcessRun result = run(probe(std::string(" ") + CROWD_SCRIPT));
+    EXPECT_EQ(result.status, 0) << result.output;
+    for (const char* line :
+         {"crowd: 20 wolves around (200.0, 200.0) for 10.0 s, a move every 0.4 s\n",
+          "t  0.00 (206.0, 200.0) (205.7, 201.9) ", "t  2.00 (200.0, 206.0) (198.1, 205.7) ",
+          "t 10.00 (200.0, 206.0) ", "crowd: 25 moves each\n",
+          "death at level 12 with 500 experience (100 left): penalty 0, level 12,",
+          "death at level 14 with 500 experience (100 left): penalty 219, level 14, experience 281, left "
+          "319,",
+          "death at level 16 with 5000 experience (100 left): penalty 1012,",
+          "death at level 14 with 5000 experience (2600 left): penalty 219, level 13, experience 4781, left "
+          "622,",
+          "BackPack 41\n", "BackPack 40\n",
+          "request 65201: pending 1 length 11 bytes 00 00 1c 28 00 00 00\n"}) {
+        EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
+    }
+}
+
 TEST_F(LogicProbe, ListsTheRacesAndDistributesCreationPoints) {
     ASSERT_EQ(s_Generated, 0);
     const ProcessRun result = run(probe(std::string(" ") + RACES_SCRIPT));
