@@ -119,5 +119,9 @@ void MobClient::RenderAttachments() {
 }
 
 int MobClient::Die() {
-    return RunStep(kDeathStep);
+    const int result = RunStep(kDeathStep);
+    for (uint32_t& word : m_auDeathWords) {
+        word = 0;
+    }
+    return result;
 }

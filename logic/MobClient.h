@@ -21,7 +21,7 @@ public:
     void Render(float elapsed) override;
     // The held items again, only in combat mode.
     void RenderAttachments() override;
-    // Runs the death step (416, or the default instance without it).
+    // Runs the death step (416, or the default instance without it), then clears the death words.
     int Die() override;
 
 private:

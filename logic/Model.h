@@ -388,8 +388,9 @@ public:
     HeldItem m_aHeldItems[kHeldItems];
     D3DXMATRIX m_amHeldWorld[kHeldItems];
     int32_t m_iAnim = 0;
-    float m_fAnimTime = 0.0f; // milliseconds into the animation
-    int32_t m_iAnimMode = 0;  // 1: hold at the end instead of looping
+    float m_fAnimTime = 0.0f;        // milliseconds into the animation
+    int32_t m_iAnimMode = 0;         // 1: hold at the end instead of looping
+    uint32_t m_auDeathWords[3] = {}; // three words another creature's death clears
     uint8_t m_bBlend = 0;
     uint8_t m_bBlending = 0;
     float m_fBlendTime = 0.0f;

@@ -323,8 +323,14 @@ TEST_F(CreatureTest, AnInactiveCreatureEmptiesItsQueue) {
 }
 
 TEST_F(CreatureTest, OtherCreaturesDieThroughTheirDeathStepOrTheDefault) {
+    for (uint32_t& word : mob->m_auDeathWords) {
+        word = 7;
+    }
     EXPECT_EQ(mob->Die(), 0);
     EXPECT_EQ(stepsSeen(), std::vector<int32_t>{416});
+    for (uint32_t word : mob->m_auDeathWords) {
+        EXPECT_EQ(word, 0u);
+    }
     seen().clear();
     MobClient bare(world.get());
     bare.Die();
