@@ -4,6 +4,7 @@
 #include "logic/Action.h"
 #include "logic/HolderActions.h"
 #include "logic/MovementHandlers.h"
+#include "logic/StanceHandlers.h"
 
 #include <initializer_list>
 #include <utility>
@@ -129,6 +130,7 @@ void RegisterActionHandlers() {
     registerBasicHandlers();
     registerHolderHandlers();
     RegisterMovementHandlers();
+    RegisterStanceHandlers();
     RegisterRangedHandlers();
     applyRegistrations();
     Action::ResetCounter();

@@ -279,6 +279,10 @@ public:
     int32_t m_iPrevAttackMark = 0;
     float m_fStepTimer = 1.0f; // seconds left of the current step
     uint8_t m_bCombat = 0;
+    int32_t m_iWeaponState = 0; // 0 to 5: how far drawing (up) or sheathing (down) the weapons has gone
+    uint8_t m_bAlive = 1;
+    uint8_t m_uLifeState = 0; // 1 dying, 2 dead; set back from the race on respawn
+    D3DXVECTOR3 m_vRespawnPos{0.0f, 0.0f, 0.0f};
     float m_fHitTimer = 0.0f;
     int32_t m_iTargetId = 0;                    // 0 none
     D3DXVECTOR3 m_vTargetDir{0.0f, 0.0f, 0.0f}; // unit vector to the target

@@ -133,6 +133,10 @@ double HandlerHarness::Field(const Model& model, const std::string& field, const
         {"camera factor", [](const Model& m) -> double { return m.m_fCameraLag; }},
         {"regen factor", [](const Model& m) -> double { return m.m_iPhysicalRegenFactor; }},
         {"sim time", [](const Model& m) -> double { return m.m_dSimTime; }},
+        {"alive", [](const Model& m) -> double { return m.m_bAlive; }},
+        {"life state", [](const Model& m) -> double { return m.m_uLifeState; }},
+        {"weapon state", [](const Model& m) -> double { return m.m_iWeaponState; }},
+        {"regen mental", [](const Model& m) -> double { return m.m_bRegenMental; }},
     };
     if (field == "param 0") {
         return params[0];

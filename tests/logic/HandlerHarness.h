@@ -106,7 +106,8 @@ private:
 // A model field after the step, by name: "current step", "queued step", "pending step", "approach
 // target", "step timer", "heading", "turn rate", "velocity x", "velocity y", "velocity z", "health",
 // "physical", "mental", "combat", "anim", "anim mode", "camera factor", "regen factor", "sim time",
-// "param 0" and "last use" (of the instance that ran).
+// "alive", "life state", "weapon state", "regen mental", "param 0" and "last use" (of the instance that
+// ran).
 struct FieldValue {
     const char* field;
     double value;
