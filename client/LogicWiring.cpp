@@ -2,6 +2,7 @@
 
 #include "client/ChatWiring.h"
 #include "client/LogicMeshes.h"
+#include "client/ShadowServices.h"
 #include "engine/FrameHooks.h"
 #include "logic/LocalPlayer.h"
 #include "logic/LogicServices.h"
@@ -15,6 +16,7 @@ void wireLogicServices() {
     LogicServices services;
     services.chatOutput = showGameText;
     addNetLogicServices(services);
+    addShadowServices(services);
     setLogicServices(services);
     static ModelMeshFactory factory;
     setMeshFactory(&factory);

@@ -11,6 +11,7 @@
 #include "engine/PtrArray.h"
 #include "engine/PtrList.h"
 #include "engine/SortedMap.h"
+#include "engine/shadows/ModelShadow.h"
 #include "logic/ActionInstance.h"
 #include "logic/ActionSubject.h"
 #include "logic/CreatureMap.h"
@@ -386,6 +387,7 @@ public:
 
     // Mesh, animation, effects and sound.
     CreatureMesh* m_pMesh = nullptr;
+    ModelShadow m_Shadow; // the projective shadow's record, through the shadow services
     CCreatureParams* m_pBody = nullptr;
     PtrArray<CreatureMesh> m_Composition;      // the part models composed into m_pBody, not owned
     MeshObject* m_apHeldMesh[kHeldItems] = {}; // from the mesh cache, not owned
