@@ -52,17 +52,6 @@ void setTransform(CMeshObject& object, const D3DXMATRIX& world, float scale) {
     object.SetTransform(world, scale);
 }
 
-// The composition's operations are not offered by the models yet: one log line for the first call.
-void notComposing(const char* operation) {
-    static bool logged = false;
-    if (!logged) {
-        logged = true;
-        logDebug("Mesh seam: the models do not compose creatures yet; %s and the other composition calls "
-                 "are skipped\n",
-                 operation);
-    }
-}
-
 // Gives a fresh creature object the device; the object is wrapped even when the load fails.
 std::unique_ptr<CCreatureObject> newCreatureObject() {
     auto creature = std::make_unique<CCreatureObject>(0);
@@ -220,21 +209,33 @@ void ModelCreatureMesh::SetPartInjury(int partSlot, int kind, int level) {
     m_pObject->SetPartInjury(partSlot, kind, level);
 }
 
-// Composite bodies are not composed yet: the creature draws its own mesh.
-void ModelCreatureMesh::NullCurrentMesh() {}
+void ModelCreatureMesh::NullCurrentMesh() {
+    m_pObject->NullCurrentMesh();
+}
 
-void ModelCreatureMesh::SetCurrentMesh(CCreatureParams*) {}
+// A body never composed leaves the creature drawing what it drew before.
+void ModelCreatureMesh::SetCurrentMesh(CCreatureParams* body) {
+    m_pObject->SetCurrentMesh(body);
+}
 
 void ModelCreatureMesh::FreeGeometry() {
-    notComposing("FreeGeometry");
+    m_pObject->FreeGeometry();
 }
 
 void ModelCreatureMesh::FreeMaterials() {
-    notComposing("FreeMaterials");
+    m_pObject->FreeMaterials();
 }
 
-void ModelCreatureMesh::SetPartMeshes(const PtrArray<CreatureMesh>&) {
-    notComposing("SetPartMeshes");
+// Parts that are not models' creatures are left out.
+void ModelCreatureMesh::SetPartMeshes(const PtrArray<CreatureMesh>& parts) {
+    std::vector<CCreatureObject*> models;
+    models.reserve(static_cast<size_t>(parts.Count()));
+    for (CreatureMesh* part : parts) {
+        if (auto* model = dynamic_cast<ModelCreatureMesh*>(part)) {
+            models.push_back(model->Object());
+        }
+    }
+    m_pObject->SetPartMeshes(models);
 }
 
 void ModelCreatureMesh::SetCurrentFrame(int frame) {

@@ -57,8 +57,7 @@ public:
     void SetPartInjury(int partSlot, int kind, int level) override;
     void NullCurrentMesh() override;
     void SetCurrentMesh(CCreatureParams* body) override;
-    // The composition's operations on a race's base creature; the models do not compose yet, so each is
-    // skipped with one debug-log line.
+    // The composition's operations on a race's base creature.
     void FreeGeometry() override;
     void FreeMaterials() override;
     void SetPartMeshes(const PtrArray<CreatureMesh>& parts) override;

@@ -1,0 +1,108 @@
+// A race's base creature composed through the client's mesh adapter on the GL back end (Mesa, read
+// back): the adapter frees the base model's own geometry and materials, registers the part models, and
+// switches the creature between no body (nothing drawn) and a composed character (the whole figure).
+
+#include "client/LogicMeshes.h"
+#include "engine/PsdImage.h"
+#include "models/CreatureParams.h"
+#include "tests/models/ModelPixels.h"
+#include "tools/gamedata/DemoContent.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int32_t kRace = demo::kRaceHumanM;
+
+class CreatureCompositionGLTest : public ModelPixels {
+protected:
+    void SetUp() override {
+        ModelPixels::SetUp();
+        ASSERT_TRUE(projects.ok());
+        g_pD3DDevice = device;
+        background = 0xFFFF00FF;
+        look(D3DXVECTOR3(0.0f, 1.0f, -2.6f), D3DXVECTOR3(0.0f, 1.0f, 0.0f));
+        ASSERT_EQ(g_RaceImageB.LoadFromArchive(projectgen::kRaceImages[1]), 1);
+        base.reset(static_cast<ModelCreatureMesh*>(factory.LoadCreatureProject("humanm.prj")));
+        ASSERT_TRUE(base->IsLoaded());
+        for (const char* piece : demo::kRaceDefaultPieces) {
+            defaults.Append(loadPiece(piece, "humanm_skin.tga"));
+        }
+        head = loadPiece(demo::kRaceHeads[0], "humanm_head.tga");
+        armour = loadPiece(demo::kRaceArmour, "humanm_skin.tga");
+    }
+    void TearDown() override {
+        body.reset();
+        base.reset();
+        pieces.clear();
+        g_pRaceImage = nullptr;
+        g_pD3DDevice = nullptr;
+        ModelPixels::TearDown();
+    }
+    ModelCreatureMesh* loadPiece(const char* piece, const char* texture) {
+        CreatureMesh* mesh = factory.LoadRacePart(("humanm_" + std::string(piece) + ".msh").c_str(), 0);
+        pieces.emplace_back(static_cast<ModelCreatureMesh*>(mesh));
+        EXPECT_GT(pieces.back()->Object()->GetMaterialCount(), 0) << piece;
+        bindGeneratedTextures(*pieces.back()->Object(), texture, "humanm_cloth.tga");
+        return pieces.back().get();
+    }
+    // The idle's first frame drawn through the adapter.
+    void draw() {
+        D3DXMATRIX world;
+        D3DXMatrixIdentity(&world);
+        base->SetTransform(world, 1.0f);
+        base->PlayAnimation(demo::kAnimIdle, CreatureMesh::kPlayNow);
+        base->SetCurrentFrame(0);
+        uint8_t blending = 0;
+        int32_t counter = 0;
+        base->AdvanceAnimation(&blending, &counter, nullptr, 1);
+        frame([&] { base->Render(); });
+    }
+    CCreatureObject& model() const { return *base->Object(); }
+
+    ModelSetArchive projects{true};
+    ModelMeshFactory factory;
+    std::unique_ptr<ModelCreatureMesh> base;
+    std::vector<std::unique_ptr<ModelCreatureMesh>> pieces;
+    PtrArray<CreatureMesh> defaults;
+    ModelCreatureMesh* head = nullptr;
+    ModelCreatureMesh* armour = nullptr;
+    std::unique_ptr<CCreatureParams> body = std::make_unique<CCreatureParams>();
+};
+
+TEST_F(CreatureCompositionGLTest, TheAdapterComposesAndSwitchesTheRaceCreature) {
+    ASSERT_GT(model().GetMaterialCount(), 0);
+    base->FreeGeometry();
+    base->FreeMaterials();
+    base->SetPartMeshes(defaults);
+    EXPECT_EQ(model().GetMaterialCount(), 0);
+    ASSERT_EQ(model().GetPartMeshes().size(), static_cast<size_t>(defaults.Count()));
+    for (int i = 0; i < defaults.Count(); ++i) {
+        EXPECT_EQ(model().GetPartMeshes()[static_cast<size_t>(i)], pieces[static_cast<size_t>(i)]->Object());
+    }
+    EXPECT_NE(model().GetPartMeshMask(), 0u);
+    draw();
+    EXPECT_EQ(drawnCount(), 0) << "the base model's own geometry is gone";
+
+    const int32_t appearance[9] = {};
+    ASSERT_TRUE(model().ComposeAppearance({armour->Object()}, body.get(), head->Object(), appearance, kRace));
+    base->NullCurrentMesh();
+    EXPECT_EQ(model().GetCurrentComposite(), nullptr);
+    draw();
+    EXPECT_EQ(drawnCount(), 0);
+
+    base->SetCurrentMesh(body.get());
+    EXPECT_EQ(model().GetCurrentComposite(), body.get());
+    draw();
+    EXPECT_GT(drawnCount(), 800) << "the whole composed figure";
+
+    // A body never composed leaves the creature as it is.
+    CCreatureParams fresh;
+    base->SetCurrentMesh(&fresh);
+    EXPECT_EQ(model().GetCurrentComposite(), body.get());
+}
+
+} // namespace
