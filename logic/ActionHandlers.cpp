@@ -5,6 +5,7 @@
 #include "logic/HolderActions.h"
 #include "logic/MovementHandlers.h"
 #include "logic/StanceHandlers.h"
+#include "logic/TradeActions.h"
 
 #include <initializer_list>
 #include <utility>
@@ -131,6 +132,7 @@ void RegisterActionHandlers() {
     registerHolderHandlers();
     RegisterMovementHandlers();
     RegisterStanceHandlers();
+    registerTradeHandlers();
     RegisterRangedHandlers();
     applyRegistrations();
     Action::ResetCounter();

@@ -14,6 +14,7 @@
 #include "logic/SnapshotWindow.h"
 #include "logic/ThingPreset.h"
 #include "logic/ThingPresetCache.h"
+#include "logic/TradeActions.h"
 #include "logic/WorldLogic.h"
 #include "platform/sys/SysClock.h"
 #include "sound/SoundItemOwner.h"
@@ -96,6 +97,8 @@ Model::~Model() {
     if (services.releaseModelShadow != nullptr) {
         services.releaseModelShadow(this);
     }
+    // An open trade gives its offer back to the backpack before the things go.
+    DestroyTransaction(*this);
     if (g_pPlayer == this) {
         g_pPlayer = nullptr;
     }

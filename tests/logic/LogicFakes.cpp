@@ -2,6 +2,7 @@
 
 #include "logic/Model.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -186,4 +187,12 @@ FakeServices::~FakeServices() {
     setLogicServices(LogicServices{});
     setMeshFactory(nullptr);
     g_pCurrent = nullptr;
+}
+
+void FakeKnownCharacters::GetName(int32_t id, char* name, char* title) {
+    const auto found = m_Names.find(id);
+    const std::string known = found != m_Names.end() ? found->second.first : "";
+    const std::string knownTitle = found != m_Names.end() ? found->second.second : "";
+    std::snprintf(name, kNameSize, "%s", known.c_str());
+    std::snprintf(title, kTitleSize, "%s", knownTitle.c_str());
 }

@@ -193,14 +193,17 @@ class FakeKnownCharacters : public KnownCharacters {
 public:
     explicit FakeKnownCharacters(EventList& events) : m_Events(events) {}
     ~FakeKnownCharacters() override { m_Events.push_back("delete known characters"); }
-    void Add(int32_t id, const char*, const char*) override {
+    // Remembers the name and title of the id (the first record of an id wins, as in the real list).
+    void Add(int32_t id, const char* name, const char* title) override {
         m_Events.push_back("add " + std::to_string(id));
+        m_Names.emplace(id, std::make_pair(std::string(name), std::string(title)));
     }
-    void GetName(int32_t, char* name, char* title) override { name[0] = title[0] = 0; }
+    void GetName(int32_t id, char* name, char* title) override;
     void Save() override { m_Events.push_back("save known characters"); }
 
 private:
     EventList& m_Events;
+    std::map<int32_t, std::pair<std::string, std::string>> m_Names;
 };
 
 struct ChatLine {

@@ -41,6 +41,16 @@
 //   die LEVEL TOTAL LEFT          the local player's client creature dies at that level with that
 //                                 experience total and experience left: the penalty and what remains
 //   pile ID X Y Z PRESET THING    a pile in the world holding one thing of the preset
+//   invited ID PARTNER NAME       the server's trade messages, written by our trade writers and read for
+//   answered ID PARTNER NAME yes|no  the creature: an invitation (96), the answer to one (97), the
+//   partneroffer ID STATE CASH [THING PRESET CONDITION]...  partner's offer (98), its acceptance (100),
+//   accepted ID DONE STATE        a cancellation (107) and the answers to the trade steps (packets 101
+//   cancelled ID REASON           to 106: RESULT, or ERROR STATE for 103, ERROR DONE STATE for 105)
+//   confirm ID TYPE RESULT [..]
+//   offer ID THING                the trade's offer operations: a thing of the backpack, the cash
+//   offercash ID A B C
+//   cash ID A B C                 sets the creature's three cash amounts
+//   trade ID                      the open trade, the pending partner, the backpack and the cash
 // Unknown commands and bad arguments are reported on the output and skipped.
 
 #include "tools/logicprobe/ProbeCrowd.h"

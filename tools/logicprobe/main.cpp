@@ -6,6 +6,7 @@
 #include "tools/gamedata/DemoContent.h"
 #include "tools/logicprobe/OfflineWorld.h"
 #include "tools/logicprobe/ProbeScript.h"
+#include "tools/logicprobe/ProbeTrade.h"
 
 #include <cstdio>
 #include <memory>
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     LogicServices services;
     services.chatOutput = printChat;
     services.findCreatureById = findCreature;
+    services.createKnownCharacters = createProbeKnownCharacters;
     setLogicServices(services);
     const demo::Place start = demo::kStartPosition;
     auto world = std::make_unique<OfflineWorld>(demo::kRaceHirudon, D3DXVECTOR3(start.x, start.y, start.z));

@@ -220,3 +220,27 @@ TEST_F(LogicProbe, ReportsLinesItCannotRun) {
 }
 
 } // namespace
+
+TEST_F(LogicProbe, PlaysBothSidesOfATrade) {
+    ASSERT_EQ(s_Generated, 0);
+    const ProcessRun result = run(probe(std::string(" ") + TRADE_SCRIPT));
+    EXPECT_EQ(result.status, 0) << result.output;
+    for (const char* line :
+         {"chat [style 1 value 0] You want to trade with HumanM.\n",
+          "chat [style 1 value 0] Tess is trading with you.\n", "send slot 7 step 7360 value 0 payload 01 ",
+          " 00 14 00 00 00 00 00 00 00 00 00 00 00\n", "  partner's offer: 505 \"Health Potion\" 1.00\n",
+          "chat [style 1 value 0] The deal is done !\n",
+          "  no trade\n  backpack: 501 \"Sword\" 1.00 505 \"Health Potion\" 1.00\n  cash 30 0 0\n",
+          "chat [style 1 value 0] You are trading with Tess.\n",
+          "  own offer: 501 \"Sword\" 1.00\n  own cash 5 0 0\n",
+          "  backpack: 505 \"Health Potion\" 1.00\n  cash 25 0 0\n",
+          "chat [style 1 value 0] Transaction has been canceled.\n"}) {
+        EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
+    }
+    // The cancelled trade gave the sword and the 5 credits back.
+    const std::string last = result.output.substr(result.output.rfind("trade of 65201"));
+    EXPECT_NE(
+        last.find("  no trade\n  backpack: 501 \"Sword\" 1.00 505 \"Health Potion\" 1.00\n  cash 30 0 0\n"),
+        std::string::npos)
+        << last;
+}
