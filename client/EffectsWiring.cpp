@@ -1,5 +1,6 @@
 #include "client/EffectsWiring.h"
 
+#include "client/EffectsGameHooks.h"
 #include "client/Showcase.h"
 #include "client/ShowcaseEffects.h"
 #include "engine/EngineGlobals.h"
@@ -36,6 +37,7 @@ void renderEffects() {
 } // namespace
 
 void wireEffectsStartup(StartupHooks& hooks) {
+    wireEffectsGameHooks();
     hooks.initParticles = initParticles;
     hooks.releaseEffects = releaseEffects;
 }

@@ -12,6 +12,7 @@
 #include "engine/PtrList.h"
 #include "engine/SortedMap.h"
 #include "engine/shadows/ModelShadow.h"
+#include "fx/FxGameHooks.h"
 #include "logic/ActionInstance.h"
 #include "logic/ActionSubject.h"
 #include "logic/CreatureMap.h"
@@ -75,7 +76,7 @@ struct AttributeExperience {
     StatValue weight;
 };
 
-class Model : public CameraSubject, public ActionSubject {
+class Model : public CameraSubject, public ActionSubject, public FxModelView {
 public:
     static constexpr int32_t kLocalPlayerId = 65201;
     static constexpr int kAttributes = 7; // STR, DEX, CON, PER, INT, WIL, CHA
@@ -219,6 +220,13 @@ public:
 
     // ActionSubject
     Model* AsModel() override { return this; }
+
+    // FxModelView. The creature's marker points come with the mesh points of the posed model; until
+    // then it has none. Its action delay is the time left of its current step.
+    int32_t ModelId() const override { return m_iId; }
+    D3DXVECTOR3 ModelPosition() const override { return m_vPos; }
+    int MarkerPoints(D3DXVECTOR3*, int) const override { return 0; }
+    float ActionDelay() const override { return m_fStepTimer; }
 
     // Identity and owner.
     int32_t m_iId = 0;    // 65201 for the local player

@@ -494,3 +494,21 @@ TEST_F(ModelTest, CameraReadsTheCreature) {
 }
 
 } // namespace
+
+TEST_F(ModelTest, TheEffectsSeeItsIdPositionAndActionDelay) {
+    ProbeCreature* other = world->AddCreature(700, demo::kCreatureWolf, D3DXVECTOR3(3.0f, 0.0f, 4.0f));
+    ASSERT_NE(other, nullptr);
+    for (Model* model : {static_cast<Model*>(world->Local()), static_cast<Model*>(other)}) {
+        const FxModelView& view = *model;
+        EXPECT_EQ(view.ModelId(), model->m_iId);
+        EXPECT_EQ(view.ModelPosition(), model->m_vPos);
+        model->m_fStepTimer = 0.4f;
+        EXPECT_FLOAT_EQ(view.ActionDelay(), 0.4f);
+        // No marker points before the posed mesh gives them.
+        D3DXVECTOR3 points[10];
+        EXPECT_EQ(view.MarkerPoints(points, 10), 0);
+    }
+    EXPECT_EQ(static_cast<const FxModelView*>(world->Local())->ModelId(), Model::kLocalPlayerId);
+    world->Advance(0.5f);
+    EXPECT_EQ(static_cast<const FxModelView*>(other)->ModelPosition(), other->m_vPos);
+}
