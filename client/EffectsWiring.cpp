@@ -3,6 +3,7 @@
 #include "client/EffectsGameHooks.h"
 #include "client/Showcase.h"
 #include "client/ShowcaseEffects.h"
+#include "client/ShowcaseShots.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Frame.h"
 #include "fx/FxManager.h"
@@ -18,6 +19,7 @@ void initParticles() {
 
 // Every emitter left once the logic has given up its own, while the device exists.
 void releaseEffects() {
+    releaseShowcaseShots();
     releaseShowcaseEffects();
     g_FxManager.ReleaseAllEmitters();
     fxForgetWeatherEmitters();
@@ -26,6 +28,7 @@ void releaseEffects() {
 void updateEffects(float frameFactor) {
     if (showcaseEnabled()) {
         stepShowcaseEffects();
+        stepShowcaseShots();
     }
     g_FxManager.Update(frameFactor);
 }

@@ -5,7 +5,12 @@
 #include "tools/fxwriter/FxBoidFile.h"
 #include "tools/fxwriter/FxGeometryFiles.h"
 #include "tools/fxwriter/FxMeshFiles.h"
+#include "tools/fxwriter/FxPresetsFile.h"
 #include "tools/fxwriter/FxTypeFiles.h"
+#include "tools/gamedata/DemoContent.h"
+#include "tools/gamedata/LogicInfoWriter.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -284,6 +289,15 @@ FxFileDesc trailFile() {
     return file;
 }
 
+// The showcase's bolt shot: the bolt's rings, each lasting half a second.
+FxFileDesc boltShotFile() {
+    FxFileDesc file = boltFile();
+    file.base.name = "boltshot";
+    file.children[0].base.particleLifetime = 0.5f;
+    file.children[0].base.colour = 0xFFFFE080;
+    return file;
+}
+
 // Three shards of different lengths, each a small irregular tetrahedron.
 std::vector<DemoEntry> debrisMeshes() {
     const std::string texture = "shard.tga";
@@ -343,7 +357,16 @@ std::vector<DemoEntry> demoEffectEntries() {
 }
 
 std::vector<DemoEntry> demoEffectLooseFiles() {
-    return {{"fxresource/msh/shochwave_pion_1.ase", textBytes(aseText(fxFlatRingShape(0.6f, 1.0f, 24)))}};
+    // The table's directories lie under its main directory.
+    const LogicInfoWriter info = demoLogicInfo();
+    std::string presets = info.Path("MainDirectory") + info.Path("FXDirectory");
+    std::replace(presets.begin(), presets.end(), '\\', '/');
+    const std::string text = fxPresetsText(
+        {{demo::kFxPresetSharedShot, "shared_shot.pep"}, {demo::kFxPresetBoltShot, "bolt_shot.pep"}});
+    return {{"fxresource/msh/shochwave_pion_1.ase", textBytes(aseText(fxFlatRingShape(0.6f, 1.0f, 24)))},
+            {presets + "fxpresets.txt", textBytes(text)},
+            {presets + "shared_shot.pep", encodeFxFile(sparksFile())},
+            {presets + "bolt_shot.pep", encodeFxFile(boltShotFile())}};
 }
 
 std::vector<DemoEntry> demoEffectSounds() {

@@ -19,7 +19,8 @@ struct DemoEntry {
 
 // For "archive.dat": textures, FX files and their companions.
 std::vector<DemoEntry> demoEffectEntries();
-// Loose files of the game directory (paths with "/"): the shock wave's ring.
+// Loose files of the game directory (paths with "/"): the shock wave's ring, and the effect presets
+// ("fxpresets.txt" with the shared shot and the bolt shot) in the "FXDirectory" data directory.
 std::vector<DemoEntry> demoEffectLooseFiles();
 // For "sounds.dat".
 std::vector<DemoEntry> demoEffectSounds();

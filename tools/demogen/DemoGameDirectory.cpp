@@ -173,6 +173,8 @@ bool DemoGameDirectory::writeEffectArchive() {
 
 bool DemoGameDirectory::writeLooseEffectFiles() {
     for (const DemoEntry& file : demoEffectLooseFiles()) {
+        std::error_code error;
+        fs::create_directories(fs::path(path(file.name.c_str())).parent_path(), error);
         if (!writeBytes(path(file.name.c_str()), file.bytes)) {
             std::fprintf(stderr, "demogen: cannot write %s\n", path(file.name.c_str()).c_str());
             return false;

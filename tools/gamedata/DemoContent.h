@@ -7,6 +7,11 @@
 
 namespace demo {
 
+// Effect presets of "fxpresets.txt" in the "FXDirectory" data directory: 2 is the player logic's shared
+// shot; the showcase fires the bolt shot along a stand-in projectile.
+constexpr int32_t kFxPresetSharedShot = 2;
+constexpr int32_t kFxPresetBoltShot = 120;
+
 // Creature types: 0 to 15 are player races, 16 and above creature types.
 constexpr int32_t kRaceHirudon = 0;
 constexpr int32_t kRaceHumanM = 1;

@@ -8,6 +8,7 @@
 #include "fx/FxEmitter.h"
 #include "fx/FxManager.h"
 #include "fx/FxMeshImport.h"
+#include "fx/FxPresets.h"
 #include "logic/CreatureTypes.h"
 #include "logic/DataFiles.h"
 #include "logic/DirectoryTable.h"
@@ -21,6 +22,7 @@
 #include "platform/d3dx/D3DXImage.h"
 #include "sound/DirectSound3DManager.h"
 #include "sound/WaveData.h"
+#include "tools/gamedata/DemoContent.h"
 #include "tools/models/ModelGen.h"
 #include "tools/models/ProjectGen.h"
 #include "ui/DescriptionTexts.h"
@@ -329,6 +331,18 @@ TEST_F(Demogen, ParticleTexturesEffectFilesAndTheCrackleReadBack) {
     const std::string ring = game("fxresource/msh/shochwave_pion_1.ase");
     EXPECT_NE(importMeshASE(ring.c_str(), &vertices, &triangles), nullptr);
     EXPECT_EQ(triangles, 48);
+    // The effect presets on disk: the shared shot's sparks and the showcase's bolt shot.
+    const std::string presetsText = readText(game("data/fx/fxpresets.txt"));
+    const std::vector<FxPreset> presets = fxParsePresets(presetsText, game("data/fx/"));
+    ASSERT_EQ(presets.size(), 2u);
+    const std::pair<int32_t, int32_t> presetTypes[] = {{demo::kFxPresetSharedShot, 15},
+                                                       {demo::kFxPresetBoltShot, 17}};
+    for (size_t i = 0; i < presets.size(); ++i) {
+        EXPECT_EQ(presets[i].id, presetTypes[i].first);
+        FxEmitter* shot = manager.loadEmitterFile(presets[i].path.c_str());
+        ASSERT_NE(shot, nullptr) << presets[i].path;
+        EXPECT_EQ(shot->m_iTypeId, presetTypes[i].second);
+    }
     CMemFile companion;
     ASSERT_EQ(archive.LoadMemFile(companion, "FXPresets\\showcase\\fire.pep._s_"), 1);
     char line[1024];
