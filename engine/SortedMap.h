@@ -110,6 +110,7 @@ public:
         if (KeyPolicy::RefusesReserved && KeyPolicy::IsReserved(key)) {
             return m_iCount;
         }
+        m_pLastFound = &m_Nil;
         Node* node = new Node;
         node->m_pLeft = node->m_pRight = node->m_pNext = node->m_pPrev = &m_Nil;
         node->m_pValue = value;
@@ -139,15 +140,22 @@ public:
     }
 
     // The first value met from the root whose key equals `key`, with the cursor on its node; else the
-    // sentinel with the cursor on Nil. The reserved key always yields the sentinel.
+    // sentinel with the cursor on Nil. The reserved key always yields the sentinel. The node of the
+    // last hit is asked first (a creature finds the same step frame after frame); any insert or erase
+    // forgets it, since the tree may then meet another node of an equal key first.
     V* Find(Key key) {
         m_pCursor = &m_Nil;
         if (KeyPolicy::IsReserved(key) || (m_Nil.m_pValue != nullptr && KeyPolicy::Equal(m_Nil.m_Key, key))) {
             return m_Nil.m_pValue;
         }
+        if (m_pLastFound != &m_Nil && KeyPolicy::Equal(key, m_pLastFound->m_Key)) {
+            m_pCursor = m_pLastFound;
+            return m_pLastFound->m_pValue;
+        }
         for (Node* at = m_pRoot; at != &m_Nil;) {
             if (KeyPolicy::Equal(key, at->m_Key)) {
                 m_pCursor = at;
+                m_pLastFound = at;
                 return at->m_pValue;
             }
             at = KeyPolicy::Less(key, at->m_Key) ? at->m_pLeft : at->m_pRight;
@@ -163,6 +171,7 @@ public:
         if (m_pCursor == node) {
             m_pCursor = &m_Nil;
         }
+        m_pLastFound = &m_Nil;
         Unthread(node);
         Unlink(node);
         delete node;
@@ -217,7 +226,7 @@ private:
         m_Nil.m_pValue = nullptr;
         m_Nil.m_Key = Key{};
         m_Nil.m_bRed = false;
-        m_pRoot = m_pCursor = m_pFirst = m_pLast = &m_Nil;
+        m_pRoot = m_pCursor = m_pLastFound = m_pFirst = m_pLast = &m_Nil;
         m_iCount = 0;
     }
 
@@ -439,12 +448,13 @@ private:
             delete node;
             node = parent;
         }
-        m_pCursor = m_pFirst = m_pLast = &m_Nil;
+        m_pCursor = m_pLastFound = m_pFirst = m_pLast = &m_Nil;
         m_iCount = 0;
     }
 
     Node* m_pRoot;
     Node* m_pCursor;
+    Node* m_pLastFound; // the node of the last hit of Find, Nil when forgotten
     Node m_Nil;
     Node* m_pFirst;
     Node* m_pLast;

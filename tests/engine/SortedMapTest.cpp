@@ -86,6 +86,16 @@ std::vector<Item*> referenceWalk(const std::multimap<int32_t, Item*>& reference)
 
 } // namespace
 
+// The value of the first node of the key met on the way down from the root; the sentinel when none.
+Item* firstFromRoot(const ItemMap& map, int32_t key) {
+    for (auto* at = map.Root(); !map.IsNil(at); at = key < at->GetKey() ? at->Left() : at->Right()) {
+        if (at->GetKey() == key) {
+            return at->Value();
+        }
+    }
+    return map.Sentinel();
+}
+
 TEST(SortedMapTest, MatchesOrderedMultimapUnderRandomOperations) {
     ItemMap map;
     map.ResetSentinel(new Item{77, -1});
@@ -112,6 +122,7 @@ TEST(SortedMapTest, MatchesOrderedMultimapUnderRandomOperations) {
                 ASSERT_TRUE(map.IsNil(map.Cursor()));
             } else {
                 ASSERT_EQ(found->id, key);
+                ASSERT_EQ(found, firstFromRoot(map, key));
                 ASSERT_EQ(map.Cursor()->Value(), found);
                 ASSERT_TRUE(
                     std::any_of(range.first, range.second, [&](auto& e) { return e.second == found; }));
@@ -163,6 +174,35 @@ TEST(SortedMapTest, EmptyMapAndKeyZeroYieldTheSentinel) {
     EXPECT_TRUE(map.EraseFound());
     EXPECT_FALSE(map.EraseFound()); // the cursor left the erased entry
     EXPECT_EQ(map.Count(), 1);
+}
+
+TEST(SortedMapTest, RepeatedFindsSeeInsertsAndErases) {
+    ItemMap map;
+    map.ResetSentinel(new Item);
+    Item a{4, 1}, b{4, 2}, low{1, 0}, high{9, 0};
+    for (Item* item : {&low, &a, &high}) {
+        map.Insert(item);
+    }
+    EXPECT_EQ(map.Find(4), &a);
+    EXPECT_EQ(map.Find(4), &a);
+    EXPECT_EQ(map.Cursor()->Value(), &a);
+    EXPECT_TRUE(map.EraseFound());
+    EXPECT_EQ(map.Find(4), map.Sentinel()); // the erased entry is not found again
+    EXPECT_TRUE(map.IsNil(map.Cursor()));
+    map.Insert(&b);
+    EXPECT_EQ(map.Find(4), &b);
+    map.Insert(&a);
+    // Inserts rotate the tree: the find follows the tree, not the earlier hit.
+    std::vector<std::unique_ptr<Item>> more;
+    for (int32_t key = 10; key < 40; ++key) {
+        more.push_back(std::make_unique<Item>(Item{key % 3 == 0 ? 4 : key, key}));
+        map.Insert(more.back().get());
+        EXPECT_EQ(map.Find(4), firstFromRoot(map, 4)) << key;
+        EXPECT_EQ(map.Cursor()->Value(), map.Find(4));
+    }
+    map.Find(1);
+    map.Clear();
+    EXPECT_EQ(map.Find(1), map.Sentinel());
 }
 
 TEST(SortedMapTest, EqualKeysKeepInsertionOrder) {
