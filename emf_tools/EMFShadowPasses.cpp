@@ -18,7 +18,7 @@ constexpr char kSource[] = "emf_tools";
 constexpr int kShadowLine = 101;
 constexpr int kBlobLine = 127;
 
-void logFailure(HRESULT result, const char* tag) {
+void logShadowFailure(HRESULT result, const char* tag) {
     if (FAILED(result)) {
         logHResult(result, tag);
     }
@@ -121,13 +121,13 @@ HRESULT renderShadowTexture(IDirect3DDevice8* device, IDirect3DTexture8* texture
     if (!device || !texture || !buffer || count < 0) {
         return D3D_OK;
     }
-    logFailure(device->CaptureStateBlock(g_dwShadowSaveBlock), "RST: CSBcap");
-    logFailure(device->ApplyStateBlock(g_dwShadowApplyBlock), "RST: ASBapp");
-    logFailure(device->SetTexture(0, texture), "RST: STtex");
-    logFailure(device->SetStreamSource(0, buffer, sizeof(EMFRaisedVertex)), "RST: SSSvb");
+    logShadowFailure(device->CaptureStateBlock(g_dwShadowSaveBlock), "RST: CSBcap");
+    logShadowFailure(device->ApplyStateBlock(g_dwShadowApplyBlock), "RST: ASBapp");
+    logShadowFailure(device->SetTexture(0, texture), "RST: STtex");
+    logShadowFailure(device->SetStreamSource(0, buffer, sizeof(EMFRaisedVertex)), "RST: SSSvb");
     const HRESULT result = device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(count));
-    logFailure(result, "RST: DPtl");
-    logFailure(device->ApplyStateBlock(g_dwShadowSaveBlock), "RST: ASBcap");
+    logShadowFailure(result, "RST: DPtl");
+    logShadowFailure(device->ApplyStateBlock(g_dwShadowSaveBlock), "RST: ASBcap");
     return result;
 }
 
@@ -139,16 +139,16 @@ HRESULT renderBlobTexture(IDirect3DDevice8* device, IDirect3DTexture8* texture,
     static D3DXMATRIX s_matBlob = blobMatrix();
     s_matBlob._11 = 1.0f / size;
     s_matBlob._22 = 1.0f / size;
-    logFailure(device->CaptureStateBlock(g_dwBlobSaveBlock), "RBT: CSBcap");
-    logFailure(device->ApplyStateBlock(g_dwBlobApplyBlock), "RBT: ASBapp");
-    logFailure(device->SetTransform(D3DTS_WORLD, &g_matIdentity), "RBT: STworld");
-    logFailure(device->SetTransform(D3DTS_TEXTURE0, &s_matBlob), "RBT: STtex0");
+    logShadowFailure(device->CaptureStateBlock(g_dwBlobSaveBlock), "RBT: CSBcap");
+    logShadowFailure(device->ApplyStateBlock(g_dwBlobApplyBlock), "RBT: ASBapp");
+    logShadowFailure(device->SetTransform(D3DTS_WORLD, &g_matIdentity), "RBT: STworld");
+    logShadowFailure(device->SetTransform(D3DTS_TEXTURE0, &s_matBlob), "RBT: STtex0");
     device->SetRenderState(D3DRS_TEXTUREFACTOR, factor);
-    logFailure(device->SetTexture(0, texture), "RBT: STtex0");
-    logFailure(device->SetStreamSource(0, buffer, sizeof(EMFRaisedVertex)), "RBT: SSSvb");
+    logShadowFailure(device->SetTexture(0, texture), "RBT: STtex0");
+    logShadowFailure(device->SetStreamSource(0, buffer, sizeof(EMFRaisedVertex)), "RBT: SSSvb");
     const HRESULT result = device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(count));
-    logFailure(result, "RBT: DPtl");
+    logShadowFailure(result, "RBT: DPtl");
     device->SetTransform(D3DTS_TEXTURE0, &g_matIdentity);
-    logFailure(device->ApplyStateBlock(g_dwBlobSaveBlock), "RBT: ASBcap");
+    logShadowFailure(device->ApplyStateBlock(g_dwBlobSaveBlock), "RBT: ASBcap");
     return result;
 }

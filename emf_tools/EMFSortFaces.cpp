@@ -14,11 +14,11 @@
 
 namespace {
 
-constexpr int kVerticesPerFace = 3;
-constexpr UINT kFaceBytes = kVerticesPerFace * sizeof(EMFVertex);
+constexpr int kCornersPerFace = 3;
+constexpr UINT kFaceBytes = kCornersPerFace * sizeof(EMFVertex);
 constexpr UINT kSortBufferBytes = CEMFRenderMap::kMaxSortFaces * kFaceBytes;
 
-void logFailure(HRESULT result, const char* tag) {
+void logSortFailure(HRESULT result, const char* tag) {
     if (FAILED(result)) {
         logHResult(result, tag);
     }
@@ -155,7 +155,7 @@ int CEMFRenderMap::FillSortBuffer(int gathered) {
             }
             run = SortRun{vertexCursor, 1, face->nTexture};
         }
-        vertexCursor += kVerticesPerFace;
+        vertexCursor += kCornersPerFace;
     }
     if (run.faceCount != 0) {
         m_SortRuns.push_back(run);
@@ -169,16 +169,16 @@ void CEMFRenderMap::DrawSortRuns() {
     if (!device) {
         return;
     }
-    logFailure(device->SetStreamSource(0, m_pSortBuffer, sizeof(EMFVertex)), "RSFVB: SSS");
-    logFailure(device->CaptureStateBlock(m_dwSaveBlock), "RSFVB: CSB");
-    logFailure(device->ApplyStateBlock(m_dwSortedBlock), "RSFVB: ASB");
+    logSortFailure(device->SetStreamSource(0, m_pSortBuffer, sizeof(EMFVertex)), "RSFVB: SSS");
+    logSortFailure(device->CaptureStateBlock(m_dwSaveBlock), "RSFVB: CSB");
+    logSortFailure(device->ApplyStateBlock(m_dwSortedBlock), "RSFVB: ASB");
     device->SetRenderState(D3DRS_LIGHTING, m_bLighting);
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     for (const SortRun& run : m_SortRuns) {
-        logFailure(device->SetTexture(0, DeviceTexture(run.texture)), "RSFVB: ST");
-        logFailure(device->DrawPrimitive(D3DPT_TRIANGLELIST, static_cast<UINT>(run.startVertex),
-                                         static_cast<UINT>(run.faceCount)),
-                   "RSFVB: DP");
+        logSortFailure(device->SetTexture(0, DeviceTexture(run.texture)), "RSFVB: ST");
+        logSortFailure(device->DrawPrimitive(D3DPT_TRIANGLELIST, static_cast<UINT>(run.startVertex),
+                                             static_cast<UINT>(run.faceCount)),
+                       "RSFVB: DP");
     }
-    logFailure(device->ApplyStateBlock(m_dwSaveBlock), "RSFVB: ASB");
+    logSortFailure(device->ApplyStateBlock(m_dwSaveBlock), "RSFVB: ASB");
 }

@@ -35,7 +35,7 @@ DeathFade g_DeathFade;
 
 namespace {
 
-FrameHooks g_Hooks;
+FrameHooks g_FrameHooks;
 
 // Stand-in far plane while no terrain map gives its view distance.
 constexpr float kNoMapViewDistance = 200.0f;
@@ -66,7 +66,7 @@ void releaseLoginBackTexture() {
 }
 
 CameraSubject* localPlayer() {
-    return g_Hooks.localPlayer ? g_Hooks.localPlayer() : nullptr;
+    return g_FrameHooks.localPlayer ? g_FrameHooks.localPlayer() : nullptr;
 }
 
 D3DXVECTOR3 localPlayerPosition() {
@@ -75,14 +75,7 @@ D3DXVECTOR3 localPlayerPosition() {
 }
 
 bool playerAlive() {
-    return !g_Hooks.playerAlive || g_Hooks.playerAlive() != 0;
-}
-
-void reloadCursors() {
-    SetCursor(nullptr);
-    unloadCursors();
-    loadCursors();
-    SetCursor(g_hCursor);
+    return !g_FrameHooks.playerAlive || g_FrameHooks.playerAlive() != 0;
 }
 
 // State 1: give up the device objects and ask for the configured mode.
@@ -144,7 +137,7 @@ void updateDeathFade() {
 }
 
 void clearWorld() {
-    const D3DCOLOR sky = g_Hooks.skyColor ? g_Hooks.skyColor() : 0xFF000000;
+    const D3DCOLOR sky = g_FrameHooks.skyColor ? g_FrameHooks.skyColor() : 0xFF000000;
     const D3DCOLOR color = playerAlive() ? sky : lerpColor(0xFF000000, sky, 1.0f - g_DeathFade.brightness);
     DWORD flags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER;
     if (depthHasStencil()) {
@@ -154,8 +147,8 @@ void clearWorld() {
 }
 
 void setTerrainLight() {
-    if (g_Hooks.sunAngle && g_Hooks.setTerrainLightValue) {
-        g_Hooks.setTerrainLightValue(terrainLightValue(g_Hooks.sunAngle()));
+    if (g_FrameHooks.sunAngle && g_FrameHooks.setTerrainLightValue) {
+        g_FrameHooks.setTerrainLightValue(terrainLightValue(g_FrameHooks.sunAngle()));
     }
 }
 
@@ -163,39 +156,39 @@ void renderTerrainAndCreatures() {
     device()->SetRenderState(D3DRS_FILLMODE, g_dwFillMode);
     device()->SetRenderState(D3DRS_LIGHTING, TRUE);
     device()->SetRenderState(D3DRS_FOGENABLE, TRUE);
-    if (g_Hooks.renderTerrainOpaque) {
-        g_Hooks.renderTerrainOpaque();
+    if (g_FrameHooks.renderTerrainOpaque) {
+        g_FrameHooks.renderTerrainOpaque();
     }
-    if (g_Hooks.renderTerrainAlpha) {
-        g_Hooks.renderTerrainAlpha();
+    if (g_FrameHooks.renderTerrainAlpha) {
+        g_FrameHooks.renderTerrainAlpha();
     }
     renderCreatures();
-    if (g_Hooks.renderTerrainLiquids) {
-        g_Hooks.renderTerrainLiquids();
+    if (g_FrameHooks.renderTerrainLiquids) {
+        g_FrameHooks.renderTerrainLiquids();
     }
-    if (g_Hooks.renderPlants) {
-        g_Hooks.renderPlants();
+    if (g_FrameHooks.renderPlants) {
+        g_FrameHooks.renderPlants();
     }
     renderCreatureAttachments();
-    if (g_Hooks.renderSortFaces) {
-        g_Hooks.renderSortFaces(g_vEyePosition);
+    if (g_FrameHooks.renderSortFaces) {
+        g_FrameHooks.renderSortFaces(g_vEyePosition);
     }
 }
 
 void collectNearShops() {
     g_NearShops.clear();
-    if (g_Hooks.collectNearShops) {
-        const float radius = g_Hooks.viewDistance ? g_Hooks.viewDistance() : kNoMapViewDistance;
-        g_Hooks.collectNearShops(g_vPlayerPosition.x, g_vPlayerPosition.z, radius, g_NearShops);
+    if (g_FrameHooks.collectNearShops) {
+        const float radius = g_FrameHooks.viewDistance ? g_FrameHooks.viewDistance() : kNoMapViewDistance;
+        g_FrameHooks.collectNearShops(g_vPlayerPosition.x, g_vPlayerPosition.z, radius, g_NearShops);
     }
 }
 
 void prepareWorldPicture() {
-    if (g_Hooks.updateEffects) {
-        g_Hooks.updateEffects(static_cast<float>(g_FrameTimer.GetFrameFactor()));
+    if (g_FrameHooks.updateEffects) {
+        g_FrameHooks.updateEffects(static_cast<float>(g_FrameTimer.GetFrameFactor()));
     }
-    if (g_pSoundArchive && g_Hooks.updateSoundListener) {
-        g_Hooks.updateSoundListener(g_vPlayerPosition, g_vEyePosition, g_vLookTarget);
+    if (g_pSoundArchive && g_FrameHooks.updateSoundListener) {
+        g_FrameHooks.updateSoundListener(g_vPlayerPosition, g_vEyePosition, g_vLookTarget);
     }
     device()->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
     releaseLoginBackTexture();
@@ -214,20 +207,20 @@ void renderWorldPicture() {
     clearWorld();
     setTerrainLight();
     renderSky();
-    if (g_Hooks.setShadowLight) {
-        g_Hooks.setShadowLight();
+    if (g_FrameHooks.setShadowLight) {
+        g_FrameHooks.setShadowLight();
     }
     renderTerrainAndCreatures();
-    if (g_bShowShops && !g_NearShops.empty() && g_Hooks.renderShops) {
-        g_Hooks.renderShops(g_NearShops);
+    if (g_bShowShops && !g_NearShops.empty() && g_FrameHooks.renderShops) {
+        g_FrameHooks.renderShops(g_NearShops);
     }
-    if (g_bShowEffects && g_Hooks.renderEffects) {
-        g_Hooks.renderEffects();
+    if (g_bShowEffects && g_FrameHooks.renderEffects) {
+        g_FrameHooks.renderEffects();
     }
     renderUserInterface();
     logIfFailed(device()->EndScene());
-    if (g_Hooks.clearTextureMarks) {
-        g_Hooks.clearTextureMarks();
+    if (g_FrameHooks.clearTextureMarks) {
+        g_FrameHooks.clearTextureMarks();
     }
     const HRESULT level = device()->TestCooperativeLevel();
     if (FAILED(level)) {
@@ -268,8 +261,8 @@ void drawLoginBackQuad() {
 }
 
 void renderLoginPicture() {
-    if (g_Hooks.stopRainSounds) {
-        g_Hooks.stopRainSounds();
+    if (g_FrameHooks.stopRainSounds) {
+        g_FrameHooks.stopRainSounds();
     }
     loadLoginBackTexture();
     IDirect3DDevice8* d = device();
@@ -304,18 +297,18 @@ void presentFrame() {
 }
 
 bool loginPictureWanted() {
-    const int status = g_Hooks.startInformationsStatus ? g_Hooks.startInformationsStatus() : 1;
+    const int status = g_FrameHooks.startInformationsStatus ? g_FrameHooks.startInformationsStatus() : 1;
     return g_iUIState == 1 || status != 0;
 }
 
 } // namespace
 
 void setFrameHooks(const FrameHooks& hooks) {
-    g_Hooks = hooks;
+    g_FrameHooks = hooks;
 }
 
 const FrameHooks& frameHooks() {
-    return g_Hooks;
+    return g_FrameHooks;
 }
 
 void currentModeSize(DWORD* width, DWORD* height) {
@@ -332,8 +325,8 @@ int configuredMode() {
 }
 
 void renderFrame() {
-    if (g_Hooks.updateMusic) {
-        g_Hooks.updateMusic();
+    if (g_FrameHooks.updateMusic) {
+        g_FrameHooks.updateMusic();
     }
     g_FrameTimer.Tick();
     if (!device()) {
@@ -372,7 +365,7 @@ void setProjection() {
     DWORD height = 0;
     currentModeSize(&width, &height);
     const float aspect = height ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-    const float farPlane = g_Hooks.viewDistance ? g_Hooks.viewDistance() : kNoMapViewDistance;
+    const float farPlane = g_FrameHooks.viewDistance ? g_FrameHooks.viewDistance() : kNoMapViewDistance;
     D3DXMATRIX projection;
     D3DXMatrixPerspectiveFovLH(&projection, g_ViewSettings.fieldOfView * D3DX_PI / 180.0f, aspect, kNearPlane,
                                farPlane);
@@ -398,11 +391,11 @@ D3DXVECTOR3 cameraLookTarget(const CCamera& camera) {
 
 void moveWithPlayer(const D3DXVECTOR3& player) {
     g_matFxView = g_D3DWrapper.m_matView;
-    if (g_Hooks.placeWeatherEmitters) {
+    if (g_FrameHooks.placeWeatherEmitters) {
         const D3DXVECTOR3 emitters{player.x - 0.5f * (g_vLookTarget.x - g_vEyePosition.x),
                                    player.y - 0.5f * (g_vLookTarget.y - g_vEyePosition.y),
                                    player.z - 0.5f * (g_vLookTarget.z - g_vEyePosition.z)};
-        g_Hooks.placeWeatherEmitters(emitters, player.y);
+        g_FrameHooks.placeWeatherEmitters(emitters, player.y);
     }
     g_EyeLight.Position = D3DVECTOR{player.x, player.y + 2.5f, player.z};
     device()->SetLight(1, &g_EyeLight);
@@ -411,7 +404,7 @@ void moveWithPlayer(const D3DXVECTOR3& player) {
 } // namespace
 
 void updateCamera() {
-    g_Camera.SetCollision(g_Hooks.cameraCollision ? g_Hooks.cameraCollision() : nullptr);
+    g_Camera.SetCollision(g_FrameHooks.cameraCollision ? g_FrameHooks.cameraCollision() : nullptr);
     // Without a local player the camera stays where it is.
     if (CameraSubject* player = localPlayer()) {
         g_Camera.Update(&g_vEyePosition, *player, static_cast<float>(g_FrameTimer.GetFrameFactor()));
@@ -419,8 +412,8 @@ void updateCamera() {
         g_vEyePosition = g_Camera.m_vEye;
     }
     g_vLookTarget = cameraLookTarget(g_Camera);
-    if (g_Hooks.setPlayerLookPitch) {
-        g_Hooks.setPlayerLookPitch(g_Camera.m_fCurrentPitch);
+    if (g_FrameHooks.setPlayerLookPitch) {
+        g_FrameHooks.setPlayerLookPitch(g_Camera.m_fCurrentPitch);
     }
     g_vViewerPosition = g_vEyePosition;
     const D3DXVECTOR3 up{0.0f, 1.0f, 0.0f};
@@ -439,29 +432,29 @@ void updateViewVolume() {
     const D3DXMATRIX projection(g_D3DWrapper.m_matProj);
     D3DXMatrixMultiply(&viewProjection, &view, &projection);
     g_Frustum.Update(viewProjection);
-    if (g_Hooks.collectVisibleTerrain) {
-        g_Hooks.collectVisibleTerrain(g_Frustum, g_vViewerPosition);
+    if (g_FrameHooks.collectVisibleTerrain) {
+        g_FrameHooks.collectVisibleTerrain(g_Frustum, g_vViewerPosition);
     }
 }
 
 void updateSkyAndWeather() {
-    if (g_Hooks.updateWeather) {
-        g_Hooks.updateWeather(g_vPlayerPosition);
+    if (g_FrameHooks.updateWeather) {
+        g_FrameHooks.updateWeather(g_vPlayerPosition);
     }
-    if (g_Hooks.updateAtmospherics) {
-        g_Hooks.updateAtmospherics();
+    if (g_FrameHooks.updateAtmospherics) {
+        g_FrameHooks.updateAtmospherics();
     }
 }
 
 void renderSky() {
     const D3DXVECTOR3 position = localPlayerPosition();
-    if (g_Hooks.renderSkyDome) {
-        g_Hooks.renderSkyDome(position);
+    if (g_FrameHooks.renderSkyDome) {
+        g_FrameHooks.renderSkyDome(position);
     }
-    if (g_Hooks.renderSun) {
+    if (g_FrameHooks.renderSun) {
         const D3DXVECTOR3 look{g_vLookTarget.x - g_vEyePosition.x, g_vLookTarget.y - g_vEyePosition.y,
                                g_vLookTarget.z - g_vEyePosition.z};
-        g_Hooks.renderSun(position, look);
+        g_FrameHooks.renderSun(position, look);
     }
 }
 
@@ -481,8 +474,8 @@ void beginCreaturePass() {
 
 void renderCreatures() {
     beginCreaturePass();
-    if (g_Hooks.renderPlayers) {
-        g_Hooks.renderPlayers(static_cast<float>(g_FrameTimer.GetFrameSeconds()));
+    if (g_FrameHooks.renderPlayers) {
+        g_FrameHooks.renderPlayers(static_cast<float>(g_FrameTimer.GetFrameSeconds()));
     }
     setIdentity(D3DTS_WORLD);
 }
@@ -490,8 +483,8 @@ void renderCreatures() {
 void renderCreatureAttachments() {
     device()->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFFFF);
     beginCreaturePass();
-    if (g_Hooks.renderPlayerAttachments) {
-        g_Hooks.renderPlayerAttachments();
+    if (g_FrameHooks.renderPlayerAttachments) {
+        g_FrameHooks.renderPlayerAttachments();
     }
     setIdentity(D3DTS_WORLD);
 }
@@ -509,8 +502,8 @@ void renderUserInterface() {
     setIdentity(D3DTS_WORLD);
     setIdentity(D3DTS_VIEW);
     d->SetTransform(D3DTS_PROJECTION, &g_matOrtho);
-    if (g_Hooks.doUI) {
-        g_iUIState = g_Hooks.doUI();
+    if (g_FrameHooks.doUI) {
+        g_iUIState = g_FrameHooks.doUI();
     }
     d->SetTextureStageState(0, D3DTSS_MIPFILTER, g_ViewSettings.mipFilter);
     setIdentity(D3DTS_WORLD);

@@ -6,6 +6,7 @@
 #include "platform/win/VirtualKeys.h"
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 int g_iMoveStep = 0;
@@ -21,7 +22,6 @@ namespace {
 
 InputHooks g_hooks;
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kCameraPitchLower = -1.2566371f;
 constexpr float kCameraPitchUpper = 1.5676548f;
 
@@ -50,11 +50,11 @@ float clampf(float value, float lower, float upper) {
 
 // One step of a full turn into [-pi, pi].
 float wrapOnce(float angle) {
-    if (angle > kPi) {
-        return angle - 2.0f * kPi;
+    if (angle > std::numbers::pi_v<float>) {
+        return angle - 2.0f * std::numbers::pi_v<float>;
     }
-    if (angle < -kPi) {
-        return angle + 2.0f * kPi;
+    if (angle < -std::numbers::pi_v<float>) {
+        return angle + 2.0f * std::numbers::pi_v<float>;
     }
     return angle;
 }
@@ -350,7 +350,7 @@ Model* selectTargetByKey(int kind) {
 
 int headingBlinkInterval(const D3DXVECTOR3& point, const D3DXVECTOR3& playerPosition, float playerHeading) {
     D3DXMATRIX turn;
-    D3DXMatrixRotationY(&turn, playerHeading + kPi / 2.0f);
+    D3DXMatrixRotationY(&turn, playerHeading + std::numbers::pi_v<float> / 2.0f);
     const D3DXVECTOR3 unitX{1.0f, 0.0f, 0.0f};
     D3DXVECTOR3 heading;
     D3DXVec3TransformCoord(&heading, &unitX, &turn);

@@ -28,7 +28,7 @@ float g_fCursorRestoreY = 0.0f;
 
 namespace {
 
-ShellHooks g_Hooks;
+ShellHooks g_ShellHooks;
 
 constexpr WORD kCursorIds[kCursorCount] = {105, 147, 148, 158, 106, 149, 104, 138, 142, 144, 146};
 constexpr int kNormalCursor = 3;
@@ -37,13 +37,6 @@ constexpr WORD kIconId = 136;
 void showWrongLaunchMessage() {
     MessageBox(GetDesktopWindow(), "This file cannot be run. Run VelkariZadozu.exe.", nullptr,
                MB_OK | MB_ICONWARNING);
-}
-
-void reloadCursors() {
-    SetCursor(nullptr);
-    unloadCursors();
-    loadCursors();
-    SetCursor(g_hCursor);
 }
 
 bool cursorShowing() {
@@ -63,8 +56,8 @@ void showCursor() {
 }
 
 void exitGame() {
-    if (g_Hooks.exitGame) {
-        g_Hooks.exitGame();
+    if (g_ShellHooks.exitGame) {
+        g_ShellHooks.exitGame();
     }
 }
 
@@ -109,8 +102,8 @@ void onMouseMove(HWND window, LPARAM lParam) {
     }
     g_fMouseX = x;
     g_fMouseY = y;
-    if (g_Hooks.clampMousePosition) {
-        g_Hooks.clampMousePosition();
+    if (g_ShellHooks.clampMousePosition) {
+        g_ShellHooks.clampMousePosition();
     }
     if (g_pWindowInput) {
         g_pWindowInput->BuildDrawList();
@@ -166,8 +159,8 @@ void runMessageLoop() {
             TranslateMessage(&message);
             DispatchMessage(&message);
         }
-        if (g_bAppActive && !done && g_Hooks.renderFrame) {
-            g_Hooks.renderFrame();
+        if (g_bAppActive && !done && g_ShellHooks.renderFrame) {
+            g_ShellHooks.renderFrame();
         }
     }
 }
@@ -188,7 +181,7 @@ void placeMainWindow(HWND window) {
 } // namespace
 
 void setShellHooks(const ShellHooks& hooks) {
-    g_Hooks = hooks;
+    g_ShellHooks = hooks;
 }
 
 bool registerWindowClass(const char* className, WNDPROC windowProc, HINSTANCE instance, WORD iconId) {
@@ -204,6 +197,13 @@ bool registerWindowClass(const char* className, WNDPROC windowProc, HINSTANCE in
 HWND createMainWindow(const char* className, DWORD style, HINSTANCE instance) {
     return CreateWindowEx(WS_EX_TOPMOST, className, "", style, 0, 0, GetSystemMetrics(SM_CXSCREEN) / 2,
                           GetSystemMetrics(SM_CYSCREEN) / 2, nullptr, nullptr, instance, nullptr);
+}
+
+void reloadCursors() {
+    SetCursor(nullptr);
+    unloadCursors();
+    loadCursors();
+    SetCursor(g_hCursor);
 }
 
 void loadCursors() {
@@ -233,8 +233,8 @@ void toggleCursorShow() {
 }
 
 void onTimerMessage(HWND, UINT message, WPARAM wParam, LPARAM) {
-    if (message == WM_TIMER && g_Hooks.onSoundTimer) {
-        g_Hooks.onSoundTimer(static_cast<UINT_PTR>(wParam));
+    if (message == WM_TIMER && g_ShellHooks.onSoundTimer) {
+        g_ShellHooks.onSoundTimer(static_cast<UINT_PTR>(wParam));
     }
 }
 
@@ -325,8 +325,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     loadCursors();
     SetCursor(g_hCursor);
     placeMainWindow(g_hWnd);
-    setOrderlyShutdown(g_Hooks.exitGame);
-    if (!g_Hooks.initGame || !g_Hooks.initGame()) {
+    setOrderlyShutdown(g_ShellHooks.exitGame);
+    if (!g_ShellHooks.initGame || !g_ShellHooks.initGame()) {
         exitGame();
         unloadCursors();
         DestroyWindow(g_hWnd);

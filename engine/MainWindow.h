@@ -69,6 +69,8 @@ HWND createMainWindow(const char* className, DWORD style, HINSTANCE instance);
 LRESULT mainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void loadCursors();
 void unloadCursors();
+// Hides the cursor, loads the cursors again and shows the current one (after a device reset).
+void reloadCursors();
 void setAppActive(int active);
 void toggleCursorShow();
 void onTimerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

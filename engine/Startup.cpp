@@ -35,7 +35,7 @@ IDirect3DTexture8* g_pBoardTexture = nullptr;
 
 namespace {
 
-StartupHooks g_Hooks;
+StartupHooks g_StartupHooks;
 bool g_bExitDone = false;
 
 constexpr char kProductName[] = "Velkari Reruva";
@@ -86,8 +86,8 @@ bool initGameDirectory() {
     scanGameSubdirectories();
     // The texture manager's log lives in the game directory; the old one is deleted.
     g_TextureManager.setLogPath(gamePath("texturemanager.log"));
-    if (built(g_Hooks.shareGameDirectory, "game file lookup")) {
-        g_Hooks.shareGameDirectory(g_szGameDir);
+    if (built(g_StartupHooks.shareGameDirectory, "game file lookup")) {
+        g_StartupHooks.shareGameDirectory(g_szGameDir);
     }
     std::snprintf(g_szScreenshotDir, sizeof(g_szScreenshotDir), "%s", gameSubdirectory("screenshots"));
     sysCreateDirectory(g_szScreenshotDir);
@@ -118,10 +118,10 @@ bool initSound() {
     }
     const bool sound3D = !hasCommandLineSwitch("/disable3dsound");
     logStartup("Initalizing sound system ...\n");
-    if (!built(g_Hooks.initSoundManager, "sound manager")) {
+    if (!built(g_StartupHooks.initSoundManager, "sound manager")) {
         return true;
     }
-    if (!g_Hooks.initSoundManager(g_hWnd, sound3D)) {
+    if (!g_StartupHooks.initSoundManager(g_hWnd, sound3D)) {
         messageBoxf(g_hWnd, MB_OK, nullptr, "Failed to init DirectSound !");
         return false;
     }
@@ -146,10 +146,10 @@ void takeOverDevice() {
 }
 
 void loadBoardTexture() {
-    if (!built(g_Hooks.mapTextureArchive, "board texture")) {
+    if (!built(g_StartupHooks.mapTextureArchive, "board texture")) {
         return;
     }
-    CArchiveFile* archive = g_Hooks.mapTextureArchive();
+    CArchiveFile* archive = g_StartupHooks.mapTextureArchive();
     ArchiveEntry entry{};
     uint8_t* data = archive ? archive->LoadByName("hospital_128x128_32", &entry) : nullptr;
     if (!data || FAILED(D3DXCreateTextureFromFileInMemory(g_pD3DDevice, data, entry.nUnpackedSize,
@@ -162,9 +162,9 @@ void loadBoardTexture() {
 
 void initPlants() {
     logStartup("Initializing plants system ...\n");
-    if (built(g_Hooks.initPlants, "plants")) {
+    if (built(g_StartupHooks.initPlants, "plants")) {
         std::string path = std::string(g_szGameDir) + "map.xbm";
-        g_Hooks.initPlants(path.c_str());
+        g_StartupHooks.initPlants(path.c_str());
     }
 }
 
@@ -178,13 +178,13 @@ void loadRaceImages() {
 
 void initUserInterface() {
     logStartup("Initializing user-interface system ...\n");
-    if (built(g_Hooks.createUserInterface, "user interface")) {
-        g_Hooks.createUserInterface(g_pD3DDevice, g_pTextureManager);
+    if (built(g_StartupHooks.createUserInterface, "user interface")) {
+        g_StartupHooks.createUserInterface(g_pD3DDevice, g_pTextureManager);
     }
     g_pFontCache = new CFontCache(g_pD3DDevice);
-    if (built(g_Hooks.loadScreens, "interface screens")) {
+    if (built(g_StartupHooks.loadScreens, "interface screens")) {
         logDebug("Loading interface... ");
-        g_Hooks.loadScreens();
+        g_StartupHooks.loadScreens();
         logDebug("Done\n");
     }
 }
@@ -202,8 +202,8 @@ void showMainWindow() {
 bool runStartupSteps() {
     logStartup("Game initialization\n");
     crtSrand(static_cast<unsigned>(std::time(nullptr)));
-    if (built(g_Hooks.detectProcessorFeatures, "processor test")) {
-        g_Hooks.detectProcessorFeatures();
+    if (built(g_StartupHooks.detectProcessorFeatures, "processor test")) {
+        g_StartupHooks.detectProcessorFeatures();
     }
     if (!initGameDirectory()) {
         return false;
@@ -216,18 +216,18 @@ bool runStartupSteps() {
         messageBoxf(g_hWnd, MB_OK, nullptr, "initDirectX failed");
         return false;
     }
-    if (built(g_Hooks.readSoundConfig, "sound settings")) {
-        g_Hooks.readSoundConfig();
+    if (built(g_StartupHooks.readSoundConfig, "sound settings")) {
+        g_StartupHooks.readSoundConfig();
     }
     startSplashPictures();
     logStartup("Initializing ambient music system ...\n");
-    if (built(g_Hooks.initAmbientMusic, "ambient music")) {
-        g_Hooks.initAmbientMusic(g_hWnd);
+    if (built(g_StartupHooks.initAmbientMusic, "ambient music")) {
+        g_StartupHooks.initAmbientMusic(g_hWnd);
     }
     takeOverDevice();
     logStartup("Starting home server data receiver thread ...\n");
-    if (built(g_Hooks.startUpdateInfoDownload, "update text download")) {
-        g_Hooks.startUpdateInfoDownload();
+    if (built(g_StartupHooks.startUpdateInfoDownload, "update text download")) {
+        g_StartupHooks.startUpdateInfoDownload();
     }
     logStartup("Initializing world ...\n");
     if (!initWorld()) {
@@ -245,8 +245,8 @@ bool runStartupSteps() {
         return false;
     }
     loadBoardTexture();
-    if (built(g_Hooks.linkMapBoxes, "map collision boxes")) {
-        g_Hooks.linkMapBoxes();
+    if (built(g_StartupHooks.linkMapBoxes, "map collision boxes")) {
+        g_StartupHooks.linkMapBoxes();
     }
     initPlants();
     buildOrthoMatrix(static_cast<float>(g_D3DWrapper.m_DisplayMode.Width),
@@ -255,8 +255,8 @@ bool runStartupSteps() {
     initUserInterface();
     logStartup("Stopping start graphics threads ...\n");
     stopSplash();
-    if (built(g_Hooks.createShadowStateBlocks, "shadow state blocks")) {
-        g_Hooks.createShadowStateBlocks(g_pD3DDevice);
+    if (built(g_StartupHooks.createShadowStateBlocks, "shadow state blocks")) {
+        g_StartupHooks.createShadowStateBlocks(g_pD3DDevice);
     }
     SetWindowText(g_hWnd, clientWindowTitle());
     g_FrameTimer.Start();
@@ -313,7 +313,7 @@ void setEyeLight(IDirect3DDevice8* device) {
 
 bool initPlayerSelection() {
     logStartup("\t. player selection\n");
-    if (!built(g_Hooks.loadSelectionTexture, "player selection")) {
+    if (!built(g_StartupHooks.loadSelectionTexture, "player selection")) {
         return true;
     }
     ArchiveEntry entry{};
@@ -322,7 +322,7 @@ bool initPlayerSelection() {
         logDebug("PLAYER_SELECTION: Cannot find selection texture !\n");
         return false;
     }
-    bool loaded = g_Hooks.loadSelectionTexture(g_pD3DDevice, data, entry.nUnpackedSize);
+    bool loaded = g_StartupHooks.loadSelectionTexture(g_pD3DDevice, data, entry.nUnpackedSize);
     delete[] data;
     if (!loaded) {
         logDebug("PLAYER_SELECTION: Cannot load selection texture !\n");
@@ -333,11 +333,11 @@ bool initPlayerSelection() {
 } // namespace
 
 void setStartupHooks(const StartupHooks& hooks) {
-    g_Hooks = hooks;
+    g_StartupHooks = hooks;
 }
 
 const StartupHooks& startupHooks() {
-    return g_Hooks;
+    return g_StartupHooks;
 }
 
 const char* clientWindowTitle() {
@@ -397,22 +397,24 @@ bool initDirectX() {
 
 bool initWorld() {
     logStartup("\t. loading map\n");
-    if (built(g_Hooks.openMap, "emfOpenMap") && g_Hooks.openMap(gamePath("map\\kgb.gm")) != 0) {
+    if (built(g_StartupHooks.openMap, "emfOpenMap") && g_StartupHooks.openMap(gamePath("map\\kgb.gm")) != 0) {
         messageBoxf(g_hWnd, MB_OK | MB_ICONWARNING, "", "Failed to open map !");
         return false;
     }
     logStartup("\t. loading shops\n");
-    if (built(g_Hooks.loadShops, "emfLoadShops") && !g_Hooks.loadShops(gamePath("map\\kgb.shop"))) {
+    if (built(g_StartupHooks.loadShops, "emfLoadShops") &&
+        !g_StartupHooks.loadShops(gamePath("map\\kgb.shop"))) {
         messageBoxf(g_hWnd, MB_OK | MB_ICONWARNING, "", "Failed to open shops !");
         return false;
     }
     logStartup("\t. loading spheres\n");
-    if (built(g_Hooks.loadSpheres, "emfLoadSpheres") && !g_Hooks.loadSpheres(gamePath("map\\kgb.sph"))) {
+    if (built(g_StartupHooks.loadSpheres, "emfLoadSpheres") &&
+        !g_StartupHooks.loadSpheres(gamePath("map\\kgb.sph"))) {
         messageBoxf(g_hWnd, MB_OK | MB_ICONWARNING, "", "Failed to open spheres !");
         return false;
     }
     logStartup("\t. loading holograms\n");
-    if (built(g_Hooks.loadHoloObjects, "holograms") && !g_Hooks.loadHoloObjects()) {
+    if (built(g_StartupHooks.loadHoloObjects, "holograms") && !g_StartupHooks.loadHoloObjects()) {
         logDebug("::error:: failed to create ufo & rotator objects !\n");
         return false;
     }
@@ -422,7 +424,7 @@ bool initWorld() {
 
 bool initLocals() {
     logStartup("\t. atmospherics\n");
-    if (built(g_Hooks.createAtmospherics, "atmospherics") && !g_Hooks.createAtmospherics()) {
+    if (built(g_StartupHooks.createAtmospherics, "atmospherics") && !g_StartupHooks.createAtmospherics()) {
         MessageBox(g_hWnd, "Failed to create atmospherics !", nullptr, MB_OK);
         logDebug("Failed to create atmospherics !");
         return false;
@@ -430,29 +432,29 @@ bool initLocals() {
     char path[kGamePathSize];
     if (!findInGamePath("default.time", path)) {
         logDebug(":: error :: time information not found !\n");
-    } else if (built(g_Hooks.loadTimeSettings, "time settings")) {
-        g_Hooks.loadTimeSettings(path);
+    } else if (built(g_StartupHooks.loadTimeSettings, "time settings")) {
+        g_StartupHooks.loadTimeSettings(path);
     }
-    if (built(g_Hooks.initWeather, "weather")) {
-        g_Hooks.initWeather();
+    if (built(g_StartupHooks.initWeather, "weather")) {
+        g_StartupHooks.initWeather();
     }
     logStartup("\t. dynamic fog map\n");
-    if (built(g_Hooks.loadFogMap, "fog map") && !g_Hooks.loadFogMap()) {
+    if (built(g_StartupHooks.loadFogMap, "fog map") && !g_StartupHooks.loadFogMap()) {
         MessageBox(g_hWnd, "Failed to load fog map from archive !", nullptr, MB_OK);
         logDebug("Failed to load fog map from archive !\n");
         return false;
     }
     setCameraDefaults();
     setEyeLight(g_pD3DDevice);
-    if (built(g_Hooks.setCloudTexture, "cloud texture")) {
-        g_Hooks.setCloudTexture(g_bOld3dfxCard != FALSE);
+    if (built(g_StartupHooks.setCloudTexture, "cloud texture")) {
+        g_StartupHooks.setCloudTexture(g_bOld3dfxCard != FALSE);
     }
     logStartup("\t. particles\n");
-    if (built(g_Hooks.initParticles, "particles")) {
-        g_Hooks.initParticles();
+    if (built(g_StartupHooks.initParticles, "particles")) {
+        g_StartupHooks.initParticles();
     }
     logStartup("\t. projective shadows\n");
-    if (built(g_Hooks.initShadows, "projective shadows") && !g_Hooks.initShadows()) {
+    if (built(g_StartupHooks.initShadows, "projective shadows") && !g_StartupHooks.initShadows()) {
         logDebug("Projective shadows creation failed !\n");
         messageBoxf(g_hWnd, MB_OK, nullptr, "Projective shadows creation failed !");
         return false;
@@ -466,12 +468,12 @@ bool initLocals() {
 
 bool initTCPAndLogic() {
     logStartup("\t. constructing\n");
-    if (built(g_Hooks.createPlayerLogic, "player logic")) {
-        g_Hooks.createPlayerLogic();
+    if (built(g_StartupHooks.createPlayerLogic, "player logic")) {
+        g_StartupHooks.createPlayerLogic();
     }
     logStartup("\t. acquiring\n");
-    if (built(g_Hooks.loadStartRaceParameters, "race start parameters")) {
-        g_Hooks.loadStartRaceParameters();
+    if (built(g_StartupHooks.loadStartRaceParameters, "race start parameters")) {
+        g_StartupHooks.loadStartRaceParameters();
     }
     logStartup("\tDone !\n");
     return true;
@@ -484,7 +486,7 @@ void exitGame() {
     }
     g_bExitDone = true;
     logStartup("Closing ambient music system\n");
-    runShutdownHook(g_Hooks.closeAmbientMusic, "ambient music");
+    runShutdownHook(g_StartupHooks.closeAmbientMusic, "ambient music");
     delete g_pCfxArchive;
     g_pCfxArchive = nullptr;
     if (g_pBoardTexture) {
@@ -493,11 +495,11 @@ void exitGame() {
     }
     logDebug("\n\n\nEXITING GAME\n\n\n");
     logStartup("Closing sounds system\n");
-    runShutdownHook(g_Hooks.destroySoundManager, "sound manager");
+    runShutdownHook(g_StartupHooks.destroySoundManager, "sound manager");
     logStartup("Closing archive (1)\n");
     closeArchive(g_pSoundArchive);
     logStartup("Closing user-interface system\n");
-    runShutdownHook(g_Hooks.destroyUserInterface, "user interface");
+    runShutdownHook(g_StartupHooks.destroyUserInterface, "user interface");
     logStartup("Closing font manager\n");
     delete g_pFontCache;
     g_pFontCache = nullptr;
@@ -506,10 +508,10 @@ void exitGame() {
     logStartup("Closing archive (2)\n");
     closeArchive(g_pGameArchive);
     logStartup("Closing plants system\n");
-    runShutdownHook(g_Hooks.releasePlants, "plants");
+    runShutdownHook(g_StartupHooks.releasePlants, "plants");
     logStartup("Closing logic\n");
     releaseLogic();
-    runShutdownHook(g_Hooks.releaseEffects, "effects");
+    runShutdownHook(g_StartupHooks.releaseEffects, "effects");
     logStartup("Closing locals\n");
     releaseLocals();
     logStartup("Closing world\n");
@@ -520,18 +522,18 @@ void exitGame() {
 }
 
 void releaseLogic() {
-    runShutdownHook(g_Hooks.releasePlayerLogic, "player logic");
+    runShutdownHook(g_StartupHooks.releasePlayerLogic, "player logic");
 }
 
 void releaseLocals() {
-    runShutdownHook(g_Hooks.releasePlayerSelection, "player selection");
-    runShutdownHook(g_Hooks.releaseShadows, "projective shadows");
-    runShutdownHook(g_Hooks.destroyAtmospherics, "atmospherics");
+    runShutdownHook(g_StartupHooks.releasePlayerSelection, "player selection");
+    runShutdownHook(g_StartupHooks.releaseShadows, "projective shadows");
+    runShutdownHook(g_StartupHooks.destroyAtmospherics, "atmospherics");
 }
 
 void releaseWorld() {
-    runShutdownHook(g_Hooks.freeShops, "emfFreeShops");
-    runShutdownHook(g_Hooks.closeMap, "emfCloseMap");
+    runShutdownHook(g_StartupHooks.freeShops, "emfFreeShops");
+    runShutdownHook(g_StartupHooks.closeMap, "emfCloseMap");
 }
 
 void releaseDirectX() {

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <unordered_set>
 
 Model* g_pPlayer = nullptr;
@@ -28,7 +29,6 @@ Model* g_pPlayer = nullptr;
 namespace {
 
 constexpr char kConstructionPoint[] = "Model::Model";
-constexpr float kPi = 3.14159265358979f;
 
 } // namespace
 
@@ -319,7 +319,7 @@ bool Model::WritePositionRecord(uint8_t*& cursor, const uint8_t* end) const {
     for (int i = 0; i < 6; ++i) {
         writeLeF32(cursor + 4 + 4 * i, fields[i]);
     }
-    cursor[28] = static_cast<uint8_t>(static_cast<int32_t>(m_fHeading * 128.0f / kPi));
+    cursor[28] = static_cast<uint8_t>(static_cast<int32_t>(m_fHeading * 128.0f / std::numbers::pi_v<float>));
     cursor += kPositionRecordSize;
     return true;
 }

@@ -44,8 +44,8 @@ const char* const kOverloadTexts[8] = {
     "You tendons are about to break under weight.\n",
 };
 
-// trunc(base cubed) in the int32 range.
-int32_t cubed(float base) {
+// trunc(base cubedToInt32) in the int32 range.
+int32_t cubedToInt32(float base) {
     const double value = static_cast<double>(base);
     return truncateToInt32(value * value * value);
 }
@@ -55,11 +55,11 @@ void addClamped(int32_t& left, int64_t amount) {
     left = static_cast<int32_t>(std::clamp<int64_t>(left + amount, INT32_MIN, INT32_MAX));
 }
 
-// The base rises by 1, the total follows and the experience left gains the new base cubed.
+// The base rises by 1, the total follows and the experience left gains the new base cubedToInt32.
 void raise(StatValue& value, int32_t& left) {
     value.fBase += 1.0f;
     value.UpdateTotal();
-    addClamped(left, cubed(value.fBase));
+    addClamped(left, cubedToInt32(value.fBase));
 }
 
 float power(float base, float exponent) {

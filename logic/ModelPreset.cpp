@@ -24,7 +24,7 @@ constexpr size_t kSkippedAfterHead = 8;
 
 // A record count, checked against what remains; false (reading ends, with a log line) when it is
 // negative or runs past the entry.
-bool readCount(RecordReader& reader, size_t recordSize, int32_t& count, const std::string& name) {
+bool readPresetCount(RecordReader& reader, size_t recordSize, int32_t& count, const std::string& name) {
     count = reader.I32();
     if (reader.Failed()) {
         return false;
@@ -123,7 +123,7 @@ void ModelPreset::LoadFrom(CMemFile& file, const std::string& name) {
 
 void ModelPreset::ReadRecords(RecordReader& reader, const std::string& name) {
     int32_t count = 0;
-    if (!readCount(reader, 12, count, name)) {
+    if (!readPresetCount(reader, 12, count, name)) {
         return;
     }
     m_FirstRecords.resize(static_cast<size_t>(count));
@@ -132,7 +132,7 @@ void ModelPreset::ReadRecords(RecordReader& reader, const std::string& name) {
         record.uFactor = static_cast<uint8_t>(reader.I32());
         record.uWord = reader.U32();
     }
-    if (!readCount(reader, 16, count, name)) {
+    if (!readPresetCount(reader, 16, count, name)) {
         return;
     }
     m_Textures.resize(static_cast<size_t>(count));
@@ -141,7 +141,7 @@ void ModelPreset::ReadRecords(RecordReader& reader, const std::string& name) {
             texture = reader.I32();
         }
     }
-    if (!readCount(reader, 12, count, name)) {
+    if (!readPresetCount(reader, 12, count, name)) {
         return;
     }
     m_ThirdRecords.resize(static_cast<size_t>(count));
@@ -149,13 +149,13 @@ void ModelPreset::ReadRecords(RecordReader& reader, const std::string& name) {
         reader.Read(record.aBytes, sizeof(record.aBytes));
         reader.Skip(2);
     }
-    if (!readCount(reader, 1, count, name)) {
+    if (!readPresetCount(reader, 1, count, name)) {
         return;
     }
     m_Description.assign(reinterpret_cast<const char*>(reader.Cursor()), static_cast<size_t>(count));
     m_Description.resize(std::strlen(m_Description.c_str()));
     reader.Skip(static_cast<size_t>(count));
-    if (!readCount(reader, 4, count, name)) {
+    if (!readPresetCount(reader, 4, count, name)) {
         return;
     }
     m_Values.resize(static_cast<size_t>(count));

@@ -20,7 +20,7 @@ constexpr int kLastBeltSlot = 17;
 constexpr int kBeltWalkEnd = 28;
 constexpr int kRevalidatePasses = 20;
 
-bool isFixed(const ThingPreset& preset) {
+bool isFixedPreset(const ThingPreset& preset) {
     return (preset.m_uFixedFlags & 1) != 0;
 }
 
@@ -110,7 +110,7 @@ int CSlots::TestSlot(int slot) const {
         return 1;
     }
     const Thing* thing = At(slot);
-    return thing != nullptr && isFixed(*thing->m_pPreset) ? 2 : 0;
+    return thing != nullptr && isFixedPreset(*thing->m_pPreset) ? 2 : 0;
 }
 
 int CSlots::CanPut(Model&, const Thing& thing, int slot) const {
@@ -197,7 +197,7 @@ int CSlots::Put(Model& model, Thing& thing, int slot) {
 
 void CSlots::TakeOff(Model& model, Thing& thing) {
     ThingPreset& preset = *thing.m_pPreset;
-    if (isFixed(preset)) {
+    if (isFixedPreset(preset)) {
         return;
     }
     int hand = kNoHand;
@@ -221,7 +221,7 @@ void CSlots::TakeOff(Model& model, Thing& thing) {
 }
 
 void CSlots::Remove(Model& model, Thing& thing) {
-    if (isFixed(*thing.m_pPreset)) {
+    if (isFixedPreset(*thing.m_pPreset)) {
         return;
     }
     TakeOff(model, thing);

@@ -17,7 +17,7 @@ bool CCreatureObject::s_bNormals = true;
 namespace {
 
 constexpr int kNoSlotGroup = 22;
-constexpr char kCreateTag[] = "CCreatureObject - CreateVertexBuffers";
+constexpr char kCreatureCreateTag[] = "CCreatureObject - CreateVertexBuffers";
 
 // The bin of a face in a slot: bin m, or in composite mode the first of the slot's first bins that holds
 // material m or is free, else bin (m mod their number). Null when the slot has no such bin.
@@ -112,7 +112,7 @@ bool CCreatureObject::CreateVertexBuffers(int composite) {
         m_pMainBuffer = nullptr;
     }
     if (m_pMainBuffer == nullptr && m_iMainCapacity > 0) {
-        if (!CreateTriangleBuffer(m_iMainCapacity, &m_pMainBuffer, kCreateTag)) {
+        if (!CreateTriangleBuffer(m_iMainCapacity, &m_pMainBuffer, kCreatureCreateTag)) {
             return false;
         }
         m_iMainBufferTriangles = m_iMainCapacity;
@@ -136,7 +136,7 @@ bool CCreatureObject::CreateVertexBuffers(int composite) {
         m_pSecondBuffer->Release();
         m_pSecondBuffer = nullptr;
     }
-    if (!CreateTriangleBuffer(total, &m_pSecondBuffer, kCreateTag)) {
+    if (!CreateTriangleBuffer(total, &m_pSecondBuffer, kCreatureCreateTag)) {
         return false;
     }
     m_iSecondTriangles = total;

@@ -19,7 +19,7 @@ constexpr char kDrawTag[] =
 constexpr char kDrawBinsTag[] =
     "CStaticObject - DrawMeshes(IDirect3DVertexBuffer8* pVertexBuffer, st_material *pMaterialSort)";
 constexpr char kBatchTag[] = "CStaticObject - DrawMeshes()";
-constexpr char kCreateTag[] = "CStaticObject - CreateVertexBuffers";
+constexpr char kStaticCreateTag[] = "CStaticObject - CreateVertexBuffers";
 
 } // namespace
 
@@ -158,7 +158,7 @@ bool CStaticObject::CreateVertexBuffers(int) {
         }
     }
     if (mainTriangles != 0) {
-        if (!CreateTriangleBuffer(mainTriangles, &m_pMainBuffer, kCreateTag)) {
+        if (!CreateTriangleBuffer(mainTriangles, &m_pMainBuffer, kStaticCreateTag)) {
             return false;
         }
         m_iMainTriangles = mainTriangles;
@@ -169,7 +169,7 @@ bool CStaticObject::CreateVertexBuffers(int) {
         }
     }
     if (doubleSided > 0 && secondTriangles != 0) {
-        if (!CreateTriangleBuffer(secondTriangles, &m_pSecondBuffer, kCreateTag)) {
+        if (!CreateTriangleBuffer(secondTriangles, &m_pSecondBuffer, kStaticCreateTag)) {
             return false;
         }
         m_iSecondTriangles = secondTriangles;

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr D3DCOLOR kSelectedDiffuse = 0xFF0000FF;
+constexpr D3DCOLOR kButtonSelectedDiffuse = 0xFF0000FF;
 
 } // namespace
 
@@ -118,7 +118,7 @@ void CButton::Draw() {
         DrawTiles(FRect{-1.0f, -1.0f, -1.0f, -1.0f});
         return;
     }
-    const D3DCOLOR diffuse = m_bSelected ? kSelectedDiffuse : m_dwColor;
+    const D3DCOLOR diffuse = m_bSelected ? kButtonSelectedDiffuse : m_dwColor;
     UIVertex vertices[4];
     for (int i = 0; i < 4; ++i) {
         vertices[i] = m_Vertices[i];

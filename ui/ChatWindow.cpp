@@ -10,7 +10,7 @@ CChatWindow* g_pChatWindow = nullptr;
 
 namespace {
 
-constexpr D3DCOLOR kWhite = 0xFFFFFFFF;
+constexpr D3DCOLOR kChatWhite = 0xFFFFFFFF;
 constexpr float kTopLimit = -17.0f;
 constexpr float kBottomLimit = 17.0f;
 constexpr float kBackgroundDepthOffset = 0.01f;
@@ -188,7 +188,7 @@ void CChatWindow::AdoptComponents(int count) {
         if (i < count && i == kTextArea) {
             m_pTextArea = dynamic_cast<CTextBoxScrollBar*>(m_pComponents[i]);
         }
-        m_pComponents[i]->SetColor(kWhite);
+        m_pComponents[i]->SetColor(kChatWhite);
         m_pComponents[i]->SetActionId(kNoActionId);
     }
     m_pComponents[kBackground]->SetColor(kBackgroundColor);
@@ -199,7 +199,8 @@ void CChatWindow::HighlightComponent(int index) {
         return;
     }
     if (m_pHighlighted) {
-        m_pHighlighted->SetColor(m_pHighlighted == m_pComponents[kBackground] ? kBackgroundColor : kWhite);
+        m_pHighlighted->SetColor(m_pHighlighted == m_pComponents[kBackground] ? kBackgroundColor
+                                                                              : kChatWhite);
     }
     m_pHighlighted = m_pComponents[index];
     if (m_pHighlighted) {

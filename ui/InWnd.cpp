@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr D3DCOLOR kWhite = 0xFFFFFFFF;
+constexpr D3DCOLOR kWindowWhite = 0xFFFFFFFF;
 constexpr D3DCOLOR kSelectedBorder = 0xFF0000FF;
 constexpr D3DCOLOR kHighlightedBorder = 0xFFFFFF00;
 constexpr float kMinimumSize = 2.0f;
@@ -74,10 +74,10 @@ void CinWnd::Reset() {
     m_LeftPressPoint = m_MiddlePressPoint = m_RightPressPoint = FPoint{};
     m_bLeftClicked = m_bMiddleClicked = m_bRightClicked = false;
     m_fAlpha = 1.0f;
-    m_dwFadeColor = kWhite;
-    m_dwColor = kWhite;
+    m_dwFadeColor = kWindowWhite;
+    m_dwColor = kWindowWhite;
     for (D3DCOLOR& border : m_dwBorderColors) {
-        border = kWhite;
+        border = kWindowWhite;
     }
     m_fDepth = 0.5f;
     m_pParent = nullptr;
@@ -310,7 +310,7 @@ FRect CinWnd::ParentScreenRect() const {
 void CinWnd::SetSelected(bool selected) {
     m_bSelected = selected;
     for (D3DCOLOR& border : m_dwBorderColors) {
-        border = selected ? kSelectedBorder : kWhite;
+        border = selected ? kSelectedBorder : kWindowWhite;
     }
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr float kPixelCentre = 0.5f;
+constexpr float kThumbPixelCentre = 0.5f;
 // The usable width of a row leaves room for the scroll bar.
 constexpr float kScrollBarMargin = 30.0f;
 constexpr float kScrollBarWidth = 10.0f;
@@ -485,7 +485,7 @@ void CTextBoxScrollBar::Draw() {
     float remainingHeight = screen.Height();
     for (int row = 0; row < TextTileGrid::kRows && remainingHeight > 0.0f; ++row) {
         const float rowHeight = std::min(tile, remainingHeight);
-        const float bottom = screen.bottom - tile * static_cast<float>(row) - kPixelCentre;
+        const float bottom = screen.bottom - tile * static_cast<float>(row) - kThumbPixelCentre;
         float remainingWidth = screen.Width();
         for (int column = 0; column < TextTileGrid::kColumns && remainingWidth > 0.0f; ++column) {
             const float columnWidth = std::min(tile, remainingWidth);
@@ -495,7 +495,7 @@ void CTextBoxScrollBar::Draw() {
             if (!texture || !m_Tiles.HasText(column, row)) {
                 continue;
             }
-            const float left = screen.left + tile * static_cast<float>(column) - kPixelCentre;
+            const float left = screen.left + tile * static_cast<float>(column) - kThumbPixelCentre;
             UIVertex quad[4];
             setQuadVertices(quad, FRect{left, bottom - rowHeight, left + columnWidth, bottom}, m_fDepth,
                             diffuse);

@@ -4,7 +4,7 @@
 
 namespace {
 
-EMFVec3 sub(const EMFVec3& a, const EMFVec3& b) {
+EMFVec3 subtract(const EMFVec3& a, const EMFVec3& b) {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
@@ -15,9 +15,9 @@ float tripleAlong(const EMFVec3& u, const EMFVec3& v, const EMFVec3& d) {
 // The side of each edge that x lies on, seen along d: all of one sign inside the triangle.
 void sides(const EMFVec3& p0, const EMFVec3& p1, const EMFVec3& p2, const EMFVec3& x, const EMFVec3& d,
            float out[3]) {
-    out[0] = tripleAlong(sub(p1, p0), sub(x, p0), d);
-    out[1] = tripleAlong(sub(p2, p1), sub(x, p1), d);
-    out[2] = tripleAlong(sub(p0, p2), sub(x, p2), d);
+    out[0] = tripleAlong(subtract(p1, p0), subtract(x, p0), d);
+    out[1] = tripleAlong(subtract(p2, p1), subtract(x, p1), d);
+    out[2] = tripleAlong(subtract(p0, p2), subtract(x, p2), d);
 }
 
 EMFVec3 corner(const float triangle[9], int i) {

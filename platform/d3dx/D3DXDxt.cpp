@@ -41,7 +41,7 @@ Rgb mix(const Rgb& a, const Rgb& b, int wa, int wb) {
     return {(a.r * wa + b.r * wb) / sum, (a.g * wa + b.g * wb) / sum, (a.b * wa + b.b * wb) / sum};
 }
 
-uint32_t read16(const uint8_t* p) {
+uint32_t readColour16(const uint8_t* p) {
     return static_cast<uint32_t>(p[0] | (p[1] << 8));
 }
 
@@ -67,7 +67,7 @@ void colourPalette(uint32_t c0, uint32_t c1, bool allowThreeColour, Rgb palette[
 void decodeColours(const uint8_t* block, bool dxt1, uint32_t pixels[16]) {
     Rgb palette[4];
     bool threeColour = false;
-    colourPalette(read16(block), read16(block + 2), dxt1, palette, threeColour);
+    colourPalette(readColour16(block), readColour16(block + 2), dxt1, palette, threeColour);
     for (int i = 0; i < 16; ++i) {
         const int index = (block[4 + i / 4] >> (2 * (i % 4))) & 3;
         const int alpha = threeColour && index == 3 ? 0 : 0xFF;

@@ -74,7 +74,7 @@ void defaultMasks(BmpInfo& info) {
     }
 }
 
-D3DFORMAT outputFormat(const BmpInfo& info) {
+D3DFORMAT bmpOutputFormat(const BmpInfo& info) {
     if (info.bitCount == 16 && info.aMask == 0 && info.bMask == 0x001F) {
         if (info.rMask == 0x7C00 && info.gMask == 0x03E0) {
             return D3DFMT_X1R5G5B5;
@@ -186,7 +186,7 @@ bool d3dxDecodeBmp(const uint8_t* data, size_t size, D3DXDecodedImage& out) {
         return false;
     }
     const uint8_t* pixels = in.bytes(storedPitch * rows);
-    const D3DFORMAT format = outputFormat(info);
+    const D3DFORMAT format = bmpOutputFormat(info);
     const UINT outBytes = (format == D3DFMT_X1R5G5B5 || format == D3DFMT_R5G6B5) ? 2 : 4;
     D3DXImageLevel level;
     level.width = width;

@@ -42,7 +42,7 @@ struct DdsHeader {
     uint32_t caps2 = 0;
 };
 
-bool readHeader(D3DXByteReader& in, DdsHeader& h) {
+bool readDdsHeader(D3DXByteReader& in, DdsHeader& h) {
     in.skip(4);
     const uint32_t size = in.u32();
     h.flags = in.u32();
@@ -176,7 +176,7 @@ void widenLevel(const uint8_t* src, const DdsPixelFormat& pf, D3DXImageLevel& le
 bool d3dxDecodeDds(const uint8_t* data, size_t size, D3DXDecodedImage& out) {
     D3DXByteReader in(data, size);
     DdsHeader h;
-    if (!readHeader(in, h)) {
+    if (!readDdsHeader(in, h)) {
         return false;
     }
     if (h.caps2 & (DDSCAPS2_CUBEMAP | DDSCAPS2_VOLUME)) {

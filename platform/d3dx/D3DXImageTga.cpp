@@ -29,7 +29,7 @@ struct TgaHeader {
     uint8_t descriptor = 0;
 };
 
-bool readHeader(D3DXByteReader& in, TgaHeader& h) {
+bool readTgaHeader(D3DXByteReader& in, TgaHeader& h) {
     h.idLength = in.u8();
     h.colorMapType = in.u8();
     h.imageType = in.u8();
@@ -65,7 +65,7 @@ bool headerConsistent(const TgaHeader& h) {
     }
 }
 
-D3DFORMAT outputFormat(const TgaHeader& h) {
+D3DFORMAT tgaOutputFormat(const TgaHeader& h) {
     if (isGrey(h)) {
         return D3DFMT_L8;
     }
@@ -125,7 +125,7 @@ bool readPixels(D3DXByteReader& in, const TgaHeader& h, UINT bytesPerPixel, std:
 bool d3dxDecodeTga(const uint8_t* data, size_t size, D3DXDecodedImage& out) {
     D3DXByteReader in(data, size);
     TgaHeader h;
-    if (!readHeader(in, h) || !headerConsistent(h)) {
+    if (!readTgaHeader(in, h) || !headerConsistent(h)) {
         d3dxLog("D3DX: not an image file this loader reads (%zu bytes)\n", size);
         return false;
     }
@@ -145,7 +145,7 @@ bool d3dxDecodeTga(const uint8_t* data, size_t size, D3DXDecodedImage& out) {
         return false;
     }
 
-    const D3DFORMAT format = outputFormat(h);
+    const D3DFORMAT format = tgaOutputFormat(h);
     const UINT outBytes = bytesPerPixel == 3 ? 4 : bytesPerPixel;
     D3DXImageLevel level;
     level.width = h.width;

@@ -24,7 +24,7 @@ void trace(const char* format, DWORD value) {
     OutputDebugString(line);
 }
 
-bool finite(float x, float y, float z) {
+bool allFinite(float x, float y, float z) {
     return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
 }
 
@@ -46,9 +46,9 @@ DS3DBUFFER default3D() {
 }
 
 bool valid3D(const DS3DBUFFER& p) {
-    return p.dwSize == sizeof(DS3DBUFFER) && finite(p.vPosition.x, p.vPosition.y, p.vPosition.z) &&
-           finite(p.vVelocity.x, p.vVelocity.y, p.vVelocity.z) &&
-           finite(p.vConeOrientation.x, p.vConeOrientation.y, p.vConeOrientation.z) &&
+    return p.dwSize == sizeof(DS3DBUFFER) && allFinite(p.vPosition.x, p.vPosition.y, p.vPosition.z) &&
+           allFinite(p.vVelocity.x, p.vVelocity.y, p.vVelocity.z) &&
+           allFinite(p.vConeOrientation.x, p.vConeOrientation.y, p.vConeOrientation.z) &&
            p.dwInsideConeAngle <= 360 && p.dwOutsideConeAngle <= 360 &&
            p.dwInsideConeAngle <= p.dwOutsideConeAngle && p.lConeOutsideVolume >= DSBVOLUME_MIN &&
            p.lConeOutsideVolume <= DSBVOLUME_MAX && std::isfinite(p.flMinDistance) &&

@@ -8,7 +8,7 @@
 
 namespace {
 
-bool finite(const D3DVECTOR& v) {
+bool finiteVector(const D3DVECTOR& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
@@ -21,11 +21,12 @@ bool validOrientation(const D3DVECTOR& front, const D3DVECTOR& top) {
 }
 
 bool validListener(const DS3DLISTENER& l) {
-    return l.dwSize == sizeof(DS3DLISTENER) && finite(l.vPosition) && finite(l.vVelocity) &&
-           finite(l.vOrientFront) && finite(l.vOrientTop) && validOrientation(l.vOrientFront, l.vOrientTop) &&
-           std::isfinite(l.flDistanceFactor) && l.flDistanceFactor >= DS3D_MINDISTANCEFACTOR &&
-           l.flRolloffFactor >= DS3D_MINROLLOFFFACTOR && l.flRolloffFactor <= DS3D_MAXROLLOFFFACTOR &&
-           l.flDopplerFactor >= DS3D_MINDOPPLERFACTOR && l.flDopplerFactor <= DS3D_MAXDOPPLERFACTOR;
+    return l.dwSize == sizeof(DS3DLISTENER) && finiteVector(l.vPosition) && finiteVector(l.vVelocity) &&
+           finiteVector(l.vOrientFront) && finiteVector(l.vOrientTop) &&
+           validOrientation(l.vOrientFront, l.vOrientTop) && std::isfinite(l.flDistanceFactor) &&
+           l.flDistanceFactor >= DS3D_MINDISTANCEFACTOR && l.flRolloffFactor >= DS3D_MINROLLOFFFACTOR &&
+           l.flRolloffFactor <= DS3D_MAXROLLOFFFACTOR && l.flDopplerFactor >= DS3D_MINDOPPLERFACTOR &&
+           l.flDopplerFactor <= DS3D_MAXDOPPLERFACTOR;
 }
 
 constexpr WAVEFORMATEX kDefaultPrimaryFormat = {WAVE_FORMAT_PCM, 2, 22050, 44100, 2, 8, 0};

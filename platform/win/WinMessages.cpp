@@ -11,7 +11,7 @@
 
 namespace {
 
-WindowRegistry& registry() {
+WindowRegistry& windowRegistry() {
     return WindowRegistry::instance();
 }
 
@@ -45,7 +45,7 @@ POINT currentCursorScreenPosition() {
 }
 
 void winPumpEvents() {
-    if (!registry().videoRunning()) {
+    if (!windowRegistry().videoRunning()) {
         return;
     }
     SDL_Event event;
@@ -53,7 +53,7 @@ void winPumpEvents() {
         if (event.type == SDL_WINDOWEVENT) {
             winHandleWindowEvent(event.window);
         } else if (event.type == SDL_QUIT) {
-            for (HWND window : registry().liveWindows()) {
+            for (HWND window : windowRegistry().liveWindows()) {
                 PostMessage(window, WM_CLOSE, 0, 0);
             }
         } else {
@@ -78,13 +78,13 @@ BOOL PeekMessage(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT
 }
 
 BOOL GetMessage(MSG* message, HWND window, UINT filterMin, UINT filterMax) {
-    if (!message || (window && !registry().find(window))) {
+    if (!message || (window && !windowRegistry().find(window))) {
         return -1;
     }
     while (!PeekMessage(message, window, filterMin, filterMax, PM_REMOVE)) {
         long untilTimer = MessageQueue::instance().millisecondsToNextTimer();
         long wait = untilTimer < 0 ? 10 : std::clamp(untilTimer, 1L, 10L);
-        if (registry().videoRunning() && untilTimer < 0) {
+        if (windowRegistry().videoRunning() && untilTimer < 0) {
             SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
         } else {
             Sleep(static_cast<DWORD>(wait));
@@ -114,7 +114,7 @@ LRESULT DispatchMessage(const MSG* message) {
     }
     if (message->message == WM_TIMER && message->lParam != 0) {
         auto timerProc = reinterpret_cast<TIMERPROC>(message->lParam);
-        if (!message->hwnd || registry().find(message->hwnd)) {
+        if (!message->hwnd || windowRegistry().find(message->hwnd)) {
             timerProc(message->hwnd, WM_TIMER, message->wParam, message->time);
         }
         return 0;
@@ -123,7 +123,7 @@ LRESULT DispatchMessage(const MSG* message) {
 }
 
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (window && !registry().find(window)) {
+    if (window && !windowRegistry().find(window)) {
         return FALSE;
     }
     MessageQueue::instance().post({window, message, wParam, lParam, 0, {0, 0}});
@@ -135,7 +135,7 @@ void PostQuitMessage(int exitCode) {
 }
 
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND__* target = registry().find(window);
+    HWND__* target = windowRegistry().find(window);
     if (!target || !target->proc) {
         return 0;
     }
@@ -162,7 +162,7 @@ DWORD GetMessageTime() {
 }
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMilliseconds, TIMERPROC timerProc) {
-    if (window && !registry().find(window)) {
+    if (window && !windowRegistry().find(window)) {
         return 0;
     }
     return MessageQueue::instance().setTimer(window, id, elapseMilliseconds, timerProc);

@@ -27,7 +27,7 @@ namespace {
 
 constexpr const char* kUpdateText = "News of the end-to-end run.\n";
 
-constexpr const char* kScript =
+constexpr const char* kDemoScript =
     "frames 30; lose-device; frames 10; regain-device; frames 30; key F4; frames 10; "
     "close";
 
@@ -124,7 +124,7 @@ protected:
         std::ofstream(s_Root / "game" / "connection.ini", std::ios::trunc)
             << "GameServer= 127.0.0.1\nUpdateHost= " << s_Http->hostAndPort() << "\n";
         ClientProcess client;
-        client.start(VR_CLIENT_PATH, s_Root / "game", {buildLaunchToken()}, {{"VR_AUTOPILOT", kScript}},
+        client.start(VR_CLIENT_PATH, s_Root / "game", {buildLaunchToken()}, {{"VR_AUTOPILOT", kDemoScript}},
                      s_Root / "client.out", s_Root / "client.err");
         // Generous for sanitizer builds on a busy machine; a hang is killed and fails the run.
         s_ClientStatus = client.wait(std::chrono::seconds(120));

@@ -19,9 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kScript = "frames 150; key F4; frames 5; close";
+constexpr const char* kShowcaseScript = "frames 150; key F4; frames 5; close";
 
-std::string readText(const fs::path& path) {
+std::string readLogText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -65,7 +65,7 @@ void writeDemo(const fs::path& root) {
     ClientProcess demogen;
     demogen.start(DEMOGEN_PATH, fs::temp_directory_path(), {(root / "game").string(), "--no-mp3"}, {},
                   root / "demogen.out", root / "demogen.err");
-    ASSERT_EQ(demogen.wait(std::chrono::seconds(60)), 0) << readText(root / "demogen.err");
+    ASSERT_EQ(demogen.wait(std::chrono::seconds(60)), 0) << readLogText(root / "demogen.err");
 }
 
 } // namespace
@@ -77,9 +77,10 @@ TEST(ShowcaseRun, RainFallsBeforeTheCamera) {
     writeDemo(root);
     ClientProcess client;
     client.start(VR_CLIENT_PATH, root / "game", {buildLaunchToken()},
-                 {{"VR_AUTOPILOT", kScript}, {"VR_SHOWCASE", "1"}}, root / "client.out", root / "client.err");
+                 {{"VR_AUTOPILOT", kShowcaseScript}, {"VR_SHOWCASE", "1"}}, root / "client.out",
+                 root / "client.err");
     const int status = client.wait(std::chrono::seconds(120));
-    const std::string err = readText(root / "client.err");
+    const std::string err = readLogText(root / "client.err");
     EXPECT_EQ(status, 1) << err;
 
     std::vector<fs::path> shots;
@@ -109,7 +110,7 @@ TEST(ShowcaseRun, CreaturesStandBeforeTheCameraThroughADeviceLoss) {
                   {"VR_SHOWCASE", "1"}},
                  root / "client.out", root / "client.err");
     const int status = client.wait(std::chrono::seconds(120));
-    const std::string err = readText(root / "client.err");
+    const std::string err = readLogText(root / "client.err");
     EXPECT_EQ(status, 1) << err;
     EXPECT_EQ(err.find("HRESULT failed"), std::string::npos);
     EXPECT_NE(err.find("Recreating VBs for hirudon.msh...DONE"), std::string::npos);

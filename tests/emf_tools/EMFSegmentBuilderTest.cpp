@@ -7,12 +7,12 @@
 namespace {
 
 // Segment 5 of a 4 x 4 map (column 1, row 1: x and z from 50 to 100) decoded from the builder's entry.
-struct Decoded {
+struct BuiltSegment {
     std::unique_ptr<CEMFMap> map = makeShellMap(4, 4, 8);
     CEMFSegment segment;
     int code = -1;
 
-    explicit Decoded(const EMFSegmentBuilder& builder) {
+    explicit BuiltSegment(const EMFSegmentBuilder& builder) {
         std::vector<uint8_t> bytes = emfEncodeSegment(builder.Build());
         segment.m_pMap = map.get();
         segment.m_nSegment = 5;
@@ -47,7 +47,7 @@ TEST(SegmentBuilder, ShapesFaceTheirWay) {
         SCOPED_TRACE(c.name);
         EMFSegmentBuilder builder(5, 4);
         c.build(builder);
-        Decoded decoded(builder);
+        BuiltSegment decoded(builder);
         ASSERT_EQ(decoded.code, 0);
         ASSERT_EQ(decoded.segment.m_nFaceCount, 2);
         for (int face = 0; face < 2; ++face) {
@@ -63,7 +63,7 @@ TEST(SegmentBuilder, FloorsKeepTheirExactHeight) {
     EMFSegmentBuilder builder(5, 4);
     builder.Floor(50, 50, 100, 100, 10.0f);
     builder.Floor(60, 60, 70, 70, 25.0f);
-    Decoded decoded(builder);
+    BuiltSegment decoded(builder);
     ASSERT_EQ(decoded.code, 0);
     EXPECT_EQ(decoded.Corner(0, 0).y, 10.0f);
     EXPECT_EQ(decoded.Corner(0, 0).x, 50.0f);
@@ -82,7 +82,7 @@ TEST(SegmentBuilder, BatchesComeInKindOrderWithTheirRanges) {
     builder.BeginBatch(EMFFaceKind::Alpha, 1);
     builder.AddTriangle(EMFVec3{51, 1, 51}, EMFVec3{51, 1, 52}, EMFVec3{52, 1, 52}, 0);
     builder.CollisionTriangle({55, 0, 55}, {55, 9, 55}, {58, 0, 55}, 0x80000000u);
-    Decoded decoded(builder);
+    BuiltSegment decoded(builder);
     ASSERT_EQ(decoded.code, 0);
     const EMFSegmentHeader& h = decoded.segment.m_Header;
     EXPECT_EQ(h.nOpaqueFaces, 2);

@@ -10,8 +10,8 @@ using testing::HasSubstr;
 
 namespace {
 
-constexpr DWORD kKeep = 0xFEEDu;
-constexpr DWORD kSentinel = 0x55u;
+constexpr DWORD kShadowKeep = 0xFEEDu;
+constexpr DWORD kShadowSentinel = 0x55u;
 
 struct BlockRow {
     bool stage;
@@ -35,26 +35,26 @@ const BlockRow kBlocks[] = {
     {true, 0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE, D3DTA_TEXTURE},
     {true, 0, D3DTSS_ALPHAARG2, D3DTA_CURRENT, D3DTA_TFACTOR},
     {true, 1, D3DTSS_COLOROP, D3DTOP_DISABLE, D3DTOP_DISABLE},
-    {true, 1, D3DTSS_COLORARG1, D3DTA_TEXTURE, kKeep},
-    {true, 1, D3DTSS_COLORARG2, D3DTA_CURRENT, kKeep},
-    {true, 1, D3DTSS_ALPHAOP, D3DTOP_DISABLE, kKeep},
-    {true, 1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE, kKeep},
-    {true, 1, D3DTSS_ALPHAARG2, D3DTA_CURRENT, kKeep},
-    {true, 1, D3DTSS_ADDRESSU, kKeep, kKeep},
+    {true, 1, D3DTSS_COLORARG1, D3DTA_TEXTURE, kShadowKeep},
+    {true, 1, D3DTSS_COLORARG2, D3DTA_CURRENT, kShadowKeep},
+    {true, 1, D3DTSS_ALPHAOP, D3DTOP_DISABLE, kShadowKeep},
+    {true, 1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE, kShadowKeep},
+    {true, 1, D3DTSS_ALPHAARG2, D3DTA_CURRENT, kShadowKeep},
+    {true, 1, D3DTSS_ADDRESSU, kShadowKeep, kShadowKeep},
     {false, 0, D3DRS_ALPHABLENDENABLE, 1, 1},
     {false, 0, D3DRS_SRCBLEND, D3DBLEND_ZERO, D3DBLEND_SRCALPHA},
     {false, 0, D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR, D3DBLEND_INVSRCALPHA},
-    {false, 0, D3DRS_ZENABLE, kKeep, 1},
-    {false, 0, D3DRS_ZFUNC, D3DCMP_LESSEQUAL, kKeep},
+    {false, 0, D3DRS_ZENABLE, kShadowKeep, 1},
+    {false, 0, D3DRS_ZFUNC, D3DCMP_LESSEQUAL, kShadowKeep},
     {false, 0, D3DRS_ZWRITEENABLE, 0, 0},
     {false, 0, D3DRS_COLORVERTEX, 1, 0},
     {false, 0, D3DRS_LIGHTING, 0, 0},
     {false, 0, D3DRS_FOGENABLE, 0, 0},
-    {false, 0, D3DRS_FILLMODE, kKeep, D3DFILL_SOLID},
+    {false, 0, D3DRS_FILLMODE, kShadowKeep, D3DFILL_SOLID},
     {false, 0, D3DRS_ZBIAS, 10, 3},
-    {false, 0, D3DRS_AMBIENT, 0, kKeep},
+    {false, 0, D3DRS_AMBIENT, 0, kShadowKeep},
     {false, 0, D3DRS_TEXTUREFACTOR, 0xFFFFFFFF, 0},
-    {false, 0, D3DRS_CULLMODE, kKeep, kKeep},
+    {false, 0, D3DRS_CULLMODE, kShadowKeep, kShadowKeep},
 };
 
 class ShadowPasses : public EMFDeviceTest {
@@ -73,7 +73,7 @@ protected:
 
     void SetSentinels() {
         for (const BlockRow& row : kBlocks) {
-            setDeviceState(m_pDevice, row.stage, row.stageIndex, row.state, kSentinel);
+            setDeviceState(m_pDevice, row.stage, row.stageIndex, row.state, kShadowSentinel);
         }
         m_pDevice->SetVertexShader(D3DFVF_XYZ);
         m_pDevice->SetTexture(1, m_pTexture);
@@ -89,7 +89,7 @@ protected:
         ASSERT_EQ(m_pDevice->ApplyStateBlock(token), D3D_OK);
         for (const BlockRow& row : kBlocks) {
             const DWORD value = blob ? row.blob : row.shadow;
-            EXPECT_EQ(Read(row), value == kKeep ? kSentinel : value)
+            EXPECT_EQ(Read(row), value == kShadowKeep ? kShadowSentinel : value)
                 << (row.stage ? "stage state " : "render state ") << row.state << " of stage "
                 << row.stageIndex;
         }

@@ -3,10 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <numbers>
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 // Viewer at the origin looking down +z, 90 degrees wide, near 1, far 100.
 CFrustum makeFrustum() {
@@ -17,7 +16,7 @@ CFrustum makeFrustum() {
     const D3DXVECTOR3 at{0.0f, 0.0f, 1.0f};
     const D3DXVECTOR3 up{0.0f, 1.0f, 0.0f};
     D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-    D3DXMatrixPerspectiveFovLH(&projection, kPi / 2.0f, 1.0f, 1.0f, 100.0f);
+    D3DXMatrixPerspectiveFovLH(&projection, std::numbers::pi_v<float> / 2.0f, 1.0f, 1.0f, 100.0f);
     D3DXMatrixMultiply(&combined, &view, &projection);
     CFrustum frustum;
     frustum.Update(combined);

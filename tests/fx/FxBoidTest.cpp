@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-
 class FxBoidTest : public FxManagerTest {
 protected:
     void SetUp() override {
@@ -228,7 +226,7 @@ TEST_F(FxBoidTest, DriveStylesTurnByTheirAngle) {
         if (drive.style == 0) {
             EXPECT_LE(turned, 0.1f + 1e-5f);
         } else {
-            EXPECT_NEAR(turned, drive.expected * kPi / 2.0f, 1e-5f);
+            EXPECT_NEAR(turned, drive.expected * std::numbers::pi_v<float> / 2.0f, 1e-5f);
         }
         // Towards the target, not away.
         EXPECT_GE(boid->velocity.x, 0.0f);
@@ -291,8 +289,8 @@ TEST_F(FxBoidTest, TheOrbitEasesInOverTheFadeTime) {
         const float* r = boid->random;
         const float phase = static_cast<float>(now - boid->birthTime) * 0.002f;
         const float radius = 3.0f * r[1] + 1.0f;
-        const float angle = r[2] * 2.0f * kPi + phase;
-        const float height = 0.5f * std::sin(r[3] * 2.0f * kPi + 2.0f * phase);
+        const float angle = r[2] * 2.0f * std::numbers::pi_v<float> + phase;
+        const float height = 0.5f * std::sin(r[3] * 2.0f * std::numbers::pi_v<float> + 2.0f * phase);
         return D3DXVECTOR3(5.0f + std::sin(angle) * radius, 1.0f + height, 5.0f + std::cos(angle) * radius);
     };
     EXPECT_EQ(boid->position, orbit(timeGetTime()));

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-
 class FxDrawTest : public FxManagerTest {
 protected:
     void SetUp() override {
@@ -285,7 +283,7 @@ TEST_F(FxDrawTest, OrientationFlagsAgainstTheirMatrixProducts) {
     }
     {
         SCOPED_TRACE("lying");
-        expectMatrix(draw(0x8 | 0x700), placed(mul(rolls, rx(kPi / 2.0f)), at));
+        expectMatrix(draw(0x8 | 0x700), placed(mul(rolls, rx(std::numbers::pi_v<float> / 2.0f)), at));
     }
     {
         SCOPED_TRACE("rolls only");
@@ -361,15 +359,16 @@ TEST_F(FxDrawTest, RenderFacesCameraFacingEmitters) {
     lookAt = D3DXVECTOR3(10.0f, 0.0f, 0.0f);
     emitter->m_dwOrientationFlags = FX_ORIENT_FACE_CAMERA;
     manager->Render();
-    expectMatrix(emitter->m_matFacing, mul(rx(0.0f), ry(kPi / 2.0f)));
+    expectMatrix(emitter->m_matFacing, mul(rx(0.0f), ry(std::numbers::pi_v<float> / 2.0f)));
     // Looking along +z and up at 45 degrees: yaw 0 - pi, pitch pi/4.
     lookAt = D3DXVECTOR3(0.0f, 10.0f, 10.0f);
     manager->Render();
-    expectMatrix(emitter->m_matFacing, mul(rx(kPi / 4.0f), ry(-kPi)));
+    expectMatrix(emitter->m_matFacing,
+                 mul(rx(std::numbers::pi_v<float> / 4.0f), ry(-std::numbers::pi_v<float>)));
     // Straight down: no yaw instead of 0 / 0.
     lookAt = D3DXVECTOR3(0.0f, -10.0f, 0.0f);
     manager->Render();
-    expectMatrix(emitter->m_matFacing, mul(rx(-kPi / 2.0f), ry(0.0f)));
+    expectMatrix(emitter->m_matFacing, mul(rx(-std::numbers::pi_v<float> / 2.0f), ry(0.0f)));
     // Without the flag, the facing is reset to the identity.
     emitter->m_dwOrientationFlags = 0;
     manager->Render();

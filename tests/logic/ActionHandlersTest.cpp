@@ -11,10 +11,9 @@
 #include "tests/logic/HandlerHarness.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 bool isNullEntry(int index) {
     const int ranges[][2] = {{31, 31},   {117, 126}, {128, 137}, {170, 190}, {215, 226}, {255, 255},
@@ -285,9 +284,11 @@ TEST(StepProtocol, StepTimersAndFacing) {
         D3DXVECTOR3 target;
         float turn; // radians over the timer
     } cases[] = {
-        {"ahead", 0.0f, {0, 0, -10}, std::acos(0.999f)}, {"to the right", 0.0f, {10, 0, 0}, -kPi / 2},
-        {"to the left", 0.0f, {-10, 0, 0}, kPi / 2},     {"behind", 0.0f, {0, 0, 10}, std::acos(-0.999f)},
-        {"turned", kPi / 2, {0, 0, -10}, -kPi / 2},
+        {"ahead", 0.0f, {0, 0, -10}, std::acos(0.999f)},
+        {"to the right", 0.0f, {10, 0, 0}, -std::numbers::pi_v<float> / 2},
+        {"to the left", 0.0f, {-10, 0, 0}, std::numbers::pi_v<float> / 2},
+        {"behind", 0.0f, {0, 0, 10}, std::acos(-0.999f)},
+        {"turned", std::numbers::pi_v<float> / 2, {0, 0, -10}, -std::numbers::pi_v<float> / 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -25,7 +25,7 @@ MeshPointSet pointSet(int32_t kind, float threshold, std::vector<D3DXVECTOR3> po
     return set;
 }
 
-void expectNear(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
+void expectNearVector(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
     EXPECT_NEAR(a.x, b.x, 1e-4f);
     EXPECT_NEAR(a.y, b.y, 1e-4f);
     EXPECT_NEAR(a.z, b.z, 1e-4f);
@@ -72,7 +72,7 @@ TEST(CollisionSegment, EdgeCases) {
         CCollisionSegment segment(&owner, c.start.x, c.start.y, c.start.z, c.end.x, c.end.y, c.end.z);
         segment.Update();
         EXPECT_EQ(segment.TestPoints(&c.set), c.hit) << c.what;
-        expectNear(segment.getLocalStart(), c.localStartAfter);
+        expectNearVector(segment.getLocalStart(), c.localStartAfter);
     }
 }
 
@@ -111,9 +111,9 @@ TEST(CollisionSegment, PlacedByHeadingAndPosition) {
         owner.heading = c.heading;
         CCollisionSegment segment(&owner, 1, 0, 0, 0, 2, 3);
         segment.Update();
-        expectNear(segment.getWorldStart(), c.start);
-        expectNear(segment.getWorldEnd(), c.end);
-        expectNear(segment.getDirection(), c.end - c.start);
+        expectNearVector(segment.getWorldStart(), c.start);
+        expectNearVector(segment.getWorldEnd(), c.end);
+        expectNearVector(segment.getDirection(), c.end - c.start);
     }
 }
 

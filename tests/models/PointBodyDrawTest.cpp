@@ -14,7 +14,7 @@ D3DXMATRIX translation(float x, float y, float z) {
     return m;
 }
 
-bool sameMatrix(const D3DMATRIX& a, const D3DXMATRIX& b) {
+bool nearMatrix(const D3DMATRIX& a, const D3DXMATRIX& b) {
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
             if (std::fabs(a.m[r][c] - b.m[r][c]) > 1e-5f) {
@@ -73,14 +73,14 @@ TEST_F(PointBodyDrawing, ShapeBodyOnABoneDrawsItsSurfaceAndPointsAndRestoresTheS
         D3DXMatrixScaling(&scaling, 2, 2, 2);
         D3DXMatrixMultiply(&expected, &world, &skeleton.getBone(2)->getWorldMatrix());
         D3DXMatrixMultiply(&expected, &expected, &scaling);
-        EXPECT_TRUE(sameMatrix(draw->state.transforms[D3DTS_WORLD], expected));
+        EXPECT_TRUE(nearMatrix(draw->state.transforms[D3DTS_WORLD], expected));
     }
     EXPECT_EQ(draws[1]->state.renderStates[D3DRS_POINTSPRITEENABLE], static_cast<DWORD>(TRUE));
     EXPECT_EQ(draws[1]->state.renderStates[D3DRS_POINTSCALEENABLE], static_cast<DWORD>(TRUE));
 
     D3DXMATRIX after;
     device->GetTransform(D3DTS_WORLD, &after);
-    EXPECT_TRUE(sameMatrix(after, world));
+    EXPECT_TRUE(nearMatrix(after, world));
     DWORD value = 0;
     device->GetRenderState(D3DRS_ALPHABLENDENABLE, &value);
     EXPECT_EQ(value, static_cast<DWORD>(TRUE));
@@ -117,7 +117,7 @@ TEST_F(PointBodyDrawing, TwoPointBodiesDrawALineAndTheirPoints) {
         }
         D3DXMATRIX after;
         device->GetTransform(D3DTS_WORLD, &after);
-        EXPECT_TRUE(sameMatrix(after, world));
+        EXPECT_TRUE(nearMatrix(after, world));
         DWORD alpha = 0;
         device->GetRenderState(D3DRS_ALPHABLENDENABLE, &alpha);
         EXPECT_EQ(alpha, static_cast<DWORD>(TRUE));

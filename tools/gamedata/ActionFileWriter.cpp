@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr size_t kHeaderSize = 1576;
+constexpr size_t kActionHeaderSize = 1576;
 constexpr size_t kAnimationOffset = 88;
 constexpr size_t kWeightOffset = 728;
 constexpr size_t kNamesOffset = 1384;
@@ -39,7 +39,7 @@ ActionFile::ActionFile() {
 }
 
 std::vector<uint8_t> actionFileBytes(const ActionFile& action) {
-    std::vector<uint8_t> bytes(kHeaderSize);
+    std::vector<uint8_t> bytes(kActionHeaderSize);
     writeLeI32(bytes.data(), action.number);
     writeLeI32(bytes.data() + 4, action.stepCount);
     std::memcpy(bytes.data() + kAnimationOffset, action.animation, sizeof(action.animation));

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr size_t kHeaderSize = 292;
+constexpr size_t kPresetHeaderSize = 292;
 
 void writeAttribute(uint8_t* record, const PresetFile::Attribute& attribute) {
     writeLeF32(record, attribute.base);
@@ -56,7 +56,7 @@ void writeHeader(uint8_t* h, const PresetFile& p) {
 } // namespace
 
 std::vector<uint8_t> presetFileBytes(const PresetFile& preset) {
-    std::vector<uint8_t> bytes(kHeaderSize);
+    std::vector<uint8_t> bytes(kPresetHeaderSize);
     writeHeader(bytes.data(), preset);
     appendInt32(bytes, static_cast<int32_t>(preset.grantedSteps.size()));
     for (const auto& [step, parameter] : preset.grantedSteps) {

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace dstest;
+// The tests live in the helpers' namespace, so the helpers need no qualification.
+namespace dstest {
 
 namespace {
 
@@ -209,3 +210,5 @@ TEST_F(DirectSound3D, ParametersHaveDirectSoundDefaultsAndRefuseNonsense) {
     ASSERT_EQ(listener->GetAllParameters(&l), DS_OK);
     EXPECT_FLOAT_EQ(l.flDopplerFactor, 2.0f);
 }
+
+} // namespace dstest

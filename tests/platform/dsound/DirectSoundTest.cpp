@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace dstest;
+// The tests live in the helpers' namespace, so the helpers need no qualification.
+namespace dstest {
 
 namespace {
 
@@ -447,3 +448,5 @@ TEST(DirectSound, TerminateByTimeStealsTheBufferClosestToItsEnd) {
     loop->Release();
     next->Release();
 }
+
+} // namespace dstest

@@ -202,14 +202,14 @@ TEST_F(KeyInput, TranslationGivesTheControlCharacters) {
     EXPECT_TRUE(pumpOnly(WM_CHAR).empty()) << "printable characters come from typed text only";
 }
 
-struct TextCase {
+struct KeyTextCase {
     const char* name;
     const char* utf8;
     std::vector<unsigned char> cp1252;
 };
 
 TEST_F(KeyInput, TypedTextBecomesWindows1252Characters) {
-    const TextCase cases[] = {
+    const KeyTextCase cases[] = {
         {"ASCII", "aZ9 ~", {'a', 'Z', '9', ' ', '~'}},
         {"Latin-1", "\xC3\xA5\xC3\x9F\xC2\xA0\xC3\xBF", {0xE5, 0xDF, 0xA0, 0xFF}},
         {"euro and quotes", "\xE2\x82\xAC\xE2\x80\x98\xE2\x80\x99\xC5\xB8", {0x80, 0x91, 0x92, 0x9F}},
@@ -226,7 +226,7 @@ TEST_F(KeyInput, TypedTextBecomesWindows1252Characters) {
          "c\xED\xA0\x80",
          {'a', 'b', 'c'}},
     };
-    for (const TextCase& c : cases) {
+    for (const KeyTextCase& c : cases) {
         winInjectText(m_window, c.utf8);
         std::vector<Received> received = pumpOnly(WM_CHAR);
         ASSERT_EQ(received.size(), c.cp1252.size()) << c.name;
