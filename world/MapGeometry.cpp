@@ -1,6 +1,6 @@
 #include "world/MapGeometry.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace {
 
@@ -49,10 +49,6 @@ bool pointInTrianglePositive(const float triangle[9], const EMFVec3& x, const EM
 
 bool pointInTriangleNegative(const float triangle[9], const EMFVec3& x, const EMFVec3& d) {
     return pointInTriangleNegative(corner(triangle, 0), corner(triangle, 1), corner(triangle, 2), x, d);
-}
-
-EMFVec3 directionFromAngles(float yaw, float pitch) {
-    return {std::cos(pitch) * std::cos(yaw), std::sin(pitch), std::cos(pitch) * std::sin(yaw)};
 }
 
 EMFVec3 segmentPlanePoint(const float plane[7], const EMFVec3& a, const EMFVec3& b) {

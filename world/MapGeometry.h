@@ -21,9 +21,6 @@ bool pointInTriangleNegative(const EMFVec3& p0, const EMFVec3& p1, const EMFVec3
 bool pointInTrianglePositive(const float triangle[9], const EMFVec3& x, const EMFVec3& d);
 bool pointInTriangleNegative(const float triangle[9], const EMFVec3& x, const EMFVec3& d);
 
-// (cos b cos a, sin b, cos b sin a) for yaw a and pitch b.
-EMFVec3 directionFromAngles(float yaw, float pitch);
-
 // Where the line from a to b crosses the plane whose record holds the normal in floats 0 to 2 and d in
 // float 6: a + s (b - a) with s = -(n . a + d) / ((n . b + d) - (n . a + d)).
 EMFVec3 segmentPlanePoint(const float plane[7], const EMFVec3& a, const EMFVec3& b);

@@ -253,10 +253,6 @@ TEST(MapGeometry, SmallHelpers) {
     const float nine[9] = {0, 0, 0, 0, 0, 10, 10, 0, 0};
     EXPECT_TRUE(pointInTrianglePositive(nine, {2, 5, 2}, upwards));
     EXPECT_TRUE(pointInTriangleNegative(nine, {2, 5, 2}, down));
-    const EMFVec3 up = directionFromAngles(0.0f, 1.5707964f);
-    EXPECT_NEAR(up.y, 1.0f, 1e-6f);
-    const EMFVec3 east = directionFromAngles(0.0f, 0.0f);
-    EXPECT_NEAR(east.x, 1.0f, 1e-6f);
     const float plane[7] = {0, 1, 0, 0, 0, 0, -4};
     const EMFVec3 crossing = segmentPlanePoint(plane, {1, 0, 1}, {1, 10, 3});
     EXPECT_NEAR(crossing.y, 4.0f, 1e-5f);
