@@ -4,6 +4,11 @@
 # clone with the cache the first run filled (warm). Prints each run's phases and ends with
 #   RATIO ci_minutes_two_cores <minutes> target <= 30
 #   RATIO ci_minutes_two_cores_warm <minutes> target <= 30
+# and, for each run, the minutes two idle cores would take by the CPU seconds the phases used
+# (half of them, but the fuzzing phase's own time, which its budget fixes):
+#   RATIO ci_minutes_two_cores_by_cpu <minutes> target <= 30   (and ..._warm_by_cpu)
+# On a machine shared with other work the pinned cores are shared too, so the wall-clock figure
+# grows with the load and the CPU figure is the one to compare.
 # Usage: bash tools/ci-time.sh [cold|both]   (default both). The logs stay in /tmp/ci-time-*.log.
 set -euo pipefail
 repo=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
@@ -17,6 +22,13 @@ trap 'rm -rf "$work"' EXIT
 unset CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
 unset CCACHE_BASEDIR CCACHE_NOHASHDIR CCACHE_MAXSIZE CCACHE_SLOPPINESS
 export CCACHE_DIR="$work/ccache" CI=true
+
+# Minutes on two idle cores by the phase table at the end of a CI log ("name seconds CPU-s" rows).
+minutes_by_cpu() {
+    awk '/^== phases$/ { table = 1; next }
+         table && NF == 3 && $2 ~ /^[0-9]+$/ && $3 ~ /^[0-9]+$/ { total += $1 == "fuzzing" ? $2 : $3 / 2 }
+         END { printf "%.1f", total / 60 }' "$1"
+}
 
 ratios=()
 for run in "${runs[@]}"; do
@@ -37,6 +49,7 @@ for run in "${runs[@]}"; do
     name=ci_minutes_two_cores
     [ "$run" = warm ] && name=ci_minutes_two_cores_warm
     ratios+=("RATIO $name $(awk -v s="$seconds" 'BEGIN { printf "%.1f", s / 60 }') target <= 30")
+    ratios+=("RATIO ${name}_by_cpu $(minutes_by_cpu "$log") target <= 30")
     rm -rf "$clone"
 done
 printf '%s\n' "${ratios[@]}"
