@@ -13,7 +13,7 @@ namespace {
 constexpr float kTetraPolar = 1.9115f;
 constexpr double kTetraStep = 2.0943946666666666;
 constexpr int kBisectionSteps = 10;
-constexpr float kPointSize = 0.05f;
+constexpr float kPointSpriteSize = 0.05f;
 
 struct DebugVertex {
     float x, y, z;
@@ -375,8 +375,8 @@ void CPointBody::drawPoints() {
     }
     m_pDevice->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
     m_pDevice->SetRenderState(D3DRS_POINTSCALEENABLE, TRUE);
-    m_pDevice->SetRenderState(D3DRS_POINTSIZE, floatBits(kPointSize));
-    m_pDevice->SetRenderState(D3DRS_POINTSIZE_MIN, floatBits(kPointSize));
+    m_pDevice->SetRenderState(D3DRS_POINTSIZE, floatBits(kPointSpriteSize));
+    m_pDevice->SetRenderState(D3DRS_POINTSIZE_MIN, floatBits(kPointSpriteSize));
     for (D3DRENDERSTATETYPE factor : {D3DRS_POINTSCALE_A, D3DRS_POINTSCALE_B, D3DRS_POINTSCALE_C}) {
         m_pDevice->SetRenderState(factor, floatBits(1.0f));
     }

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr float kScrollBarWidth = 10.0f;
+constexpr float kEditScrollBarWidth = 10.0f;
 constexpr float kWideScrollStrip = 15.0f;
 // The caret glyph.
 constexpr const char* kCaretText = "|";
@@ -60,7 +60,7 @@ void CEditBox::Reset() {
     m_fHalfCycle = 1.0f;
     m_iMaxLength = kMaxLength;
     const float width = m_Rect.Width();
-    const FRect bar{width - kScrollBarWidth, 0.0f, width, m_Rect.Height()};
+    const FRect bar{width - kEditScrollBarWidth, 0.0f, width, m_Rect.Height()};
     m_pScrollBar = std::make_unique<CScrollBar>("ScrollBar", &bar, m_pDevice, this, m_pOwner);
     if (m_pFont) {
         Relayout();
@@ -119,7 +119,7 @@ int CEditBox::GetTextLength() const {
 // Text and layout
 
 float CEditBox::WrapWidth(const char* text) const {
-    const float narrow = m_Rect.Width() - kScrollBarWidth;
+    const float narrow = m_Rect.Width() - kEditScrollBarWidth;
     if (!m_pFont || !text || !*text) {
         return narrow;
     }
@@ -130,7 +130,7 @@ float CEditBox::WrapWidth(const char* text) const {
 
 float CEditBox::ScrollStrip() const {
     const float height = m_pFont ? static_cast<float>(m_pFont->getLineHeight() * m_iLineCount) : 0.0f;
-    return height > m_Rect.Height() ? kWideScrollStrip : kScrollBarWidth;
+    return height > m_Rect.Height() ? kWideScrollStrip : kEditScrollBarWidth;
 }
 
 void CEditBox::ReleaseEntries() {

@@ -22,11 +22,9 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-
 // A terrain that counts the decals it builds (real vertex buffers of the test's device) and records
 // the blob shadows it is asked to draw.
-struct FakeTerrain {
+struct FakeMeshTerrain {
     static inline IDirect3DDevice8* device = nullptr;
     static inline int built = 0;
     static inline std::vector<IDirect3DVertexBuffer8*> decals;
@@ -88,12 +86,12 @@ protected:
         const std::string shardTexture = "bielizna.tga";
         useEffectTextures({{"FXResource\\msh\\shard.vtf", encodeVtf(fxShardShape(0), &shardTexture)},
                            {"FXResource\\msh\\shard2.vtf", encodeVtf(fxShardShape(1), &shardTexture)}});
-        FakeTerrain::install(device);
+        FakeMeshTerrain::install(device);
         g_iFxBloodHits = 0;
     }
     void TearDown() override {
         manager.reset();
-        FakeTerrain::uninstall();
+        FakeMeshTerrain::uninstall();
         g_szGameDir[0] = 0;
         FxManagerTest::TearDown();
     }
@@ -201,7 +199,7 @@ TEST_F(FxMeshTypesTest, BloodEmissionAgainstAHandComputation) {
     const D3DXVECTOR3 thrown = D3DXVECTOR3(0.0f, 4.0f, 1.0f) * (1.0f - a);
     const D3DXVECTOR3 start = D3DXVECTOR3(1.0f, 2.0f, 3.0f) + thrown * s;
     const D3DXVECTOR3 v = thrown + D3DXVECTOR3(0.0f, -6.0f, 0.0f) * s;
-    const float roll = fxUniform() * 2.0f * kPi;
+    const float roll = fxUniform() * 2.0f * std::numbers::pi_v<float>;
     const float d = fxUniform() - 0.5f;
     const float ax = fxUniform() * 0.2f - 0.1f;
     const float ay = fxUniform() * 0.2f - 0.1f;
@@ -263,18 +261,18 @@ TEST_F(FxMeshTypesTest, EveryTwentiethBloodHitOverAllEmittersLeavesAPuddleWithAD
     EXPECT_EQ(second->m_pDripChild->m_iSourceBlend, D3DBLEND_ONE);
     EXPECT_EQ(puddle->m_fLifetime, 10.0f);
     // The decal under it: at the drop, size 1, the drop's colour.
-    EXPECT_EQ(FakeTerrain::built, 1);
-    EXPECT_EQ(puddle->m_pUserData, FakeTerrain::decals[0]);
-    EXPECT_EQ(FakeTerrain::lastPoint, D3DXVECTOR3(4.0f, 1.0f, 6.0f));
-    EXPECT_EQ(FakeTerrain::lastSize, 1.0f);
-    EXPECT_EQ(FakeTerrain::lastColour, 0xFF770000u);
+    EXPECT_EQ(FakeMeshTerrain::built, 1);
+    EXPECT_EQ(puddle->m_pUserData, FakeMeshTerrain::decals[0]);
+    EXPECT_EQ(FakeMeshTerrain::lastPoint, D3DXVECTOR3(4.0f, 1.0f, 6.0f));
+    EXPECT_EQ(FakeMeshTerrain::lastSize, 1.0f);
+    EXPECT_EQ(FakeMeshTerrain::lastColour, 0xFF770000u);
     for (int hit = 21; hit < 40; ++hit) {
         second->OnParticleBelowGround(&drop);
     }
     EXPECT_TRUE(particlesOf(first->m_pDripChild).empty());
     first->OnParticleBelowGround(&drop);
     EXPECT_EQ(particlesOf(first->m_pDripChild).size(), 1u);
-    EXPECT_EQ(FakeTerrain::built, 2);
+    EXPECT_EQ(FakeMeshTerrain::built, 2);
 }
 
 TEST_F(FxMeshTypesTest, PuddlesDrawTheirDecalAndGiveItUpWhenTheyDieOrAreCleared) {
@@ -286,19 +284,19 @@ TEST_F(FxMeshTypesTest, PuddlesDrawTheirDecalAndGiveItUpWhenTheyDieOrAreCleared)
     FxParticle drop;
     dropAt(drop, D3DXVECTOR3(0.0f, 1.0f, 0.0f));
     blood->OnParticleBelowGround(&drop);
-    ASSERT_EQ(FakeTerrain::built, 1);
-    IDirect3DVertexBuffer8* decal = FakeTerrain::decals[0];
+    ASSERT_EQ(FakeMeshTerrain::built, 1);
+    IDirect3DVertexBuffer8* decal = FakeMeshTerrain::decals[0];
     EXPECT_EQ(references(decal), 2u);
     ASSERT_EQ(device->BeginScene(), D3D_OK);
     manager->Render();
     device->EndScene();
-    ASSERT_EQ(FakeTerrain::shadows.size(), 1u);
-    EXPECT_EQ(FakeTerrain::shadows[0].decal, decal);
-    EXPECT_EQ(FakeTerrain::shadows[0].texture, drip->m_pTexture);
-    EXPECT_EQ(FakeTerrain::shadows[0].a, 2.0f);
-    EXPECT_EQ(FakeTerrain::shadows[0].b, 2.0f);
+    ASSERT_EQ(FakeMeshTerrain::shadows.size(), 1u);
+    EXPECT_EQ(FakeMeshTerrain::shadows[0].decal, decal);
+    EXPECT_EQ(FakeMeshTerrain::shadows[0].texture, drip->m_pTexture);
+    EXPECT_EQ(FakeMeshTerrain::shadows[0].a, 2.0f);
+    EXPECT_EQ(FakeMeshTerrain::shadows[0].b, 2.0f);
     // Size mode 4 at birth: the size a tenth.
-    EXPECT_FLOAT_EQ(FakeTerrain::shadows[0].size, 0.1f);
+    EXPECT_FLOAT_EQ(FakeMeshTerrain::shadows[0].size, 0.1f);
     // Its life runs out in 8 updates of 0.25: the decal goes with it.
     for (int i = 0; i < 8; ++i) {
         manager->Update(1.0);
@@ -309,15 +307,15 @@ TEST_F(FxMeshTypesTest, PuddlesDrawTheirDecalAndGiveItUpWhenTheyDieOrAreCleared)
 
     // A cleared puddle gives its decal up too; a refused one gets none.
     blood->OnParticleBelowGround(&drop);
-    ASSERT_EQ(FakeTerrain::built, 2);
+    ASSERT_EQ(FakeMeshTerrain::built, 2);
     manager->MarkClear(nullptr);
     manager->Update(1.0);
-    EXPECT_EQ(references(FakeTerrain::decals[1]), 1u);
+    EXPECT_EQ(references(FakeMeshTerrain::decals[1]), 1u);
     EXPECT_EQ(drip->m_iLiveParticles, 0);
     g_bFxHalfRate = 1;
     drip->m_iEmissionCounter = 2;
     blood->OnParticleBelowGround(&drop);
-    EXPECT_EQ(FakeTerrain::built, 2);
+    EXPECT_EQ(FakeMeshTerrain::built, 2);
     // Without the terrain's decals, puddles still come and draw nothing.
     setFxTerrainHooks(FxTerrainHooks{});
     blood->OnParticleBelowGround(&drop);
@@ -437,7 +435,7 @@ TEST_F(FxMeshTypesTest, AMeshParticleBouncesTwiceRestsAtTheThirdAndBleedsTheWayI
     EXPECT_EQ(p->m_vPosition, D3DXVECTOR3(0.0f, 1.0f, 0.0f));
     for (float angle : {p->m_vRotation.x, p->m_vRotation.y, p->m_vRotation.z}) {
         EXPECT_GE(angle, 0.0f);
-        EXPECT_LE(angle, kPi);
+        EXPECT_LE(angle, std::numbers::pi_v<float>);
     }
     // The blood follows the mesh and spurts along the template's velocity turned by the mesh's rotation.
     manager->Update(1.0);

@@ -28,7 +28,7 @@
 
 namespace {
 
-const D3DXVECTOR3 kHere{200.0f, 0.0f, 200.0f};
+const D3DXVECTOR3 kRaceSpot{200.0f, 0.0f, 200.0f};
 
 // A race with a value in every field, two skill lists and a text of five characters.
 RaceFile richRace() {
@@ -73,7 +73,7 @@ protected:
     // The offline world on the demo's game data with the local player of the type as g_pPlayer.
     void StartDemoWorld(int32_t localType) {
         dir.writeGameData(demoLogicInfo(), demoProfilesArchive());
-        world = std::make_unique<OfflineWorld>(localType, kHere);
+        world = std::make_unique<OfflineWorld>(localType, kRaceSpot);
         g_pPlayer = world->Local();
         services.events.clear();
     }

@@ -1,21 +1,12 @@
 #include "tools/fxwriter/FxMeshFiles.h"
 
-#include <bit>
+#include "tools/gamedata/RecordBytes.h"
+
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 
 namespace {
-
-void putU32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    }
-}
-
-void putF32(std::vector<uint8_t>& out, float value) {
-    putU32(out, std::bit_cast<uint32_t>(value));
-}
 
 std::string format(const char* pattern, double a, double b = 0.0, double c = 0.0, double d = 0.0) {
     char line[256];
@@ -40,19 +31,19 @@ std::vector<uint8_t> encodeVtf(const std::vector<FxMeshFileVertex>& triangleVert
     std::vector<uint8_t> out = {'V', 'F', 'T'};
     if (textureName != nullptr) {
         out.insert(out.end(), {'T', 'X', 'R'});
-        putU32(out, static_cast<uint32_t>(textureName->size()));
+        appendInt32(out, static_cast<int32_t>(textureName->size()));
         out.insert(out.end(), textureName->begin(), textureName->end());
     } else {
         out.insert(out.end(), {'N', 'O', 'N'});
     }
-    putU32(out, static_cast<uint32_t>(triangleVertices.size() / 3));
+    appendInt32(out, static_cast<int32_t>(triangleVertices.size() / 3));
     for (const FxMeshFileVertex& v : triangleVertices) {
-        putF32(out, v.x);
-        putF32(out, v.y);
-        putF32(out, v.z);
-        putU32(out, v.colour);
-        putF32(out, v.u);
-        putF32(out, v.v);
+        appendFloat(out, v.x);
+        appendFloat(out, v.y);
+        appendFloat(out, v.z);
+        appendInt32(out, static_cast<int32_t>(v.colour));
+        appendFloat(out, v.u);
+        appendFloat(out, v.v);
     }
     return out;
 }

@@ -8,7 +8,7 @@ constexpr uint16_t kHandSlot10 = 0x400;
 constexpr uint16_t kHandSlot11 = 0x800;
 constexpr uint16_t kOneHanded = kHandSlot10 | kHandSlot11; // either hand: the slot asked for
 constexpr uint16_t kTwoHanded = 0x1000 | kHandSlot10 | kHandSlot11;
-constexpr uint8_t kPlayerRaces = 0x03; // class bits of races 0 and 1
+constexpr uint8_t kPlayerRaceClasses = 0x03; // class bits of races 0 and 1
 constexpr uint8_t kRepairable = 0x01;
 constexpr uint8_t kFixed = 0x01;
 
@@ -22,7 +22,7 @@ PresetFile item(int32_t id, const char* name, int32_t category, int32_t kind, fl
     preset.category = category;
     preset.kind = kind;
     preset.price = price;
-    preset.classMask = kPlayerRaces;
+    preset.classMask = kPlayerRaceClasses;
     preset.durability = 100.0f;
     preset.wearFactor = 0.01f;
     preset.slot = -1;

@@ -35,7 +35,7 @@ void putStartBlock(uint8_t* p, const RaceFile& race) {
     writeLeI32(p + 72, static_cast<int32_t>(race.secondSkills.size()));
 }
 
-void appendList(std::vector<uint8_t>& bytes, const std::vector<int32_t>& list) {
+void appendSkillIds(std::vector<uint8_t>& bytes, const std::vector<int32_t>& list) {
     appendInt32(bytes, static_cast<int32_t>(list.size()));
     for (int32_t value : list) {
         appendInt32(bytes, value);
@@ -63,8 +63,8 @@ std::vector<uint8_t> raceFileBytes(const RaceFile& race) {
         writeLeF32(head + kCoefficientsAt + 8 * k + 4, race.coefficients[k][1]);
     }
     putStartBlock(head + kStartAt, race);
-    appendList(bytes, race.firstSkills);
-    appendList(bytes, race.secondSkills);
+    appendSkillIds(bytes, race.firstSkills);
+    appendSkillIds(bytes, race.secondSkills);
     appendInt32(bytes, static_cast<int32_t>(race.text.size()));
     bytes.insert(bytes.end(), race.text.begin(), race.text.end());
     return bytes;

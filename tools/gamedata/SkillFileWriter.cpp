@@ -5,7 +5,7 @@
 
 namespace {
 
-void appendList(std::vector<uint8_t>& out, const std::vector<SubSkillStep>& steps) {
+void appendSteps(std::vector<uint8_t>& out, const std::vector<SubSkillStep>& steps) {
     appendInt32(out, static_cast<int32_t>(steps.size()));
     for (const SubSkillStep& step : steps) {
         appendInt32(out, step.stepId);
@@ -31,8 +31,8 @@ std::vector<uint8_t> subSkillFileBytes(const SubSkillFile& file) {
     putField(bytes.data() + 4, file.name, 16);
     bytes[20] = file.category;
     bytes[21] = file.kind;
-    appendList(bytes, file.first);
-    appendList(bytes, file.second);
+    appendSteps(bytes, file.first);
+    appendSteps(bytes, file.second);
     return bytes;
 }
 

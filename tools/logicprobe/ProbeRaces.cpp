@@ -7,7 +7,7 @@
 
 namespace {
 
-void printSkills(FILE* out, const char* title, const std::vector<Skill*>& skills) {
+void printSkillList(FILE* out, const char* title, const std::vector<Skill*>& skills) {
     std::fprintf(out, " %s", title);
     for (const Skill* skill : skills) {
         std::fprintf(out, " \"%s\"", skill->m_szName);
@@ -28,8 +28,8 @@ void printRace(FILE* out, const Race& race) {
         std::fprintf(out, " %.0f", weight);
     }
     std::fprintf(out, " points %.0f\n ", start.fWeightPoints);
-    printSkills(out, "skills", start.FirstSkills);
-    printSkills(out, "offered", start.SecondSkills);
+    printSkillList(out, "skills", start.FirstSkills);
+    printSkillList(out, "offered", start.SecondSkills);
     std::fprintf(out, "\n  text \"%s\"\n", race.Text() != nullptr ? race.Text() : "");
 }
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr uint8_t kMagic[4] = {'p', 'r', 'j', 0x0B};
+constexpr uint8_t kPrjMagic[4] = {'p', 'r', 'j', 0x0B};
 constexpr int32_t kAnimationV2Tag = 100;
 constexpr int32_t kBodyV2Tag = 11;
 // The name fields of animation records run from the name's offset to the sound-event offset.
@@ -17,7 +17,7 @@ constexpr size_t kAnimationOffsetField = 297;
 constexpr size_t kEffectOffsetField = 319;
 
 void writeHeader(ByteSink& out, const PrjFile& file) {
-    for (uint8_t b : kMagic) {
+    for (uint8_t b : kPrjMagic) {
         out.u8(b);
     }
     out.i32(0); // mesh block offset, patched

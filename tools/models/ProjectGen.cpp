@@ -8,9 +8,7 @@
 
 namespace {
 
-using namespace projectgen;
-
-int boneIndex(const BnsFile& skeleton, const char* name) {
+int skeletonBoneIndex(const BnsFile& skeleton, const char* name) {
     for (size_t i = 0; i < skeleton.nodes.size(); ++i) {
         if (skeleton.nodes[i].name == name) {
             return static_cast<int>(i);
@@ -36,8 +34,8 @@ std::vector<PrjAnimation> projectAnimations(const std::string& name,
         } else if (g.id == demo::kAnimRun) {
             a.sounds = {{step, 0}, {step, g.milliseconds / 2}};
         } else if (g.id == demo::kAnimAttack) {
-            a.sounds = {{attack, kHitFrame - 100}};
-            a.effects = {{kHitFrame, kHitValue}};
+            a.sounds = {{attack, projectgen::kHitFrame - 100}};
+            a.effects = {{projectgen::kHitFrame, projectgen::kHitValue}};
         } else if (g.id == demo::kAnimDie) {
             a.sounds = {{death, 0}};
         } else if (g.id == demo::kAnimIdle && idle != nullptr) {
@@ -45,7 +43,7 @@ std::vector<PrjAnimation> projectAnimations(const std::string& name,
         }
         out.push_back(a);
         if (g.id == demo::kAnimIdle) {
-            for (int32_t scene : kSceneIdles) {
+            for (int32_t scene : projectgen::kSceneIdles) {
                 PrjAnimation copy = a;
                 copy.version = 1;
                 copy.id = scene;
@@ -93,12 +91,13 @@ PrjFile humanoidProject(const HumanoidParams& p) {
     f.meshName = "meshes\\unused.msh"; // the loader names the mesh after the project
     f.skeleton = "bones\\" + p.name + ".bns";
     f.blendLength = 300;
-    f.animations = projectAnimations(p.name, humanoidAnimations(), kStep, kSwing, kCry, nullptr);
-    const int chest = boneIndex(skeleton, kChest);
-    const int rightArm = boneIndex(skeleton, kRightForearm);
-    const int leftArm = boneIndex(skeleton, kLeftForearm);
-    const int head = boneIndex(skeleton, kHead);
-    const int marker = boneIndex(skeleton, kHeadEffect);
+    f.animations = projectAnimations(p.name, humanoidAnimations(), projectgen::kStep, projectgen::kSwing,
+                                     projectgen::kCry, nullptr);
+    const int chest = skeletonBoneIndex(skeleton, kChest);
+    const int rightArm = skeletonBoneIndex(skeleton, kRightForearm);
+    const int leftArm = skeletonBoneIndex(skeleton, kLeftForearm);
+    const int head = skeletonBoneIndex(skeleton, kHead);
+    const int marker = skeletonBoneIndex(skeleton, kHeadEffect);
     // Kind-2 body parts: value D the hand field, A the slots hidden when broken, B can break.
     PrjPointBody torso = body(2, "torso", chest, 2, {{0, -0.2f, 0}, {0, 0.15f, 0}});
     torso.valueD = -1;
@@ -123,13 +122,13 @@ PrjFile humanoidProject(const HumanoidParams& p) {
     fire.name = "head fire";
     fire.boneId = marker;
     fire.kind = 4;
-    fire.file = kFire;
+    fire.file = projectgen::kFire;
     fire.position[1] = 0.05f;
     PrjEffect trail;
     trail.name = "weapon trail";
-    trail.boneId = boneIndex(skeleton, kWeaponI);
+    trail.boneId = skeletonBoneIndex(skeleton, kWeaponI);
     trail.kind = 2;
-    trail.file = kTrail;
+    trail.file = projectgen::kTrail;
     trail.segments = {{0, 0.2f, 0, 0, 1.0f, 0}};
     f.effects = {fire, trail};
     return f;
@@ -142,10 +141,11 @@ PrjFile wolfProject(const WolfParams& p) {
     f.meshName = "meshes\\unused.msh";
     f.skeleton = "bones\\" + p.name + ".bns";
     f.blendLength = 200;
-    f.animations = projectAnimations(p.name, wolfAnimations(), kPaw, kBite, kGrowl, kGrowl);
-    const int spine = boneIndex(skeleton, kSpine);
-    const int head = boneIndex(skeleton, kHead);
-    const int mouth = boneIndex(skeleton, kMouthEffect);
+    f.animations = projectAnimations(p.name, wolfAnimations(), projectgen::kPaw, projectgen::kBite,
+                                     projectgen::kGrowl, projectgen::kGrowl);
+    const int spine = skeletonBoneIndex(skeleton, kSpine);
+    const int head = skeletonBoneIndex(skeleton, kHead);
+    const int mouth = skeletonBoneIndex(skeleton, kMouthEffect);
     PrjPointBody trunk = body(2, "trunk", spine, 2, {{0, 0, -0.3f}, {0, 0, 0.3f}});
     trunk.valueD = -1;
     trunk.links = {1};
@@ -158,7 +158,7 @@ PrjFile wolfProject(const WolfParams& p) {
     breath.name = "breath";
     breath.boneId = mouth;
     breath.kind = 1;
-    breath.file = kFire;
+    breath.file = projectgen::kFire;
     f.effects = {breath};
     return f;
 }
@@ -277,12 +277,12 @@ std::vector<GeneratedFile> makeProjectSet() {
 std::vector<ProjectSound> projectSounds() {
     std::vector<ProjectSound> sounds;
     for (int32_t race = 0; race < demo::kPlayerRaceCount; ++race) {
-        for (const char* file : {kStep, kSwing, kCry}) {
+        for (const char* file : {projectgen::kStep, projectgen::kSwing, projectgen::kCry}) {
             sounds.push_back({raceParams(race).name + "\\" + file, file});
         }
     }
     for (int32_t type : {demo::kCreatureWolf, demo::kCreatureGreyWolf, demo::kCreatureBlackWolf}) {
-        for (const char* file : {kPaw, kGrowl, kBite}) {
+        for (const char* file : {projectgen::kPaw, projectgen::kGrowl, projectgen::kBite}) {
             sounds.push_back({wolfVariantParams(type).name + "\\" + file, file});
         }
     }
