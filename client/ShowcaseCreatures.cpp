@@ -117,7 +117,7 @@ void lightCreatures(IDirect3DDevice8* device) {
 }
 
 // The creature's part textures by the names of its mesh file's texture table, matched by id.
-void bindPartTextures(CCreatureObject& creature) {
+void bindArchiveTextures(CCreatureObject& creature) {
     std::vector<MeshTextureRef> table;
     if (!loadMeshTexturesFromArchive(creature.GetMeshName(), table)) {
         return;
@@ -144,7 +144,7 @@ std::unique_ptr<CCreatureObject> loadRace(int32_t race) {
         logDebug("Showcase: the creature project %s does not load\n", project.c_str());
         return nullptr;
     }
-    bindPartTextures(*model);
+    bindArchiveTextures(*model);
     return model;
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-PickHooks g_Hooks;
+PickHooks g_PickHooks;
 
 // The starting best distance: 1e37 as the float with these bits.
 const float kFarAway = std::bit_cast<float>(uint32_t{0x7CF0BDC2});
@@ -31,7 +31,7 @@ bool toScreen(const D3DXVECTOR3& p, D3DXVECTOR3* out) {
 } // namespace
 
 void setPickHooks(const PickHooks& hooks) {
-    g_Hooks = hooks;
+    g_PickHooks = hooks;
 }
 
 void pickCandidateBox(const PickCandidate& c, int kind, D3DXVECTOR3* minimum, D3DXVECTOR3* maximum) {
@@ -103,14 +103,14 @@ bool pickCreature(const D3DXVECTOR3& eye, int x, int y, void** object, bool* isT
     float best = kFarAway;
     PickCandidate candidate;
     bool alive = false;
-    for (int i = 0; g_Hooks.creature != nullptr && g_Hooks.creature(i, &candidate, &alive); ++i) {
+    for (int i = 0; g_PickHooks.creature != nullptr && g_PickHooks.creature(i, &candidate, &alive); ++i) {
         const D3DXVECTOR3& p = candidate.vPosition;
         if (alive && g_Frustum.SphereDistance(p.x, p.y, p.z, kCandidateRadius) != 0.0f) {
             testPickCandidate(candidate, object, &best, eye, x, y, kPickCreature);
         }
     }
     if (*object == nullptr) {
-        for (int i = 0; g_Hooks.thing != nullptr && g_Hooks.thing(i, &candidate); ++i) {
+        for (int i = 0; g_PickHooks.thing != nullptr && g_PickHooks.thing(i, &candidate); ++i) {
             testPickCandidate(candidate, object, &best, eye, x, y, kPickThing);
         }
         *isThing = *object != nullptr;

@@ -9,11 +9,11 @@
 SelectionColorFade g_SelectionColorFade;
 
 namespace {
-SelectionFadeHooks g_Hooks;
+SelectionFadeHooks g_SelectionFadeHooks;
 } // namespace
 
 void setSelectionFadeHooks(const SelectionFadeHooks& hooks) {
-    g_Hooks = hooks;
+    g_SelectionFadeHooks = hooks;
 }
 
 void updateSelectionColorFade(bool* running) {
@@ -22,12 +22,12 @@ void updateSelectionColorFade(bool* running) {
         return;
     }
     float t = std::min(static_cast<float>(timeGetTime() - fade.start) * 0.001f, 1.0f);
-    if (g_Hooks.localPlayerDead != nullptr && g_Hooks.localPlayerDead()) {
+    if (g_SelectionFadeHooks.localPlayerDead != nullptr && g_SelectionFadeHooks.localPlayerDead()) {
         t *= g_DeathFade.brightness;
     }
     fade.progress = t;
-    if (g_Hooks.setMarkerColour != nullptr) {
-        g_Hooks.setMarkerColour(lerpColor(fade.from, fade.to, 1.0f - t));
+    if (g_SelectionFadeHooks.setMarkerColour != nullptr) {
+        g_SelectionFadeHooks.setMarkerColour(lerpColor(fade.from, fade.to, 1.0f - t));
     }
     if (t == 1.0f) {
         *running = false;

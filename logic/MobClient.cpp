@@ -10,19 +10,19 @@
 #include "platform/sys/SysClock.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr char kConstructionPoint[] = "MobClient::MobClient";
-constexpr float kPi = 3.14159265358979f;
+constexpr char kMobConstructionPoint[] = "MobClient::MobClient";
 constexpr float kJumpSquared = 25.0f;
-constexpr int32_t kDeathStep = 416;
+constexpr int32_t kMobDeathStep = 416;
 
 } // namespace
 
 MobClient::MobClient(WorldLogic* owner) : Model(owner, 0) {
     if (g_pOptimizationPoints != nullptr) {
-        g_pOptimizationPoints->Begin(kConstructionPoint, static_cast<int32_t>(timeGetTime()));
+        g_pOptimizationPoints->Begin(kMobConstructionPoint, static_cast<int32_t>(timeGetTime()));
     }
     for (int32_t index = 0; index < g_iSkillCount; ++index) {
         Skill* skill = skillAt(index);
@@ -36,7 +36,7 @@ MobClient::MobClient(WorldLogic* owner) : Model(owner, 0) {
         held->GrantBonusSteps();
     }
     if (g_pOptimizationPoints != nullptr) {
-        g_pOptimizationPoints->End(kConstructionPoint);
+        g_pOptimizationPoints->End(kMobConstructionPoint);
     }
 }
 
@@ -48,7 +48,7 @@ void MobClient::ProcessRecord(RecordReader& reader, float elapsed) {
     if (!ReadPositionRecord(reader, kRecordSize)) {
         return;
     }
-    m_fHeading = static_cast<float>(reader.I8()) * kPi / 128.0f;
+    m_fHeading = static_cast<float>(reader.I8()) * std::numbers::pi_v<float> / 128.0f;
     UpdateMotion(elapsed);
 }
 
@@ -62,14 +62,14 @@ void MobClient::RunQueuedMove() {
     if (D3DXVec3LengthSq(&jump) > kJumpSquared || (m_vPrevPos.x == 0.0f && m_vPrevPos.z == 0.0f)) {
         m_vPrevPos = m_vPos;
     }
-    const float oldHeading = WrapHeading(std::fmod(m_fHeading, 2.0f * kPi));
+    const float oldHeading = WrapHeading(std::fmod(m_fHeading, 2.0f * std::numbers::pi_v<float>));
     m_fHeading = move.fHeading;
     m_avPosRing[m_iRingIndex >= 0 && m_iRingIndex < kPosRing ? m_iRingIndex : 0] = m_vPos;
     int32_t params[3] = {move.aiParams[0], move.aiParams[1], 0};
     RunStep(move.iStepId, params);
-    const float change = WrapHeading(std::fmod(m_fHeading - oldHeading, 2.0f * kPi));
+    const float change = WrapHeading(std::fmod(m_fHeading - oldHeading, 2.0f * std::numbers::pi_v<float>));
     if (m_fStepTimer > 0.0f) {
-        m_fTurnRate += change / (m_fStepTimer * kPi);
+        m_fTurnRate += change / (m_fStepTimer * std::numbers::pi_v<float>);
     }
     m_fHeading = oldHeading;
     ShiftQueue();
@@ -119,7 +119,7 @@ void MobClient::RenderAttachments() {
 }
 
 int MobClient::Die() {
-    const int result = RunStep(kDeathStep);
+    const int result = RunStep(kMobDeathStep);
     for (uint32_t& word : m_auDeathWords) {
         word = 0;
     }

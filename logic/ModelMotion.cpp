@@ -14,11 +14,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 2.0f * kPi;
+constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 // The series length of an active creature whose step timer is 0.
 constexpr float kIdleSeries = 0.2333f;
 constexpr int kMaxSubSteps = Model::kPosRing - 1;
@@ -41,9 +41,9 @@ bool Model::ReadPositionRecord(RecordReader& reader, size_t size) {
 }
 
 float Model::WrapHeading(float heading) {
-    if (heading > kPi) {
+    if (heading > std::numbers::pi_v<float>) {
         heading -= kTwoPi;
-    } else if (heading <= -kPi) {
+    } else if (heading <= -std::numbers::pi_v<float>) {
         heading += kTwoPi;
     }
     return heading;
@@ -63,7 +63,7 @@ void Model::UpdateMotion(float elapsed) {
     }
     m_vPrevPos = m_vPos;
     Interpolate(now);
-    m_fHeading = WrapHeading(m_fHeading + elapsed * m_fTurnRate * kPi);
+    m_fHeading = WrapHeading(m_fHeading + elapsed * m_fTurnRate * std::numbers::pi_v<float>);
     m_fAge += elapsed;
     m_fDevelopmentTime += elapsed;
     RegeneratePools(elapsed);

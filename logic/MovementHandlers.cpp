@@ -28,7 +28,7 @@ constexpr int kReachOffset = 52;
 constexpr float kWalkToPointRange = 2500.0f; // squared
 constexpr float kWalkToPointArrived = 2.0f;  // squared
 constexpr float kWalkToPointSlowDown = 3.0f; // squared
-constexpr float kPi = 3.141592f;
+constexpr float kPiSixDigits = 3.141592f;
 constexpr float kHeadingAhead = 1.2566369f;
 constexpr float kFaceTurn = 0.5305165619134687f;      // about 1 / (0.6 x pi)
 constexpr float kWalkPointTurn = 0.7957748626334848f; // about 1 / (0.4 x pi)
@@ -83,12 +83,12 @@ void setHorizontal(Model& model, Direction direction, float speed) {
         z = std::cos(h);
         break;
     case Direction::Left:
-        x = std::sin(h - kPi / 2.0f);
-        z = std::cos(h - kPi / 2.0f);
+        x = std::sin(h - kPiSixDigits / 2.0f);
+        z = std::cos(h - kPiSixDigits / 2.0f);
         break;
     case Direction::Right:
-        x = std::sin(h + kPi / 2.0f);
-        z = std::cos(h + kPi / 2.0f);
+        x = std::sin(h + kPiSixDigits / 2.0f);
+        z = std::cos(h + kPiSixDigits / 2.0f);
         break;
     case Direction::None:
         break;
@@ -435,7 +435,7 @@ void walkOnToTarget(Model& model, ActionStep* step, int32_t* params, const Model
     model.m_dSimTime = 0.0;
     ComputeHit(&model, step, params);
     float cosine = 0.0f;
-    model.m_fTurnRate = facingAngle(model, target.m_vPos, cosine) / (0.4f * kPi);
+    model.m_fTurnRate = facingAngle(model, target.m_vPos, cosine) / (0.4f * kPiSixDigits);
     const float heading = model.m_fTurnRate * kHeadingAhead + model.m_fHeading;
     const float run = model.m_RunSpeed.fFirst;
     model.m_vVelocity.x = -std::sin(heading) * run;

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr float kDegrees = static_cast<float>(kPi / 180.0);
+constexpr float kDegreeRadians = static_cast<float>(kPi / 180.0);
 
 } // namespace
 
@@ -129,7 +129,7 @@ void CArcSlideWindow::RotatedWorld(D3DXMATRIX* world) const {
     D3DXMATRIX back;
     D3DXMATRIX toParent;
     D3DXMatrixTranslation(&toPoint, -m_fRotationX, -m_fRotationY, 0.0f);
-    D3DXMatrixRotationZ(&rotation, m_fCurrentAngle * kDegrees);
+    D3DXMatrixRotationZ(&rotation, m_fCurrentAngle * kDegreeRadians);
     D3DXMatrixTranslation(&back, m_fRotationX + m_Rect.left, m_fRotationY + m_Rect.top, 0.0f);
     D3DXMatrixTranslation(&toParent, parent.left, parent.top, 0.0f);
     D3DXMatrixMultiply(world, &toPoint, &rotation);

@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr D3DCOLOR kWhite = 0xFFFFFFFF;
-constexpr float kPixelCentre = 0.5f;
+constexpr D3DCOLOR kIconWhite = 0xFFFFFFFF;
+constexpr float kIconPixelCentre = 0.5f;
 constexpr float kFrontOffset = 0.001f;
 constexpr float kCountMargin = 2.0f;
-constexpr int kPointsPerInch = 72;
+constexpr int kIconPointsPerInch = 72;
 
 D3DCOLOR alphaColor(float alpha) {
     return static_cast<D3DCOLOR>(static_cast<int>(alpha * 255.0f)) << 24;
@@ -78,7 +78,7 @@ void CItemIcon::SetFixedAlpha(bool on, D3DCOLOR color) {
 void CItemIcon::CreateCountText(const char* fontName, int size) {
     HDC dc = CreateCompatibleDC(nullptr);
     const float pixels =
-        static_cast<float>(std::abs(MulDiv(size, GetDeviceCaps(dc, LOGPIXELSY), kPointsPerInch)));
+        static_cast<float>(std::abs(MulDiv(size, GetDeviceCaps(dc, LOGPIXELSY), kIconPointsPerInch)));
     DeleteDC(dc);
     SetCountTextWindow(nullptr);
     // The icon is its parent, but it is not in the icon's child list.
@@ -130,8 +130,8 @@ void CItemIcon::Render() {
     }
     m_pDevice->SetRenderState(D3DRS_TEXTUREFACTOR, m_dwFadeColor);
     Draw();
-    m_dwFadeColor = kWhite;
-    m_pDevice->SetRenderState(D3DRS_TEXTUREFACTOR, kWhite);
+    m_dwFadeColor = kIconWhite;
+    m_pDevice->SetRenderState(D3DRS_TEXTUREFACTOR, kIconWhite);
 }
 
 // A list view draws its icons without Render: the fixed alpha (the wear) is mixed in here too.
@@ -141,8 +141,9 @@ void CItemIcon::Draw() {
     }
     m_pDevice->SetRenderState(D3DRS_TEXTUREFACTOR, WithFixedAlpha(m_dwFadeColor));
     const FRect parent = ParentScreenRect();
-    const FRect quad{parent.left + m_Rect.left - kPixelCentre, parent.top + m_Rect.top - kPixelCentre,
-                     parent.left + m_Rect.right - kPixelCentre, parent.top + m_Rect.bottom - kPixelCentre};
+    const FRect quad{parent.left + m_Rect.left - kIconPixelCentre, parent.top + m_Rect.top - kIconPixelCentre,
+                     parent.left + m_Rect.right - kIconPixelCentre,
+                     parent.top + m_Rect.bottom - kIconPixelCentre};
     setQuadVertices(m_Vertices, quad, m_fDepth, WithFadeAlpha(g_dwPanelColor));
     const int state = StateValid(m_iTextureState) ? m_iTextureState : 0;
     setQuadTexCoords(m_Vertices, m_TexCoords[state]);
@@ -157,7 +158,7 @@ void CItemIcon::Draw() {
 
 // The frame is centred on the icon, in screen pixels, in front of it.
 void CItemIcon::DrawSelectionFrame() {
-    m_pDevice->SetRenderState(D3DRS_TEXTUREFACTOR, kWhite);
+    m_pDevice->SetRenderState(D3DRS_TEXTUREFACTOR, kIconWhite);
     FRect icon;
     GetScreenRect(icon);
     FRect frame;
@@ -165,7 +166,7 @@ void CItemIcon::DrawSelectionFrame() {
     m_pSelectionFrame->SetRect(icon.left - (frame.Width() - icon.Width()) * 0.5f,
                                icon.top - (frame.Height() - icon.Height()) * 0.5f, 0.0f, 0.0f, 1);
     m_pSelectionFrame->GetRect(frame);
-    frame.Offset(FPoint{-kPixelCentre, -kPixelCentre});
+    frame.Offset(FPoint{-kIconPixelCentre, -kIconPixelCentre});
     UIVertex vertices[4];
     setQuadVertices(vertices, frame, m_fDepth - kFrontOffset, m_dwHighlightColor);
     FRect coords;
@@ -194,7 +195,7 @@ void CItemIcon::DrawCount() {
     }
     // Drawn as a window without parent, half a pixel up and left.
     CinWnd* parent = text->ExchangeParent(nullptr);
-    text->SetRect(left - kPixelCentre, top - kPixelCentre, 0.0f, 0.0f, 1);
+    text->SetRect(left - kIconPixelCentre, top - kIconPixelCentre, 0.0f, 0.0f, 1);
     text->Draw();
     text->SetRect(left, top, 0.0f, 0.0f, 1);
     text->ExchangeParent(parent);

@@ -25,7 +25,7 @@ constexpr float kMarkerLeft = 12.0f;
 constexpr float kMarkerAbove = 8.0f;
 constexpr float kBarLeft = 3.0f;
 constexpr float kDragSpeed = 0.1f;
-constexpr int kNoActionId = -3;
+constexpr int kMenuNoActionId = -3;
 
 } // namespace
 
@@ -81,11 +81,11 @@ void CMenuTree::Reset() {
     m_pHighlightBar = new CinWnd("~cursor", 0.0f, 0.0f, kBarWidth, kBarHeight, this, nullptr);
     m_pHighlightBar->SetDevice(m_pDevice);
     m_pHighlightBar->SetColor((g_dwPanelLineColor & 0x00FFFFFF) | kBarAlpha);
-    m_pHighlightBar->SetActionId(kNoActionId);
+    m_pHighlightBar->SetActionId(kMenuNoActionId);
     auto* marker = new CCursor("~cursor", 0.0f, 0.0f, kMarkerSize, kMarkerSize, this, nullptr);
     marker->SetDevice(m_pDevice);
     marker->SetColor(g_dwPanelTextColor);
-    marker->SetActionId(kNoActionId);
+    marker->SetActionId(kMenuNoActionId);
     m_pExpandMarker = marker;
     m_bDragging = false;
     m_fScrollSpeed = 0.0f;

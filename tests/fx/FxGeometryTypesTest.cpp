@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-
 std::vector<FxParticle*> particlesOf(const FxManager& m, const FxEmitter* emitter) {
     std::vector<FxParticle*> found;
     for (const FxList<FxParticle>* list : {&m.m_SortedParticles, &m.m_UnsortedParticles}) {
@@ -467,7 +465,8 @@ TEST_F(FxGeometryTypesTest, RingTemplatesAgainstAHandComputation) {
         float arc, wave;
         int sectorMode;
     };
-    for (const Case& c : {Case{50, 7, 2.0f * kPi, 0.2f, 0}, Case{10, 5, kPi / 3.0f, 0.1f, 1}}) {
+    for (const Case& c : {Case{50, 7, 2.0f * std::numbers::pi_v<float>, 0.2f, 0},
+                          Case{10, 5, std::numbers::pi_v<float> / 3.0f, 0.1f, 1}}) {
         SCOPED_TRACE(c.columns);
         FxEmitter19 rings(manager.get());
         rings.m_iSectorMode = c.sectorMode;
@@ -479,7 +478,8 @@ TEST_F(FxGeometryTypesTest, RingTemplatesAgainstAHandComputation) {
             const float phi =
                 static_cast<float>(pairInRow) * 2.0f * c.arc / static_cast<float>(c.columns - 2);
             const float t = static_cast<float>(k % 2 == 0 ? row + 1 : row) / static_cast<float>(c.rows);
-            const float r = (1.0f + c.wave * std::sin(kPi * t)) * (1.0f + c.wave * std::sin(kPi * t));
+            const float r = (1.0f + c.wave * std::sin(std::numbers::pi_v<float> * t)) *
+                            (1.0f + c.wave * std::sin(std::numbers::pi_v<float> * t));
             const FxVertex& v = rings.m_Template[static_cast<size_t>(k)];
             EXPECT_NEAR(v.x, std::sin(phi - c.arc / 2.0f) * r, 1e-4f) << k;
             EXPECT_NEAR(v.y, t * 5.0f - 2.5f, 1e-5f) << k;
@@ -515,12 +515,12 @@ TEST_F(FxGeometryTypesTest, RingTemplatesOfFewerThanThreeColumnsOrTooManyVertice
 }
 
 TEST_F(FxGeometryTypesTest, SectorFilesBuildTheFactoryTemplateThenTheirOwn) {
-    FxEmitter19* sector = manager->CreateEmitter20(kPi / 3.0f);
+    FxEmitter19* sector = manager->CreateEmitter20(std::numbers::pi_v<float> / 3.0f);
     EXPECT_EQ(sector->m_iTypeId, 20);
     EXPECT_EQ(sector->m_iColumns, 10);
     EXPECT_EQ(sector->m_iRows, 5);
-    EXPECT_FLOAT_EQ(sector->m_fArc, kPi / 3.0f);
-    sector->buildRing(12, 3, kPi / 2.0f, 0.3f);
+    EXPECT_FLOAT_EQ(sector->m_fArc, std::numbers::pi_v<float> / 3.0f);
+    sector->buildRing(12, 3, std::numbers::pi_v<float> / 2.0f, 0.3f);
     sector->m_fRoll = 0.0f;
     FxEmitter* loaded = fromBytes(saved(sector));
     ASSERT_NE(loaded, nullptr);
@@ -530,12 +530,12 @@ TEST_F(FxGeometryTypesTest, SectorFilesBuildTheFactoryTemplateThenTheirOwn) {
     EXPECT_EQ(copy->m_iSectorMode, 1);
     EXPECT_EQ(copy->m_iColumns, 12);
     EXPECT_EQ(copy->m_iRows, 3);
-    EXPECT_FLOAT_EQ(copy->m_fArc, kPi / 2.0f);
+    EXPECT_FLOAT_EQ(copy->m_fArc, std::numbers::pi_v<float> / 2.0f);
     EXPECT_FLOAT_EQ(copy->m_fWave, 0.3f);
 }
 
 TEST_F(FxGeometryTypesTest, RingMeshParticlesDrawRowsOfTheirScaledTemplate) {
-    FxEmitter19* sector = manager->CreateEmitter20(kPi / 3.0f);
+    FxEmitter19* sector = manager->CreateEmitter20(std::numbers::pi_v<float> / 3.0f);
     sector->SetOrientation(D3DXVECTOR3(0.0f, 0.0f, 1.0f), D3DXVECTOR3(0.0f, 1.0f, 0.0f));
     sector->m_fVelocitySpread = 0.5f;
     sector->m_iParticlesPerEmission = 1;

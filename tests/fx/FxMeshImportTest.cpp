@@ -11,7 +11,7 @@
 
 namespace {
 
-FxMeshFileVertex at(float x, float y, float z, float u = 0.0f, float v = 0.0f) {
+FxMeshFileVertex vertexAt(float x, float y, float z, float u = 0.0f, float v = 0.0f) {
     FxMeshFileVertex vertex;
     vertex.x = x;
     vertex.y = y;
@@ -24,8 +24,8 @@ FxMeshFileVertex at(float x, float y, float z, float u = 0.0f, float v = 0.0f) {
 // Two triangles over four vertices: A = (0, 1, 2), B = (0, 2, 3).
 FxMeshShape twoFaces() {
     FxMeshShape shape;
-    shape.vertices = {at(1, 2, 3, 0.1f, 0.2f), at(4, 5, 6, 0.3f, 0.4f), at(7, 8, 9, 0.5f, 0.6f),
-                      at(-1, -2, -3, 0.7f, 0.8f)};
+    shape.vertices = {vertexAt(1, 2, 3, 0.1f, 0.2f), vertexAt(4, 5, 6, 0.3f, 0.4f),
+                      vertexAt(7, 8, 9, 0.5f, 0.6f), vertexAt(-1, -2, -3, 0.7f, 0.8f)};
     shape.indices = {0, 1, 2, 0, 2, 3};
     return shape;
 }
@@ -89,8 +89,8 @@ TEST_F(FxMeshImportTest, AscReadsWordsAfterColonsBecomeBlanks) {
 
 TEST_F(FxMeshImportTest, VtfIsCentredFlippedAndNamesItsTexture) {
     // x runs from 2 to 6, y from 0 to 4, z from -1 to 1.
-    std::vector<FxMeshFileVertex> triangle = {at(2, 0, -1, 0.0f, 0.25f), at(6, 4, 1, 1.0f, 1.0f),
-                                              at(4, 2, 0, 0.5f, 0.0f)};
+    std::vector<FxMeshFileVertex> triangle = {vertexAt(2, 0, -1, 0.0f, 0.25f), vertexAt(6, 4, 1, 1.0f, 1.0f),
+                                              vertexAt(4, 2, 0, 0.5f, 0.0f)};
     const std::string texture = "shard.tga";
     const std::string named = writeFile("named.vtf", encodeVtf(triangle, &texture));
     FxMeshVertices mesh = importMeshVTF(named.c_str(), &vertexCount, &triangleCount);
@@ -271,7 +271,8 @@ TEST_F(FxMeshImportTest, MissingFilesAndWrongMagicsAreLogged) {
 }
 
 TEST_F(FxMeshImportTest, SplinePointsFollowTheCountWithYAndZSwapped) {
-    const std::string path = writeText("line.ase", aseSplineText({at(1, 2, 3), at(4, 5, 6), at(-7, 8, -9)}));
+    const std::string path =
+        writeText("line.ase", aseSplineText({vertexAt(1, 2, 3), vertexAt(4, 5, 6), vertexAt(-7, 8, -9)}));
     const std::unique_ptr<FxSplinePoints> spline = importSpline(path.c_str());
     ASSERT_NE(spline, nullptr);
     ASSERT_EQ(spline->list.Count(), 3);

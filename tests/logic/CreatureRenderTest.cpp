@@ -11,10 +11,9 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 // A creature mesh that also records the frame step, the part mask and the load question.
 class OrderMesh : public FakeCreatureMesh {
@@ -182,11 +181,11 @@ TEST_F(CreatureRenderTest, DrawsInOrder) {
 TEST_F(CreatureRenderTest, TheWorldMatrixOnLevelGround) {
     MobClient mob(world.get());
     mob.m_vPos = D3DXVECTOR3(10.0f, 2.0f, 30.0f);
-    mob.m_fHeading = kPi / 2.0f;
+    mob.m_fHeading = std::numbers::pi_v<float> / 2.0f;
     D3DXMATRIX rotation;
     D3DXMATRIX translation;
     D3DXMATRIX expected;
-    D3DXMatrixRotationY(&rotation, kPi / 2.0f);
+    D3DXMatrixRotationY(&rotation, std::numbers::pi_v<float> / 2.0f);
     D3DXMatrixTranslation(&translation, 10.0f, 2.0f, 30.0f);
     D3DXMatrixMultiply(&expected, &rotation, &translation);
     for (uint8_t tilt : {0, 1, 2}) {
@@ -209,10 +208,10 @@ TEST_F(CreatureRenderTest, TheTiltOntoTheGround) {
         bool tilted;
         float angle; // about -z: the up vector leans towards +x
     } cases[] = {
-        {0, 0.0f, false, 0.0f},      // upright
-        {2, 0.5f, true, kPi / 4.0f}, // fully onto the normal
-        {1, 0.0f, true, kPi / 4.0f}, // the step's animation is over
-        {1, 1.0f, false, 0.0f},      // f = 0: the up vector is the vertical
+        {0, 0.0f, false, 0.0f},                            // upright
+        {2, 0.5f, true, std::numbers::pi_v<float> / 4.0f}, // fully onto the normal
+        {1, 0.0f, true, std::numbers::pi_v<float> / 4.0f}, // the step's animation is over
+        {1, 1.0f, false, 0.0f},                            // f = 0: the up vector is the vertical
         // Half way: the up vector (f n.x, 1 - f + f n.y, f n.z) is not of unit length; the angle is the
         // arc cosine of its y as it stands.
         {1, 0.5f, true, std::acos(0.5f + 0.5f * s)},

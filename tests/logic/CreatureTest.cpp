@@ -19,11 +19,11 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr int32_t kMoveAction = 200;
 constexpr int32_t kMoveStep = kMoveAction << 4;
 constexpr float kMoveTimer = 0.5f;
@@ -129,7 +129,10 @@ TEST_F(CreatureTest, PositionRecordsOfOtherCreaturesCarryTheHeading) {
     const struct {
         int byte;
         float heading;
-    } cases[] = {{-128, -kPi}, {64, kPi / 2.0f}, {0, 0.0f}, {127, 127.0f * kPi / 128.0f}};
+    } cases[] = {{-128, -std::numbers::pi_v<float>},
+                 {64, std::numbers::pi_v<float> / 2.0f},
+                 {0, 0.0f},
+                 {127, 127.0f * std::numbers::pi_v<float> / 128.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.byte);
         std::vector<uint8_t> bytes = positionRecord({1.0f, 2.0f, 3.0f}, {4.0f, 0.0f, 6.0f}, c.byte);
@@ -139,7 +142,8 @@ TEST_F(CreatureTest, PositionRecordsOfOtherCreaturesCarryTheHeading) {
         EXPECT_FALSE(reader.Failed());
         EXPECT_EQ(reader.Position(), 26u);
         // The motion update keeps the heading in (-pi, pi]: -pi stays the same direction.
-        EXPECT_NEAR(std::remainder(mob->m_fHeading - c.heading, 2.0f * kPi), 0.0f, 1e-6);
+        EXPECT_NEAR(std::remainder(mob->m_fHeading - c.heading, 2.0f * std::numbers::pi_v<float>), 0.0f,
+                    1e-6);
         EXPECT_FLOAT_EQ(mob->m_vVelocity.x, 4.0f);
         EXPECT_FLOAT_EQ(mob->m_vVelocity.z, 6.0f);
     }
@@ -207,7 +211,9 @@ TEST_F(CreatureTest, TheHeadingChangeBecomesATurnOverTheStep) {
         float from;
         float to;
         float change;
-    } cases[] = {{0.5f, 1.5f, 1.0f}, {3.0f, -3.0f, 2.0f * kPi - 6.0f}, {0.5f + 4.0f * kPi, 0.0f, -0.5f}};
+    } cases[] = {{0.5f, 1.5f, 1.0f},
+                 {3.0f, -3.0f, 2.0f * std::numbers::pi_v<float> - 6.0f},
+                 {0.5f + 4.0f * std::numbers::pi_v<float>, 0.0f, -0.5f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.from);
         seen().clear();
@@ -218,9 +224,9 @@ TEST_F(CreatureTest, TheHeadingChangeBecomesATurnOverTheStep) {
         mob->Step(0.0f);
         ASSERT_EQ(seen().size(), 1u);
         EXPECT_FLOAT_EQ(seen()[0].heading, c.to);
-        EXPECT_NEAR(mob->m_fTurnRate, c.change / (kMoveTimer * kPi), 1e-4);
+        EXPECT_NEAR(mob->m_fTurnRate, c.change / (kMoveTimer * std::numbers::pi_v<float>), 1e-4);
         // The old heading is back (normalised); the motion update turns over the step.
-        EXPECT_NEAR(mob->m_fHeading, std::remainder(c.from, 2.0f * kPi), 1e-4);
+        EXPECT_NEAR(mob->m_fHeading, std::remainder(c.from, 2.0f * std::numbers::pi_v<float>), 1e-4);
     }
 }
 

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr int32_t kPickUpStep = kPickUpFromHolderEntry << 4;
 constexpr int32_t kSendContentsStep = kSendHolderContentsEntry << 4;
 constexpr float kPickUpCost = 2.0f;

@@ -20,10 +20,10 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 const D3DXVECTOR3 kHere{200.0f, 0.0f, 210.0f};
 
 // A grid that lets every step through and adds a fixed vertical result.
@@ -179,9 +179,11 @@ TEST_F(ModelTest, HeadingIsResetAndWrapped) {
     } cases[] = {
         {"outside two pi", 7.0f, 0.0f, 0.0f},
         {"below minus two pi", -6.5f, 0.0f, 0.0f},
-        {"crossing pi", 3.1f, 1.0f, 3.1f + 0.05f * kPi - 2.0f * kPi},
-        {"crossing minus pi", -3.1f, -1.0f, -3.1f - 0.05f * kPi + 2.0f * kPi},
-        {"inside", 1.0f, 0.5f, 1.0f + 0.025f * kPi},
+        {"crossing pi", 3.1f, 1.0f,
+         3.1f + 0.05f * std::numbers::pi_v<float> - 2.0f * std::numbers::pi_v<float>},
+        {"crossing minus pi", -3.1f, -1.0f,
+         -3.1f - 0.05f * std::numbers::pi_v<float> + 2.0f * std::numbers::pi_v<float>},
+        {"inside", 1.0f, 0.5f, 1.0f + 0.025f * std::numbers::pi_v<float>},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -464,7 +466,7 @@ TEST_F(ModelTest, ClampPutsTheCreatureBackAtItsStart) {
 TEST_F(ModelTest, PositionRecordHas29Bytes) {
     wolf->m_vPos = D3DXVECTOR3(1.0f, 2.0f, 3.0f);
     wolf->m_vVelocity = D3DXVECTOR3(-1.0f, 0.5f, 0.0f);
-    wolf->m_fHeading = kPi / 2.0f;
+    wolf->m_fHeading = std::numbers::pi_v<float> / 2.0f;
     uint8_t buffer[40] = {};
     uint8_t* cursor = buffer;
     ASSERT_TRUE(wolf->WritePositionRecord(cursor, buffer + 40));
@@ -473,7 +475,7 @@ TEST_F(ModelTest, PositionRecordHas29Bytes) {
     EXPECT_EQ(readLeF32(buffer + 8), 2.0f);
     EXPECT_EQ(readLeF32(buffer + 16), -1.0f);
     EXPECT_EQ(buffer[28], 64);
-    wolf->m_fHeading = -kPi / 4.0f;
+    wolf->m_fHeading = -std::numbers::pi_v<float> / 4.0f;
     cursor = buffer;
     ASSERT_TRUE(wolf->WritePositionRecord(cursor, buffer + 29));
     EXPECT_EQ(static_cast<int8_t>(buffer[28]), -32);
