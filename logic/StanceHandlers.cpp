@@ -13,11 +13,11 @@ namespace {
 constexpr float kQueuedStepTimer = 0.1f; // the idle stance runs a queued step below this timer
 constexpr float kDeadTime = 15.0f;
 
-Model& modelOf(ActionSubject* subject) {
+Model& stanceModel(ActionSubject* subject) {
     return *subject->AsModel();
 }
 
-void stopHorizontal(Model& model) {
+void haltHorizontal(Model& model) {
     model.m_vVelocity.x = 0.0f;
     model.m_vVelocity.z = 0.0f;
 }
@@ -65,7 +65,7 @@ int stance(Model& model, ActionStep* step, int32_t* params, bool combat) {
         model.m_iPendingStep = 0;
         model.m_fTurnRate = 0.0f;
         ComputeHit(&model, step, params);
-        stopHorizontal(model);
+        haltHorizontal(model);
         params[0] = -1;
         if (!combat) {
             model.m_iCurrentStep = 0;
@@ -77,16 +77,16 @@ int stance(Model& model, ActionStep* step, int32_t* params, bool combat) {
 }
 
 int IdleAction(ActionSubject* subject, ActionStep* step, int32_t* params, RecordReader*) {
-    return stance(modelOf(subject), step, params, false);
+    return stance(stanceModel(subject), step, params, false);
 }
 
 int CombatIdleAction(ActionSubject* subject, ActionStep* step, int32_t* params, RecordReader*) {
-    return stance(modelOf(subject), step, params, true);
+    return stance(stanceModel(subject), step, params, true);
 }
 
 // Answers 1 also when it acted, so that no use is recorded and nothing is charged.
 int EnterCombatAction(ActionSubject* subject, ActionStep*, int32_t*, RecordReader*) {
-    Model& model = modelOf(subject);
+    Model& model = stanceModel(subject);
     if (model.m_fStepTimer <= 0.0f) {
         model.m_iQueuedStep = kStepDrawWeapons;
         model.m_iWeaponState = 0;
@@ -96,7 +96,7 @@ int EnterCombatAction(ActionSubject* subject, ActionStep*, int32_t*, RecordReade
 }
 
 int LeaveCombatAction(ActionSubject* subject, ActionStep*, int32_t*, RecordReader*) {
-    Model& model = modelOf(subject);
+    Model& model = stanceModel(subject);
     if (model.m_fStepTimer <= 0.0f) {
         model.m_iWeaponState = 5;
         model.m_iQueuedStep = kStepSheatheWeapons;
@@ -106,7 +106,7 @@ int LeaveCombatAction(ActionSubject* subject, ActionStep*, int32_t*, RecordReade
 }
 
 int DieAction(ActionSubject* subject, ActionStep* step, int32_t* params, RecordReader*) {
-    Model& model = modelOf(subject);
+    Model& model = stanceModel(subject);
     model.m_iQueuedStep = 0;
     model.m_iApproachTarget = 0;
     model.m_vRespawnPos = model.m_vStartPos;
@@ -124,10 +124,10 @@ int DieAction(ActionSubject* subject, ActionStep* step, int32_t* params, RecordR
 }
 
 int DeadAction(ActionSubject* subject, ActionStep*, int32_t*, RecordReader*) {
-    Model& model = modelOf(subject);
+    Model& model = stanceModel(subject);
     model.m_iApproachTarget = 0;
     model.m_fStepTimer = kDeadTime;
-    stopHorizontal(model);
+    haltHorizontal(model);
     model.m_fTurnRate = 0.0f;
     model.m_iQueuedStep = kStepRespawn;
     model.m_iTouchCount = 0;
