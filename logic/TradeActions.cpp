@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kTraceList = 4;
+constexpr int kTradeTraceList = 4;
 constexpr int kRetry = 7;
 constexpr size_t kOpenedRecord = 52;
 constexpr size_t kAnswerRecord = 53;
@@ -183,9 +183,9 @@ int OpenTransactionAction(ActionSubject* subject, ActionStep*, int32_t* params, 
     if (model == nullptr || params[0] == 0 || model->m_pTransaction != nullptr) {
         return 1;
     }
-    traceMessage(kTraceList, "OpenTransactionAction( [%d] -> [%d] )", model->m_iId, params[0]);
+    traceMessage(kTradeTraceList, "OpenTransactionAction( [%d] -> [%d] )", model->m_iId, params[0]);
     model->m_iTradePartner = params[0];
-    traceMessage(kTraceList, "OpenTransactionAction -> OK.");
+    traceMessage(kTradeTraceList, "OpenTransactionAction -> OK.");
     return 0;
 }
 
@@ -194,10 +194,10 @@ int TransactionAnswerAction(ActionSubject* subject, ActionStep*, int32_t* params
     if (model == nullptr || model->m_pTransaction != nullptr || model->m_iTradePartner == 0) {
         return 1;
     }
-    traceMessage(kTraceList, "TransactionAnswerAction( [%d] = %d )", model->m_iTradePartner, params[0]);
+    traceMessage(kTradeTraceList, "TransactionAnswerAction( [%d] = %d )", model->m_iTradePartner, params[0]);
     params[0] = answerParameter(params[0]);
     leaveRequest(*model, kTransactionAnswerEntry + 1, params[0]);
-    traceMessage(kTraceList, "TransactionAnswerAction -> OK.");
+    traceMessage(kTradeTraceList, "TransactionAnswerAction -> OK.");
     return 0;
 }
 
@@ -207,7 +207,7 @@ int SendTradeOfferAction(ActionSubject* subject, ActionStep* step, int32_t* para
     if (trade == nullptr || model->m_iTradePartner != 0 || trade->m_uState != 1) {
         return 1;
     }
-    traceMessage(kTraceList, "SendTradeOfferAction( [%d] )", params[0]);
+    traceMessage(kTradeTraceList, "SendTradeOfferAction( [%d] )", params[0]);
     params[0] = answerParameter(params[0]);
     uint8_t payload[4 + Transaction::kOfferInfoMax];
     writeLeI32(payload, params[0]);
@@ -228,7 +228,7 @@ int TransactionAcceptAction(ActionSubject* subject, ActionStep*, int32_t* params
     if (trade == nullptr || model->m_iTradePartner != 0 || trade->m_uState != 2) {
         return 1;
     }
-    traceMessage(kTraceList, "TransactionAcceptAction( [%d] = %d )", trade->m_iPartner, params[0]);
+    traceMessage(kTradeTraceList, "TransactionAcceptAction( [%d] = %d )", trade->m_iPartner, params[0]);
     params[0] = answerParameter(params[0]);
     leaveRequest(*model, kTransactionAcceptEntry + 1, params[0]);
     return 0;
@@ -244,7 +244,7 @@ int QuitTradeAction(ActionSubject* subject, ActionStep*, int32_t* params, Record
 }
 
 int ReadTransactionOpenConfirm(Model& model, uint8_t result) {
-    traceMessage(kTraceList, "Potwierdzenie otwarcia tranzakcji: %d", result);
+    traceMessage(kTradeTraceList, "Potwierdzenie otwarcia tranzakcji: %d", result);
     DestroyTransaction(model);
     sayResult(model, model.m_iTradePartner, result, true, "You want to trade with %s.\n", "this person",
               nullptr);
@@ -262,7 +262,7 @@ int ReadTransactionOpened(Model& model, RecordReader& reader) {
     char title[KnownCharacters::kTitleSize];
     reader.Text(name, sizeof(name));
     reader.Text(title, sizeof(title));
-    traceMessage(kTraceList, "Otwarcie tranzakcji [%d]", id);
+    traceMessage(kTradeTraceList, "Otwarcie tranzakcji [%d]", id);
     model.m_iTradePartner = id;
     DestroyTransaction(model);
     if (id == 0) {
@@ -275,7 +275,7 @@ int ReadTransactionOpened(Model& model, RecordReader& reader) {
 }
 
 int ReadTransactionAnswerConfirm(Model& model, uint8_t result) {
-    traceMessage(kTraceList, "Potwierdzenie odpowiedzi na otwarcie tranzakcji: %d", result);
+    traceMessage(kTradeTraceList, "Potwierdzenie odpowiedzi na otwarcie tranzakcji: %d", result);
     if (result == kRetry) {
         retryStep(model, kTransactionAnswerStep, false);
         return result;
@@ -303,7 +303,7 @@ int ReadTransactionAnswer(Model& model, RecordReader& reader) {
     char title[KnownCharacters::kTitleSize];
     reader.Text(name, sizeof(name));
     reader.Text(title, sizeof(title));
-    traceMessage(kTraceList, "Odpowiedz na otwarcie tranzakcji: %d", yes ? 1 : 0);
+    traceMessage(kTradeTraceList, "Odpowiedz na otwarcie tranzakcji: %d", yes ? 1 : 0);
     if (id == 0) {
         return 1;
     }
@@ -327,7 +327,8 @@ int ReadTradeOfferConfirm(Model& model, RecordReader& reader) {
     model.m_bRequestPending = 0;
     const int error = reader.U8();
     const uint8_t state = error == 0 ? clampState(reader.U8()) : 0;
-    traceMessage(kTraceList, "Potwierdzenie przeslania oferty: error_code=%d, cli_state=%d", error, state);
+    traceMessage(kTradeTraceList, "Potwierdzenie przeslania oferty: error_code=%d, cli_state=%d", error,
+                 state);
     if (error == 0) {
         if (model.m_pTransaction != nullptr) {
             model.m_pTransaction->m_uState = state;
@@ -350,7 +351,7 @@ int ReadTradeOffer(Model& model, RecordReader& reader) {
         logDebug("Trade offer cut short\n");
         return kCutShort;
     }
-    traceMessage(kTraceList, "Oferta: cli_state = %d", state);
+    traceMessage(kTradeTraceList, "Oferta: cli_state = %d", state);
     Transaction* trade = model.m_pTransaction;
     if (trade == nullptr) {
         reader.Skip(size);
@@ -406,7 +407,7 @@ int ReadTransactionAccepted(Model& model, RecordReader& reader) {
     }
     const uint8_t done = reader.U8();
     const uint8_t state = reader.U8();
-    traceMessage(kTraceList, "Zatwierdzenie tranzakcji: %d", done);
+    traceMessage(kTradeTraceList, "Zatwierdzenie tranzakcji: %d", done);
     model.m_iTradePartner = 0;
     Transaction* trade = model.m_pTransaction;
     if (trade == nullptr) {

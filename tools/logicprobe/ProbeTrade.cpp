@@ -72,7 +72,7 @@ private:
     std::map<int32_t, std::pair<std::string, std::string>> m_Names;
 };
 
-void printThings(FILE* out, const char* title, const ThingMap& map) {
+void printTradeThings(FILE* out, const char* title, const ThingMap& map) {
     std::fprintf(out, "  %s:", title);
     for (const Thing* thing : map) {
         std::fprintf(out, " %d \"%s\" %.2f", thing->m_iId, thing->m_pPreset->m_szName, thing->m_fCondition);
@@ -86,16 +86,16 @@ void printTrade(FILE* out, const Model& model) {
     if (const Transaction* trade = model.m_pTransaction) {
         std::fprintf(out, "  open with %d, state %d, %s\n", trade->m_iPartner, trade->m_uState,
                      trade->m_bOpenedHere ? "opened here" : "opened by the partner");
-        printThings(out, "own offer", trade->m_OwnOffer);
+        printTradeThings(out, "own offer", trade->m_OwnOffer);
         std::fprintf(out, "  own cash %d %d %d\n", trade->m_aiOwnCash[0], trade->m_aiOwnCash[1],
                      trade->m_aiOwnCash[2]);
-        printThings(out, "partner's offer", trade->m_PartnerOffer);
+        printTradeThings(out, "partner's offer", trade->m_PartnerOffer);
         std::fprintf(out, "  partner's cash %d %d %d\n", trade->m_aiPartnerCash[0], trade->m_aiPartnerCash[1],
                      trade->m_aiPartnerCash[2]);
     } else {
         std::fprintf(out, "  no trade\n");
     }
-    printThings(out, "backpack", model.m_Backpack);
+    printTradeThings(out, "backpack", model.m_Backpack);
     std::fprintf(out, "  cash %d %d %d\n", model.m_aiCash[0], model.m_aiCash[1], model.m_aiCash[2]);
 }
 
