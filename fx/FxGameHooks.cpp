@@ -2,14 +2,14 @@
 
 namespace {
 
-FxGameHooks g_Hooks;
+FxGameHooks g_GameHooks;
 
 } // namespace
 
 void setFxGameHooks(const FxGameHooks& hooks) {
-    g_Hooks = hooks;
+    g_GameHooks = hooks;
 }
 
 const FxGameHooks& fxGameHooks() {
-    return g_Hooks;
+    return g_GameHooks;
 }
