@@ -1,5 +1,7 @@
 #include "client/Autopilot.h"
 
+#include "client/Showcase.h"
+
 #include "engine/D3DUtil.h"
 #include "engine/D3DWrapper.h"
 #include "engine/Log.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -19,14 +22,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Verb { Frames, Wait, Key, LoseDevice, RegainDevice, Timings, Close };
-constexpr const char* kVerbNames[] = {"frames",        "wait",    "key",  "lose-device",
-                                      "regain-device", "timings", "close"};
+enum class Verb { Frames, Wait, Key, View, LoseDevice, RegainDevice, Timings, Close };
+constexpr const char* kVerbNames[] = {"frames",      "wait",          "key",     "view",
+                                      "lose-device", "regain-device", "timings", "close"};
 
 struct Command {
     Verb verb;
-    int count = 0; // frames, or milliseconds
-    int key = 0;   // a key of winTestKeyFromName
+    int count = 0;      // frames, or milliseconds
+    int key = 0;        // a key of winTestKeyFromName
+    float view[3] = {}; // x, z and heading of "view"
 };
 
 // A count of 1 to 1,000,000.
@@ -43,12 +47,33 @@ std::string trimmed(const std::string& text) {
     return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
+// Three numbers, each read in full, and nothing after them.
+bool parseView(std::istringstream& words, float view[3]) {
+    for (int i = 0; i < 3; ++i) {
+        std::string word;
+        words >> word;
+        char* end = nullptr;
+        view[i] = std::strtof(word.c_str(), &end);
+        if (word.empty() || *end != '\0' || !std::isfinite(view[i])) {
+            return false;
+        }
+    }
+    std::string extra;
+    words >> extra;
+    return extra.empty();
+}
+
 bool parseCommand(const std::string& text, Command& command) {
     std::istringstream words(text);
     std::string verb;
+    words >> verb;
+    if (verb == "view") {
+        command.verb = Verb::View;
+        return parseView(words, command.view);
+    }
     std::string argument;
     std::string extra;
-    words >> verb >> argument >> extra;
+    words >> argument >> extra;
     if (!extra.empty()) {
         return false;
     }
@@ -152,6 +177,9 @@ private:
         case Verb::Key:
             winInjectNamedKey(g_hWnd, command.key, true);
             m_HeldKey = command.key;
+            break;
+        case Verb::View:
+            showcaseView(command.view[0], command.view[1], command.view[2]);
             break;
         case Verb::LoseDevice:
             if (device) {

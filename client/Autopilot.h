@@ -6,6 +6,8 @@
 //   wait MS         let frames run until MS milliseconds have passed (for example between two F4
 //                   screenshots, whose file names count whole seconds)
 //   key NAME        press the key (SDL's name, for example F4) before the next frame, release it after
+//   view X Z H      put the showcase's stand-in on the ground at (X, Z) facing the heading H (radians)
+//                   and stream the map there with every texture loaded
 //   lose-device     the Direct3D device reports itself lost (as on a lost focus in full screen)
 //   regain-device   the device can be reset again
 //   timings         print to standard output the time to the first presented frame and, at "close",

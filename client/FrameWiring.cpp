@@ -3,6 +3,7 @@
 #include "client/ChatWiring.h"
 #include "client/EffectsWiring.h"
 #include "client/LogicWiring.h"
+#include "client/MapWiring.h"
 #include "client/ShadowWiring.h"
 #include "client/Showcase.h"
 #include "client/UiWiring.h"
@@ -42,6 +43,7 @@ void wireFrame(ShellHooks& hooks) {
     wireUserInterfaceFrame(frame);
     wireShadowsFrame(frame);
     wireLogicFrame(frame);
+    wireMapFrame(frame);
     // Last: the showcase fills only what nothing else filled.
     wireShowcase(frame);
     setFrameHooks(frame);
@@ -54,5 +56,8 @@ void wireFrame(ShellHooks& hooks) {
     wireUserInterfaceInput(hooks, input);
     input.mouseLookDX = &g_fMouseLookDX;
     input.mouseLookDY = &g_fMouseLookDY;
+    wireMapInput(input);
+    // Last: the showcase fills only what nothing else filled.
+    wireShowcaseInput(input);
     setInputHooks(input);
 }

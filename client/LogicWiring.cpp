@@ -6,21 +6,29 @@
 #include "engine/FrameHooks.h"
 #include "logic/LocalPlayer.h"
 #include "logic/LogicServices.h"
+#include "logic/Model.h"
 #include "logic/Race.h"
 #include "logic/StartRaceParameters.h"
 #include "net/ChatOutput.h"
 #include "net/NetLogicServices.h"
 #include "sound/BackgroundMusic.h"
+#include "world/DangerousGround.h"
 
 void wireLogicServices() {
     LogicServices services;
     services.chatOutput = showGameText;
+    services.setDangerousFaceFX = [](Model* model) {
+        if (model) {
+            setDangerousFaceFX(*model);
+        }
+    };
     addNetLogicServices(services);
     addShadowServices(services);
     setLogicServices(services);
     static ModelMeshFactory factory;
     setMeshFactory(&factory);
     setNetChatOutput(showGameText);
+    setHazardTextSink(showGameText);
 }
 
 void wireLogicStartup(StartupHooks& hooks) {

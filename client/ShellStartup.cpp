@@ -3,6 +3,7 @@
 #include "client/EffectsWiring.h"
 #include "client/FrameWiring.h"
 #include "client/LogicWiring.h"
+#include "client/MapWiring.h"
 #include "client/ShadowWiring.h"
 #include "client/Showcase.h"
 #include "client/UiWiring.h"
@@ -89,6 +90,7 @@ StartupHooks clientStartupHooks() {
     hooks.loadScreens = loadScreens;
     wireShadowsStartup(hooks);
     wireLogicStartup(hooks);
+    wireMapStartup(hooks);
     // Last: the showcase fills only what nothing else filled.
     wireShowcaseStartup(hooks);
     return hooks;

@@ -1,35 +1,90 @@
 #include "client/Showcase.h"
 
 #include "client/ShowcaseCreatures.h"
-#include "engine/Camera.h"
-#include "platform/sys/SysClock.h"
+#include "client/ShowcasePlayer.h"
+#include "engine/D3DUtil.h"
+#include "engine/EngineGlobals.h"
+#include "engine/Frame.h"
+#include "models/RenderStateBits.h"
+#include "platform/win/VirtualKeys.h"
+#include "world/EmfInterface.h"
+#include "world/GameMap.h"
+#include "world/PlayerSelection.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <numbers>
 
 namespace {
 
 // The dusk blue the world is cleared to while no atmospherics give a sky colour.
 constexpr D3DCOLOR kDuskBlue = 0xFF2A3A5C;
+constexpr int kRingKey = 'T';
+constexpr D3DCOLOR kAmbientLight = 0xFF505058;
+// The fog begins at this share of the view distance.
+constexpr float kFogStart = 0.5f;
 
-// A stand-in for the local player at the origin, turning once a minute, so that the camera has
-// someone to follow.
-class StandInPlayer : public CameraSubject {
-public:
-    D3DXVECTOR3 GetPosition() const override { return D3DXVECTOR3(0.0f, 0.0f, 0.0f); }
-    float GetHeading() const override {
-        constexpr float kTurnPerMillisecond = 2.0f * std::numbers::pi_v<float> / 60000.0f;
-        return static_cast<float>(GetTickCount() % 60000) * kTurnPerMillisecond;
-    }
-    void SetHeading(float) override {}
-    float GetSizeFactor() const override { return 1.0f; }
-    float GetBobDivisor() const override { return 0.0f; }
+struct ShowcaseState {
+    ShowcasePlayer player;
+    // The stand-in stands on the map once one is open.
+    bool placed = false;
+    bool ring = false;
 };
 
-CameraSubject* standInPlayer() {
-    static StandInPlayer player;
-    return &player;
+ShowcaseState g_Showcase;
+
+ShowcasePlayer& standIn() {
+    if (!g_Showcase.placed && g_pGameMap) {
+        g_Showcase.player.PlaceAtMapMiddle();
+        g_Showcase.placed = true;
+    }
+    return g_Showcase.player;
+}
+
+CameraSubject* localPlayer() {
+    return &standIn();
+}
+
+bool getPlayerPosition(D3DXVECTOR3* position) {
+    *position = standIn().GetPosition();
+    return true;
+}
+
+void playerStep(float seconds, int move, int, int, int, int, int) {
+    // T pressed since the last frame switches the ring.
+    if (GetAsyncKeyState(kRingKey) & 1) {
+        g_Showcase.ring = !g_Showcase.ring;
+    }
+    standIn().Step(seconds, move);
+}
+
+// The ring under the stand-in's feet, a body's width across.
+void renderPlayers(float frameSeconds) {
+    renderShowcaseCreatures(frameSeconds);
+    if (!g_Showcase.ring) {
+        return;
+    }
+    const D3DXVECTOR3 feet = standIn().GetPosition();
+    const float r = ShowcasePlayer::kRadius;
+    g_PlayerSelection.Update(feet, D3DXVECTOR3(feet.x - r, feet.y, feet.z - r),
+                             D3DXVECTOR3(feet.x + r, feet.y + 1.8f, feet.z + r));
+}
+
+// Until the weather and the atmospherics are wired: an afternoon sun from the south-west, some ambient
+// light and a dusk-blue fog over the far half of the view distance.
+void showcaseDaylight(const D3DXVECTOR3&) {
+    if (!g_pD3DDevice) {
+        return;
+    }
+    D3DLIGHT8 sun;
+    initDirectionalLight(sun);
+    sun.Diffuse = {0.85f, 0.82f, 0.75f, 1.0f};
+    sun.Direction = {0.4f, -0.8f, 0.45f};
+    g_pD3DDevice->SetLight(0, &sun);
+    g_pD3DDevice->SetRenderState(D3DRS_AMBIENT, kAmbientLight);
+    const float far = frameHooks().viewDistance ? frameHooks().viewDistance() : kNoMapViewDistance;
+    g_pD3DDevice->SetRenderState(D3DRS_FOGCOLOR, kDuskBlue);
+    g_pD3DDevice->SetRenderState(D3DRS_FOGSTART, floatBits(far * kFogStart));
+    g_pD3DDevice->SetRenderState(D3DRS_FOGEND, floatBits(far));
 }
 
 } // namespace
@@ -47,13 +102,19 @@ void wireShowcase(FrameHooks& hooks) {
         hooks.startInformationsStatus = [] { return 0; };
     }
     if (!hooks.localPlayer) {
-        hooks.localPlayer = standInPlayer;
+        hooks.localPlayer = localPlayer;
+    }
+    if (!hooks.playerAlive) {
+        hooks.playerAlive = [] { return 1; };
     }
     if (!hooks.skyColor) {
         hooks.skyColor = [] { return kDuskBlue; };
     }
+    if (!hooks.updateWeather) {
+        hooks.updateWeather = showcaseDaylight;
+    }
     if (!hooks.renderPlayers) {
-        hooks.renderPlayers = renderShowcaseCreatures;
+        hooks.renderPlayers = renderPlayers;
         hooks.renderPlayerAttachments = renderShowcaseAttachments;
         hooks.releaseLogicModels = releaseShowcaseCreatureBuffers;
         hooks.recreateLogicModels = recreateShowcaseCreatureBuffers;
@@ -64,4 +125,29 @@ void wireShowcaseStartup(StartupHooks& hooks) {
     if (showcaseEnabled() && !hooks.releasePlayerLogic) {
         hooks.releasePlayerLogic = deleteShowcaseCreatures;
     }
+}
+
+void wireShowcaseInput(InputHooks& hooks) {
+    if (!showcaseEnabled()) {
+        return;
+    }
+    if (!hooks.getPlayerPosition) {
+        hooks.getPlayerPosition = getPlayerPosition;
+    }
+    if (!hooks.playerMayRun) {
+        hooks.playerMayRun = [] { return true; };
+    }
+    if (!hooks.inWorld) {
+        hooks.inWorld = [] { return true; };
+    }
+    if (!hooks.playerStep) {
+        hooks.playerStep = playerStep;
+    }
+}
+
+void showcaseView(float x, float z, float heading) {
+    g_Showcase.player.Place(x, z, heading);
+    g_Showcase.placed = true;
+    const D3DXVECTOR3 feet = g_Showcase.player.GetPosition();
+    emfSetPosition({feet.x, feet.y, feet.z}, 1);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The demo showcase (VR_SHOWCASE=1): shows the world picture before the log-in screens and the player
-// logic exist, through the real frame. It fills only frame hooks that nothing else filled.
+// logic exist, through the real frame. It fills only hooks that nothing else filled.
 
 #include "engine/FrameHooks.h"
+#include "engine/InputStep.h"
 #include "engine/StartupHooks.h"
 
 // The UI pass's answer while the showcase runs: in game, so the frame draws the world.
@@ -11,9 +12,17 @@ constexpr int kShowcaseUIState = 0;
 // True when the environment variable VR_SHOWCASE is "1".
 bool showcaseEnabled();
 // With the showcase on, the start-up stage reads 0 (in the world) until the player logic is wired, a
-// stand-in player at the origin turns slowly for the camera, and the world is cleared to dusk blue.
-// Until the player logic draws the creatures, two races walk and stand before the camera (the creature
-// passes and the logic models' device-loss pair are theirs).
+// stand-in player on the terrain (the map's middle at start) is the camera's subject and draws the
+// selection ring under its feet while T has switched it on, and until the weather is wired the world is
+// cleared to dusk blue and lit by a fixed sun through a dusk-blue fog. Until the player logic draws the
+// creatures, two races walk and stand before the camera (the creature passes and the logic models'
+// device-loss pair are theirs).
 void wireShowcase(FrameHooks& hooks);
 // With the showcase on and no player logic, its creatures are deleted where the logic would be.
 void wireShowcaseStartup(StartupHooks& hooks);
+// With the showcase on, the movement keys walk, run, turn and side-step the stand-in over the terrain,
+// it is always in the world and may run, and T switches its selection ring.
+void wireShowcaseInput(InputHooks& hooks);
+// Puts the stand-in on the ground at (x, z) facing the heading and streams the map there with every
+// texture loaded.
+void showcaseView(float x, float z, float heading);

@@ -37,8 +37,6 @@ namespace {
 
 FrameHooks g_FrameHooks;
 
-// Stand-in far plane while no terrain map gives its view distance.
-constexpr float kNoMapViewDistance = 200.0f;
 constexpr float kNearPlane = 0.5f;
 constexpr char kLoginBackEntry[] = "util_textures\\login_back";
 

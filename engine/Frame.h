@@ -7,6 +7,9 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3dx/d3dx8.h"
 
+// Stand-in far plane and near-shops radius while no terrain map gives its view distance.
+constexpr float kNoMapViewDistance = 200.0f;
+
 extern IDirect3DTexture8* g_pLoginBackTexture;
 extern NearShopList g_NearShops;
 extern D3DXVECTOR3 g_vEyePosition;

@@ -83,7 +83,7 @@ void attachHeldItems(Model& model, CreatureMesh& mesh, CreatureKind kind, int ti
 } // namespace
 
 bool creatureTilt(const Model& model, D3DXMATRIX& tilt) {
-    const D3DXVECTOR3 normal = model.m_vGroundNormal;
+    const D3DXVECTOR3 normal(model.m_vGroundNormal.x, model.m_vGroundNormal.y, model.m_vGroundNormal.z);
     D3DXVECTOR3 up = normal;
     if (model.m_uTilt == 1) {
         const int length = model.m_pMesh != nullptr ? model.m_pMesh->GetAnimationLength(model.m_iAnim) : 0;

@@ -5,7 +5,8 @@
 // classes (MobClient, PlayerClient) fill in the abstract slots.
 //
 // Members are grouped by the rules that own them; each group names its rules. The camera follows a
-// model as a CameraSubject, and steps run on it as an ActionSubject.
+// model as a CameraSubject, steps run on it as an ActionSubject, and the terrain moves it and hurts it
+// as a MovingBody.
 
 #include "engine/Camera.h"
 #include "engine/PtrArray.h"
@@ -21,6 +22,7 @@
 #include "logic/StatRecords.h"
 #include "logic/Thing.h"
 #include "platform/d3dx/d3dx8.h"
+#include "world/MovingBody.h"
 
 #include <cstdint>
 #include <vector>
@@ -76,7 +78,7 @@ struct AttributeExperience {
     StatValue weight;
 };
 
-class Model : public CameraSubject, public ActionSubject, public FxModelView {
+class Model : public CameraSubject, public ActionSubject, public FxModelView, public MovingBody {
 public:
     static constexpr int32_t kLocalPlayerId = 65201;
     static constexpr int kAttributes = 7; // STR, DEX, CON, PER, INT, WIL, CHA
@@ -227,6 +229,14 @@ public:
     D3DXVECTOR3 ModelPosition() const override { return m_vPos; }
     int MarkerPoints(D3DXVECTOR3*, int) const override { return 0; }
     float ActionDelay() const override { return m_fStepTimer; }
+    // MovingBody: the health pool, the resistances of attribute indexes 9 to 18 (the items' field that
+    // the modifiers change), the local flag's bit 0 and the fire effects of the bone effect list.
+    float Health() const override { return m_Health.fCurrent; }
+    void SetHealth(float value) override { m_Health.fCurrent = value; }
+    float HealthRegenRate() const override { return m_Health.Rate(); }
+    float Resistance(int attributeIndex) const override;
+    bool IsLocal() const override { return (m_bLocal & 1) != 0; }
+    int StartFireEffects(uint32_t milliseconds) override;
 
     // Identity and owner.
     int32_t m_iId = 0;    // 65201 for the local player
@@ -255,13 +265,11 @@ public:
     float m_fTurnRate = 0.0f;                  // units of pi radians per second
     float m_fSin = 0.0f;
     float m_fCos = 0.0f;
-    float m_fLookPitch = 0.0f;   // written by the frame from the camera
-    float m_fSpeedFactor = 1.0f; // on the horizontal velocity; the load rule lowers it
-    float m_fFallTime = 0.0f;    // seconds spent falling faster than 4 units per second
-    uint8_t m_bOnGround = 0;     // a floor supports the creature (the collide-and-slide move)
-    D3DXVECTOR3 m_vGroundNormal{0.0f, 1.0f, 0.0f}; // of the floor under the creature (the move writes it)
-    D3DXVECTOR3 m_vRadius{0.8f, 1.0f, 0.8f};       // circle radius, step height, radius
-    D3DXVECTOR3 m_avPosRing[kPosRing] = {};        // positions at the 20 Hz sub-steps (entry 0 the start)
+    float m_fLookPitch = 0.0f;               // written by the frame from the camera
+    float m_fSpeedFactor = 1.0f;             // on the horizontal velocity; the load rule lowers it
+    float m_fFallTime = 0.0f;                // seconds spent falling faster than 4 units per second
+    D3DXVECTOR3 m_vRadius{0.8f, 1.0f, 0.8f}; // circle radius, step height, radius
+    D3DXVECTOR3 m_avPosRing[kPosRing] = {};  // positions at the 20 Hz sub-steps (entry 0 the start)
     double m_dSimTime = 0.0;
     double m_dStepStart = 0.0;
     int32_t m_iRingIndex = 0; // the last sub-step computed

@@ -3,6 +3,7 @@
 #include "emf_tools/EMFErrors.h"
 #include "engine/Log.h"
 #include "world/GameMap.h"
+#include "world/MovingBody.h"
 
 CGameMap* CGameSegment::GameMap() const {
     return dynamic_cast<CGameMap*>(m_pMap);
@@ -39,6 +40,8 @@ int CGameSegment::Load(CMemFile& file) {
 }
 
 void CGameSegment::Unload() {
+    // Faces kept by moving bodies count as gone from now on.
+    countSegmentUnload();
     CGameMap* map = GameMap();
     if (map && map->m_MapBoxes.HasTable() && m_nSegment >= 0) {
         CMapBoxes& grid = map->m_MapBoxes;

@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "platform/sys/CrtRand.h"
 #include "world/GameMap.h"
+#include "world/MapVectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,34 +21,6 @@ constexpr float kFlatFloor = 0.866f;
 constexpr float kSteepWall = 0.05f;
 // A sweep gives up after this long without a hit.
 constexpr double kLongestSweep = 1000.0;
-
-bool finite(const EMFVec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-EMFVec3 add(const EMFVec3& a, const EMFVec3& b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-
-EMFVec3 sub(const EMFVec3& a, const EMFVec3& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-EMFVec3 scale(const EMFVec3& a, float s) {
-    return {a.x * s, a.y * s, a.z * s};
-}
-
-float dot(const EMFVec3& a, const EMFVec3& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-EMFVec3 cross(const EMFVec3& a, const EMFVec3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-float length(const EMFVec3& a) {
-    return std::sqrt(dot(a, a));
-}
 
 int gameRand(const RandomSource& random) {
     return random ? random() : crtRand();
@@ -148,8 +121,10 @@ bool CMapBoxes::HasStackedFloors(const CollisionBox& box) {
     constexpr int kCells = 8;
     const float cellX = std::max(all.maxX - all.minX, 1e-3f) / kCells;
     const float cellZ = std::max(all.maxZ - all.minZ, 1e-3f) / kCells;
+    // Corners that are not finite fall into the first or the last cell.
     auto cellOf = [](float offset, float size) {
-        return std::clamp(static_cast<int>(offset / size), 0, kCells - 1);
+        const float cell = offset / size;
+        return cell > 0.0f ? static_cast<int>(std::min(cell, static_cast<float>(kCells - 1))) : 0;
     };
     // Cell lists in one array: counted first, then filled from each cell's start.
     uint32_t starts[kCells * kCells + 1] = {};

@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+class MovingBody;
+
 // The 15-bit random numbers a drop takes (0 to 32767); the game's generator unless the caller gives one.
 using RandomSource = std::function<int()>;
 
@@ -74,6 +76,17 @@ public:
     // Traces p + v t + (0, g t^2 / 2, 0): a hit sets the time limit and the normal; leaving the grid sets 0.
     void SweepRadius(const EMFVec3& p, const EMFVec3& v, float g, float* timeLimit, float normal[3]);
 
+    // Moves the body from pos by the wanted step delta against the terrain: lifts it onto floors it walks
+    // into, refuses steps of dims[1] (the step height) or more, pushes its circle of radius dims[0] out
+    // of walls so that it slides along them, kills it under a lethal surface, tracks its water state
+    // and applies hazardous ground. outDelta is the step allowed (the new position is pos + outDelta).
+    // 1 when the step was refused or the target lies over no box, else 0.
+    int32_t MoveObject(MovingBody& body, const EMFVec3& pos, const EMFVec3& delta, EMFVec3& outDelta,
+                       const float dims[2]);
+    // Applies every hazard bit of the face to the body: health lost by level and resistance, the
+    // hazard texts, and fire when the body died of heat.
+    void ApplyDangerousFace(MovingBody& body, const CollisionFace& face);
+
     // Whether x lies inside the face seen in the face's projection plane (walls along x: y-z; walls along
     // z: x-y; the rest: x-z), edges widened by -tolerance.
     static bool Inside(const CollisionFace& face, const EMFVec3& x, float tolerance);
@@ -134,6 +147,33 @@ private:
     // limit: walls as a line when nearly vertical, everything else as a quadratic.
     bool SweepBox(const CollisionBox& box, const EMFVec3& start, const EMFVec3& velocity, float acceleration,
                   double& limit, const CollisionFace*& hit, EMFVec3& hitPoint);
+
+    // The working values of one MoveObject call: the working point, its box, the accumulated wall pushes
+    // and the step length limit.
+    struct Move {
+        MovingBody& body;
+        EMFVec3 pos;
+        EMFVec3& outDelta;
+        float radius;
+        float stepHeight;
+        float limit;
+        EMFVec3 point{};
+        const CollisionBox* box = nullptr;
+        double maxX = 0.0, minX = 0.0, maxZ = 0.0, minZ = 0.0;
+    };
+    // The steps of a move: -1 goes on, 0 or 1 is the move's result.
+    static constexpr int kGoOn = -1;
+    int MoveFloors(Move& move, bool secondPass);
+    int ScanFloors(Move& move);
+    void PushFromWalls(Move& move);
+    void PushFromWallX(Move& move, const CollisionFace& wall, float y);
+    void PushFromWallZ(Move& move, const CollisionFace& wall, float y);
+    static void MergePush(double push, double& maximum, double& minimum);
+    int ApplyPushes(Move& move, bool& pushed);
+    int MoveLethal(Move& move);
+    void MoveWater(Move& move);
+    // The box of the working point: kGoOn with move.box set, or the result for no box.
+    int TakeBox(Move& move);
 
     EMFVec3 m_vLastLoad{}; // where the last on-demand load happened
     int m_iFailedSegment = -1;

@@ -3,6 +3,7 @@
 
 #include "engine/ArchiveFile.h"
 #include "tools/demogen/DemoImages.h"
+#include "tools/emfwriter/EMFWriter.h"
 
 #include "ClientProcess.h"
 
@@ -39,6 +40,9 @@ protected:
                                  static_cast<uint32_t>(selection.size())),
                   0);
         ASSERT_TRUE(archive.Finish());
+        // A small terrain map, without which the start-up ends too.
+        fs::create_directories(m_root / "game" / "map");
+        ASSERT_TRUE(emfWriteMap((m_root / "game" / "map" / "kgb.gm").string(), emfGenerateMap(2, 2, 2)));
     }
     void TearDown() override { fs::remove_all(m_root); }
 
@@ -112,7 +116,7 @@ TEST_F(ClientRun, StartsInTheGameDirectoryRunsItsLoopAndEndsOnClose) {
     EXPECT_NE(log.find("Closing world\nClosing direct-x\n"), std::string::npos) << log;
     EXPECT_TRUE(fs::is_directory(m_root / "game" / "screenshots"));
     std::string err = readText(m_root / "stderr.txt");
-    EXPECT_NE(err.find("Found 2 game sub-directories !\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("Found 3 game sub-directories !\n"), std::string::npos) << err;
     EXPECT_NE(err.find("D3DWrapper::initDirect3DDevice:\n"), std::string::npos);
 }
 

@@ -1,13 +1,16 @@
 // The client on the generated demo directory with the showcase on (VR_SHOWCASE=1), headless on the
 // OpenGL back end: after a few seconds of the showcase's first rain, an F4 screenshot holds rain
 // streaks below the horizon (the camera looks down on the stand-in player from above); and its creatures
-// stand in the lower middle of the picture before and after a lost device.
+// stand in the lower middle of the picture before and after a lost device; the terrain is drawn under
+// the stand-in and comes back after a device loss.
 
 #include "engine/JpegImage.h"
 
 #include "ClientProcess.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -20,6 +23,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kShowcaseScript = "frames 150; key F4; frames 5; close";
+// The stand-in on the plain hills south of the map's middle, looking north; a picture before and one
+// after a device loss. The camera settles behind the stand-in before each picture (the pictures are
+// named by the second, so they lie more than a second apart).
+constexpr const char* kTerrainScript =
+    "view 400 200 0; frames 150; key F4; frames 5; lose-device; frames 10; "
+    "regain-device; frames 150; key F4; frames 5; close";
 
 std::string readLogText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -47,14 +56,15 @@ int streakColumns(const std::vector<uint8_t>& rgb, int width, int height, int ru
     return columns;
 }
 
-// Pixels of the picture's lower middle in the creatures' warm colours (skin, leather): red or green
-// clearly above blue, which neither the dusk sky nor the rain has. The rows are stored bottom first.
+// Pixels of the picture's lower middle in the creatures' warm colours (skin, hair, leather): red clearly
+// above blue and not far below green, which neither the dusk sky, the rain nor the grass under them
+// has. The rows are stored bottom first.
 int warmPixels(const std::vector<uint8_t>& rgb, int width, int height) {
     int count = 0;
     for (int y = 0; y < height / 2; ++y) {
         for (int x = width / 4; x < 3 * width / 4; ++x) {
             const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-            count += std::max(p[0], p[1]) > p[2] + 25 ? 1 : 0;
+            count += p[0] > p[2] + 25 && p[0] + 20 >= p[1] ? 1 : 0;
         }
     }
     return count;
@@ -66,6 +76,73 @@ void writeDemo(const fs::path& root) {
     demogen.start(DEMOGEN_PATH, fs::temp_directory_path(), {(root / "game").string(), "--no-mp3"}, {},
                   root / "demogen.out", root / "demogen.err");
     ASSERT_EQ(demogen.wait(std::chrono::seconds(60)), 0) << readLogText(root / "demogen.err");
+}
+
+// The lower half's pixels in the ground's hues (green, brown or grey, not black: blue at most a little
+// stronger than red or green), out of all of them; the dusk-blue background and the rain are not.
+double groundShare(const std::vector<uint8_t>& rgb, int width, int height) {
+    size_t ground = 0;
+    size_t all = 0;
+    // The picture's rows are stored bottom-up: its lower half comes first.
+    for (int y = 0; y < height / 2; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            const int strongest = std::max(p[0], p[1]);
+            ground += strongest > 16 && p[2] <= strongest + 12 ? 1 : 0;
+            ++all;
+        }
+    }
+    return static_cast<double>(ground) / static_cast<double>(all);
+}
+
+// The darkest tenth of each channel over a 32 x 32 block: the ground there, even where raindrops
+// (which only brighten) cross the block.
+std::array<int, 3> blockGround(const std::vector<uint8_t>& rgb, int width, int bx, int by, int block) {
+    std::array<int, 3> ground{};
+    std::vector<uint8_t> values;
+    for (int c = 0; c < 3; ++c) {
+        values.clear();
+        for (int y = by; y < by + block; ++y) {
+            for (int x = bx; x < bx + block; ++x) {
+                values.push_back(rgb[(static_cast<size_t>(y) * width + x) * 3 + c]);
+            }
+        }
+        std::nth_element(values.begin(), values.begin() + values.size() / 10, values.end());
+        ground[c] = values[values.size() / 10];
+    }
+    return ground;
+}
+
+// The share of 32 x 32 blocks of the lower half whose ground colours differ by at most `tolerance` in
+// every channel.
+double sameShare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, int height,
+                 int tolerance) {
+    constexpr int kBlock = 32;
+    size_t same = 0;
+    size_t all = 0;
+    for (int by = 0; by + kBlock <= height / 2; by += kBlock) {
+        for (int bx = 0; bx + kBlock <= width; bx += kBlock) {
+            const std::array<int, 3> first = blockGround(a, width, bx, by, kBlock);
+            const std::array<int, 3> second = blockGround(b, width, bx, by, kBlock);
+            bool close = true;
+            for (int c = 0; c < 3; ++c) {
+                close = close && std::abs(first[c] - second[c]) <= tolerance;
+            }
+            same += close ? 1 : 0;
+            ++all;
+        }
+    }
+    return static_cast<double>(same) / static_cast<double>(all);
+}
+
+std::vector<uint8_t> loadPicture(const fs::path& path, int& width, int& height) {
+    uint8_t* rgb = nullptr;
+    if (!LoadJpegRgb(path.c_str(), &rgb, &width, &height)) {
+        return {};
+    }
+    std::vector<uint8_t> pixels(rgb, rgb + static_cast<size_t>(width) * height * 3);
+    delete[] rgb;
+    return pixels;
 }
 
 } // namespace
@@ -134,5 +211,50 @@ TEST(ShowcaseRun, CreaturesStandBeforeTheCameraThroughADeviceLoss) {
     EXPECT_GT(areas[1], 1000);
     EXPECT_LT(areas[0], 3 * areas[1]);
     EXPECT_LT(areas[1], 3 * areas[0]);
+    fs::remove_all(root);
+}
+
+// The stand-in looks north over the plain hills west of the map's middle; the picture before a device
+// loss and the one after it both show the terrain, and the same terrain.
+TEST(ShowcaseRun, TheTerrainIsDrawnAndComesBackAfterADeviceLoss) {
+    const fs::path root = fs::temp_directory_path() / ("vr_e2e_terrain_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    writeDemo(root);
+    ClientProcess client;
+    client.start(VR_CLIENT_PATH, root / "game", {buildLaunchToken()},
+                 {{"VR_AUTOPILOT", kTerrainScript}, {"VR_SHOWCASE", "1"}}, root / "client.out",
+                 root / "client.err");
+    const int status = client.wait(std::chrono::seconds(120));
+    const std::string err = readText(root / "client.err");
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_NE(err.find(":: info :: map "), std::string::npos) << err;
+    EXPECT_NE(err.find("kgb.gm opened succesfully !\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("HRESULT failed"), std::string::npos) << err;
+    EXPECT_EQ(err.find("board texture"), std::string::npos) << err;
+    const std::string startup = readText(root / "game" / "startup.log");
+    EXPECT_NE(startup.find("Initialization succeeded !!! Ready to play !!!"), std::string::npos) << startup;
+    EXPECT_TRUE(startup.ends_with("Closing world\nClosing direct-x\n")) << startup;
+
+    std::vector<fs::path> shots;
+    for (const auto& entry : fs::directory_iterator(root / "game" / "screenshots")) {
+        shots.push_back(entry.path());
+    }
+    std::sort(shots.begin(), shots.end());
+    ASSERT_EQ(shots.size(), 2u) << err;
+    int width = 0;
+    int height = 0;
+    const std::vector<uint8_t> before = loadPicture(shots[0], width, height);
+    int widthAfter = 0;
+    int heightAfter = 0;
+    const std::vector<uint8_t> after = loadPicture(shots[1], widthAfter, heightAfter);
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(widthAfter, width);
+    ASSERT_EQ(heightAfter, height);
+    EXPECT_GT(groundShare(before, width, height), 0.7);
+    EXPECT_GT(groundShare(after, width, height), 0.7);
+    // The weather's particles move between the two pictures (drops near the camera are wide); the ground
+    // stays.
+    EXPECT_GT(sameShare(before, after, width, height, 12), 0.7);
     fs::remove_all(root);
 }

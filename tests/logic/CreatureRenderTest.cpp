@@ -200,7 +200,7 @@ TEST_F(CreatureRenderTest, TheTiltOntoTheGround) {
     mob.m_iAnim = demo::kAnimIdle;
     mesh.lengths[demo::kAnimIdle] = 1000; // one second
     const float s = std::sqrt(0.5f);
-    mob.m_vGroundNormal = D3DXVECTOR3(s, s, 0.0f);
+    mob.m_vGroundNormal = {s, s, 0.0f};
     D3DXMATRIX tilt;
     const struct {
         uint8_t mode;

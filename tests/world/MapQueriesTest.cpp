@@ -275,15 +275,15 @@ TEST_F(GameMapTest, TheDemoCourtyardIsSolid) {
     ASSERT_NE(Logged([&] { return m_Map.LoadSegment(9 + 7 * 16); }), nullptr) << m_Log;
     EMFVec3 plaza{470.0f, 500.0f, 360.0f};
     EXPECT_EQ(Grid().GroundUnder(plaza, {0.0f, -1.0f, 0.0f}), 1);
-    EXPECT_NEAR(plaza.y, 41.0f, 1e-2f);
+    EXPECT_NEAR(plaza.y, 39.0f, 1e-2f);
     EMFVec3 bridge{465.0f, 500.0f, 384.0f};
     EXPECT_EQ(Grid().GroundUnder(bridge, {0.0f, -1.0f, 0.0f}), 1);
-    EXPECT_NEAR(bridge.y, 44.0f, 1e-2f);
+    EXPECT_NEAR(bridge.y, 41.1f, 1e-2f);
     EXPECT_TRUE(Grid().Box(Grid().getBoxNumber({465.0f, 0.0f, 384.0f}))->flags & BOX_STACKED);
     // The western wall stops a line across it; the gate in the southern wall lets one through.
-    EXPECT_EQ(Grid().TestLine({450.0f + 2.0f, 43.0f, 360.0f}, {450.0f + 8.0f, 43.0f, 360.0f}), 1);
-    EXPECT_EQ(Grid().TestLine({474.0f, 43.0f, 352.0f}, {474.0f, 43.0f, 358.0f}), 0);
-    EXPECT_EQ(Grid().TestLine({462.0f, 43.0f, 352.0f}, {462.0f, 43.0f, 358.0f}), 1);
+    EXPECT_EQ(Grid().TestLine({450.0f + 2.0f, 41.0f, 360.0f}, {450.0f + 8.0f, 41.0f, 360.0f}), 1);
+    EXPECT_EQ(Grid().TestLine({474.0f, 41.0f, 352.0f}, {474.0f, 41.0f, 358.0f}), 0);
+    EXPECT_EQ(Grid().TestLine({462.0f, 41.0f, 352.0f}, {462.0f, 41.0f, 358.0f}), 1);
 }
 
 } // namespace

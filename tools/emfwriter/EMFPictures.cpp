@@ -89,6 +89,19 @@ uint32_t sandTexel(float u, float v) {
     return rgb(218 * shade, 190 * shade, 130 * shade);
 }
 
+uint32_t lavaTexel(float u, float v) {
+    float flow = fractalNoise(u, v, 4, 3, 33);
+    float crust = fractalNoise(u, v, 16, 2, 34);
+    float glow = crust > 0.55f ? 0.35f : 1.0f;
+    return rgb(255 * glow * (0.8f + 0.2f * flow), 140 * glow * flow, 30 * glow * flow);
+}
+
+uint32_t mossTexel(float u, float v) {
+    float patches = fractalNoise(u, v, 8, 3, 35);
+    float shade = 0.6f + 0.4f * patches;
+    return rgb(150 * shade, 170 * shade, 60 * shade);
+}
+
 } // namespace
 
 EMFPicture emfGroundPicture(EMFGround ground, uint32_t size) {
@@ -98,6 +111,10 @@ EMFPicture emfGroundPicture(EMFGround ground, uint32_t size) {
             return grassTexel(u, v);
         case EMFGround::Rock:
             return rockTexel(u, v);
+        case EMFGround::Lava:
+            return lavaTexel(u, v);
+        case EMFGround::Moss:
+            return mossTexel(u, v);
         default:
             return sandTexel(u, v);
         }

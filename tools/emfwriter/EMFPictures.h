@@ -1,7 +1,7 @@
 #pragma once
 // Generated pictures of the terrain map's textures archive: tileable ground made of value noise (grass,
-// rock, sand), a water background, the grey plasma image of the procedural water and the shops' board
-// texture of wall panels, with their TGA and DXT1 DDS encodings.
+// rock, sand, glowing lava, sickly moss), a water background, the grey plasma image of the procedural water
+// and the shops' board texture of wall panels, with their TGA and DXT1 DDS encodings.
 
 #include <cstdint>
 #include <vector>
@@ -12,7 +12,7 @@ struct EMFPicture {
     std::vector<uint32_t> argb; // rows top-down
 };
 
-enum class EMFGround { Grass, Rock, Sand };
+enum class EMFGround { Grass, Rock, Sand, Lava, Moss };
 
 // size x size, seamless when repeated.
 EMFPicture emfGroundPicture(EMFGround ground, uint32_t size);

@@ -129,6 +129,11 @@ void EMFSegmentBuilder::WallZ(float z, float x0, float x1, float y0, float y1, b
 
 void EMFSegmentBuilder::HeightField(int quads, const std::function<float(float, float)>& height,
                                     uint32_t faceFlags) {
+    HeightField(quads, height, [faceFlags](float, float) { return faceFlags; });
+}
+
+void EMFSegmentBuilder::HeightField(int quads, const std::function<float(float, float)>& height,
+                                    const std::function<uint32_t(float, float)>& cellFlags) {
     const float size = static_cast<float>(m_nSegmentSize);
     auto corner = [&](int i, int j) {
         const float x = m_fOriginX + size * static_cast<float>(i) / static_cast<float>(quads);
@@ -143,6 +148,11 @@ void EMFSegmentBuilder::HeightField(int quads, const std::function<float(float, 
         for (int i = 0; i < quads; ++i) {
             const EMFCorner c00 = corner(i, j), c10 = corner(i + 1, j), c01 = corner(i, j + 1),
                             c11 = corner(i + 1, j + 1);
+            const uint32_t faceFlags =
+                cellFlags((c00.position.x + c11.position.x) * 0.5f, (c00.position.z + c11.position.z) * 0.5f);
+            if (faceFlags == 0) {
+                continue;
+            }
             AddFace(c00, c01, c11, faceFlags);
             AddFace(c00, c11, c10, faceFlags);
         }

@@ -57,6 +57,10 @@ public:
     // a pattern, texture coordinates once across the segment (four times for the second set).
     void HeightField(int quads, const std::function<float(float, float)>& height,
                      uint32_t faceFlags = EMF_FACE_SOLID);
+    // The same with the face flags of each cell from cellFlags at the cell's centre; a cell whose flags
+    // are 0 is left out (another batch may hold it).
+    void HeightField(int quads, const std::function<float(float, float)>& height,
+                     const std::function<uint32_t(float, float)>& cellFlags);
     // A collision triangle on three extra points.
     void CollisionTriangle(const EMFVec3& a, const EMFVec3& b, const EMFVec3& c, uint32_t flags);
 

@@ -311,6 +311,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> emfMapPictures() {
         {"terrain\\water", emfEncodeTgaPicture(emfWaterPicture(128), 24)},
         {"terrain\\fence", emfEncodeTgaPicture(emfFencePicture(), 32)},
         {"terrain\\glass", emfEncodeTgaPicture(emfGlassPicture(), 32)},
+        {"terrain\\lava", emfEncodeTgaPicture(emfGroundPicture(EMFGround::Lava, 128), 24)},
+        {"terrain\\moss", emfEncodeTgaPicture(emfGroundPicture(EMFGround::Moss, 128), 24)},
         {"util_textures\\fogmap", emfEncodeTga(16, 16, 0xFF808080)},
         {"hospital_128x128_32", emfEncodeTgaPicture(emfBoardPicture(), 32)},
     };
@@ -339,10 +341,135 @@ bool emfWriteMap(const std::string& basePath, const EMFMapFiles& files) {
 
 namespace {
 
-enum GeneratedTexture : int16_t { kGrass, kRock, kSand, kWater, kFence, kGlass };
+enum GeneratedTexture : int16_t { kGrass, kRock, kSand, kWater, kFence, kGlass, kLava, kMoss };
+
+// Face flags of the hazards and liquids.
+constexpr uint32_t kLethalBit = 0x80000000u;
+constexpr uint32_t kWaterBit = 0x20000000u;
+constexpr uint32_t kHeat1 = 0x10000000u;
+constexpr uint32_t kHeat3 = 0x04000000u;
+constexpr uint32_t kGas2 = 0x01000000u;
 
 float hills(float x, float z) {
     return 40.0f + 12.0f * std::sin(x * 0.013f) * std::cos(z * 0.017f);
+}
+
+bool inside(float x, float z, float x0, float z0, float x1, float z1) {
+    return x >= x0 && x <= x1 && z >= z0 && z <= z1;
+}
+
+// The lowest ground on the border of a rectangle, sampled every unit.
+float lowestOnBorder(float x0, float z0, float x1, float z1) {
+    float lowest = hills(x0, z0);
+    for (float t = 0.0f; t <= 1.0f; t += 1.0f / std::max(x1 - x0, z1 - z0)) {
+        const float x = x0 + t * (x1 - x0);
+        const float z = z0 + t * (z1 - z0);
+        lowest = std::min({lowest, hills(x, z0), hills(x, z1), hills(x0, z), hills(x1, z)});
+    }
+    return lowest;
+}
+
+// A lake of two by two segments from (x0, z0): its bed falls from the surrounding ground at its border
+// to 3 units under the water in its middle, so that its shores are shallow; the water lies just under
+// the lowest ground of the border, solid and marked as water.
+void buildLake(float x0, float z0, int quads, EMFSegmentBuilder& builder) {
+    const float x1 = x0 + 100.0f;
+    const float z1 = z0 + 100.0f;
+    const float water = lowestOnBorder(x0, z0, x1, z1) - 0.5f;
+    builder.BeginBatch(EMFFaceKind::Opaque, kSand, -1, EMF_BATCH_WRAP_FIRST);
+    builder.HeightField(quads, [=](float x, float z) {
+        const float inward = std::min({x - x0, x1 - x, z - z0, z1 - z});
+        const float t = std::clamp(inward / 20.0f, 0.0f, 1.0f);
+        const float bowl = t * t * (3.0f - 2.0f * t);
+        return hills(x, z) + (water - 3.0f - hills(x, z)) * bowl;
+    });
+    builder.BeginBatch(EMFFaceKind::Liquid, kWater, -1, EMF_BATCH_WRAP_FIRST);
+    builder.Floor(builder.OriginX(), builder.OriginZ(), builder.OriginX() + 50.0f, builder.OriginZ() + 50.0f,
+                  water, EMF_FACE_SOLID | kWaterBit);
+}
+
+// A lava pit, its rim hot to the feet, and a patch of gas by the lake.
+void buildHazards(int quads, EMFSegmentBuilder& builder) {
+    const float x0 = builder.OriginX();
+    const float z0 = builder.OriginZ();
+    const float pit[4] = {x0 + 15.0f, z0 + 10.0f, x0 + 30.0f, z0 + 25.0f};
+    const float gas[4] = {x0 + 5.0f, z0 + 35.0f, x0 + 20.0f, z0 + 48.0f};
+    const float lava = lowestOnBorder(pit[0], pit[1], pit[2], pit[3]) - 0.3f;
+    auto ground = [=](float x, float z) {
+        return inside(x, z, pit[0], pit[1], pit[2], pit[3]) ? lava - 1.5f : hills(x, z);
+    };
+    auto inGas = [=](float x, float z) { return inside(x, z, gas[0], gas[1], gas[2], gas[3]); };
+    builder.BeginBatch(EMFFaceKind::Opaque, kGrass, -1, EMF_BATCH_WRAP_FIRST);
+    builder.HeightField(quads, ground, [=](float x, float z) {
+        if (inGas(x, z)) {
+            return 0u;
+        }
+        if (inside(x, z, pit[0], pit[1], pit[2], pit[3])) {
+            return EMF_FACE_SOLID | kHeat3;
+        }
+        return inside(x, z, pit[0] - 5.0f, pit[1] - 5.0f, pit[2] + 5.0f, pit[3] + 5.0f)
+                   ? EMF_FACE_SOLID | kHeat1
+                   : EMF_FACE_SOLID;
+    });
+    builder.BeginBatch(EMFFaceKind::Opaque, kMoss, -1, EMF_BATCH_WRAP_FIRST);
+    builder.HeightField(quads, ground,
+                        [=](float x, float z) { return inGas(x, z) ? EMF_FACE_SOLID | kGas2 : 0u; });
+    builder.BeginBatch(EMFFaceKind::Opaque, kLava, -1, EMF_BATCH_WRAP_FIRST);
+    builder.Floor(pit[0] - 2.5f, pit[1] - 2.5f, pit[2] + 2.5f, pit[3] + 2.5f, lava,
+                  EMF_FACE_SOLID | kLethalBit | kHeat3);
+}
+
+// A walled stone courtyard on a levelled plaza with a gate in the south, a walled stair of six steps of
+// 0.3 and a ramp up to a walled platform in the north-east, and a bridge from the platform west over the
+// plaza.
+void buildCourtyard(int quads, EMFSegmentBuilder& builder) {
+    const float x0 = builder.OriginX();
+    const float z0 = builder.OriginZ();
+    constexpr float kPlaza = 39.0f;
+    constexpr float kPlatform = kPlaza + 2.1f;
+    builder.BeginBatch(EMFFaceKind::Opaque, kGrass, -1, EMF_BATCH_WRAP_FIRST);
+    builder.HeightField(quads, [=](float x, float z) {
+        return inside(x, z, x0 + 5.0f, z0 + 5.0f, x0 + 45.0f, z0 + 45.0f) ? kPlaza - 0.05f : hills(x, z);
+    });
+    builder.BeginBatch(EMFFaceKind::Opaque, kRock, -1, EMF_BATCH_WRAP_FIRST);
+    builder.Floor(x0 + 5.0f, z0 + 5.0f, x0 + 45.0f, z0 + 45.0f, kPlaza);
+    const float bottom = kPlaza - 3.0f;
+    const float top = kPlaza + 4.0f;
+    for (bool outer : {true, false}) {
+        builder.WallX(x0 + 5.0f, z0 + 5.0f, z0 + 45.0f, bottom, top, !outer);
+        builder.WallX(x0 + 45.0f, z0 + 5.0f, z0 + 45.0f, bottom, top, outer);
+        builder.WallZ(z0 + 45.0f, x0 + 5.0f, x0 + 45.0f, bottom, top, outer);
+        builder.WallZ(z0 + 5.0f, x0 + 5.0f, x0 + 20.0f, bottom, top, !outer);
+        builder.WallZ(z0 + 5.0f, x0 + 28.0f, x0 + 45.0f, bottom, top, !outer);
+    }
+    // The stair: each step 0.8 deep and 0.3 high with its riser, the last riser up to the platform.
+    for (int step = 1; step <= 6; ++step) {
+        const float z = z0 + 27.2f + 0.8f * static_cast<float>(step - 1);
+        const float height = kPlaza + 0.3f * static_cast<float>(step);
+        builder.WallZ(z, x0 + 36.0f, x0 + 42.0f, height - 0.3f, height, false);
+        builder.Floor(x0 + 36.0f, z, x0 + 42.0f, z + 0.8f, height);
+    }
+    builder.WallZ(z0 + 32.0f, x0 + 36.0f, x0 + 42.0f, kPlatform - 0.3f, kPlatform, false);
+    for (bool outer : {true, false}) {
+        builder.WallX(x0 + 36.0f, z0 + 27.2f, z0 + 32.0f, kPlaza, kPlatform, !outer);
+        builder.WallX(x0 + 42.0f, z0 + 27.2f, z0 + 32.0f, kPlaza, kPlatform, outer);
+    }
+    builder.Floor(x0 + 32.0f, z0 + 32.0f, x0 + 45.0f, z0 + 45.0f, kPlatform);
+    // The platform's sides, and the ramp down its west side with its own sides.
+    builder.WallZ(z0 + 32.0f, x0 + 32.0f, x0 + 36.0f, kPlaza, kPlatform, false);
+    builder.WallZ(z0 + 32.0f, x0 + 42.0f, x0 + 45.0f, kPlaza, kPlatform, false);
+    builder.WallX(x0 + 32.0f, z0 + 32.0f, z0 + 38.0f, kPlaza, kPlatform, false);
+    builder.WallX(x0 + 32.0f, z0 + 44.0f, z0 + 45.0f, kPlaza, kPlatform, false);
+    builder.RampX(x0 + 22.0f, z0 + 38.0f, x0 + 32.0f, z0 + 44.0f, kPlaza, kPlatform);
+    for (float z : {z0 + 38.0f, z0 + 44.0f}) {
+        const EMFVec3 low{x0 + 22.0f, kPlaza, z};
+        const EMFVec3 high{x0 + 32.0f, kPlatform, z};
+        const EMFVec3 foot{x0 + 32.0f, kPlaza, z};
+        builder.AddTriangle(low, high, foot);
+        builder.AddTriangle(low, foot, high);
+    }
+    // The bridge: from the platform west over the plaza, at platform height.
+    builder.Floor(x0 + 10.0f, z0 + 32.0f, x0 + 32.0f, z0 + 36.0f, kPlatform);
 }
 
 // The segment's ground with the feature that the map's plan puts there, or false for plain ground.
@@ -353,11 +480,11 @@ bool buildFeature(int column, int row, int columns, int rows, int quads, EMFSegm
     const float z0 = builder.OriginZ();
     const bool lake = (column == cx - 3 || column == cx - 2) && (row == cz - 1 || row == cz);
     if (lake) {
-        // A lake: water over the ground, solid and marked as water.
-        builder.BeginBatch(EMFFaceKind::Opaque, kSand, -1, EMF_BATCH_WRAP_FIRST);
-        builder.HeightField(quads, [](float x, float z) { return hills(x, z) - 6.0f; });
-        builder.BeginBatch(EMFFaceKind::Liquid, kWater, -1, EMF_BATCH_WRAP_FIRST);
-        builder.Floor(x0, z0, x0 + 50.0f, z0 + 50.0f, 38.0f, EMF_FACE_SOLID | 0x20000000u);
+        buildLake(static_cast<float>((cx - 3) * 50), static_cast<float>((cz - 1) * 50), quads, builder);
+        return true;
+    }
+    if (column == cx - 1 && row == cz - 1) {
+        buildHazards(quads, builder);
         return true;
     }
     if (column == cx - 1 && row == cz + 1) {
@@ -381,34 +508,7 @@ bool buildFeature(int column, int row, int columns, int rows, int quads, EMFSegm
         return true;
     }
     if (column == cx + 1 && row == cz - 1) {
-        // A stone courtyard: a walled plaza with a gate, a stair and a ramp up to a platform, and a
-        // bridge from the platform over the plaza's path.
-        builder.BeginBatch(EMFFaceKind::Opaque, kGrass, -1, EMF_BATCH_WRAP_FIRST);
-        builder.HeightField(quads, [](float x, float z) { return hills(x, z) - 3.0f; });
-        builder.BeginBatch(EMFFaceKind::Opaque, kRock, -1, EMF_BATCH_WRAP_FIRST);
-        const float plaza = 41.0f;
-        builder.Floor(x0 + 4.0f, z0 + 4.0f, x0 + 46.0f, z0 + 46.0f, plaza);
-        for (bool outer : {true, false}) {
-            // Walls along x and z, both sides, with a gate in the southern wall.
-            builder.WallX(x0 + 4.0f, z0 + 4.0f, z0 + 46.0f, plaza, plaza + 4.0f, !outer);
-            builder.WallX(x0 + 46.0f, z0 + 4.0f, z0 + 46.0f, plaza, plaza + 4.0f, outer);
-            builder.WallZ(z0 + 46.0f, x0 + 4.0f, x0 + 46.0f, plaza, plaza + 4.0f, outer);
-            builder.WallZ(z0 + 4.0f, x0 + 4.0f, x0 + 20.0f, plaza, plaza + 4.0f, !outer);
-            builder.WallZ(z0 + 4.0f, x0 + 28.0f, x0 + 46.0f, plaza, plaza + 4.0f, !outer);
-        }
-        // The platform in the north-east corner, three steps up to it and a ramp down its west side.
-        const float platform = plaza + 2.0f;
-        builder.Floor(x0 + 32.0f, z0 + 32.0f, x0 + 46.0f, z0 + 46.0f, platform);
-        for (int step = 0; step < 3; ++step) {
-            const float z = z0 + 26.0f + 2.0f * static_cast<float>(step);
-            const float top = plaza + 0.5f * static_cast<float>(step + 1);
-            builder.WallZ(z, x0 + 36.0f, x0 + 42.0f, top - 0.5f, top, false);
-            builder.Floor(x0 + 36.0f, z, x0 + 42.0f, z + 2.0f, top);
-        }
-        builder.WallZ(z0 + 32.0f, x0 + 36.0f, x0 + 42.0f, plaza + 1.5f, platform, false);
-        builder.RampX(x0 + 22.0f, z0 + 38.0f, x0 + 32.0f, z0 + 44.0f, plaza, platform);
-        // The bridge: from the platform west over the plaza's path, at platform height.
-        builder.Floor(x0 + 8.0f, z0 + 32.0f, x0 + 22.0f, z0 + 36.0f, platform + 1.0f);
+        buildCourtyard(quads, builder);
         return true;
     }
     if (column == cx + 1 && row == cz) {
@@ -432,8 +532,8 @@ bool buildFeature(int column, int row, int columns, int rows, int quads, EMFSegm
 EMFMapFiles emfGenerateMap(int columns, int rows, int quads) {
     constexpr uint32_t kSegmentSize = 50;
     EMFMapFiles files;
-    files.textureNames = {"terrain\\grass", "terrain\\rock",  "terrain\\sand",
-                          "terrain\\water", "terrain\\fence", "terrain\\glass"};
+    files.textureNames = {"terrain\\grass", "terrain\\rock",  "terrain\\sand", "terrain\\water",
+                          "terrain\\fence", "terrain\\glass", "terrain\\lava", "terrain\\moss"};
     files.header.fExtentX = static_cast<float>(columns * kSegmentSize);
     files.header.fExtentY = 512.0f;
     files.header.fExtentZ = static_cast<float>(rows * kSegmentSize);

@@ -75,8 +75,9 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> emfMapPictures();
 
 // Writes base.gm, base.gt and base.gl (the base path's extension replaced); false when one fails.
 bool emfWriteMap(const std::string& basePath, const EMFMapFiles& files);
-// A rolling map of columns x rows segments of 50 units with six textures, one water record over the
+// A rolling map of columns x rows segments of 50 units with eight textures, one water record over the
 // fourth and one plasma image; rock has a detail texture. Maps of at least 8 x 8 segments also hold,
-// around their middle, a lake of two by two segments, ground in a white batch, a translucent fence in
-// an alpha batch and glass panes among the depth-sorted faces.
+// around their middle, a lake of two by two segments with shallow shores, a lava pit with a hot rim and
+// a gas patch beside it, ground in a white batch, a translucent fence in an alpha batch, glass panes
+// among the depth-sorted faces and a walled courtyard with a stair, a ramp, a platform and a bridge.
 EMFMapFiles emfGenerateMap(int columns, int rows, int quads);

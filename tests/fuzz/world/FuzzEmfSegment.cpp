@@ -1,8 +1,8 @@
 // Decodes arbitrary bytes as a segment entry of a 4 x 4 map with four textures, then loads them as a
 // game segment of a game map on the null back end (vertex buffer, raised faces, grid, sorted faces,
 // collision filing, the quadrants entering the collision grid), runs a fixed set of collision queries
-// over it and unloads it: every outcome must be a clean result code, never a read outside the entry,
-// and the texture references must balance.
+// and a short walk over it and unloads it: every outcome must be a clean result code, never a read outside
+// the entry, and the texture references must balance.
 
 #include "emf_tools/EMFMap.h"
 #include "emf_tools/EMFSegment.h"
@@ -10,6 +10,7 @@
 #include "engine/MemFile.h"
 #include "platform/d3d8/d3d8.h"
 #include "tests/platform/d3d8/TestPresentParams.h"
+#include "tests/world/FakeBody.h"
 #include "world/GameMap.h"
 #include "world/GameSegment.h"
 
@@ -77,6 +78,15 @@ void runQueries(CMapBoxes& grid, int number) {
     float limit = 20.0f;
     float hitNormal[3] = {};
     grid.SweepRadius({x0 + 48.0f, 30.0f, z0 + 1.0f}, {-6.0f, 0.0f, 5.0f}, -9.8f, &limit, hitNormal);
+    // A body walking a few steps across the segment, with its water state, lifts and pushes.
+    FakeBody body;
+    const float dims[2] = {0.5f, 0.5f};
+    EMFVec3 pos{x0 + 10.0f, 30.0f, z0 + 10.0f};
+    for (int step = 0; step < 8; ++step) {
+        EMFVec3 out{};
+        grid.MoveObject(body, pos, {0.45f, -0.3f, 0.35f}, out, dims);
+        pos = {pos.x + out.x, pos.y + out.y, pos.z + out.z};
+    }
 }
 
 void loadGameSegment(const uint8_t* data, size_t size, int number) {

@@ -1,0 +1,203 @@
+// The client's world frame on the null back end (its CPU side): the demo map opened and linked through
+// the start-up hooks, the showcase's stand-in at a fixed place and heading with every texture loaded,
+// and renderFrame drawing the terrain, against a plain loop that draws the same vertex buffers, ranges
+// and textures that one frame's call log lists (the same stream, texture and transform calls under one
+// fixed state, begin, end and Present).
+
+#include "bench/BenchDevice.h"
+#include "client/MapWiring.h"
+#include "client/Showcase.h"
+#include "emf_tools/EMFErrors.h"
+#include "emf_tools/EMFRenderSegment.h"
+#include "emf_tools/EMFRenderTexture.h"
+#include "engine/DefaultStateBlock.h"
+#include "engine/EngineGlobals.h"
+#include "engine/Frame.h"
+#include "platform/d3d8/D3D8NullBackend.h"
+#include "tools/emfwriter/EMFWriter.h"
+#include "world/EmfInterface.h"
+#include "world/GameMap.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFrames = 100;
+constexpr int kRounds = 3;
+// The demo's map: 16 x 16 segments of 10 quads a side.
+constexpr int kMapSegments = 16;
+constexpr int kMapQuads = 10;
+
+// One draw of the frame's log, with the device objects it used.
+struct Draw {
+    IDirect3DVertexBuffer8* buffer;
+    UINT stride;
+    DWORD fvf;
+    D3DPRIMITIVETYPE type;
+    UINT startVertex;
+    UINT primitives;
+    IDirect3DTexture8* textures[2];
+    D3DMATRIX world, view, projection;
+};
+
+// The map's vertex buffers and textures by their back-end handles.
+struct MapObjects {
+    std::map<D3D8Handle, IDirect3DVertexBuffer8*> buffers;
+    std::map<D3D8Handle, IDirect3DTexture8*> textures;
+};
+
+MapObjects mapObjects(const CGameMap& map) {
+    MapObjects objects;
+    for (CEMFSegment* segment : map.m_LoadedSegments) {
+        if (auto* render = dynamic_cast<CEMFRenderSegment*>(segment); render && render->m_pVertexBuffer) {
+            objects.buffers[render->m_pVertexBuffer->backendBuffer()] = render->m_pVertexBuffer;
+        }
+    }
+    for (int i = 0; i < map.TextureCount(); ++i) {
+        if (IDirect3DTexture8* texture = map.RenderTexture(i)->m_pTexture) {
+            objects.textures[texture->backendTexture()] = texture;
+        }
+    }
+    return objects;
+}
+
+IDirect3DTexture8* textureOf(const MapObjects& objects, D3D8Handle handle) {
+    const auto found = objects.textures.find(handle);
+    return found == objects.textures.end() ? nullptr : found->second;
+}
+
+// The draws of one logged frame whose vertex buffer belongs to the map; the others are counted.
+std::vector<Draw> loggedDraws(D3D8NullBackend& backend, const MapObjects& objects, size_t& skipped) {
+    std::vector<Draw> draws;
+    skipped = 0;
+    for (const D3D8NullCall* call : backend.callsOf(D3D8NullCall::Kind::Draw)) {
+        const auto buffer = objects.buffers.find(call->handle);
+        if (call->fromUserMemory || call->indexed || buffer == objects.buffers.end() || call->stride == 0) {
+            ++skipped;
+            continue;
+        }
+        Draw draw{buffer->second,
+                  call->stride,
+                  call->fvf,
+                  call->type,
+                  call->vertexOffset / call->stride,
+                  call->primitiveCount,
+                  {textureOf(objects, call->state.textures[0].texture),
+                   textureOf(objects, call->state.textures[1].texture)},
+                  call->state.transforms[D3DTS_WORLD],
+                  call->state.transforms[D3DTS_VIEW],
+                  call->state.transforms[D3DTS_PROJECTION]};
+        draws.push_back(draw);
+    }
+    return draws;
+}
+
+double secondsOf(void (*frame)(), int frames) {
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < frames; ++i) {
+        frame();
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::vector<Draw> g_Draws;
+
+void worldFrame() {
+    renderFrame();
+}
+
+void plainFrame() {
+    IDirect3DDevice8* device = g_D3DWrapper.m_pDevice;
+    device->BeginScene();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF2A3A5C, 1.0f, 0);
+    for (const Draw& draw : g_Draws) {
+        device->SetTransform(D3DTS_WORLD, &draw.world);
+        device->SetTransform(D3DTS_VIEW, &draw.view);
+        device->SetTransform(D3DTS_PROJECTION, &draw.projection);
+        device->SetTexture(0, draw.textures[0]);
+        device->SetTexture(1, draw.textures[1]);
+        device->SetStreamSource(0, draw.buffer, draw.stride);
+        device->SetVertexShader(draw.fvf);
+        device->DrawPrimitive(draw.type, draw.startVertex, draw.primitives);
+    }
+    device->EndScene();
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+int main() {
+    setenv("VR_SHOWCASE", "1", 1);
+    const fs::path dir = fs::temp_directory_path() / ("vr_bench_world_frame_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string base = (dir / "kgb.gm").string();
+    if (!emfWriteMap(base, emfGenerateMap(kMapSegments, kMapSegments, kMapQuads))) {
+        std::fprintf(stderr, "bench_world_frame_null: cannot write the map\n");
+        return 1;
+    }
+    IDirect3DDevice8* device = openBenchDevice("benchworldframe", "null");
+    if (!device) {
+        return 1;
+    }
+    g_pD3DDevice = device;
+    g_iUIState = 0;
+    StartupHooks startup;
+    wireMapStartup(startup);
+    if (startup.openMap(base.c_str()) != EMF_OK) {
+        std::fprintf(stderr, "bench_world_frame_null: cannot open the map\n");
+        return 1;
+    }
+    startup.linkMapBoxes();
+    FrameHooks frame;
+    wireMapFrame(frame);
+    wireShowcase(frame);
+    setFrameHooks(frame);
+    InputHooks input;
+    wireMapInput(input);
+    wireShowcaseInput(input);
+    setInputHooks(input);
+    showcaseView(400.0f, 200.0f, 0.0f);
+
+    // Settle the camera, then log one frame.
+    secondsOf(worldFrame, 30);
+    auto& backend = static_cast<D3D8NullBackend&>(device->backend());
+    backend.clearLog();
+    backend.setLogging(true);
+    worldFrame();
+    size_t skipped = 0;
+    g_Draws = loggedDraws(backend, mapObjects(*g_pGameMap), skipped);
+    backend.setLogging(false);
+    backend.clearLog();
+
+    double world = 1e30;
+    double plain = 1e30;
+    for (int round = 0; round < kRounds; ++round) {
+        world = std::min(world, secondsOf(worldFrame, kFrames));
+        plain = std::min(plain, secondsOf(plainFrame, kFrames));
+    }
+    std::printf("world frame: %zu terrain draws (%zu other draws not replayed), %.3f ms a frame; plain "
+                "draws %.3f ms a frame\n",
+                g_Draws.size(), skipped, world * 1000.0 / kFrames, plain * 1000.0 / kFrames);
+    std::printf("RATIO world_frame_null_vs_plain_draws %.2f target <= 2.0\n", world / plain);
+
+    emfCloseMap();
+    setFrameHooks(FrameHooks{});
+    setInputHooks(InputHooks{});
+    releaseDefaultStateBlock();
+    g_pD3DDevice = nullptr;
+    closeBenchDevice();
+    fs::remove_all(dir);
+    return g_Draws.empty() ? 1 : 0;
+}

@@ -1,0 +1,164 @@
+#include "client/MapWiring.h"
+
+#include "engine/Camera.h"
+#include "engine/Frame.h"
+#include "fx/FxTerrainHooks.h"
+#include "world/EmfInterface.h"
+#include "world/GameMap.h"
+#include "world/MapVectors.h"
+
+namespace {
+
+// The camera's collision against the game map's collision faces.
+class MapCameraCollision : public CameraCollision {
+public:
+    bool TestLine(const D3DXVECTOR3& from, const D3DXVECTOR3& to) override {
+        return g_pGameMap && g_pGameMap->m_MapBoxes.TestLine(toMap(from), toMap(to)) != 0;
+    }
+};
+
+MapCameraCollision g_CameraCollision;
+// Set once the grid has been linked.
+CameraCollision* g_pCameraCollision = nullptr;
+
+int openMap(const char* path) {
+    return emfOpenMap(path);
+}
+
+void closeMap() {
+    emfCloseMap();
+}
+
+CArchiveFile* mapTextureArchive() {
+    return g_pGameMap ? &g_pGameMap->m_TexturesArchive : nullptr;
+}
+
+uint32_t groundUnder(D3DXVECTOR3* point, const D3DXVECTOR3& direction) {
+    if (!g_pGameMap) {
+        return 0;
+    }
+    EMFVec3 p = toMap(*point);
+    const uint32_t flags = static_cast<uint32_t>(g_pGameMap->m_MapBoxes.GroundUnder(p, toMap(direction)));
+    point->y = p.y;
+    return flags;
+}
+
+IDirect3DVertexBuffer8* buildDecal(const D3DXVECTOR3& centre, float radius, D3DCOLOR colour) {
+    return emfBuildDecal(toMap(centre), radius, colour);
+}
+
+// The grid goes to every holder that exists: the camera collision and the effects' terrain queries.
+void linkMapBoxes() {
+    if (!g_pGameMap) {
+        return;
+    }
+    g_pCameraCollision = &g_CameraCollision;
+    FxTerrainHooks terrain = fxTerrainHooks();
+    terrain.groundUnder = groundUnder;
+    terrain.buildDecal = buildDecal;
+    terrain.renderBlobShadow = emfRenderBlobShadow;
+    setFxTerrainHooks(terrain);
+}
+
+CameraCollision* cameraCollision() {
+    return g_pGameMap ? g_pCameraCollision : nullptr;
+}
+
+void setMapPosition(const D3DXVECTOR3& position) {
+    if (g_pGameMap) {
+        g_pGameMap->SetPosition(toMap(position));
+    }
+}
+
+void loadAllCachedTextures() {
+    if (g_pGameMap) {
+        g_pGameMap->LoadAllCachedTextures();
+    }
+}
+
+void loadNextCachedTexture() {
+    if (g_pGameMap) {
+        g_pGameMap->LoadNextCachedTexture();
+    }
+}
+
+float viewDistance() {
+    return g_pGameMap ? g_pGameMap->m_fViewDistance : kNoMapViewDistance;
+}
+
+void collectVisibleTerrain(const CFrustum& frustum, const D3DXVECTOR3& viewer) {
+    if (g_pGameMap) {
+        g_pGameMap->CollectVisible(frustum, toMap(viewer));
+    }
+}
+
+void renderTerrainOpaque() {
+    if (g_pGameMap) {
+        g_pGameMap->RenderOpaque();
+    }
+}
+
+void renderTerrainAlpha() {
+    if (g_pGameMap) {
+        g_pGameMap->RenderAlpha();
+    }
+}
+
+void renderTerrainLiquids() {
+    if (g_pGameMap) {
+        g_pGameMap->RenderLiquids();
+    }
+}
+
+void renderSortFaces(const D3DXVECTOR3& eye) {
+    if (g_pGameMap) {
+        g_pGameMap->RenderSortFaces(toMap(eye));
+    }
+}
+
+void clearTextureMarks() {
+    if (g_pGameMap) {
+        g_pGameMap->ClearTextureMarks();
+    }
+}
+
+void releaseTerrainDeviceObjects() {
+    if (g_pGameMap) {
+        g_pGameMap->ReleaseDeviceObjects();
+    }
+}
+
+void initTerrainDeviceObjects() {
+    if (g_pGameMap) {
+        g_pGameMap->InitDeviceObjects();
+    }
+}
+
+} // namespace
+
+void wireMapStartup(StartupHooks& hooks) {
+    hooks.openMap = openMap;
+    hooks.closeMap = closeMap;
+    hooks.mapTextureArchive = mapTextureArchive;
+    hooks.linkMapBoxes = linkMapBoxes;
+}
+
+void wireMapFrame(FrameHooks& hooks) {
+    hooks.cameraCollision = cameraCollision;
+    hooks.viewDistance = viewDistance;
+    hooks.collectVisibleTerrain = collectVisibleTerrain;
+    hooks.setTerrainLightValue = emfSetLightValue;
+    hooks.renderTerrainOpaque = renderTerrainOpaque;
+    hooks.renderTerrainAlpha = renderTerrainAlpha;
+    hooks.renderTerrainLiquids = renderTerrainLiquids;
+    hooks.renderSortFaces = renderSortFaces;
+    hooks.clearTextureMarks = clearTextureMarks;
+    hooks.releaseTerrainDeviceObjects = releaseTerrainDeviceObjects;
+    hooks.initTerrainDeviceObjects = initTerrainDeviceObjects;
+}
+
+void wireMapInput(InputHooks& hooks) {
+    hooks.setMapPosition = setMapPosition;
+    hooks.loadAllCachedTextures = loadAllCachedTextures;
+    hooks.loadNextCachedTexture = loadNextCachedTexture;
+}
