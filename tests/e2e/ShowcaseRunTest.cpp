@@ -24,11 +24,11 @@ namespace {
 
 constexpr const char* kShowcaseScript = "frames 150; key F4; frames 5; close";
 // The stand-in on the plain hills south of the map's middle, looking north; a picture before and one
-// after a device loss. The camera settles behind the stand-in before each picture (the pictures are
-// named by the second, so they lie more than a second apart).
+// after a device loss. The camera settles behind the stand-in before each picture, and the pictures,
+// named by the second, lie more than a second apart.
 constexpr const char* kTerrainScript =
     "view 400 200 0; frames 150; key F4; frames 5; lose-device; frames 10; "
-    "regain-device; frames 150; key F4; frames 5; close";
+    "regain-device; frames 150; wait 1100; key F4; frames 5; close";
 
 std::string readLogText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
