@@ -226,13 +226,13 @@ TEST(ShowcaseRun, TheTerrainIsDrawnAndComesBackAfterADeviceLoss) {
                  {{"VR_AUTOPILOT", kTerrainScript}, {"VR_SHOWCASE", "1"}}, root / "client.out",
                  root / "client.err");
     const int status = client.wait(std::chrono::seconds(120));
-    const std::string err = readText(root / "client.err");
+    const std::string err = readLogText(root / "client.err");
     EXPECT_EQ(status, 1) << err;
     EXPECT_NE(err.find(":: info :: map "), std::string::npos) << err;
     EXPECT_NE(err.find("kgb.gm opened succesfully !\n"), std::string::npos) << err;
     EXPECT_EQ(err.find("HRESULT failed"), std::string::npos) << err;
     EXPECT_EQ(err.find("board texture"), std::string::npos) << err;
-    const std::string startup = readText(root / "game" / "startup.log");
+    const std::string startup = readLogText(root / "game" / "startup.log");
     EXPECT_NE(startup.find("Initialization succeeded !!! Ready to play !!!"), std::string::npos) << startup;
     EXPECT_TRUE(startup.ends_with("Closing world\nClosing direct-x\n")) << startup;
 
