@@ -23,14 +23,14 @@ constexpr D3DCOLOR kAmbientLight = 0xFF505058;
 // The fog begins at this share of the view distance.
 constexpr float kFogStart = 0.5f;
 
-struct ShowcaseState {
+struct StandInState {
     ShowcasePlayer player;
     // The stand-in stands on the map once one is open.
     bool placed = false;
     bool ring = false;
 };
 
-ShowcaseState g_Showcase;
+StandInState g_Showcase;
 
 ShowcasePlayer& standIn() {
     if (!g_Showcase.placed && g_pGameMap) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr float kTolerance = -0.0001f;
+constexpr float kMoveTolerance = -0.0001f;
 // The wall slices above the feet: 0.4 + 0.3 k^2 for k = 0, 1, 2.
 constexpr float kSliceHeights[3] = {0.4f, 0.7f, 1.6f};
 constexpr double kPenetrationFactor = 1.05;
@@ -159,7 +159,7 @@ int CMapBoxes::MoveFloors(Move& move, bool secondPass) {
     if (!ground) {
         return ScanFloors(move);
     }
-    if (!Inside(*ground, move.point, kTolerance)) {
+    if (!Inside(*ground, move.point, kMoveTolerance)) {
         body.m_pGroundFace = nullptr;
         return ScanFloors(move);
     }
@@ -193,7 +193,7 @@ int CMapBoxes::ScanFloors(Move& move) {
             continue;
         }
         const float dy = planeY(floor, move.point.x, move.point.z) - move.point.y;
-        if (!(dy > 0.0f) || !Inside(floor, move.point, kTolerance)) {
+        if (!(dy > 0.0f) || !Inside(floor, move.point, kMoveTolerance)) {
             continue;
         }
         if (dy < h) {
@@ -249,8 +249,8 @@ void CMapBoxes::PushFromWallX(Move& move, const CollisionFace& wall, float y) {
         return;
     }
     float crossing = 0.0f;
-    const bool touched = Inside(wall, {0.0f, y, static_cast<float>(z1)}, kTolerance) ||
-                         Inside(wall, {0.0f, y, static_cast<float>(z2)}, kTolerance) ||
+    const bool touched = Inside(wall, {0.0f, y, static_cast<float>(z1)}, kMoveTolerance) ||
+                         Inside(wall, {0.0f, y, static_cast<float>(z2)}, kMoveTolerance) ||
                          (edgeCrossing(
                               wall, y, [](const EMFVec3& p) { return p.z; }, crossing) &&
                           crossing > z2 && crossing < z1);
@@ -277,8 +277,8 @@ void CMapBoxes::PushFromWallZ(Move& move, const CollisionFace& wall, float y) {
         return;
     }
     float crossing = 0.0f;
-    const bool touched = Inside(wall, {static_cast<float>(x1), y, 0.0f}, kTolerance) ||
-                         Inside(wall, {static_cast<float>(x2), y, 0.0f}, kTolerance) ||
+    const bool touched = Inside(wall, {static_cast<float>(x1), y, 0.0f}, kMoveTolerance) ||
+                         Inside(wall, {static_cast<float>(x2), y, 0.0f}, kMoveTolerance) ||
                          (edgeCrossing(
                               wall, y, [](const EMFVec3& p) { return p.x; }, crossing) &&
                           crossing > x2 && crossing < x1);
@@ -337,7 +337,7 @@ int CMapBoxes::MoveLethal(Move& move) {
     for (uint32_t i = box.endFloor; i < box.endLethal; ++i) {
         const CollisionFace& face = *box.Sorted()[i];
         const float dy = planeY(face, move.point.x, move.point.z) - move.point.y;
-        if (!(dy > 0.0f) || dy >= 2.0f * h || !Inside(face, move.point, kTolerance)) {
+        if (!(dy > 0.0f) || dy >= 2.0f * h || !Inside(face, move.point, kMoveTolerance)) {
             continue;
         }
         move.point = move.pos;
@@ -369,7 +369,7 @@ void CMapBoxes::MoveWater(Move& move) {
     for (uint32_t i = box.endTraceOnly; i < box.total; ++i) {
         const CollisionFace& face = *box.Sorted()[i];
         const float dy = planeY(face, move.point.x, move.point.z) - move.pos.y;
-        if (!(dy > 0.0f) || dy >= 2.0f * h || !Inside(face, move.point, kTolerance)) {
+        if (!(dy > 0.0f) || dy >= 2.0f * h || !Inside(face, move.point, kMoveTolerance)) {
             continue;
         }
         body.m_cWaterState = dy < h ? 1 : 2;
