@@ -351,5 +351,7 @@ void deleteShowcaseCreatures() {
         g_Creatures.walker.model->DetachFromWeaponBoneI();
     }
     deleteSoundOwner(&g_Creatures.owner);
+    // The sound manager closes first at shut-down and forgets its owners without freeing them.
+    delete g_Creatures.owner;
     g_Creatures = ShowcaseCreatures{};
 }
