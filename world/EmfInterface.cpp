@@ -7,6 +7,7 @@
 #include "engine/EngineGlobals.h"
 #include "engine/Log.h"
 #include "engine/MemFile.h"
+#include "world/Atmospherics.h"
 #include "world/GameMap.h"
 
 #include <algorithm>
@@ -96,6 +97,7 @@ void emfSetViewDistance(float view, float detail) {
     g_pGameMap->m_fViewDistance = view;
     g_pGameMap->m_fDetailDistance = detail;
     g_pGameMap->CEMFMap::Restream();
+    g_Atmospherics.weather.SetFogLimits(view, detail);
 }
 
 IDirect3DVertexBuffer8* emfBuildDecal(const EMFVec3& centre, float radius, D3DCOLOR colour) {

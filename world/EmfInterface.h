@@ -34,7 +34,8 @@ D3DCOLOR emfGetLightValue();
 // Loads "util_textures\fogmap" of the map's textures archive into the file; a missing entry is
 // logged. True in both cases.
 bool emfLoadFogmapTexture(CMemFile& file);
-// The map's view and detail distances, then a re-stream (nothing before the first position).
+// The map's view and detail distances, then a re-stream (nothing before the first position), then the
+// weather's fog limits.
 void emfSetViewDistance(float view, float detail);
 // A decal of the ground around the centre in a vertex buffer that the caller owns, or null.
 IDirect3DVertexBuffer8* emfBuildDecal(const EMFVec3& centre, float radius, D3DCOLOR colour);

@@ -10,6 +10,7 @@
 #include "engine/EngineGlobals.h"
 #include "engine/MemFile.h"
 #include "tests/emf_tools/EMFRenderTestDevice.h"
+#include "world/Atmospherics.h"
 #include "world/GameMap.h"
 
 #include <cmath>
@@ -110,6 +111,27 @@ TEST_F(EmfInterfaceTest, TheViewDistanceBeforeAnyPositionLoadsNothing) {
     EXPECT_EQ(g_pGameMap->m_fViewDistance, 130.0f);
     EXPECT_EQ(g_pGameMap->m_fDetailDistance, 100.0f);
     EXPECT_TRUE(g_pGameMap->m_LoadedSegments.empty());
+}
+
+TEST_F(EmfInterfaceTest, TheViewDistanceSetsTheWeathersFogLimits) {
+    const FogLimits before = g_Atmospherics.weather.fogLimits;
+    emfSetViewDistance(250.0f, 200.0f); // no map: nothing
+    EXPECT_EQ(g_Atmospherics.weather.fogLimits.endAt255, before.endAt255);
+    const std::string path = WriteMap();
+    ASSERT_EQ(Logged([&] { return emfOpenMap(path.c_str()); }), EMF_OK) << m_Log;
+    struct Case {
+        int level;
+        float startAt0, startAt255, endAt0, endAt255;
+    };
+    for (const Case c : {Case{0, 42.0f, 63.0f, 60.0f, 90.0f}, Case{4, 133.0f, 168.0f, 190.0f, 240.0f}}) {
+        emfApplyViewDistanceLevel(c.level);
+        const FogLimits& limits = g_Atmospherics.weather.fogLimits;
+        EXPECT_FLOAT_EQ(limits.startAt0, c.startAt0);
+        EXPECT_FLOAT_EQ(limits.startAt255, c.startAt255);
+        EXPECT_FLOAT_EQ(limits.endAt0, c.endAt0);
+        EXPECT_FLOAT_EQ(limits.endAt255, c.endAt255);
+    }
+    g_Atmospherics.weather.fogLimits = before;
 }
 
 TEST_F(EmfInterfaceTest, APositionStreamsTheMapAndLoadsEveryTexture) {
