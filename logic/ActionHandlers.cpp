@@ -3,7 +3,9 @@
 #include "engine/Log.h"
 #include "logic/Action.h"
 #include "logic/HolderActions.h"
+#include "logic/MeleeHandlers.h"
 #include "logic/MovementHandlers.h"
+#include "logic/SpellHandlers.h"
 #include "logic/StanceHandlers.h"
 #include "logic/TradeActions.h"
 
@@ -120,10 +122,6 @@ void setActionHandler(int32_t index, ActionHandler handler) {
     }
 }
 
-void RegisterRangedHandlers() {
-    g_pfnActionHandlers[456] = NoAction;
-}
-
 void RegisterActionHandlers() {
     for (ActionHandler& entry : g_pfnActionHandlers) {
         entry = nullptr;
@@ -132,6 +130,8 @@ void RegisterActionHandlers() {
     registerHolderHandlers();
     RegisterMovementHandlers();
     RegisterStanceHandlers();
+    RegisterMeleeHandlers();
+    RegisterSpellHandlers();
     registerTradeHandlers();
     RegisterRangedHandlers();
     applyRegistrations();

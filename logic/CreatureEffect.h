@@ -6,6 +6,8 @@
 #include "engine/PtrArray.h"
 #include "platform/d3dx/d3dx8.h"
 
+#include <cstdint>
+
 class CreatureEffect {
 public:
     // Categories.
@@ -28,6 +30,8 @@ public:
     virtual int State() const = 0;
     // Starts a run-out effect again.
     virtual void Restart() = 0;
+    // The ARGB colour of every trail emitter of a trail effect (the melee blows colour weapon trails).
+    virtual void SetTrailColor(uint32_t colour) = 0;
     // Moves the effect with its mesh: placed by the matrix of the bone it hangs on (null: the effect's
     // own bone on the creature) at the mesh's animation time in milliseconds.
     virtual void Update(const D3DXMATRIX* placement, int milliseconds) = 0;

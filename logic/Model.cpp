@@ -141,6 +141,12 @@ Model::~Model() {
     m_TimedEffects.ClearAndDelete();
 }
 
+void Model::ClearHitRecords() {
+    for (WeaponHitRecord& record : m_aHitRecords) {
+        record.Clear();
+    }
+}
+
 // The sentinels of the thing maps: things of preset 16, the empty item. Without a preset cache the maps
 // keep no sentinel and a failed find gives null.
 void Model::SetThingSentinels() {

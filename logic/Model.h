@@ -68,6 +68,28 @@ struct HeldItem {
     int32_t aiValues[4] = {};
     uint8_t bRestart = 0;
     PtrArray<CreatureEffect>* pEffects = nullptr;
+    uint8_t bTrailMark = 0; // a melee blow coloured the list's weapon trails
+};
+
+// A weapon hit record: armed by a melee attack for the model's collision test while the blow runs. It
+// keeps its own instance of the hit step (with the attack's skill), the weapon's two values (the held
+// thing's, or the race's defaults), a counter and the attack's instance that armed it (null: disarmed).
+struct WeaponHitRecord {
+    static constexpr int32_t kArmedCounter = 32;
+
+    ActionInstance hit{nullptr, nullptr};
+    float afWeaponValues[2] = {1.0f, 1.0f};
+    int32_t iCounter = 0;
+    ActionInstance* pArming = nullptr;
+
+    bool Armed() const { return pArming != nullptr; }
+    void Clear() {
+        hit.m_iStepId = 0;
+        hit.m_pStep = nullptr;
+        hit.m_pSkill = nullptr;
+        iCounter = 0;
+        pArming = nullptr;
+    }
 };
 
 // The experience of one attribute: gained, left to its next level and the weight that steers how much
@@ -94,6 +116,7 @@ public:
     static constexpr int kHeldBoneII = 0; // the item in hand slot 11
     static constexpr int kHeldBoneI = 1;  // the item in hand slot 10
     static constexpr int kHeldTwoHanded = 2;
+    static constexpr int kHitRecords = 3; // armed from the things in hand slots 11, 10 and 9
     // The resistances and protections, in the order of their attribute indexes 9 to 18.
     enum Resistance {
         kFireResistance,
@@ -157,6 +180,14 @@ public:
     void ApplySkillLevel(int32_t skillId, int32_t level);
     // The model's skill of that id, or null.
     ModelSkill* FindSkill(int32_t skillId) const;
+    // The race's coefficient pair (pairs 24 and 25 are the default weapon values); {1, 1} without a race.
+    struct Coefficients {
+        float base;
+        float factor;
+    };
+    Coefficients RaceCoefficients(int pair) const;
+    // Disarms the three weapon hit records.
+    void ClearHitRecords();
     // Takes a revoked instance off the newly granted steps.
     void ForgetNewStep(const ActionInstance* instance);
     // Deletes the model's action instance of that step id (never the default instance); false when it
@@ -303,6 +334,7 @@ public:
     float m_fHitTimer = 0.0f;
     int32_t m_iTargetId = 0;                    // 0 none
     D3DXVECTOR3 m_vTargetDir{0.0f, 0.0f, 0.0f}; // unit vector to the target
+    WeaponHitRecord m_aHitRecords[kHitRecords];
     // The request slot: handlers leave a request here and the player logic sends it until an answer
     // clears the pending flag.
     int32_t m_iCommandCounter = 0;
@@ -437,12 +469,6 @@ private:
     void ExpireTimedEffects(double now);
     void SetThingSentinels();
     void DeleteThings();
-    struct Coefficients {
-        float base;
-        float factor;
-    };
-    // The race's coefficient pair; {1, 1} without a race.
-    Coefficients RaceCoefficients(int pair) const;
     // A derived value without a sound result keeps its previous value; logged once per model and value
     // (the value numbered by its formula's coefficient pair).
     void NoteUnsound(int value);

@@ -52,10 +52,6 @@ Model& modelOf(ActionSubject* subject) {
     return *subject->AsModel();
 }
 
-double worldTime(const Model& model) {
-    return model.m_pOwner != nullptr ? model.m_pOwner->m_dGameTime : 0.0;
-}
-
 ActionInstance* instanceOf(Model& model, int32_t stepId) {
     return model.m_Steps.Find(stepId);
 }
@@ -420,12 +416,6 @@ int TurnToFaceAction(ActionSubject* subject, ActionStep* step, int32_t* params, 
     model.m_fTurnRate = angle * kFaceTurn;
     model.m_iQueuedStep = step->m_iStepId;
     return 0;
-}
-
-float groundDistance(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
-    const float dx = b.x - a.x;
-    const float dz = b.z - a.z;
-    return std::sqrt(dx * dx + dz * dz);
 }
 
 // Walks on towards the target at run speed, slowing down to the target's pace for the last stretch.

@@ -49,6 +49,7 @@ int stance(Model& model, ActionStep* step, int32_t* params, bool combat) {
     const int answer = combat ? 0 : 1;
     model.m_iPhysicalRegenFactor = combat ? 1 : 2;
     model.m_bRegenMental = 1;
+    model.ClearHitRecords();
     stopTrails(model);
     model.m_fCameraLag = 0.0f;
     const int32_t queued = model.m_iQueuedStep;

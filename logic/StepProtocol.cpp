@@ -2,8 +2,10 @@
 
 #include "engine/LittleEndian.h"
 #include "logic/Action.h"
+#include "logic/LogicServices.h"
 #include "logic/MeshObject.h"
 #include "logic/Model.h"
+#include "logic/WorldLogic.h"
 #include "platform/sys/CrtRand.h"
 
 #include <cmath>
@@ -108,6 +110,28 @@ void turnToFace(Model& model, const D3DXVECTOR3& point) {
     }
     float cosine = 0.0f;
     model.m_fTurnRate = facingAngle(model, point, cosine) / (model.m_fStepTimer * 3.141592f);
+}
+
+double worldTime(const Model& model) {
+    return model.m_pOwner != nullptr ? model.m_pOwner->m_dGameTime : 0.0;
+}
+
+float groundDistance(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
+    const float dx = b.x - a.x;
+    const float dz = b.z - a.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+Model* creatureWithId(int32_t id) {
+    const LogicServices& services = logicServices();
+    Model* found = services.findCreatureById != nullptr ? services.findCreatureById(id) : nullptr;
+    return found != nullptr && found->m_iId == id ? found : nullptr;
+}
+
+bool isPartyMember(const Model& model, int32_t id) {
+    const LogicServices& services = logicServices();
+    return model.m_pParty != nullptr && services.partyFindMember != nullptr &&
+           services.partyFindMember(model.m_pParty, id) >= 0;
 }
 
 void leaveRequest(Model& model, int action, int32_t parameter) {

@@ -29,6 +29,18 @@ float facingAngle(const Model& model, const D3DXVECTOR3& point, float& cosine);
 // timer runs out. A point on the model's own position, or no time left, leaves the turning speed.
 void turnToFace(Model& model, const D3DXVECTOR3& point);
 
+// The owner's game time, the "now" of the steps a handler runs; 0 without an owner.
+double worldTime(const Model& model);
+
+// The distance of two points on the ground (x and z).
+float groundDistance(const D3DXVECTOR3& a, const D3DXVECTOR3& b);
+
+// The creature of exactly that id (findCreatureById), or null: none, no service, or the map's sentinel.
+Model* creatureWithId(int32_t id);
+
+// Whether the model has a party and the id is one of its members (the party service).
+bool isPartyMember(const Model& model, int32_t id);
+
 // Leaves a request for step 0 of an action with one parameter in the model's request slot: the step
 // id shifted left by 11 in bytes 4 to 6, the parameter at 7 to 10, length 11, pending.
 void leaveRequest(Model& model, int action, int32_t parameter);

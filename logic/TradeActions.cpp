@@ -67,15 +67,8 @@ void addKnown(Model& model, int32_t id, const char* name, const char* title) {
     }
 }
 
-// The creature of exactly that id, or null.
-const Model* creatureOf(int32_t id) {
-    const LogicServices& services = logicServices();
-    const Model* found = services.findCreatureById != nullptr ? services.findCreatureById(id) : nullptr;
-    return found != nullptr && found->m_iId == id ? found : nullptr;
-}
-
 const char* pronounOf(int32_t id) {
-    const Model* partner = creatureOf(id);
+    const Model* partner = creatureWithId(id);
     if (partner != nullptr && partner->m_pRace != nullptr &&
         (partner->m_pRace->m_uPronounWord & 0xFFu) == 0) {
         return "her";
@@ -89,7 +82,7 @@ void sayResult(const Model& model, int32_t partner, int result, bool raceName, c
                const char* acceptedDefault, const char* refused) {
     char name[KnownCharacters::kNameSize];
     const bool known = knownName(model, partner, name);
-    const Model* creature = known || !raceName ? nullptr : creatureOf(partner);
+    const Model* creature = known || !raceName ? nullptr : creatureWithId(partner);
     const char* shown = known ? name : nullptr;
     if (creature != nullptr && creature->m_pRace != nullptr) {
         shown = creature->m_pRace->m_szName;

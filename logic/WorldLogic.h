@@ -16,6 +16,7 @@
 
 class BallManager;
 class CreatureMesh;
+class EffectPresets;
 class KnownCharacters;
 class MeshCache;
 class MeshObject;
@@ -78,7 +79,8 @@ public:
     MeshCache* m_pMeshCache = nullptr;
     ItemHolderMap m_ItemHolders; // entries belong to their users
     ThingPresetCache* m_pThingPresetCache = nullptr;
-    ShootMap m_Shoots; // filled through AddShoot; entries belong to their users
+    ShootMap m_Shoots;                         // filled through AddShoot; entries belong to their users
+    EffectPresets* m_pEffectPresets = nullptr; // the player logic's, not owned; null: no preset effects
     KnownCharacters* m_pCharacterNames = nullptr;
     std::vector<Thing*> m_ReleasedThings; // owned
 private:

@@ -85,6 +85,21 @@ Model& HandlerHarness::Prepare(const CreatureStart& start, int32_t stepId) {
     model->m_iPhysicalRegenFactor = 7;
     if (start.combat) {
         model->EnterCombatMode();
+    } else if (model->m_bCombat != 0) {
+        model->LeaveCombatMode();
+    }
+    model->m_pMesh = start.mesh;
+    if (start.radius >= 0.0f) {
+        model->m_vRadius.x = start.radius;
+    }
+    model->m_iTargetId = 0;
+    model->ClearHitRecords();
+    if (start.friends && model->m_pParty == nullptr) {
+        model->m_pParty = FakeServices::MakeParty();
+    }
+    services.partyMembers.clear();
+    if (start.friends) {
+        services.partyMembers.push_back(kTargetId);
     }
     if (start.withTarget) {
         Model* target = world->Find(kTargetId);
@@ -92,6 +107,11 @@ Model& HandlerHarness::Prepare(const CreatureStart& start, int32_t stepId) {
             target = world->AddCreature(kTargetId, start.targetType, start.targetAt);
         }
         target->m_vPos = start.targetAt;
+        if (start.radius >= 0.0f) {
+            target->m_vRadius.x = start.radius;
+        }
+        target->m_iCoreInfluence = start.targetInTown ? 1 : 0;
+        target->m_bActive = start.targetActive ? 1 : 0;
         services.creatures[kTargetId] = target;
     }
     for (int32_t known : start.known) {
@@ -137,6 +157,8 @@ double HandlerHarness::Field(const Model& model, const std::string& field, const
         {"life state", [](const Model& m) -> double { return m.m_uLifeState; }},
         {"weapon state", [](const Model& m) -> double { return m.m_iWeaponState; }},
         {"regen mental", [](const Model& m) -> double { return m.m_bRegenMental; }},
+        {"experience", [](const Model& m) -> double { return m.m_iExperienceTotal; }},
+        {"target id", [](const Model& m) -> double { return m.m_iTargetId; }},
     };
     if (field == "param 0") {
         return params[0];

@@ -52,6 +52,11 @@ struct CreatureStart {
     bool withTarget = false;
     D3DXVECTOR3 targetAt{205.0f, 0.0f, 200.0f};
     int32_t targetType = demo::kCreatureWolf;
+    bool targetInTown = false;
+    bool targetActive = true;
+    bool friends = false;         // the target is a member of the performer's party
+    CreatureMesh* mesh = nullptr; // the performer's mesh (not owned)
+    float radius = -1.0f;         // of the performer and of the target; below 0 their own
 
     CreatureStart& Other(int32_t creatureType) {
         local = false;
@@ -89,6 +94,11 @@ struct CreatureStart {
         moveParam = pendingParam;
         return Set(walkTo, true);
     }
+    CreatureStart& TargetInTown() { return Set(targetInTown, true); }
+    CreatureStart& TargetInactive() { return Set(targetActive, false); }
+    CreatureStart& Friends() { return Set(friends, true); }
+    CreatureStart& Mesh(CreatureMesh* value) { return Set(mesh, value); }
+    CreatureStart& Radius(float value) { return Set(radius, value); }
     CreatureStart& Target(const D3DXVECTOR3& at, int32_t creatureType = demo::kCreatureWolf) {
         withTarget = true;
         targetAt = at;
@@ -106,8 +116,8 @@ private:
 // A model field after the step, by name: "current step", "queued step", "pending step", "approach
 // target", "step timer", "heading", "turn rate", "velocity x", "velocity y", "velocity z", "health",
 // "physical", "mental", "combat", "anim", "anim mode", "camera factor", "regen factor", "sim time",
-// "alive", "life state", "weapon state", "regen mental", "param 0" and "last use" (of the instance that
-// ran).
+// "alive", "life state", "weapon state", "regen mental", "experience", "target id", "param 0" and
+// "last use" (of the instance that ran).
 struct FieldValue {
     const char* field;
     double value;

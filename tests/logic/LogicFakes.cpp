@@ -79,6 +79,12 @@ void FakeCreatureMesh::LoadPartTextures(const char (*names)[256], int nameCount,
     m_Events.push_back("textures" + textureList(ids, idCount) + named);
 }
 
+void FakeCreatureEffect::SetTrailColor(uint32_t colour) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "%08X", colour);
+    m_Events.push_back("trail " + m_Name + " " + text);
+}
+
 void FakeCreatureMesh::AttachToWeaponBone(int bone, MeshObject* object) {
     const auto* named = dynamic_cast<FakeMeshObject*>(object);
     m_Events.push_back("attach " + std::to_string(bone) + " " + (named != nullptr ? named->Name() : "?"));
@@ -118,6 +124,10 @@ void FakeCreatureMesh::SetPartMeshes(const PtrArray<CreatureMesh>& parts) {
     m_Events.push_back(event);
 }
 
+CParty* FakeServices::MakeParty() {
+    return reinterpret_cast<CParty*>(new FakeOpaque{3});
+}
+
 FakeServices* FakeServices::Current() {
     return g_pCurrent;
 }
@@ -138,7 +148,15 @@ LogicServices FakeServices::Table() const {
         auto found = g_pCurrent->creatures.find(id);
         return found == g_pCurrent->creatures.end() ? nullptr : found->second;
     };
-    table.partyFindMember = [](CParty*, int32_t) { return -1; };
+    table.partyFindMember = [](CParty*, int32_t id) {
+        const std::vector<int32_t>& members = g_pCurrent->partyMembers;
+        for (size_t i = 0; i < members.size(); ++i) {
+            if (members[i] == id) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    };
     table.deleteParty = [](CParty* party) {
         g_pCurrent->Record("delete party");
         delete reinterpret_cast<FakeOpaque*>(party);

@@ -146,6 +146,7 @@ public:
     void Reset() override { m_Events.push_back("reset " + m_Name); }
     int State() const override { return state; }
     void Restart() override { m_Events.push_back("restart " + m_Name); }
+    void SetTrailColor(uint32_t colour) override;
     void Update(const D3DXMATRIX* placement, int milliseconds) override {
         m_Events.push_back("update " + m_Name + (placement != nullptr ? " placed " : " ") +
                            std::to_string(milliseconds));
@@ -225,6 +226,7 @@ public:
     std::vector<ChatLine> chat;
     std::map<int32_t, std::string> names;      // display names by id
     std::map<int32_t, class Model*> creatures; // findCreatureById
+    std::vector<int32_t> partyMembers;         // the members of every party, by index
     FakeMeshFactory factory{events};
     // Called with each event as it is recorded.
     void (*onEvent)(const std::string& event) = nullptr;
@@ -233,4 +235,6 @@ public:
     // The services table with every entry set; tests may clear entries and install it again.
     LogicServices Table() const;
     static FakeServices* Current();
+    // A party for a model's m_pParty; the services' party deleter frees it.
+    static CParty* MakeParty();
 };
