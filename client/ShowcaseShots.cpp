@@ -1,5 +1,6 @@
 #include "client/ShowcaseShots.h"
 
+#include "client/EffectsGameHooks.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Frame.h"
 #include "fx/FxGameHooks.h"
@@ -42,12 +43,16 @@ void start(DWORD now) {
         g_Shots.table = std::make_unique<DirectoryTable>();
         g_pDirectoryTable = g_Shots.table.get();
     }
+    // The stand-in is found through the projectile hook: directly when nothing filled it, else as the
+    // game model's fallback while it has no world logic.
     FxGameHooks hooks = fxGameHooks();
     if (hooks.projectileById == nullptr) {
         hooks.projectileById = standInProjectile;
-        g_Shots.projectileHook = true;
         setFxGameHooks(hooks);
+    } else {
+        setProjectileFallback(standInProjectile);
     }
+    g_Shots.projectileHook = true;
     g_Shots.presets = std::make_unique<FxPresets>(g_FxManager);
 }
 
@@ -83,8 +88,12 @@ void releaseShowcaseShots() {
     g_Shots.presets.reset();
     if (g_Shots.projectileHook) {
         FxGameHooks hooks = fxGameHooks();
-        hooks.projectileById = nullptr;
-        setFxGameHooks(hooks);
+        if (hooks.projectileById == standInProjectile) {
+            hooks.projectileById = nullptr;
+            setFxGameHooks(hooks);
+        } else {
+            setProjectileFallback(nullptr);
+        }
     }
     if (g_Shots.table != nullptr && g_pDirectoryTable == g_Shots.table.get()) {
         g_pDirectoryTable = nullptr;

@@ -85,6 +85,18 @@ void FakeCreatureEffect::SetTrailColor(uint32_t colour) {
     m_Events.push_back("trail " + m_Name + " " + text);
 }
 
+void FakeEffectPresets::StartOnModel(int32_t presetId, int32_t modelId, int32_t mode, float seconds) {
+    char text[96];
+    std::snprintf(text, sizeof(text), "preset %d model %d mode %d %.2f", presetId, modelId, mode, seconds);
+    m_Events.push_back(text);
+}
+
+void FakeEffectPresets::StartOnShoot(int32_t presetId, const Shoot&, float seconds) {
+    char text[64];
+    std::snprintf(text, sizeof(text), "preset %d shot %.2f", presetId, seconds);
+    m_Events.push_back(text);
+}
+
 void FakeCreatureMesh::AttachToWeaponBone(int bone, MeshObject* object) {
     const auto* named = dynamic_cast<FakeMeshObject*>(object);
     m_Events.push_back("attach " + std::to_string(bone) + " " + (named != nullptr ? named->Name() : "?"));

@@ -6,6 +6,7 @@
 // factory; the destructor restores empty tables.
 
 #include "logic/CreatureEffect.h"
+#include "logic/EffectPresets.h"
 #include "logic/KnownCharacters.h"
 #include "logic/LogicServices.h"
 #include "logic/MeshObject.h"
@@ -170,6 +171,17 @@ public:
 private:
     EventList& m_Events;
     std::string m_Name;
+};
+
+// Records "preset ID shot SECONDS" and "preset ID model MODEL mode MODE SECONDS".
+class FakeEffectPresets : public EffectPresets {
+public:
+    explicit FakeEffectPresets(EventList& events) : m_Events(events) {}
+    void StartOnModel(int32_t presetId, int32_t modelId, int32_t mode, float seconds) override;
+    void StartOnShoot(int32_t presetId, const Shoot& shot, float seconds) override;
+
+private:
+    EventList& m_Events;
 };
 
 // Loads "<path>" as a FakeCreatureMesh (kind 0, creature projects and race parts) or a FakeMeshObject

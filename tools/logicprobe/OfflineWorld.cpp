@@ -44,6 +44,7 @@ OfflineWorld::~OfflineWorld() {
     }
     m_Models.Clear();
     m_Mobs.Destroy();
+    m_Shoots.ClearAndDelete();
     delete m_pShadow;
     delete m_pLocal;
     m_pMapBoxes = nullptr;
@@ -133,5 +134,18 @@ void OfflineWorld::Advance(float seconds) {
     m_pLocal->Step(seconds);
     for (auto* node = m_Models.Head(); node != nullptr; node = node->next) {
         node->value->Step(seconds);
+    }
+    StepShots(seconds);
+}
+
+void OfflineWorld::StepShots(float seconds) {
+    for (auto* node = m_Shoots.First(); node != m_Shoots.Nil();) {
+        Shoot* shot = node->Value();
+        if (shot->Step(seconds) != 0) {
+            node = m_Shoots.EraseAndNext(node);
+            delete shot;
+        } else {
+            node = node->Next();
+        }
     }
 }

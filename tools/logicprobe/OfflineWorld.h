@@ -57,8 +57,10 @@ public:
     ProbeCreature* AddCreature(int32_t id, int32_t type, const D3DXVECTOR3& position);
     // The local player, its shadow or the creature of that id; null when there is none.
     Model* Find(int32_t id);
-    // One frame: the game time advances and every creature steps, the local player first.
+    // One frame: the game time advances, every creature steps (the local player first), then every shot;
+    // a finished shot is deleted.
     void Advance(float seconds);
+    void StepShots(float seconds);
 
     ProbeCreature* Local() const { return m_pLocal; }
     ProbeCreature* Shadow() const { return m_pShadow; }
