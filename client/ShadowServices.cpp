@@ -2,9 +2,11 @@
 
 #include "client/LogicMeshes.h"
 #include "engine/shadows/ModelShadow.h"
+#include "engine/shadows/ProjectiveShadow.h"
 #include "logic/LogicServices.h"
 #include "logic/Model.h"
 #include "models/CreatureObject.h"
+#include "models/CreatureShadowCaster.h"
 
 namespace {
 
@@ -22,10 +24,21 @@ void scaleShadowOf(Model* model) {
     model->m_Shadow.fSize = shadowScaleForMesh(mesh != nullptr ? mesh->Object()->GetMeshName() : nullptr);
 }
 
+// The shadow of a creature with a model of its own (other meshes cast none).
+void renderShadowOf(Model* model) {
+    auto* mesh = dynamic_cast<ModelCreatureMesh*>(model->m_pMesh);
+    if (mesh == nullptr) {
+        return;
+    }
+    CreatureShadowCaster caster(*mesh->Object());
+    renderProjectiveShadow(caster, model->m_Shadow, {model->m_vPos, model->m_fHeading, model->m_fScale});
+}
+
 } // namespace
 
 void addShadowServices(LogicServices& services) {
     services.initModelShadow = initShadowOf;
     services.releaseModelShadow = releaseShadowOf;
     services.shadowScaleForCreature = scaleShadowOf;
+    services.renderProjectiveShadow = renderShadowOf;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The game model's shadow services over the engine's shadow record: a creature's record made with the
-// creature and released before it goes, its size from the name of its creature mesh.
+// creature and released before it goes, its size from the name of its creature mesh, and its shadow
+// drawn after it.
 
 struct LogicServices;
 

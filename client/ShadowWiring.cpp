@@ -3,7 +3,11 @@
 #include "emf_tools/EMFShadowPasses.h"
 #include "engine/EngineGlobals.h"
 #include "engine/SelectionColorFade.h"
+#include "engine/shadows/ProjectiveShadow.h"
 #include "engine/shadows/ShadowProjector.h"
+#include "engine/shadows/ShadowResources.h"
+#include "world/EmfInterface.h"
+#include "world/GameMap.h"
 #include "world/PlayerSelection.h"
 
 namespace {
@@ -53,12 +57,32 @@ void setShadowLight() {
     }
 }
 
+void createProjectiveShadows() {
+    createProjectiveShadowResources();
+}
+
+EMFVec3 toMap(const D3DXVECTOR3& v) {
+    return {v.x, v.y, v.z};
+}
+
+// The game map's faces under a creature; none without a map.
+int collectShadowFaces(const D3DXVECTOR3& centre, float radius, const D3DXVECTOR3& groundPoint,
+                       IDirect3DVertexBuffer8* buffer, const D3DXVECTOR3& light) {
+    if (!g_pGameMap) {
+        return -1;
+    }
+    return g_pGameMap->CollectShadowFaces(toMap(centre), radius, toMap(groundPoint), buffer, toMap(light));
+}
+
 } // namespace
 
 void wireShadowsStartup(StartupHooks& hooks) {
     hooks.createShadowStateBlocks = createShadowStateBlocks;
     hooks.loadSelectionTexture = loadSelectionTexture;
     hooks.releasePlayerSelection = releasePlayerSelection;
+    hooks.initShadows = initShadows;
+    hooks.releaseShadows = releaseShadows;
+    setShadowTerrainHooks({collectShadowFaces, renderShadowTexture, emfGetLightValue});
     SelectionFadeHooks fade;
     fade.setMarkerColour = setMarkerColour;
     setSelectionFadeHooks(fade);
@@ -70,4 +94,6 @@ void wireShadowsFrame(FrameHooks& hooks) {
     hooks.releaseSelectionStateBlocks = releaseSelectionStateBlocks;
     hooks.createSelectionStateBlocks = createSelectionStateBlocks;
     hooks.setShadowLight = setShadowLight;
+    hooks.releaseProjectiveShadows = releaseProjectiveShadowResources;
+    hooks.createProjectiveShadows = createProjectiveShadows;
 }

@@ -22,6 +22,9 @@ constexpr int kRingKey = 'T';
 constexpr D3DCOLOR kAmbientLight = 0xFF505058;
 // The fog begins at this share of the view distance.
 constexpr float kFogStart = 0.5f;
+// The sun's position angle (degrees) while no atmospherics give one: the afternoon, so that the terrain
+// is lit and the creatures cast their shadows.
+constexpr float kAfternoonSun = 240.0f;
 
 struct StandInState {
     ShowcasePlayer player;
@@ -112,6 +115,9 @@ void wireShowcase(FrameHooks& hooks) {
     }
     if (!hooks.updateWeather) {
         hooks.updateWeather = showcaseDaylight;
+    }
+    if (!hooks.sunAngle) {
+        hooks.sunAngle = [] { return kAfternoonSun; };
     }
     if (!hooks.renderPlayers) {
         hooks.renderPlayers = renderPlayers;

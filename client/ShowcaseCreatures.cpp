@@ -5,8 +5,10 @@
 #include "engine/Frame.h"
 #include "engine/FrameHooks.h"
 #include "engine/Log.h"
+#include "engine/shadows/ProjectiveShadow.h"
 #include "models/CreatureObject.h"
 #include "models/CreatureParams.h"
+#include "models/CreatureShadowCaster.h"
 #include "models/MeshFile.h"
 #include "models/StaticObject.h"
 #include "platform/sys/SysClock.h"
@@ -54,6 +56,8 @@ struct ShowcaseCreature {
     uint8_t blending = 0;
     D3DXMATRIX world;
     D3DXVECTOR3 position{0.0f, 0.0f, 0.0f};
+    float heading = 0.0f;
+    ModelShadow shadow;
     // The composed character's body; null for a creature drawn as its project made it.
     std::unique_ptr<CCreatureParams> body;
 };
@@ -202,6 +206,8 @@ void composeWalker() {
 
 void load() {
     g_Creatures.tried = true;
+    initModelShadow(g_Creatures.walker.shadow);
+    initModelShadow(g_Creatures.stander.shadow);
     g_Creatures.walker.model = loadRace(demo::kRaceHirudon);
     if (g_Creatures.walker.model != nullptr) {
         composeWalker();
@@ -255,6 +261,8 @@ void renderCreature(ShowcaseCreature& c, float frameSeconds, bool loop) {
     m.SetPartMask(0);
     c.counter = m.AdvanceAnimation(&c.blending, &c.counter, 0, loop ? 1 : 0);
     m.Render();
+    CreatureShadowCaster caster(m);
+    renderProjectiveShadow(caster, c.shadow, {c.position, c.heading, 1.0f});
     // While blending, only the animation blended in sounds (the one before has no frame counter here).
     m.PlayFrameSounds(c.blending != 0 ? c.previous : c.current, c.blending != 0 ? 0 : c.counter, c.blending,
                       c.current, c.counter, g_Creatures.owner, c.position.x, c.position.y, c.position.z);
@@ -276,7 +284,8 @@ void moveWalker(float frameSeconds) {
     w.position = centre + D3DXVECTOR3(kCircleRadius * std::sin(g_Creatures.angle), 0.0f,
                                       kCircleRadius * std::cos(g_Creatures.angle));
     D3DXMATRIX turn, move;
-    D3DXMatrixRotationY(&turn, g_Creatures.angle + std::numbers::pi_v<float> / 2.0f);
+    w.heading = g_Creatures.angle + std::numbers::pi_v<float> / 2.0f;
+    D3DXMatrixRotationY(&turn, w.heading);
     D3DXMatrixTranslation(&move, w.position.x, w.position.y, w.position.z);
     D3DXMatrixMultiply(&w.world, &turn, &move);
 }
@@ -287,7 +296,8 @@ void placeStander() {
     const Stage at = stage();
     s.position = at.centre - at.away * kStanderNearer + at.right * kStanderAside;
     D3DXMATRIX turn, move;
-    D3DXMatrixRotationY(&turn, headingOf(-at.away));
+    s.heading = headingOf(-at.away);
+    D3DXMatrixRotationY(&turn, s.heading);
     D3DXMatrixTranslation(&move, s.position.x, s.position.y, s.position.z);
     D3DXMatrixMultiply(&s.world, &turn, &move);
     const float phase = static_cast<float>(timeGetTime() % kFadeMilliseconds) / kFadeMilliseconds;
@@ -353,5 +363,7 @@ void deleteShowcaseCreatures() {
     deleteSoundOwner(&g_Creatures.owner);
     // The sound manager closes first at shut-down and forgets its owners without freeing them.
     delete g_Creatures.owner;
+    releaseModelShadow(g_Creatures.walker.shadow);
+    releaseModelShadow(g_Creatures.stander.shadow);
     g_Creatures = ShowcaseCreatures{};
 }

@@ -2,8 +2,8 @@
 // The showcase's creatures, drawn by the creature passes until the player logic draws its own: the
 // first race walks a circle around the camera's subject with a sword in its hand, through idle, walk,
 // run, attack and death with 0.3 s blends, its footsteps, swing and cry played through a sound owner;
-// the second race stands beside the subject, blinking white and fading in and out. Loaded on their
-// first frame from the races' creature projects of the game archive.
+// the second race stands beside the subject, blinking white and fading in and out. Both cast their
+// shadows. Loaded on their first frame from the races' creature projects of the game archive.
 
 // The first creature pass: advance, pose and draw them.
 void renderShowcaseCreatures(float frameSeconds);

@@ -67,11 +67,6 @@ CameraSubject* localPlayer() {
     return g_FrameHooks.localPlayer ? g_FrameHooks.localPlayer() : nullptr;
 }
 
-D3DXVECTOR3 localPlayerPosition() {
-    CameraSubject* player = localPlayer();
-    return player ? player->GetPosition() : g_vPlayerPosition;
-}
-
 bool playerAlive() {
     return !g_FrameHooks.playerAlive || g_FrameHooks.playerAlive() != 0;
 }
@@ -300,6 +295,11 @@ bool loginPictureWanted() {
 }
 
 } // namespace
+
+D3DXVECTOR3 localPlayerPosition() {
+    CameraSubject* player = localPlayer();
+    return player ? player->GetPosition() : g_vPlayerPosition;
+}
 
 void setFrameHooks(const FrameHooks& hooks) {
     g_FrameHooks = hooks;

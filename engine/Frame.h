@@ -57,6 +57,9 @@ void updateScreenFade();
 // to 0 at 180 and 360, 0 for the rest of the circle.
 D3DCOLOR terrainLightValue(float sunAngle);
 
+// The local player's position (the input step's player position while there is none).
+D3DXVECTOR3 localPlayerPosition();
+
 // Width and height of the wrapper's current display mode (0 when there is none).
 void currentModeSize(DWORD* width, DWORD* height);
 // The table entry for the configured display mode, or the current one when it has none.

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -108,11 +109,13 @@ TEST_F(ClientRun, StartsInTheGameDirectoryRunsItsLoopAndEndsOnClose) {
     EXPECT_EQ(waitExit(client), 1) << readText(m_root / "stderr.txt");
     std::string log = readText(m_root / "game" / "startup.log");
     EXPECT_EQ(log.rfind("Game initialization\n", 0), 0u) << log;
-    EXPECT_NE(
-        log.find(
-            "Initialization succeeded !!! Ready to play !!!Exiting game:\nClosing ambient music system\n"),
-        std::string::npos)
-        << log;
+    // Between the two, the shadows' render target made again after each reset of the device that the
+    // frames before the close have done (the first frame's switch into the configured mode).
+    const std::regex readyThenExit("Initialization succeeded !!! Ready to play !!!"
+                                   "(\t\t\\. state-blocks\n\t\t\\. projective texture rt\n"
+                                   "\t\t\\. projective texture ds\n\t\t\\. done!\n)*"
+                                   "Exiting game:\nClosing ambient music system\n");
+    EXPECT_TRUE(std::regex_search(log, readyThenExit)) << log;
     EXPECT_NE(log.find("Closing world\nClosing direct-x\n"), std::string::npos) << log;
     EXPECT_TRUE(fs::is_directory(m_root / "game" / "screenshots"));
     std::string err = readText(m_root / "stderr.txt");

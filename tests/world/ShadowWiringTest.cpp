@@ -3,10 +3,14 @@
 
 #include "client/ShadowWiring.h"
 #include "emf_tools/EMFShadowPasses.h"
+#include "engine/D3DWrapper.h"
 #include "engine/EngineGlobals.h"
+#include "engine/GameDirectory.h"
 #include "engine/SelectionColorFade.h"
 #include "engine/shadows/ShadowProjector.h"
+#include "engine/shadows/ShadowResources.h"
 #include "platform/sys/SysClock.h"
+#include "tests/emf_tools/EMFTestMaps.h"
 #include "tests/platform/d3d8/TestPresentParams.h"
 #include "tools/emfwriter/EMFWriter.h"
 #include "world/PlayerSelection.h"
@@ -67,6 +71,35 @@ TEST_F(ShadowWiring, ShadowBlocksFollowTheStartUpAndTheDevice) {
     EXPECT_EQ(g_dwShadowApplyBlock | g_dwBlobSaveBlock, 0u);
     m_Frame.createShadowStateBlocks();
     EXPECT_NE(g_dwBlobSaveBlock, 0u);
+}
+
+TEST_F(ShadowWiring, TheProjectiveShadowsFollowTheStartUpAndTheDevice) {
+    ScratchDir game; // the start-up log's directory
+    std::snprintf(g_szGameDir, sizeof(g_szGameDir), "%s", game.file("").c_str());
+    IDirect3D8* adapter = Direct3DCreate8(D3D_SDK_VERSION);
+    g_D3DWrapper.m_pD3D = adapter;
+    g_D3DWrapper.m_pDevice = g_pD3DDevice;
+    g_D3DWrapper.m_DeviceType = D3DDEVTYPE_HAL;
+    g_D3DWrapper.m_PresentParams = testPresentParams();
+    g_pD3DDevice->GetDisplayMode(&g_D3DWrapper.m_DisplayMode);
+    ASSERT_NE(m_Startup.initShadows, nullptr);
+    EXPECT_TRUE(m_Startup.initShadows());
+    EXPECT_NE(g_ShadowResources.pRenderTexture, nullptr);
+    EXPECT_NE(g_ShadowResources.dwPassBlock, 0u);
+    // Two losses in a row, then the restore.
+    m_Frame.releaseProjectiveShadows();
+    m_Frame.releaseProjectiveShadows();
+    EXPECT_EQ(g_ShadowResources.pRenderTexture, nullptr);
+    EXPECT_EQ(g_ShadowResources.dwPassBlock, 0u);
+    m_Frame.createProjectiveShadows();
+    EXPECT_NE(g_ShadowResources.pDepthSurface, nullptr);
+    m_Startup.releaseShadows();
+    EXPECT_EQ(g_ShadowResources.pDepthSurface, nullptr);
+    g_ShadowProjector.SetDevice(nullptr);
+    g_D3DWrapper.m_pDevice = nullptr;
+    g_D3DWrapper.m_pD3D = nullptr;
+    adapter->Release();
+    g_szGameDir[0] = '\0';
 }
 
 TEST_F(ShadowWiring, TheProjectorFollowsLightZero) {

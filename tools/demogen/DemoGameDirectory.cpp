@@ -128,12 +128,13 @@ bool DemoGameDirectory::write() {
     return true;
 }
 
-// The log-in background, the selection marker, the stand-in icon, the generated models with their
-// textures, the effects' files, the menu file of the computer screen's tree and the statistics
+// The log-in background, the selection marker, the circle shadow, the stand-in icon, the generated models
+// with their textures, the effects' files, the menu file of the computer screen's tree and the statistics
 // descriptions.
 bool DemoGameDirectory::writeGameArchive() {
     std::vector<DemoEntry> entries = {{"util_textures\\login_back", encodeTga(loginBackPicture())},
                                       {"util_textures\\selection", encodeTga(selectionPicture())},
+                                      {"util_textures\\shadow_circle", encodeTga(shadowCirclePicture())},
                                       {"Textures\\dummy.tga", encodeTga(dummyIconPicture())}};
     // The creature projects share their textures with the model set: each entry once.
     std::set<std::string> names;

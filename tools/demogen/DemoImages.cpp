@@ -81,6 +81,13 @@ DemoImage selectionPicture() {
     });
 }
 
+DemoImage shadowCirclePicture() {
+    return roundPicture([](DemoImage& image, int x, int y, double radius) {
+        const double shade = 255 * std::min(1.0, 2.0 * softSpot(radius, 28.0));
+        setPixel(image, x, y, shade, shade, shade);
+    });
+}
+
 DemoImage dummyIconPicture() {
     constexpr int kSize = 32;
     DemoImage image = blankImage(kSize, kSize, 3);

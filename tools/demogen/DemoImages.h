@@ -17,6 +17,9 @@ struct DemoImage {
 DemoImage loginBackPicture();
 // 64 x 64 with alpha: a soft ring on a transparent ground, the marker under a selected creature.
 DemoImage selectionPicture();
+// 64 x 64, the circle shadow: a soft white disc on black (the shadow pass darkens the ground by its
+// brightness), black to its edges.
+DemoImage shadowCirclePicture();
 // 32 x 32, the stand-in icon of an item without a picture of its own: a grey tile with a dark rim and
 // a dark cross.
 DemoImage dummyIconPicture();

@@ -97,10 +97,11 @@ TEST_F(Demogen, GameArchiveHoldsTexturesThatDecode) {
     };
     const Case cases[] = {{"util_textures\\login_back", 256, D3DFMT_X8R8G8B8},
                           {"UTIL_TEXTURES\\Selection", 64, D3DFMT_A8R8G8B8},
+                          {"util_textures\\shadow_circle", 64, D3DFMT_A8R8G8B8},
                           {"Textures\\dummy.tga", 32, D3DFMT_X8R8G8B8}};
     CArchiveFile archive;
     ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
-    // The three pictures, the model set with the creature projects (shared textures once) and the effects:
+    // The four pictures, the model set with the creature projects (shared textures once) and the effects:
     // 15 particle textures, the rain, the 18 showcase FX files, the fire's sound companion and 4 effect
     // meshes; the menu file and the statistics descriptions.
     std::set<std::string> models;
@@ -109,7 +110,7 @@ TEST_F(Demogen, GameArchiveHoldsTexturesThatDecode) {
             models.insert(file.name);
         }
     }
-    EXPECT_EQ(archive.GetCount(), 3 + static_cast<int>(models.size()) + 39 + 2);
+    EXPECT_EQ(archive.GetCount(), 4 + static_cast<int>(models.size()) + 39 + 2);
     for (const char* project : {"hirudon.prj", "humanm.prj", "wolf.prj", "wolfgrey.prj", "wolfblack.prj"}) {
         EXPECT_GE(archive.Find(project), 0) << project;
     }
