@@ -6,6 +6,7 @@
 #include "engine/D3DWrapper.h"
 #include "engine/Log.h"
 #include "platform/d3d8/d3d8.h"
+#include "platform/sys/SysClock.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/WinTestKeys.h"
 
@@ -14,16 +15,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Verb { Frames, Wait, Key, View, LoseDevice, RegainDevice, Timings, Close };
-constexpr const char* kVerbNames[] = {"frames",      "wait",          "key",     "view",
+enum class Verb { Frames, Wait, Clock, Key, View, LoseDevice, RegainDevice, Timings, Close };
+constexpr const char* kVerbNames[] = {"frames",      "wait",          "clock",   "key",  "view",
                                       "lose-device", "regain-device", "timings", "close"};
 
 struct Command {
@@ -77,9 +80,11 @@ bool parseCommand(const std::string& text, Command& command) {
     if (!extra.empty()) {
         return false;
     }
-    if (verb == "frames" || verb == "wait") {
-        command.verb = verb == "frames" ? Verb::Frames : Verb::Wait;
-        return parseCount(argument, command.count);
+    for (Verb counted : {Verb::Frames, Verb::Wait, Verb::Clock}) {
+        if (verb == kVerbNames[static_cast<int>(counted)]) {
+            command.verb = counted;
+            return parseCount(argument, command.count);
+        }
     }
     if (verb == "key") {
         command.verb = Verb::Key;
@@ -130,6 +135,9 @@ public:
     void frame() {
         releaseKey();
         runCommands();
+        if (m_pClock) {
+            m_pClock->advance(m_dwClockStep);
+        }
         const bool usable = g_iDeviceResetState == 0;
         const Clock::time_point begin = Clock::now();
         if (m_Hooks.renderFrame) {
@@ -172,7 +180,13 @@ private:
             m_iFramesLeft = command.count;
             break;
         case Verb::Wait:
-            m_WaitEnd = Clock::now() + std::chrono::milliseconds(command.count);
+            wait(std::chrono::milliseconds(command.count));
+            break;
+        case Verb::Clock:
+            if (!m_pClock) {
+                m_pClock = std::make_unique<ManualClock>();
+            }
+            m_dwClockStep = static_cast<DWORD>(command.count);
             break;
         case Verb::Key:
             winInjectNamedKey(g_hWnd, command.key, true);
@@ -199,6 +213,16 @@ private:
             PostMessage(g_hWnd, WM_CLOSE, 0, 0);
             break;
         }
+    }
+
+    // Frames running through a wait would move a stepped clock by as many steps as the machine manages
+    // meanwhile: with one the real time passes here, the process clock standing still.
+    void wait(std::chrono::milliseconds time) {
+        if (m_pClock) {
+            std::this_thread::sleep_for(time);
+            return;
+        }
+        m_WaitEnd = Clock::now() + time;
     }
 
     void timeFrame(Clock::time_point begin, Clock::time_point end) {
@@ -237,6 +261,8 @@ private:
     bool m_bFirstFrameTimed = false;
     Clock::time_point m_Start;
     Clock::time_point m_WaitEnd;
+    std::unique_ptr<ManualClock> m_pClock;
+    DWORD m_dwClockStep = 0;
     std::vector<double> m_FrameTimes;
 };
 

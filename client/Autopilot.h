@@ -4,7 +4,12 @@
 // command lets N frames pass. Commands, separated by ';':
 //   frames N        let N frames run
 //   wait MS         let frames run until MS milliseconds have passed (for example between two F4
-//                   screenshots, whose file names count whole seconds)
+//                   screenshots, whose file names count whole seconds); with a stepped clock no frame
+//                   runs meanwhile, so the wait does not move what the pictures show
+//   clock MS        from here on the process clock (timeGetTime, the performance counter) moves MS
+//                   milliseconds before each frame and stands still between frames: after N frames the
+//                   showcase's timed turns (creature steps, weather, effects) are where they are on a
+//                   fast machine and on a slow one
 //   key NAME        press the key (SDL's name, for example F4) before the next frame, release it after
 //   view X Z H      put the showcase's stand-in on the ground at (X, Z) facing the heading H (radians)
 //                   and stream the map there with every texture loaded

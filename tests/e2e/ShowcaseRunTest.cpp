@@ -1,8 +1,10 @@
 // The client on the generated demo directory with the showcase on (VR_SHOWCASE=1), headless on the
 // OpenGL back end: after a few seconds of the showcase's first rain, an F4 screenshot holds rain
-// streaks below the horizon (the camera looks down on the stand-in player from above); and its creatures
+// streaks beside the creatures (without rain, none is found there); its creatures
 // stand in the lower middle of the picture before and after a lost device; the terrain is drawn under
-// the stand-in and comes back after a device loss.
+// the stand-in and comes back after a device loss. Every script steps the process clock by a fixed time
+// a frame, so that each picture shows the showcase's timed turns (rain then snow, the effects from the
+// 8th second, the creatures' steps) at the same moment on a fast machine and on a slow one.
 
 #include "engine/JpegImage.h"
 
@@ -22,12 +24,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kShowcaseScript = "frames 150; key F4; frames 5; close";
+// 4.8 seconds of rain at 60 frames a second: the drops fall from an emitter that emits on each frame.
+constexpr const char* kShowcaseScript = "clock 16; frames 300; key F4; frames 5; close";
 // The stand-in on the plain hills south of the map's middle, looking north; a picture before and one
-// after a device loss. The camera settles behind the stand-in before each picture, and the pictures,
-// named by the second, lie more than a second apart.
+// after a device loss, both before the effects begin in front of the camera. The camera settles behind
+// the stand-in before each picture, and the pictures, named by the second, lie more than a second apart.
 constexpr const char* kTerrainScript =
-    "view 400 200 0; frames 150; key F4; frames 5; lose-device; frames 10; "
+    "clock 16; view 400 200 0; frames 150; key F4; frames 5; lose-device; frames 10; "
     "regain-device; frames 150; wait 1100; key F4; frames 5; close";
 
 std::string readLogText(const fs::path& path) {
@@ -37,18 +40,31 @@ std::string readLogText(const fs::path& path) {
     return text.str();
 }
 
-// Columns of the picture's lower half that hold an unbroken vertical run of at least `run` bright,
-// bluish pixels: a raindrop's streak (the fire and the smoke are not there yet, the sky is dusk blue).
+// A raindrop's streak at (x, y): bluish and, being thin, bluer by kStreakContrast than the picture
+// kStreakSide pixels to its left and to its right. The ground, the sky and the creatures' wide bodies are
+// not.
+constexpr int kStreakSide = 8;
+constexpr int kStreakContrast = 15;
+bool streakPixel(const std::vector<uint8_t>& rgb, int width, int x, int y) {
+    const auto at = [&](int column) { return &rgb[(static_cast<size_t>(y) * width + column) * 3]; };
+    const uint8_t* p = at(x);
+    return p[2] > p[0] && p[2] >= at(x - kStreakSide)[2] + kStreakContrast &&
+           p[2] >= at(x + kStreakSide)[2] + kStreakContrast;
+}
+
+// Columns of the picture that hold an unbroken vertical run of at least `run` streak pixels; the middle
+// half of the columns, where the creatures stand (the sword is thin and bright), is left out. Only the
+// drops that fall close to the camera reach far into the picture's lower half: the whole height counts.
 int streakColumns(const std::vector<uint8_t>& rgb, int width, int height, int run) {
     int columns = 0;
-    for (int x = 0; x < width; ++x) {
+    for (int x = kStreakSide; x < width - kStreakSide; ++x) {
+        if (x >= width / 4 && x < 3 * width / 4) {
+            continue;
+        }
         int length = 0;
         int longest = 0;
-        for (int y = height / 2; y < height; ++y) {
-            const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-            // Brighter than the dusk blue (blue 92) and not orange.
-            const bool streak = p[2] > 115 && p[2] >= p[0];
-            length = streak ? length + 1 : 0;
+        for (int y = 0; y < height; ++y) {
+            length = streakPixel(rgb, width, x, y) ? length + 1 : 0;
             longest = std::max(longest, length);
         }
         columns += longest >= run ? 1 : 0;
@@ -171,7 +187,7 @@ TEST(ShowcaseRun, RainFallsBeforeTheCamera) {
     ASSERT_TRUE(LoadJpegRgb(shots[0].c_str(), &rgb, &width, &height));
     const std::vector<uint8_t> pixels(rgb, rgb + static_cast<size_t>(width) * height * 3);
     delete[] rgb;
-    EXPECT_GE(streakColumns(pixels, width, height, height / 30), 3);
+    EXPECT_GE(streakColumns(pixels, width, height, height / 30), 10);
     fs::remove_all(root);
 }
 
@@ -182,8 +198,8 @@ TEST(ShowcaseRun, CreaturesStandBeforeTheCameraThroughADeviceLoss) {
     writeDemo(root);
     ClientProcess client;
     client.start(VR_CLIENT_PATH, root / "game", {buildLaunchToken()},
-                 {{"VR_AUTOPILOT", "frames 90; key F4; frames 5; lose-device; frames 10; regain-device; "
-                                   "frames 30; wait 1100; key F4; frames 5; close"},
+                 {{"VR_AUTOPILOT", "clock 33; frames 90; key F4; frames 5; lose-device; frames 10; "
+                                   "regain-device; frames 30; wait 1100; key F4; frames 5; close"},
                   {"VR_SHOWCASE", "1"}},
                  root / "client.out", root / "client.err");
     const int status = client.wait(std::chrono::seconds(120));
