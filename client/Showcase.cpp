@@ -5,6 +5,7 @@
 #include "engine/D3DUtil.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Frame.h"
+#include "engine/shadows/ModelShadow.h"
 #include "models/RenderStateBits.h"
 #include "platform/win/VirtualKeys.h"
 #include "world/EmfInterface.h"
@@ -19,6 +20,8 @@ namespace {
 // The dusk blue the world is cleared to while no atmospherics give a sky colour.
 constexpr D3DCOLOR kDuskBlue = 0xFF2A3A5C;
 constexpr int kRingKey = 'T';
+// H steps the shadow quality down: projective, circle, none, and round again.
+constexpr int kShadowKey = 'H';
 constexpr D3DCOLOR kAmbientLight = 0xFF505058;
 // The fog begins at this share of the view distance.
 constexpr float kFogStart = 0.5f;
@@ -56,6 +59,9 @@ void playerStep(float seconds, int move, int, int, int, int, int) {
     // T pressed since the last frame switches the ring.
     if (GetAsyncKeyState(kRingKey) & 1) {
         g_Showcase.ring = !g_Showcase.ring;
+    }
+    if (GetAsyncKeyState(kShadowKey) & 1) {
+        g_iShadowQuality = (g_iShadowQuality + 2) % 3;
     }
     standIn().Step(seconds, move);
 }

@@ -1,7 +1,7 @@
-// A creature's shadow on the GL back end: a 12 x 4 x 12 box standing on flat generated ground, seen
-// from above (five units a pixel), with the client's terrain side of the shadows. Its silhouette under
-// the best quality and the circle under the lower one darken the ground beneath it and nowhere else;
-// at night the best quality casts nothing.
+// A creature's shadow on the GL back end, over flat generated ground seen from above, with the client's
+// terrain side of the shadows: a 12 x 4 x 12 box (five units a pixel), whose silhouette under the best
+// quality and circle under the lower one darken the ground beneath it and nowhere else, and the
+// generated humanoid, whose silhouette lies under its feet; at night the best quality casts nothing.
 
 #include "client/ShadowWiring.h"
 #include "emf_tools/EMFShadowPasses.h"
@@ -12,7 +12,10 @@
 #include "engine/shadows/ProjectiveShadow.h"
 #include "engine/shadows/ShadowProjector.h"
 #include "engine/shadows/ShadowResources.h"
+#include "models/CreatureShadowCaster.h"
 #include "tests/emf_tools/EMFRenderGLFixture.h"
+#include "tests/models/CreatureFixtures.h"
+#include "tools/gamedata/DemoContent.h"
 #include "world/EmfInterface.h"
 #include "world/GameMap.h"
 
@@ -102,8 +105,12 @@ protected:
         RenderGL::TearDown();
     }
 
-    // The ground, then the box's shadow under the quality and the terrain light.
+    // The ground, then the caster's shadow under the quality and the terrain light.
     void DrawWithShadow(int quality, D3DCOLOR light, float size) {
+        BoxCaster box;
+        DrawWithShadow(box, quality, light, size, 1.0f);
+    }
+    void DrawWithShadow(ShadowCaster& caster, int quality, D3DCOLOR light, float size, float scale) {
         Draw();
         m_Ground = pixel(4, 4) | 0xFF000000;
         g_iShadowQuality = quality;
@@ -111,9 +118,8 @@ protected:
         releaseModelShadow(m_Shadow);
         initModelShadow(m_Shadow);
         m_Shadow.fSize = size;
-        BoxCaster caster;
         testing::internal::CaptureStderr();
-        renderProjectiveShadow(caster, m_Shadow, {D3DXVECTOR3(25.0f, 0.0f, 25.0f), 0.0f, 1.0f});
+        renderProjectiveShadow(caster, m_Shadow, {D3DXVECTOR3(25.0f, 0.0f, 25.0f), 0.0f, scale});
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
 
@@ -121,6 +127,16 @@ protected:
     bool Dark(D3DCOLOR colour) const {
         for (int shift : {0, 8, 16}) {
             if (((colour >> shift) & 0xFF) * 4 > ((m_Ground >> shift) & 0xFF) + 4) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Each channel at most three quarters of the ground's.
+    bool Darker(D3DCOLOR colour) const {
+        for (int shift : {0, 8, 16}) {
+            if (((colour >> shift) & 0xFF) * 4 > ((m_Ground >> shift) & 0xFF) * 3 + 4) {
                 return false;
             }
         }
@@ -151,6 +167,46 @@ TEST_F(ShadowGL, TheCircleDarkensTheGroundUnderTheCreature) {
     // At night the lower quality still lays the circle, but the faces' light is 0: nothing darkens.
     DrawWithShadow(1, 0, 20.0f);
     EXPECT_TRUE(colorNear(pixel(4, 4) | 0xFF000000, m_Ground, 3)) << std::hex << pixel(4, 4);
+}
+
+// The generated humanoid, walking, three times its size (1.3 x 0.6 units seen from above), under a
+// camera that sees 4 x 4 units (half a unit a pixel): its silhouette darkens the ground around its
+// feet only.
+TEST_F(ShadowGL, AGeneratedCreaturesSilhouetteUnderItsFeet) {
+    ModelSetArchive models;
+    ASSERT_TRUE(models.ok());
+    std::unique_ptr<CCreatureObject> humanoid = assembleHumanoid(device);
+    ASSERT_NE(humanoid, nullptr);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    humanoid->SetTransform(identity, 1.0f);
+    humanoid->SetDrawOptions(0, 0);
+    humanoid->PlayAnimation(demo::kAnimWalk, 0);
+    humanoid->SetCurrentFrame(0);
+    uint8_t blending = 0;
+    int32_t counter = 0;
+    humanoid->AdvanceAnimation(&blending, &counter, 0, 1);
+    D3DXMATRIX close;
+    D3DXMatrixOrthoLH(&close, 4.0f, 4.0f, 1.0f, 500.0f);
+    device->SetTransform(D3DTS_PROJECTION, &close);
+    CreatureShadowCaster caster(*humanoid);
+    DrawWithShadow(caster, 2, 0xFFFFFFFF, 2.0f, 3.0f);
+    int dark = 0;
+    for (UINT y = 0; y < 8; ++y) {
+        for (UINT x = 0; x < 8; ++x) {
+            const bool under = x >= 2 && x <= 5 && y >= 2 && y <= 5;
+            if (Darker(pixel(x, y) | 0xFF000000)) {
+                ++dark;
+                EXPECT_TRUE(under) << x << ", " << y;
+            } else if (!under) {
+                EXPECT_TRUE(colorNear(pixel(x, y) | 0xFF000000, m_Ground, 3)) << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_GE(dark, 2);
+    // At night nothing.
+    DrawWithShadow(caster, 2, 0, 2.0f, 3.0f);
+    EXPECT_TRUE(colorNear(pixel(4, 4) | 0xFF000000, m_Ground, 3));
 }
 
 TEST_F(ShadowGL, NoSilhouetteAtNight) {

@@ -20,13 +20,27 @@
 
 namespace {
 
-TEST(ShadowServices, ACreaturesShadowRecord) {
-    LogicServices services;
-    addShadowServices(services);
-    setLogicServices(services);
+// The services registered and a device of the null back end; the device must end with nothing left.
+class ShadowServices : public testing::Test {
+protected:
+    void SetUp() override {
+        LogicServices services;
+        addShadowServices(services);
+        setLogicServices(services);
+        device = createTestDevice(&d3d);
+        ASSERT_NE(device, nullptr);
+    }
+    void TearDown() override {
+        EXPECT_EQ(device->Release(), 0u) << "the shadow buffer outlived its creature";
+        d3d->Release();
+        setLogicServices(LogicServices{});
+    }
+
     IDirect3D8* d3d = nullptr;
-    IDirect3DDevice8* device = createTestDevice(&d3d);
-    ASSERT_NE(device, nullptr);
+    IDirect3DDevice8* device = nullptr;
+};
+
+TEST_F(ShadowServices, ACreaturesShadowRecord) {
     {
         MobClient model(nullptr);
         EXPECT_EQ(model.m_Shadow.fSize, 2.0f);
@@ -45,9 +59,6 @@ TEST(ShadowServices, ACreaturesShadowRecord) {
         logicServices().shadowScaleForCreature(&model);
         EXPECT_EQ(model.m_Shadow.fSize, 2.0f);
     }
-    EXPECT_EQ(device->Release(), 0u) << "the shadow buffer outlived its creature";
-    d3d->Release();
-    setLogicServices(LogicServices{});
 }
 
 // The ground point that the terrain was asked about, and the draws.
@@ -65,13 +76,7 @@ HRESULT countDraw(IDirect3DDevice8*, IDirect3DTexture8*, IDirect3DVertexBuffer8*
     return D3D_OK;
 }
 
-TEST(ShadowServices, ACreaturesShadowIsDrawnWhereItStands) {
-    LogicServices services;
-    addShadowServices(services);
-    setLogicServices(services);
-    IDirect3D8* d3d = nullptr;
-    IDirect3DDevice8* device = createTestDevice(&d3d);
-    ASSERT_NE(device, nullptr);
+TEST_F(ShadowServices, ACreaturesShadowIsDrawnWhereItStands) {
     g_D3DWrapper.m_pDevice = device;
     g_pD3DDevice = device;
     ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
@@ -98,9 +103,6 @@ TEST(ShadowServices, ACreaturesShadowIsDrawnWhereItStands) {
     g_iShadowQuality = 2;
     g_D3DWrapper.m_pDevice = nullptr;
     g_pD3DDevice = nullptr;
-    EXPECT_EQ(device->Release(), 0u) << "the shadow buffer outlived its creature";
-    d3d->Release();
-    setLogicServices(LogicServices{});
 }
 
 } // namespace
