@@ -2,22 +2,33 @@
 # Installs what is missing, builds the client and its tools, generates the demo game directory
 # and starts what exists so far (see README.md for what the client does not do yet).
 # With --gallery it opens the user-interface toolkit's gallery instead (tools/uiview); the arguments
-# after it go to the gallery (for example --max-texture 256).
+# after it go to the gallery (for example --max-texture 256). With --gallery FILE it shows one layout
+# with live input: a source (data/ui/NAME.uilayout) or an entry of the demo archive ("ui\NAME.ui"),
+# with the demo archive's pictures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-packages.sh
 build=build
 cmake -S . -B "$build" -G Ninja >/dev/null
 cmake --build "$build"
+demo="$PWD/$build/demo"
 if [ "${1:-}" = "--gallery" ]; then
     shift
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
         echo "No display: the gallery runs headless; press Ctrl-C to end it."
         export SDL_VIDEODRIVER=offscreen
     fi
+    if [ -n "${1:-}" ] && [ "${1#-}" = "$1" ]; then
+        layout="$1"
+        shift
+        if [ ! -f "$demo/archive.dat" ]; then
+            mkdir -p "$demo"
+            "$build/tools/demogen/demogen" "$demo" --no-mp3
+        fi
+        exec "$build/tools/uiview/uiview" --layout "$layout" --archive "$demo/archive.dat" "$@"
+    fi
     exec "$build/tools/uiview/uiview" "$@"
 fi
-demo="$PWD/$build/demo"
 rm -rf "$demo"
 mkdir -p "$demo"
 "$build/tools/demogen/demogen" "$demo"

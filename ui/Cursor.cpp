@@ -101,6 +101,9 @@ void CCursor::Reset() {
         std::snprintf(m_szStateNames[state], kStateNameSize, "Cursor_%d", state);
         m_szCursorTextureNames[state][0] = '\0';
         m_CursorTexCoords[state] = FRect{};
+        m_fCursorTextureWidth[state] = 0.0f;
+        m_fCursorTextureHeight[state] = 0.0f;
+        m_CursorPixelCoords[state] = FRect{};
         m_iCursorStateValues[state] = 0;
     }
     ReleaseCursorTextures();
@@ -120,6 +123,25 @@ void CCursor::LoadStateTexture(const char* name, int state) {
     if (previous) {
         g_pTextureManager->releaseTexture(previous);
     }
+}
+
+const char* CCursor::GetStateTextureName(int state) const {
+    return StateOk(state) ? m_szCursorTextureNames[state] : "";
+}
+
+void CCursor::SetStatePixels(int state, float width, float height, const FRect& coords) {
+    if (StateOk(state)) {
+        m_fCursorTextureWidth[state] = width;
+        m_fCursorTextureHeight[state] = height;
+        m_CursorPixelCoords[state] = coords;
+    }
+}
+
+void CCursor::GetStatePixels(int state, float* width, float* height, FRect* coords) const {
+    const bool valid = StateOk(state);
+    *width = valid ? m_fCursorTextureWidth[state] : 0.0f;
+    *height = valid ? m_fCursorTextureHeight[state] : 0.0f;
+    *coords = valid ? m_CursorPixelCoords[state] : FRect{};
 }
 
 void CCursor::SetStateTexture(IDirect3DTexture8* texture, int state) {

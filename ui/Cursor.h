@@ -38,6 +38,7 @@ public:
     void Draw() override;
     // The cursor's own four states.
     void LoadStateTexture(const char* name, int state) override;
+    const char* GetStateTextureName(int state) const override;
     void SetStateTexture(IDirect3DTexture8* texture, int state) override;
     void SetStateTexCoords(const FRect& coords, int state) override;
     IDirect3DTexture8* GetStateTexture(int state) const override;
@@ -56,6 +57,12 @@ public:
     // The current state's name (at most 29 characters) into a buffer of 30.
     void GetStateName(char* buffer) const;
     void SetStateName(const char* text);
+    // The name of any of the four states; empty outside them.
+    const char* GetStateNameAt(int state) const { return StateOk(state) ? m_szStateNames[state] : ""; }
+    // A state's texture size and pixel rectangle as a layout gives them (the normalised rectangle goes
+    // to SetStateTexCoords).
+    void SetStatePixels(int state, float width, float height, const FRect& coords);
+    void GetStatePixels(int state, float* width, float* height, FRect* coords) const;
 
     // Puts a step on the cursor; category 0 (a combat step) shows the armed and combat target cursors.
     void SetAction(int action, const char* name, int category);
@@ -87,6 +94,9 @@ private:
     int32_t m_iCategory = 0;
     char m_szCursorTextureNames[kCursorStates][kTextureNameSize] = {};
     FRect m_CursorTexCoords[kCursorStates];
+    float m_fCursorTextureWidth[kCursorStates] = {};
+    float m_fCursorTextureHeight[kCursorStates] = {};
+    FRect m_CursorPixelCoords[kCursorStates];
     int32_t m_iCursorStateValues[kCursorStates] = {};
     IDirect3DTexture8* m_pCursorTextures[kCursorStates] = {};
     char m_szStateNames[kCursorStates][kStateNameSize] = {};

@@ -350,6 +350,10 @@ void CinWnd::LoadStateTexture(const char* name, int state) {
     }
 }
 
+const char* CinWnd::GetStateTextureName(int state) const {
+    return StateValid(state) ? m_szTextureNames[state] : "";
+}
+
 void CinWnd::SetStateTexture(IDirect3DTexture8* texture, int state) {
     if (StateValid(state)) {
         m_pTextures[state] = texture;
@@ -391,6 +395,16 @@ void CinWnd::SetPixelTexCoords(const FRect& coords, int state) {
     if (StateValid(state)) {
         m_PixelTexCoords[state] = coords;
     }
+}
+
+void CinWnd::GetTextureSize(float* width, float* height, int state) const {
+    const bool valid = StateValid(state);
+    *width = valid ? m_fTextureWidth[state] : 0.0f;
+    *height = valid ? m_fTextureHeight[state] : 0.0f;
+}
+
+FRect CinWnd::GetPixelTexCoords(int state) const {
+    return StateValid(state) ? m_PixelTexCoords[state] : FRect{};
 }
 
 void CinWnd::SetActionId(int id) {
@@ -536,6 +550,11 @@ bool CinWnd::GetCollisionImage(TgaImage& image, char* name, int nameSize, int* v
 
 void CinWnd::ClearCollision() {
     ReleaseCollisionImage();
+}
+
+void CinWnd::DeclareCollision(const char* name) {
+    ReleaseCollisionImage();
+    copyBounded(m_szCollisionTextureName, name, kTextureNameSize);
 }
 
 void CinWnd::ReleaseCollisionImage() {

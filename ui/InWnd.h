@@ -113,6 +113,9 @@ public:
     virtual int GetTextureState() const;
     virtual void SetTextureState(int state);
     virtual void LoadStateTexture(const char* name, int state);
+    // The name LoadStateTexture was given for the state, kept also when the texture could not be
+    // loaded; empty without one.
+    virtual const char* GetStateTextureName(int state) const;
     virtual void SetStateTexture(IDirect3DTexture8* texture, int state);
     virtual void SetStateTexCoords(const FRect& coords, int state);
     virtual IDirect3DTexture8* GetStateTexture(int state) const;
@@ -164,6 +167,8 @@ public:
     // The layout's pixel size and pixel rectangle of a state's texture.
     void SetTextureSize(float width, float height, int state);
     void SetPixelTexCoords(const FRect& coords, int state);
+    void GetTextureSize(float* width, float* height, int state) const;
+    FRect GetPixelTexCoords(int state) const;
     void SetActionId(int id);
     int GetActionId() const { return m_iActionId; }
     bool HasNoActionId() const { return m_bNoActionId; }
@@ -179,6 +184,11 @@ public:
     void SetCollisionColor(int color) { m_iCollisionColor = color; }
     int GetCollisionColor() const { return m_iCollisionColor; }
     void ClearCollision();
+    // A layout named a collision picture that could not be loaded: the name is kept (the window hits
+    // everywhere, as without a picture).
+    void DeclareCollision(const char* name);
+    // The collision picture's name, also a declared one; empty without one.
+    const char* GetCollisionName() const { return m_szCollisionTextureName; }
     // True without a collision picture; else the pixel under the point must be the collision colour.
     bool HitCollisionColor(float x, float y) const;
     // The picture's colour under the point as (B << 16) | (G << 8) | R for 24 and 32 bits; -1 for 16

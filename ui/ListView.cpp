@@ -72,6 +72,26 @@ void CListView::Construct() {
                                               kPageButtonSize, this, nullptr);
 }
 
+std::vector<CButton*> CListView::PageButtons() const {
+    std::vector<CButton*> buttons;
+    for (CButton* button : {m_pNextButton.get(), m_pPrevButton.get()}) {
+        if (button) {
+            buttons.push_back(button);
+        }
+    }
+    return buttons;
+}
+
+void CListView::SetNextButton(CButton* button) {
+    m_pNextButton.reset(button);
+    m_bNextPressed = m_bNextReleased = false;
+}
+
+void CListView::SetPrevButton(CButton* button) {
+    m_pPrevButton.reset(button);
+    m_bPrevPressed = m_bPrevReleased = false;
+}
+
 CListView::~CListView() {
     m_pNextButton.reset();
     m_pPrevButton.reset();
@@ -97,14 +117,16 @@ void CListView::Reset() {
 
 void CListView::SetDevice(IDirect3DDevice8* device) {
     CinWnd::SetDevice(device);
-    m_pNextButton->SetDevice(device);
-    m_pPrevButton->SetDevice(device);
+    for (CButton* button : PageButtons()) {
+        button->SetDevice(device);
+    }
 }
 
 void CListView::ClearDevice() {
     CinWnd::ClearDevice();
-    m_pNextButton->ClearDevice();
-    m_pPrevButton->ClearDevice();
+    for (CButton* button : PageButtons()) {
+        button->ClearDevice();
+    }
 }
 
 void CListView::SetFadeDelay(int milliseconds) {
@@ -386,7 +408,7 @@ void CListView::CollectVisible(WindowList* list) {
         return;
     }
     list->Append(this);
-    for (CButton* button : {m_pNextButton.get(), m_pPrevButton.get()}) {
+    for (CButton* button : PageButtons()) {
         button->CollectVisible(nullptr);
         if (button->GetStateTexture(1)) {
             list->Append(button);
@@ -403,7 +425,7 @@ void CListView::Draw() {
     if (const CItemGrid* page = CurrentPage()) {
         page->ForEach([](CItemIcon* icon) { icon->Draw(); });
     }
-    for (CButton* button : {m_pNextButton.get(), m_pPrevButton.get()}) {
+    for (CButton* button : PageButtons()) {
         if (!button->GetStateTexture(1)) {
             button->Draw();
         }
@@ -460,12 +482,12 @@ void CListView::PressIcon(CItemIcon* icon) {
 
 bool CListView::OnLButtonDown(const FPoint& point) {
     if (!HitTest(point)) {
-        if (m_pNextButton->OnLButtonDown(point)) {
+        if (m_pNextButton && m_pNextButton->OnLButtonDown(point)) {
             m_bNextPressed = true;
             m_bPrevPressed = false;
             return true;
         }
-        m_bPrevPressed = m_pPrevButton->OnLButtonDown(point);
+        m_bPrevPressed = m_pPrevButton && m_pPrevButton->OnLButtonDown(point);
         return m_bPrevPressed;
     }
     CItemIcon* icon = IconAt(point);
@@ -483,7 +505,7 @@ bool CListView::OnLButtonDown(const FPoint& point) {
 // A page button pressed and now released over it turns the page and ends the press tracking.
 bool CListView::PageButtonUp(const FPoint& point, CButton* button, bool& pressed, bool& released,
                              int (CListView::*turn)()) {
-    released = button->OnLButtonUp(point);
+    released = button && button->OnLButtonUp(point);
     if (!(pressed && released)) {
         return false;
     }
@@ -540,7 +562,8 @@ bool CListView::OnRButtonDown(const FPoint& point) {
 }
 
 bool CListView::OnMouseMove(const FPoint& point) {
-    if (m_pNextButton->OnMouseMove(point) || m_pPrevButton->OnMouseMove(point)) {
+    if ((m_pNextButton && m_pNextButton->OnMouseMove(point)) ||
+        (m_pPrevButton && m_pPrevButton->OnMouseMove(point))) {
         return true;
     }
     CItemIcon* icon = IconAt(point);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CButton;
 class CItemGrid;
@@ -98,6 +99,10 @@ public:
     // Stored only; AddIcon puts the default back.
     void SetHighlightColor(D3DCOLOR color) { m_dwHighlightColor = color; }
     D3DCOLOR GetHighlightColor() const { return m_dwHighlightColor; }
+    // A layout's page buttons replace the list's own (deleted); null leaves the list without that
+    // button.
+    void SetNextButton(CButton* button);
+    void SetPrevButton(CButton* button);
     CButton* GetNextButton() const { return m_pNextButton.get(); }
     CButton* GetPrevButton() const { return m_pPrevButton.get(); }
     CinWnd* GetSelectionWnd() const { return m_pSelectionWnd; }
@@ -126,6 +131,8 @@ private:
     bool PageButtonUp(const FPoint& point, CButton* button, bool& pressed, bool& released,
                       int (CListView::*turn)());
     void DeletePages();
+    // The page buttons the list has.
+    std::vector<CButton*> PageButtons() const;
 
     PtrArray<CItemIcon> m_MarkedIcons;
     bool m_bDimmed = false;

@@ -156,7 +156,9 @@ void CMenuTree::FindLastVisibleNode() {
 
 void CMenuTree::SetDepth(float depth) {
     CinWnd::SetDepth(depth);
-    m_pExpandMarker->SetDepth(depth);
+    if (m_pExpandMarker) {
+        m_pExpandMarker->SetDepth(depth);
+    }
     m_pHighlightBar->SetDepth(depth);
 }
 
@@ -328,7 +330,7 @@ void CMenuTree::DrawNodes(const CMenuNode* node) {
         CStaticText* line = child->m_pLine.get();
         FRect rect;
         line->GetRect(rect);
-        if (!child->m_Children.empty()) {
+        if (!child->m_Children.empty() && m_pExpandMarker) {
             m_pExpandMarker->SetTextureState(child->m_bExpanded ? 1 : 0);
             m_pExpandMarker->SetRect(rect.left - kMarkerLeft, rect.top + rect.Height() * 0.5f - kMarkerAbove,
                                      0.0f, 0.0f, 1);

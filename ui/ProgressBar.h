@@ -44,6 +44,7 @@ public:
     void SetSlider(bool slider) { m_bSlider = slider; }
     bool IsSlider() const { return m_bSlider; }
     void SetShowArrow(int show) { m_iShowArrow = show; }
+    int GetShowArrow() const { return m_iShowArrow; }
     int GetFillLength() const { return m_iFillLength; }
     float GetPixelFraction() const { return m_fPixelFraction; }
     bool IsDragging() const { return m_bDragging; }

@@ -10,7 +10,12 @@
 #include "ui/InWnd.h"
 #include "ui/UIModuleBases.h"
 
+#include <string>
+#include <vector>
+
 class TextureManager;
+struct LayoutFile;
+struct LayoutRecord;
 
 // The screen modules the UI manager holds, one slot each.
 enum class UIModuleKind {
@@ -71,6 +76,26 @@ public:
         return index >= 0 && index < m_Windows.Count() ? m_Windows[index] : nullptr;
     }
     const WindowList& GetDrawList() const { return m_DrawList; }
+
+    // Layout files. Reads an archive entry: appends its top-level windows to the list (owned by the
+    // caller), gives the component type (-1 outside 0..17) and, for types 0..17, the translated table
+    // of the type's size. False (nothing made) for a missing entry (logged) or a version other than 9.
+    bool ReadLayoutFile(const char* path, WindowList* list, std::vector<CinWnd*>* table, int* componentType,
+                        CUIModule* owner);
+    // The same for records already read.
+    void BuildLayout(const LayoutFile& layout, const char* path, WindowList* list,
+                     std::vector<CinWnd*>* table, int* componentType, CUIModule* owner);
+    // One record's window with its block and children; null for a record that yields none.
+    CinWnd* ReadWindow(CinWnd* parent, CUIModule* owner, const LayoutRecord& record);
+    // Reads the module's file, binds the module with the table (at least the largest table's size,
+    // the slots the file lacks none) and keeps the file's first top-level window in the window list.
+    void LoadModuleLayout(CUIModule* module, const char* path);
+    // Writes windows as a layout file (not used by the client): the component type, `entries` table
+    // entries (each the action id of its window, -1 for none) and the windows' records, numbered in
+    // pre-order without run-time ("~") windows. False, with the reason, for what the format cannot
+    // carry.
+    static bool writeLayoutFile(std::string* out, int componentType, CinWnd* const* table, int entries,
+                                const WindowList& windows, std::string* error);
 
     // The module of a kind, owned; a module already in the slot is deleted.
     void SetModule(UIModuleKind kind, CUIModule* module);

@@ -13,6 +13,7 @@
 #include "tools/models/ModelGen.h"
 #include "tools/models/ProjectGen.h"
 #include "tools/skywriter/SkyWriter.h"
+#include "tools/uilayout/DemoLayouts.h"
 #include "tools/uilayout/MenuWriter.h"
 #include "ui/ConfigIni.h"
 
@@ -129,8 +130,8 @@ bool DemoGameDirectory::write() {
 }
 
 // The log-in background, the selection marker, the circle shadow, the stand-in icon, the generated models
-// with their textures, the effects' files, the menu file of the computer screen's tree and the statistics
-// descriptions.
+// with their textures, the effects' files, the menu file of the computer screen's tree, the statistics
+// descriptions and the layouts compiled from data/ui.
 bool DemoGameDirectory::writeGameArchive() {
     std::vector<DemoEntry> entries = {{"util_textures\\login_back", encodeTga(loginBackPicture())},
                                       {"util_textures\\selection", encodeTga(selectionPicture())},
@@ -149,6 +150,15 @@ bool DemoGameDirectory::writeGameArchive() {
         entries.push_back(std::move(entry));
     }
     entries.push_back({"ui\\medic.uim", uilayout::demoMenuFile()});
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> layouts;
+    std::string error;
+    if (!uilayout::compileDemoLayouts(&layouts, &error)) {
+        std::fprintf(stderr, "demogen: %s\n", error.c_str());
+        return false;
+    }
+    for (auto& [name, bytes] : layouts) {
+        entries.push_back({std::move(name), std::move(bytes)});
+    }
     entries.push_back({"ui\\statsdescription.txt", demoStatsDescription()});
     return writeArchive(path("archive.dat"), entries);
 }

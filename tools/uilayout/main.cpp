@@ -1,6 +1,15 @@
-// uilayout uim OUTLINE OUT: writes the menu file OUT (".uim") from the indented text outline OUTLINE
-// (one item a line: two blanks of indent per level, the text, then the item's value).
+// uilayout: the user-interface file tool.
+//
+//   uilayout uim OUTLINE OUT            a menu file from an indented outline (two blanks a level, the
+//                                       text, then the item's value)
+//   uilayout compile SOURCE OUT.ui      a layout file from its source form
+//   uilayout decompile FILE.ui OUT      the source form of a layout file
+//   uilayout check FILE.ui              reads a layout file as the client does and reports
+//   uilayout check ARCHIVE ENTRY        the same for an entry of a game archive ("ui\chat.ui")
 
+#include "engine/ArchiveFile.h"
+#include "engine/MemFile.h"
+#include "tools/uilayout/LayoutWorkbench.h"
 #include "tools/uilayout/MenuWriter.h"
 
 #include <cstdio>
@@ -12,32 +21,105 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: uilayout uim OUTLINE OUT\n");
+    std::fprintf(stderr, "usage: uilayout uim OUTLINE OUT\n"
+                         "       uilayout compile SOURCE OUT.ui\n"
+                         "       uilayout decompile FILE.ui OUT\n"
+                         "       uilayout check FILE.ui | check ARCHIVE ENTRY\n");
     return 2;
 }
 
-int writeUim(const char* outlinePath, const char* outPath) {
-    std::ifstream in(outlinePath, std::ios::binary);
+bool readText(const char* path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "uilayout: cannot read %s\n", outlinePath);
+        std::fprintf(stderr, "uilayout: cannot read %s\n", path);
+        return false;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    *text = bytes.str();
+    return true;
+}
+
+bool writeText(const char* path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!out.flush()) {
+        std::fprintf(stderr, "uilayout: cannot write %s\n", path);
+        return false;
+    }
+    std::printf("wrote %s (%zu bytes)\n", path, text.size());
+    return true;
+}
+
+int writeUim(const char* outlinePath, const char* outPath) {
+    std::string text;
+    if (!readText(outlinePath, &text)) {
         return 1;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     std::vector<uilayout::MenuItem> items;
     std::string error;
-    if (!uilayout::parseMenuOutline(text.str(), items, error)) {
+    if (!uilayout::parseMenuOutline(text, items, error)) {
         std::fprintf(stderr, "uilayout: %s: %s\n", outlinePath, error.c_str());
         return 1;
     }
     const std::vector<uint8_t> bytes = uilayout::writeMenuFile(items);
-    std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-        std::fprintf(stderr, "uilayout: cannot write %s\n", outPath);
+    return writeText(outPath, std::string(bytes.begin(), bytes.end())) ? 0 : 1;
+}
+
+// Compile and decompile: one text in, one out.
+int translate(const char* command, const char* inPath, const char* outPath) {
+    std::string in;
+    if (!readText(inPath, &in)) {
         return 1;
     }
-    std::printf("wrote %s (%zu bytes)\n", outPath, bytes.size());
+    uilayout::LayoutWorkbench bench;
+    if (!bench.Ready()) {
+        std::fprintf(stderr, "uilayout: no device\n");
+        return 1;
+    }
+    std::string out;
+    std::string error;
+    const bool done = std::strcmp(command, "compile") == 0 ? bench.Compile(in, &out, &error)
+                                                           : bench.Decompile(in, &out, &error);
+    if (!done) {
+        std::fprintf(stderr, "uilayout: %s: %s\n", inPath, error.c_str());
+        return 1;
+    }
+    return writeText(outPath, out) ? 0 : 1;
+}
+
+bool readArchiveEntry(const char* archivePath, const char* entry, std::string* text) {
+    CArchiveFile archive;
+    CMemFile file;
+    if (archive.Open(archivePath) < 0 || !archive.LoadMemFile(file, entry)) {
+        std::fprintf(stderr, "uilayout: %s has no entry %s\n", archivePath, entry);
+        return false;
+    }
+    text->assign(reinterpret_cast<const char*>(file.GetData()), static_cast<size_t>(file.GetSize()));
+    return true;
+}
+
+int check(int argc, char** argv) {
+    std::string layout;
+    const char* name = argc == 3 ? argv[2] : argv[3];
+    if (!(argc == 3 ? readText(argv[2], &layout) : readArchiveEntry(argv[2], argv[3], &layout))) {
+        return 1;
+    }
+    uilayout::LayoutWorkbench bench;
+    if (!bench.Ready()) {
+        std::fprintf(stderr, "uilayout: no device\n");
+        return 1;
+    }
+    const uilayout::LayoutReport report = bench.Check(layout, name);
+    if (report.read) {
+        std::printf("%s: component type %d, %d windows take part in the translation\n", name,
+                    report.componentType, report.windows);
+    }
+    if (!report.problems.empty()) {
+        std::printf("%s: %s", name, report.problems.c_str());
+        return 1;
+    }
+    std::printf("%s: good\n", name);
     return 0;
 }
 
@@ -46,6 +128,12 @@ int writeUim(const char* outlinePath, const char* outPath) {
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "uim") == 0) {
         return writeUim(argv[2], argv[3]);
+    }
+    if (argc == 4 && (std::strcmp(argv[1], "compile") == 0 || std::strcmp(argv[1], "decompile") == 0)) {
+        return translate(argv[1], argv[2], argv[3]);
+    }
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "check") == 0) {
+        return check(argc, argv);
     }
     return usage();
 }

@@ -5,13 +5,17 @@
 // dims it; Escape ends. A click into a text field gives it the keys until Escape,
 // Enter or a click elsewhere.
 //
-//   uiview [--max-texture N] [--frames N] [--screenshot FILE]
+//   uiview [--max-texture N] [--frames N] [--screenshot FILE] [--layout LAYOUT [--archive ARCHIVE]]
 //
+// --layout shows one layout instead of the gallery, with live mouse and keyboard (Escape ends): a
+// source file (".uilayout") or an entry of the game archive given with --archive ("ui\chat.ui"), whose
+// textures the layout then uses.
 // --max-texture 256 makes a device limited to 256-pixel textures, so that large pictures are drawn
 // in tiles; --frames N ends after N frames (for headless runs); --screenshot writes the last frame as
 // a JPEG.
 
 #include "tools/uiview/Gallery.h"
+#include "tools/uiview/LayoutView.h"
 
 #include "engine/D3DWrapper.h"
 #include "engine/EngineGlobals.h"
@@ -41,11 +45,14 @@ constexpr UINT kWidth = 800;
 constexpr UINT kHeight = 600;
 
 Gallery g_Gallery;
+// In layout mode every key but Escape goes to the user interface.
+bool g_bLayoutMode = false;
 
 LRESULT galleryProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     // While a text field has the focus every key is typed into it.
     const bool key = message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR;
-    if (key && g_pUI && g_pUI->HasFocus()) {
+    const bool escape = message == WM_KEYDOWN && wParam == VK_ESCAPE;
+    if (key && g_pUI && (g_pUI->HasFocus() || (g_bLayoutMode && !escape))) {
         return mainWndProc(window, message, wParam, lParam);
     }
     if (message == WM_KEYDOWN && wParam == VK_SPACE) {
@@ -195,7 +202,9 @@ long runLoop(IDirect3DDevice8* device, CUI& ui, long frames) {
             TranslateMessage(&message);
             DispatchMessage(&message);
         }
-        g_Gallery.animate();
+        if (!g_bLayoutMode) {
+            g_Gallery.animate();
+        }
         drawFrame(device, ui);
         ++drawn;
         Sleep(10);
@@ -209,6 +218,8 @@ int main(int argc, char** argv) {
     DWORD maxTexture = 0;
     long frames = 0;
     const char* screenshot = nullptr;
+    std::string layout;
+    std::string layoutArchive;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--max-texture") == 0) {
             maxTexture = static_cast<DWORD>(std::atol(argv[i + 1]));
@@ -216,7 +227,17 @@ int main(int argc, char** argv) {
             frames = std::atol(argv[i + 1]);
         } else if (std::strcmp(argv[i], "--screenshot") == 0) {
             screenshot = argv[i + 1];
+        } else if (std::strcmp(argv[i], "--layout") == 0) {
+            layout = argv[i + 1];
+        } else if (std::strcmp(argv[i], "--archive") == 0) {
+            layoutArchive = argv[i + 1];
         }
+    }
+    // A source is compiled before the viewer's own device and caches exist.
+    LayoutView layoutView;
+    g_bLayoutMode = !layout.empty();
+    if (g_bLayoutMode && !layoutView.prepare(layout, layoutArchive)) {
+        return 1;
     }
     selectRenderBackend();
     if (maxTexture) {
@@ -251,13 +272,16 @@ int main(int argc, char** argv) {
         g_pUI = ui.get();
         g_pWindowInput = ui.get();
         setUiDrawMode(1);
-        if (g_Gallery.build(*ui, device, archive.string())) {
+        const bool built =
+            g_bLayoutMode ? layoutView.open(*ui) : g_Gallery.build(*ui, device, archive.string());
+        if (built) {
             drawn = runLoop(device, *ui, frames);
             if (screenshot && !saveScreenshot(device, screenshot)) {
                 std::fprintf(stderr, "uiview: cannot write %s\n", screenshot);
             }
         } else {
-            std::fprintf(stderr, "uiview: cannot write %s\n", archive.string().c_str());
+            std::fprintf(stderr, "uiview: cannot show %s\n",
+                         g_bLayoutMode ? layout.c_str() : archive.string().c_str());
         }
         // The windows give their fonts and textures back before the caches go.
         g_pWindowInput = nullptr;

@@ -25,7 +25,10 @@
 #include "tools/gamedata/DemoContent.h"
 #include "tools/models/ModelGen.h"
 #include "tools/models/ProjectGen.h"
+#include "tools/uilayout/DemoLayouts.h"
 #include "ui/DescriptionTexts.h"
+#include "ui/InWnd.h"
+#include "ui/LayoutRecord.h"
 #include "ui/MenuFile.h"
 #include "world/TriMesh.h"
 
@@ -103,14 +106,15 @@ TEST_F(Demogen, GameArchiveHoldsTexturesThatDecode) {
     ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
     // The four pictures, the model set with the creature projects (shared textures once) and the effects:
     // 15 particle textures, the rain, the 18 showcase FX files, the fire's sound companion and 4 effect
-    // meshes; the menu file and the statistics descriptions.
+    // meshes; the menu file, the statistics descriptions and the layouts compiled from data/ui.
     std::set<std::string> models;
     for (const std::vector<GeneratedFile>& set : {makeModelSet(), makeProjectSet()}) {
         for (const GeneratedFile& file : set) {
             models.insert(file.name);
         }
     }
-    EXPECT_EQ(archive.GetCount(), 4 + static_cast<int>(models.size()) + 39 + 2);
+    EXPECT_EQ(archive.GetCount(), 4 + static_cast<int>(models.size()) + 39 + 2 +
+                                      static_cast<int>(uilayout::demoLayoutSources().size()));
     for (const char* project : {"hirudon.prj", "humanm.prj", "wolf.prj", "wolfgrey.prj", "wolfblack.prj"}) {
         EXPECT_GE(archive.Find(project), 0) << project;
     }
@@ -223,6 +227,30 @@ TEST_F(Demogen, GameArchiveHoldsTheComputerScreensMenuFile) {
     ASSERT_GE(menu.items.size(), 3u);
     EXPECT_EQ(menu.items[0].text, "Wounds");
     EXPECT_FALSE(menu.items[0].children.empty());
+}
+
+TEST_F(Demogen, GameArchiveHoldsEveryLayoutOfDataUiCompiled) {
+    ASSERT_EQ(s_Status, 0);
+    CArchiveFile archive;
+    ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
+    ASSERT_FALSE(uilayout::demoLayoutSources().empty());
+    for (const uilayout::DemoLayoutSource& source : uilayout::demoLayoutSources()) {
+        const std::string entry = std::string("ui\\") + source.name + ".ui";
+        CMemFile file;
+        ASSERT_EQ(archive.LoadMemFile(file, entry.c_str()), 1) << entry;
+        LayoutFile layout;
+        ASSERT_TRUE(parseLayoutFile(file, entry.c_str(), layout)) << entry;
+        EXPECT_FALSE(layout.stopped) << entry;
+        EXPECT_FALSE(layout.windows.empty()) << entry;
+    }
+    // The start-up takes the mouse-pointer layout's last top-level window as the pointer: a cursor.
+    CMemFile pointer;
+    ASSERT_EQ(archive.LoadMemFile(pointer, "ui\\mouseptr.ui"), 1);
+    LayoutFile layout;
+    ASSERT_TRUE(parseLayoutFile(pointer, "ui\\mouseptr.ui", layout));
+    EXPECT_EQ(layoutTableSize(layout.componentType), 0);
+    EXPECT_EQ(layout.windows.back()->type, kWndCursor);
+    EXPECT_EQ(layout.windows.back()->name, "MousePointer");
 }
 
 TEST_F(Demogen, EffectArchiveIsEmptyAndSoundArchiveHoldsAPcmWave) {

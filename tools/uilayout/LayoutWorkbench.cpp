@@ -1,0 +1,242 @@
+#include "tools/uilayout/LayoutWorkbench.h"
+
+#include "engine/FontCache.h"
+#include "engine/MemFile.h"
+#include "engine/TextureManager.h"
+#include "platform/d3d8/d3d8.h"
+#include "ui/ArcProgressBar.h"
+#include "ui/ArcSlideWindow.h"
+#include "ui/Button.h"
+#include "ui/ChatWindow.h"
+#include "ui/Cursor.h"
+#include "ui/EditBox.h"
+#include "ui/Frame.h"
+#include "ui/LayoutBuilder.h"
+#include "ui/LayoutExtractor.h"
+#include "ui/Led.h"
+#include "ui/ListView.h"
+#include "ui/MenuTree.h"
+#include "ui/ProgressBar.h"
+#include "ui/SlideWindow.h"
+#include "ui/StaticText.h"
+#include "ui/TextBoxScrollBar.h"
+#include "ui/TextButton.h"
+#include "ui/UI.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace uilayout {
+
+namespace {
+
+// A widget of the type with its reset values; null for a type a layout cannot create.
+CinWnd* makeResetWidget(int type, IDirect3DDevice8* device) {
+    const char* name = "reset";
+    switch (type) {
+    case kWndPlain:
+        return new CinWnd(name, 0, 0, 0, 0, nullptr, nullptr);
+    case kWndButton:
+        return new CButton(name, 0, 0, 0, 0, nullptr, nullptr);
+    case kWndListView:
+        return new CListView(name, 0, 0, 0, 0, nullptr, nullptr);
+    case kWndProgressBar:
+        return new CProgressBar(name, 0, 0, 0, 0, nullptr, nullptr);
+    case kWndStaticText:
+        return new CStaticText(name, 0, 0, 0, 0, device, "Arial", 8, 0, nullptr, nullptr);
+    case kWndArcProgressBar:
+        return new CArcProgressBar(name, 0, 0, 0, 0, nullptr, nullptr);
+    case kWndChat:
+        return new CChatWindow(name, 0, 0, 0, 0, nullptr, 2, nullptr);
+    case kWndEditBox: {
+        auto* box = new CEditBox(name, 0, 0, 0, 0, nullptr, 0, nullptr);
+        box->SetDevice(device);
+        box->SetFont("Arial", 8);
+        return box;
+    }
+    case kWndTextBox:
+        return new CTextBoxScrollBar(name, nullptr, device, nullptr, nullptr);
+    case kWndCursor:
+        return new CCursor(name, 0, 0, 0, 0, nullptr, nullptr);
+    case kWndSlide:
+        return new CSlideWindow(name, 0, 0, 0, 0, nullptr, nullptr);
+    case kWndArcSlide:
+        return new CArcSlideWindow(name, 0, 0, 0, 0, nullptr, nullptr);
+    case kWndMenuTree:
+        return new CMenuTree("ui\\medic.uim", name, 0, 0, 0, 0, device, nullptr, nullptr);
+    case kWndLed:
+        return new CLed(name, 0, 0, 0, 0, nullptr, nullptr);
+    case kWndFrame:
+        return new CFrame(name, 0, 0, 0, 0, device, "Arial", 8, 0, nullptr, nullptr);
+    case kWndTextButton:
+        return new CTextButton(name, 0, 0, 0, 0, device, "Arial", 8, 0, nullptr, nullptr);
+    default:
+        return nullptr;
+    }
+}
+
+CinWnd* findLayoutWindow(const WindowList& windows, const std::string& name) {
+    for (CinWnd* window : layoutTranslatedWindows(windows)) {
+        if (name == window->GetName()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+void deleteLayoutWindows(WindowList& windows) {
+    for (int i = windows.Count() - 1; i >= 0; --i) {
+        delete windows[i];
+    }
+    windows.Free();
+}
+
+// Reads layout file bytes into records; false unless it is a version-9 file.
+bool readLayoutBytes(const std::string& bytes, const char* name, LayoutFile* layout) {
+    std::vector<uint8_t> copy(bytes.begin(), bytes.end());
+    CMemFile file;
+    file.Attach(copy.data(), static_cast<int>(copy.size()), false);
+    return parseLayoutFile(file, name, *layout);
+}
+
+} // namespace
+
+LayoutWorkbench::LayoutWorkbench() {
+    m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
+    if (!m_pD3D) {
+        return;
+    }
+    D3DPRESENT_PARAMETERS params{};
+    params.BackBufferWidth = 800;
+    params.BackBufferHeight = 600;
+    params.BackBufferFormat = D3DFMT_X8R8G8B8;
+    params.BackBufferCount = 1;
+    params.SwapEffect = D3DSWAPEFFECT_COPY;
+    params.hDeviceWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(1));
+    params.EnableAutoDepthStencil = TRUE;
+    params.AutoDepthStencilFormat = D3DFMT_D24S8;
+    if (FAILED(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, params.hDeviceWindow,
+                                    D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &m_pDevice))) {
+        m_pDevice = nullptr;
+        return;
+    }
+    m_pTextures = std::make_unique<TextureManager>();
+    g_pTextureManager = m_pTextures.get();
+    m_pFonts = std::make_unique<CFontCache>(m_pDevice);
+    g_pFontCache = m_pFonts.get();
+    m_pUI = std::make_unique<CUI>(m_pDevice, m_pTextures.get());
+    g_pUI = m_pUI.get();
+}
+
+LayoutWorkbench::~LayoutWorkbench() {
+    g_pUI = nullptr;
+    m_pUI.reset();
+    g_pFontCache = nullptr;
+    m_pFonts.reset();
+    g_pTextureManager = nullptr;
+    m_pTextures.reset();
+    if (m_pDevice) {
+        m_pDevice->Release();
+    }
+    if (m_pD3D) {
+        m_pD3D->Release();
+    }
+}
+
+const LayoutRecord* LayoutWorkbench::Defaults(int type) {
+    auto found = m_Defaults.find(type);
+    if (found != m_Defaults.end()) {
+        return found->second.get();
+    }
+    std::unique_ptr<CinWnd> widget(makeResetWidget(type, m_pDevice));
+    std::unique_ptr<LayoutRecord> record;
+    if (widget) {
+        widget->SetDevice(m_pDevice);
+        record = LayoutExtractor(WindowList()).Record(widget.get(), false);
+    }
+    return (m_Defaults[type] = std::move(record)).get();
+}
+
+bool LayoutWorkbench::Compile(const std::string& source, std::string* layout, std::string* error) {
+    LayoutSource parsed;
+    if (!parseLayoutSource(source, DefaultsFunction(), &parsed, error)) {
+        return false;
+    }
+    WindowList windows;
+    LayoutBuilder builder(m_pDevice);
+    for (const auto& record : parsed.layout.windows) {
+        if (CinWnd* window = builder.Window(nullptr, nullptr, *record)) {
+            windows.Append(window);
+        }
+    }
+    const int type = parsed.layout.componentType;
+    std::vector<CinWnd*> table(static_cast<size_t>(layoutTableSize(type)), nullptr);
+    for (size_t i = 0; i < parsed.tableNames.size() && i < table.size(); ++i) {
+        if (parsed.tableNames[i] != "-") {
+            table[i] = findLayoutWindow(windows, parsed.tableNames[i]);
+        }
+    }
+    const bool written =
+        CUI::writeLayoutFile(layout, type, table.data(), static_cast<int>(table.size()), windows, error);
+    deleteLayoutWindows(windows);
+    return written;
+}
+
+bool LayoutWorkbench::Decompile(const std::string& layout, std::string* source, std::string* error) {
+    LayoutFile raw;
+    if (!readLayoutBytes(layout, "layout", &raw)) {
+        *error = "not a layout file of version 9";
+        return false;
+    }
+    WindowList windows;
+    std::vector<CinWnd*> table;
+    int type = -1;
+    m_pUI->BuildLayout(raw, "layout", &windows, &table, &type, nullptr);
+    LayoutSource out;
+    LayoutExtractor extractor(windows);
+    const bool extracted =
+        extractor.File(raw.componentType, table.data(), static_cast<int>(table.size()), &out.layout);
+    for (CinWnd* entry : table) {
+        out.tableNames.push_back(entry ? entry->GetName() : "-");
+    }
+    while (!out.tableNames.empty() && out.tableNames.back() == "-") {
+        out.tableNames.pop_back();
+    }
+    deleteLayoutWindows(windows);
+    if (!extracted) {
+        *error = extractor.Error();
+        return false;
+    }
+    *source = writeLayoutSource(out, DefaultsFunction());
+    return true;
+}
+
+LayoutReport LayoutWorkbench::Check(const std::string& layout, const char* name) {
+    LayoutReport report;
+    LayoutFile raw;
+    if (!readLayoutBytes(layout, name, &raw)) {
+        report.problems = "not a layout file of version 9\n";
+        return report;
+    }
+    report.read = true;
+    if (raw.stopped) {
+        report.problems += "the reading stopped early: the rest of the file is lost\n";
+    }
+    WindowList windows;
+    std::vector<CinWnd*> table;
+    m_pUI->BuildLayout(raw, name, &windows, &table, &report.componentType, nullptr);
+    report.windows = static_cast<int>(layoutTranslatedWindows(windows).size());
+    if (windows.Count() < static_cast<int>(raw.windows.size())) {
+        report.problems += "only " + std::to_string(windows.Count()) + " of " +
+                           std::to_string(raw.windows.size()) + " top-level records give a window\n";
+    }
+    for (size_t i = 0; i < raw.table.size() && i < table.size(); ++i) {
+        if (raw.table[i] >= 0 && !table[i]) {
+            report.problems += "table entry " + std::to_string(i) + " names no window\n";
+        }
+    }
+    deleteLayoutWindows(windows);
+    return report;
+}
+
+} // namespace uilayout
