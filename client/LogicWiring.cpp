@@ -4,6 +4,7 @@
 #include "client/LogicMeshes.h"
 #include "client/ShadowServices.h"
 #include "engine/FrameHooks.h"
+#include "logic/BallManager.h"
 #include "logic/LocalPlayer.h"
 #include "logic/LogicServices.h"
 #include "logic/Model.h"
@@ -13,6 +14,7 @@
 #include "net/NetLogicServices.h"
 #include "sound/BackgroundMusic.h"
 #include "world/DangerousGround.h"
+#include "world/HologramLookup.h"
 
 void wireLogicServices() {
     LogicServices services;
@@ -29,6 +31,7 @@ void wireLogicServices() {
     setMeshFactory(&factory);
     setNetChatOutput(showGameText);
     setHazardTextSink(showGameText);
+    setHologramLookup(structureHologram);
 }
 
 void wireLogicStartup(StartupHooks& hooks) {

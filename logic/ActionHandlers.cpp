@@ -7,6 +7,8 @@
 #include "logic/MovementHandlers.h"
 #include "logic/SpellHandlers.h"
 #include "logic/StanceHandlers.h"
+#include "logic/StructureActions.h"
+#include "logic/TavernActions.h"
 #include "logic/TradeActions.h"
 
 #include <initializer_list>
@@ -133,6 +135,8 @@ void RegisterActionHandlers() {
     RegisterMeleeHandlers();
     RegisterSpellHandlers();
     registerTradeHandlers();
+    registerStructureHandlers();
+    registerTavernHandlers();
     RegisterRangedHandlers();
     applyRegistrations();
     Action::ResetCounter();

@@ -3,6 +3,7 @@
 #include "engine/LittleEndian.h"
 #include "engine/Log.h"
 #include "logic/Action.h"
+#include "logic/BallManager.h"
 #include "logic/CreatureEffect.h"
 #include "logic/ItemHolder.h"
 #include "logic/LogicServices.h"
@@ -10,8 +11,10 @@
 #include "logic/ModelSkill.h"
 #include "logic/OptimizationPoints.h"
 #include "logic/Race.h"
+#include "logic/RecordReader.h"
 #include "logic/Skill.h"
 #include "logic/SnapshotWindow.h"
+#include "logic/Tavern.h"
 #include "logic/ThingPreset.h"
 #include "logic/ThingPresetCache.h"
 #include "logic/TradeActions.h"
@@ -97,8 +100,14 @@ Model::~Model() {
     if (services.releaseModelShadow != nullptr) {
         services.releaseModelShadow(this);
     }
+    // No structure keeps a visitor that is gone.
+    if (m_pOwner != nullptr && m_pOwner->m_pBallManager != nullptr) {
+        m_pOwner->m_pBallManager->ForgetVisitor(this);
+    }
     // An open trade gives its offer back to the backpack before the things go.
     DestroyTransaction(*this);
+    delete m_pTavern;
+    m_pTavern = nullptr;
     if (g_pPlayer == this) {
         g_pPlayer = nullptr;
     }
@@ -145,6 +154,19 @@ void Model::ClearHitRecords() {
     for (WeaponHitRecord& record : m_aHitRecords) {
         record.Clear();
     }
+}
+
+int Model::OnUpdateSector(RecordReader& reader) {
+    if (m_pOwner != nullptr && m_pOwner->m_pBallManager != nullptr) {
+        return m_pOwner->m_pBallManager->UpdateSector(reader);
+    }
+    size_t length = 0;
+    if (!BallManager::PacketLength(reader, length)) {
+        reader.Fail();
+        return -1;
+    }
+    reader.Skip(length);
+    return 0;
 }
 
 // The sentinels of the thing maps: things of preset 16, the empty item. Without a preset cache the maps

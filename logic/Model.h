@@ -195,6 +195,10 @@ public:
     bool RemoveStepInstance(int32_t stepId);
     // Keeps a thing that has left every map of the model until the model goes.
     void ReleaseThing(Thing* thing);
+    // Hands a sector contents packet (the reader after its type byte) to the owner's sector grid; the
+    // grid's answer (BallManager::UpdateSector). Without a grid the packet is passed over whole (0).
+    int OnUpdateSector(RecordReader& reader);
+
     // Would send the outgoing message of the request builders; the client sends nothing through it.
     void SendMessageBuffer() {}
 

@@ -4,6 +4,7 @@
 #include "logic/Action.h"
 #include "logic/ActionHandlers.h"
 #include "logic/ActionStep.h"
+#include "logic/BallManager.h"
 #include "logic/LogicServices.h"
 #include "logic/MeshObject.h"
 #include "logic/Model.h"
@@ -163,6 +164,9 @@ void Model::RunSubSteps(double now) {
         m_dSimTime += kSubStepTime;
         m_vMoveDelta.y = (m_vVelocity.y - 0.15f) * kSubStep;
         MoveSubStep(dims);
+    }
+    if (m_bLocal && m_pOwner != nullptr && m_pOwner->m_pBallManager != nullptr) {
+        m_pOwner->m_pBallManager->CheckSentinelInfluence(*this);
     }
 }
 

@@ -144,6 +144,27 @@ void leaveRequest(Model& model, int action, int32_t parameter) {
     model.m_bRequestPending = 1;
 }
 
+void stopMoving(Model& model) {
+    model.m_vVelocity.x = 0.0f;
+    model.m_vVelocity.z = 0.0f;
+    model.m_fTurnRate = 0.0f;
+}
+
+void retryStep(Model& model, int32_t stepId, bool whole) {
+    ActionInstance* instance = model.m_Steps.Find(stepId);
+    if (instance == nullptr || instance->m_iStepId != stepId) {
+        return;
+    }
+    int32_t params[3] = {readLeI32(model.m_abRequest + 7), 0, 0};
+    if (!whole) {
+        params[0] &= 0xFF;
+    }
+    const double now = model.m_pOwner != nullptr ? model.m_pOwner->m_dGameTime : 0.0;
+    if (instance->Execute(now, params) == ActionInstance::kDone && model.m_pOwner != nullptr) {
+        model.m_pOwner->SendValue(stepId, params[0]);
+    }
+}
+
 int32_t answerParameter(int answer) {
     uint32_t parameter = answer != 0 ? 1u : 0u;
     parameter |= (static_cast<uint32_t>(crtRand()) & 0xFFFu) << 8;

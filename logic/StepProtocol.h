@@ -45,6 +45,14 @@ bool isPartyMember(const Model& model, int32_t id);
 // id shifted left by 11 in bytes 4 to 6, the parameter at 7 to 10, length 11, pending.
 void leaveRequest(Model& model, int action, int32_t parameter);
 
+// Stops the model's horizontal movement and its turning.
+void stopMoving(Model& model);
+
+// The retry a waiting request's answer asks for: runs the model's instance of the step again at the
+// owner's game time with the parameter of the request slot (its low byte unless whole) and, when the
+// step is accepted, sends it with that parameter. Nothing when the model has no instance of the step.
+void retryStep(Model& model, int32_t stepId, bool whole);
+
 // The parameter of a yes/no answer: bit 0 the answer, with noise from the 15-bit generator in bits 8
 // to 19 and 20 to 31.
 int32_t answerParameter(int answer);

@@ -112,23 +112,6 @@ void sayWithdrawn(const Model& model, int32_t partner) {
     sayAbout(kWithdrawn, knownName(model, partner, name) ? name : "Your partner");
 }
 
-// Runs the model's instance of the step again with the parameter of the request slot (its low byte
-// unless whole) and sends the step when it is accepted.
-void retryStep(Model& model, int32_t stepId, bool whole) {
-    ActionInstance* instance = model.m_Steps.Find(stepId);
-    if (instance == nullptr || instance->m_iStepId != stepId) {
-        return;
-    }
-    int32_t params[3] = {readLeI32(model.m_abRequest + 7), 0, 0};
-    if (!whole) {
-        params[0] &= 0xFF;
-    }
-    const double now = model.m_pOwner != nullptr ? model.m_pOwner->m_dGameTime : 0.0;
-    if (instance->Execute(now, params) == ActionInstance::kDone && model.m_pOwner != nullptr) {
-        model.m_pOwner->SendValue(stepId, params[0]);
-    }
-}
-
 void openTransaction(Model& model, uint8_t state, uint8_t openedHere, int32_t partner) {
     DestroyTransaction(model);
     model.m_pTransaction = new Transaction(&model, state, openedHere, partner);

@@ -2,6 +2,7 @@
 
 #include "logic/ActionHandlers.h"
 #include "logic/AttributeOffsetTable.h"
+#include "logic/BallManager.h"
 #include "logic/CreatureTypes.h"
 #include "logic/DataFiles.h"
 #include "logic/DirectoryTable.h"
@@ -17,6 +18,7 @@
 #include "logic/ThingPresetCache.h"
 
 #include <algorithm>
+#include <string>
 
 WorldLogic::WorldLogic() {
     delete g_pOptimizationPoints;
@@ -40,6 +42,9 @@ WorldLogic::WorldLogic() {
     m_fElapsed = 0.0f;
     m_dGameTime = 0.0;
     m_fAccumulator = 0.0f;
+    std::string balls;
+    g_pDirectoryTable->GetPath("BallManager", balls);
+    m_pBallManager = new BallManager(this, balls.c_str());
     m_pMeshCache = new MeshCache;
 }
 
@@ -60,6 +65,9 @@ WorldLogic::~WorldLogic() {
     }
     delete m_pMeshCache;
     m_pMeshCache = nullptr;
+    // The structures that go with it send nothing: the slots are the base's by now.
+    delete m_pBallManager;
+    m_pBallManager = nullptr;
     delete g_pDirectoryTable;
     g_pDirectoryTable = nullptr;
     m_Shoots.Destroy();

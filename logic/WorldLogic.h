@@ -17,6 +17,7 @@
 class BallManager;
 class CreatureMesh;
 class EffectPresets;
+class ItemListStructure;
 class KnownCharacters;
 class MeshCache;
 class MeshObject;
@@ -72,7 +73,9 @@ public:
     // 64 creature meshes by type (the first 16 the race bodies), owned.
     CreatureMesh** m_apCreatureMeshes = nullptr;
     int32_t m_iCreatureCount = 0;
-    BallManager* m_pBallManager = nullptr;
+    BallManager* m_pBallManager = nullptr; // the sector grid, owned
+    // The shop's goods: made and deleted by the player logic (the base has none).
+    ItemListStructure* m_pShop = nullptr;
     // The grid the creature motion uses: the empty grid of construction until start-up points it at
     // the game map's grid.
     MotionGrid* m_pMapBoxes = nullptr;

@@ -5,6 +5,7 @@
 #include "engine/MemFile.h"
 #include "logic/Action.h"
 #include "logic/AttributeOffsetTable.h"
+#include "logic/BallManager.h"
 #include "logic/CreatureTypes.h"
 #include "logic/MeshCache.h"
 #include "logic/ModelPreset.h"
@@ -39,6 +40,7 @@ struct StepState {
     bool attributeTable = false;
     bool modelPresets = false;
     bool grid = false;
+    bool balls = false;
     bool meshCache = false;
 
     bool operator==(const StepState&) const = default;
@@ -65,6 +67,7 @@ void noteState(const std::string& event) {
     if (g_pConstructing != nullptr) {
         state.presetCache = g_pConstructing->m_pThingPresetCache != nullptr;
         state.grid = g_pConstructing->m_pMapBoxes != nullptr;
+        state.balls = g_pConstructing->m_pBallManager != nullptr;
         state.meshCache = g_pConstructing->m_pMeshCache != nullptr;
     }
     g_Seen.emplace_back(event, state);
@@ -102,19 +105,19 @@ TEST_F(WorldLogicTest, ConstructsInOrder) {
     };
     const Row rows[] = {
         {"known characters",
-         {true, true, true, true, false, false, false, false, false, false, false, false}},
+         {true, true, true, true, false, false, false, false, false, false, false, false, false}},
         {"project creatures\\hirudon.prj",
-         {true, true, true, true, true, true, false, false, false, false, false, false}},
+         {true, true, true, true, true, true, false, false, false, false, false, false, false}},
         {"project creatures\\humanm.prj",
-         {true, true, true, true, true, true, false, false, false, false, false, false}},
+         {true, true, true, true, true, true, false, false, false, false, false, false, false}},
         {"project creatures\\wolf.prj",
-         {true, true, true, true, true, true, false, false, false, false, false, false}},
+         {true, true, true, true, true, true, false, false, false, false, false, false, false}},
         {"project creatures\\wolfgrey.prj",
-         {true, true, true, true, true, true, false, false, false, false, false, false}},
+         {true, true, true, true, true, true, false, false, false, false, false, false, false}},
         {"project creatures\\wolfblack.prj",
-         {true, true, true, true, true, true, false, false, false, false, false, false}},
+         {true, true, true, true, true, true, false, false, false, false, false, false, false}},
         {"load models\\humanoid.msh kind 0",
-         {true, true, true, true, true, true, true, true, true, true, true, false}},
+         {true, true, true, true, true, true, true, true, true, true, true, true, false}},
     };
     ASSERT_EQ(g_Seen.size(), std::size(rows));
     for (size_t i = 0; i < std::size(rows); ++i) {
@@ -138,7 +141,11 @@ TEST_F(WorldLogicTest, ConstructsInOrder) {
     }
     MotionGrid* grid = world->m_pMapBoxes;
     ASSERT_NE(grid, nullptr);
-    EXPECT_EQ(world->m_pBallManager, nullptr);
+    // The sector grid with the demo's balls, each in the ball map of its sector.
+    ASSERT_NE(world->m_pBallManager, nullptr);
+    EXPECT_EQ(world->m_pBallManager->Balls(1, 0).Count(), 1);
+    EXPECT_EQ(world->m_pBallManager->Balls(1, 1).Count(), 4);
+    EXPECT_EQ(world->m_pBallManager->CoreZones().Count(), 1);
     ASSERT_NE(world->m_pThingPresetCache, nullptr);
     EXPECT_EQ(world->m_pThingPresetCache->Owner(), world.get());
 }
@@ -151,6 +158,9 @@ TEST_F(WorldLogicTest, ConstructsWithoutTableOrServices) {
     EXPECT_EQ(world->m_pCharacterNames, nullptr);
     EXPECT_EQ(g_pDirectoryTable->Count(), 0);
     EXPECT_FALSE(g_pProfilesArchive->IsOpen());
+    // The sector grid gets an empty path and stays empty.
+    ASSERT_NE(world->m_pBallManager, nullptr);
+    EXPECT_EQ(world->m_pBallManager->Balls(1, 1).Count(), 0);
     ASSERT_NE(world->m_pMeshCache, nullptr);
     EXPECT_EQ(world->m_pMeshCache->Sentinel()->m_pObject, nullptr);
     EXPECT_TRUE(attributeOffsetTableReady());

@@ -173,11 +173,16 @@ constexpr int32_t kTextureHoloTavern = 2;
 constexpr int32_t kTextureHoloKiosk = 3;
 constexpr int32_t kTextureWolf = 4;
 constexpr int32_t kTextureSword = 5;
+// A hologram texture's name is "holo_NN_label": the sector grid turns NN into the hologram index NN - 1.
 constexpr NamedRecord kTextures[] = {
-    {kTextureHoloShop, "holo_shop"},   {kTextureHoloTavern, "holo_tavern"},
-    {kTextureHoloKiosk, "holo_kiosk"}, {kTextureWolf, "wolf"},
+    {kTextureHoloShop, "holo_02_shop"},
+    {kTextureHoloTavern, "holo_03_tavern"},
+    {kTextureHoloKiosk, "holo_04_kiosk"},
+    {kTextureWolf, "wolf"},
     {kTextureSword, "sword"},
 };
+constexpr int32_t kHologramShop = 1;
+constexpr int32_t kHologramTavern = 2;
 
 // Icon numbers of "icon.idx" (the item screens load "<IconsDirectory><name>.tga").
 constexpr int32_t kIconSword = 1;
@@ -209,5 +214,43 @@ constexpr Place kTownCentre{200.0f, 0.0f, 200.0f};
 constexpr Place kKioskPosition{170.0f, 0.0f, 200.0f};
 constexpr Place kShopPosition{230.0f, 0.0f, 180.0f};
 constexpr Place kTavernPosition{230.0f, 0.0f, 220.0f};
+// The kiosks of the world's shops file that stand beside the shop and the tavern.
+constexpr Place kShopKioskPosition{237.0f, 0.0f, 180.0f};
+constexpr Place kTavernKioskPosition{237.0f, 0.0f, 220.0f};
+
+// The balls of the balls file ("BallManager"): the shop's and the tavern's at their positions, and the
+// town around its centre: its core zone (type 16), the gate on the east road where the influence starts
+// (17) and, further out but still inside the core zone, the road where it fades (18).
+struct BallPlace {
+    int32_t id;
+    int32_t type;
+    Place centre;
+    float radius;
+};
+constexpr int32_t kBallTypeBuilding = 1;
+constexpr int32_t kBallShop = 1;
+constexpr int32_t kBallTavern = 2;
+constexpr int32_t kBallTownCore = 3;
+constexpr int32_t kBallTownGate = 4;
+constexpr int32_t kBallTownRoad = 5;
+constexpr BallPlace kBalls[] = {
+    {kBallShop, kBallTypeBuilding, kShopPosition, 6.0f},
+    {kBallTavern, kBallTypeBuilding, kTavernPosition, 6.0f},
+    {kBallTownCore, 16, kTownCentre, 120.0f},
+    {kBallTownGate, 17, {290.0f, 0.0f, 200.0f}, 15.0f},
+    {kBallTownRoad, 18, {310.0f, 0.0f, 200.0f}, 10.0f},
+};
+// Outside the town on the east road.
+constexpr Place kTownRoadPosition{340.0f, 0.0f, 200.0f};
+
+// The structures the server places at the shop's and the tavern's balls.
+constexpr int32_t kStructureShop = 501;
+constexpr int32_t kStructureTavern = 502;
+constexpr int32_t kStructureTypeShop = 9;
+constexpr int32_t kStructureTypeTavern = 11;
+constexpr const char* kShopName = "Wolfsbane Outfitters";
+constexpr const char* kShopDescription = "Blades, bows and bandages. No refunds.";
+constexpr const char* kTavernName = "The Grey Hearth";
+constexpr const char* kTavernDescription = "Warm rooms, cold ale, a strongbox under every bed.";
 
 } // namespace demo

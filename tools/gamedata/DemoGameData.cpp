@@ -1,6 +1,7 @@
 #include "tools/gamedata/DemoGameData.h"
 
 #include "tools/chatdict/ChatWordLists.h"
+#include "tools/gamedata/BallsFileWriter.h"
 #include "tools/gamedata/CreatureListWriter.h"
 #include "tools/gamedata/DemoActions.h"
 #include "tools/gamedata/DemoContent.h"
@@ -53,6 +54,7 @@ ProfilesArchive demoProfilesArchive() {
     const std::string orsel = info.Path("OrselDataDirectory");
     ProfilesArchive archive;
     archive.AddText(info.Path("CreaturesInfo"), creatureListText(demoCreatureList()));
+    archive.AddText(info.Path("BallManager"), ballsFileText(demoBalls()));
     addIndexFiles(archive, orsel, "meshno.dat", "mesh.idx", meshIndexFiles(demoMeshes()));
     addIndexFiles(archive, orsel, "textureno.dat", "texture.idx",
                   textureIndexFiles(recordNames(demo::kTextures)));

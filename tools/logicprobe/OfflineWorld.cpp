@@ -2,6 +2,7 @@
 
 #include "logic/ItemHolder.h"
 #include "logic/Shoot.h"
+#include "logic/Structure.h"
 
 ProbeCreature::ProbeCreature(WorldLogic* owner, int32_t type, int32_t id, const D3DXVECTOR3& position)
     : Model(owner, type) {
@@ -32,6 +33,7 @@ OfflineWorld::OfflineWorld(int32_t localType, const D3DXVECTOR3& position) {
     m_Shoots.SetSentinel(new Shoot);
     m_Mobs.SetSentinel(new ProbeCreature(this, 0, 0, D3DXVECTOR3(0.0f, 0.0f, 0.0f)));
     m_pMapBoxes = &m_Ground;
+    m_pShop = new ItemListStructure(this);
     for (ProbeCreature** creature : {&m_pLocal, &m_pShadow}) {
         *creature = new ProbeCreature(this, localType, Model::kLocalPlayerId, position);
         (*creature)->m_bLocal = 1;
@@ -47,6 +49,8 @@ OfflineWorld::~OfflineWorld() {
     m_Shoots.ClearAndDelete();
     delete m_pShadow;
     delete m_pLocal;
+    delete m_pShop;
+    m_pShop = nullptr;
     m_pMapBoxes = nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "tools/logicprobe/ProbeItems.h"
 #include "tools/logicprobe/ProbeMoves.h"
 #include "tools/logicprobe/ProbeRaces.h"
+#include "tools/logicprobe/ProbeStructures.h"
 #include "tools/logicprobe/ProbeTrade.h"
 
 #include <algorithm>
@@ -103,7 +104,8 @@ bool ProbeScript::RunLine(const std::string& line) {
                runDevelopmentCommand(m_World, m_pOut, command, words) ||
                runRaceCommand(m_World, m_pOut, command, words) ||
                runMoveCommand(m_World, m_pOut, command, words) || m_Crowd.Run(command, words) ||
-               runTradeCommand(m_World, m_pOut, command, words) || RunActionCommand(command, words)) {
+               runTradeCommand(m_World, m_pOut, command, words) ||
+               runStructureCommand(m_World, m_pOut, command, words) || RunActionCommand(command, words)) {
         return true;
     }
     std::fprintf(m_pOut, "cannot run: %s", line.c_str());

@@ -51,6 +51,21 @@
 //   offercash ID A B C
 //   cash ID A B C                 sets the creature's three cash amounts
 //   trade ID                      the open trade, the pending partner, the backpack and the cash
+//   place ID X Y Z                puts the creature at the position
+//   sectors ID                    the demo's sector contents packets (108) for the creature's sector grid
+//   structure ID                  the player logic's frame step: the structure under the creature becomes
+//                                 its structure in use; the pending sector query
+//   enter ID RESULT               the server's answer to entering a structure (73): the demo's shop
+//   fame ID FAME                  sets the creature's fame
+//   tavernoffer ID RESULT         the tavern's answers: the offer (89), a reserved room (88: RESULT
+//   reserve ID RESULT [Q A B C]   QUALITY CASH), an upgrade (90: RESULT CASH QUALITY), a thing put in
+//   upgrade ID RESULT [A B C Q]   (92) or taken out (91), leaving (87)
+//   tavernput ID RESULT
+//   tavernget ID RESULT
+//   tavernquit ID RESULT
+//   contents ID Q LIST CONT [THING PRESET CONDITION]...  a piece of the tavern's contents (86)
+//   tavern ID                     the tavern request mark, the room and its lists
+//   influence ID                  the creature's Zezereza'v Iredu Deru influence flag
 // Unknown commands and bad arguments are reported on the output and skipped.
 
 #include "tools/logicprobe/ProbeCrowd.h"

@@ -435,7 +435,7 @@ TEST_F(Demogen, GameDataReadsBackThroughTheGameModel) {
     EXPECT_STREQ(humanoid->Name(), "models\\humanoid");
     uint8_t texture[kTextureRecordSize];
     ASSERT_EQ(ReadTextureRecord(1, texture), INDEX_OK);
-    EXPECT_STREQ(reinterpret_cast<char*>(texture + 4), "holo_shop");
+    EXPECT_STREQ(reinterpret_cast<char*>(texture + 4), "holo_02_shop");
     uint8_t icon[kIconRecordSize];
     ASSERT_EQ(ReadIconRecord(8, icon), INDEX_OK);
     EXPECT_STREQ(reinterpret_cast<char*>(icon + 4), "health_potion");

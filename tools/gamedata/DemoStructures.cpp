@@ -1,0 +1,63 @@
+#include "tools/gamedata/DemoStructures.h"
+
+#include "tools/gamedata/DemoContent.h"
+
+#include <cmath>
+#include <map>
+#include <utility>
+
+namespace {
+
+int sectorOf(float coordinate) {
+    return static_cast<int>(std::floor(coordinate / 200.0f));
+}
+
+} // namespace
+
+std::vector<structure::Record> demoStructures() {
+    return {
+        {demo::kStructureShop, demo::kStructureTypeShop, demo::kIconSword, 0, demo::kTextureHoloShop,
+         demo::kShopName},
+        {demo::kStructureTavern, demo::kStructureTypeTavern, demo::kIconHealthPotion, 0,
+         demo::kTextureHoloTavern, demo::kTavernName},
+    };
+}
+
+std::vector<std::vector<uint8_t>> demoSectorPackets() {
+    const std::pair<int32_t, int32_t> placed[] = {{demo::kBallShop, demo::kStructureShop},
+                                                  {demo::kBallTavern, demo::kStructureTavern}};
+    std::map<std::pair<int, int>,
+             std::pair<std::vector<structure::Record>, std::vector<structure::Assignment>>>
+        sectors;
+    const std::vector<structure::Record> structures = demoStructures();
+    for (const auto& [ballId, structureId] : placed) {
+        for (const demo::BallPlace& ball : demo::kBalls) {
+            if (ball.id != ballId) {
+                continue;
+            }
+            auto& sector = sectors[{sectorOf(ball.centre.x), sectorOf(ball.centre.z)}];
+            for (const structure::Record& record : structures) {
+                if (record.id == structureId) {
+                    sector.first.push_back(record);
+                }
+            }
+            sector.second.push_back({ballId, structureId});
+        }
+    }
+    std::vector<std::vector<uint8_t>> packets;
+    for (const auto& [at, contents] : sectors) {
+        packets.push_back(structure::sectorContents(static_cast<uint16_t>(at.first),
+                                                    static_cast<uint16_t>(at.second), contents.first,
+                                                    contents.second));
+    }
+    return packets;
+}
+
+structure::Offer demoTavernOffer() {
+    structure::Offer offer;
+    offer.name = demo::kTavernName;
+    offer.description = demo::kTavernDescription;
+    offer.roomMask = 0x0F;
+    offer.prices = {20, 45, 90, 160, 0, 0, 0};
+    return offer;
+}
