@@ -9,6 +9,7 @@
 #include "platform/sys/SysClock.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/WinTestKeys.h"
+#include "world/Weather.h"
 
 #include <algorithm>
 #include <chrono>
@@ -25,15 +26,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Verb { Frames, Wait, Clock, Key, View, LoseDevice, RegainDevice, Timings, Close };
-constexpr const char* kVerbNames[] = {"frames",      "wait",          "clock",   "key",  "view",
-                                      "lose-device", "regain-device", "timings", "close"};
+enum class Verb { Frames, Wait, Clock, Key, View, Time, Weather, LoseDevice, RegainDevice, Timings, Close };
+constexpr const char* kVerbNames[] = {"frames",  "wait",        "clock",         "key",     "view", "time",
+                                      "weather", "lose-device", "regain-device", "timings", "close"};
 
 struct Command {
     Verb verb;
     int count = 0;      // frames, or milliseconds
     int key = 0;        // a key of winTestKeyFromName
     float view[3] = {}; // x, z and heading of "view"
+    int clock[2] = {};  // hour and minute of "time"
 };
 
 // A count of 1 to 1,000,000.
@@ -66,6 +68,28 @@ bool parseView(std::istringstream& words, float view[3]) {
     return extra.empty();
 }
 
+// An integer from low to high, read in full.
+bool parseInt(const std::string& word, int low, int high, int& value) {
+    char* end = nullptr;
+    const long number = std::strtol(word.c_str(), &end, 10);
+    value = static_cast<int>(std::clamp(number, static_cast<long>(low), static_cast<long>(high)));
+    return !word.empty() && *end == '\0' && number >= low && number <= high;
+}
+
+// "time H M" and "weather S", with nothing after their numbers.
+bool parseClock(std::istringstream& words, Command& command) {
+    std::string first;
+    std::string second;
+    std::string extra;
+    if (command.verb == Verb::Time) {
+        words >> first >> second >> extra;
+        return extra.empty() && parseInt(first, 0, 23, command.clock[0]) &&
+               parseInt(second, 0, 59, command.clock[1]);
+    }
+    words >> first >> extra;
+    return extra.empty() && parseInt(first, 0, kWeatherStates - 1, command.count);
+}
+
 bool parseCommand(const std::string& text, Command& command) {
     std::istringstream words(text);
     std::string verb;
@@ -73,6 +97,10 @@ bool parseCommand(const std::string& text, Command& command) {
     if (verb == "view") {
         command.verb = Verb::View;
         return parseView(words, command.view);
+    }
+    if (verb == "time" || verb == "weather") {
+        command.verb = verb == "time" ? Verb::Time : Verb::Weather;
+        return parseClock(words, command);
     }
     std::string argument;
     std::string extra;
@@ -194,6 +222,12 @@ private:
             break;
         case Verb::View:
             showcaseView(command.view[0], command.view[1], command.view[2]);
+            break;
+        case Verb::Time:
+            showcaseSetTime(command.clock[0], command.clock[1]);
+            break;
+        case Verb::Weather:
+            showcaseSetWeather(command.count);
             break;
         case Verb::LoseDevice:
             if (device) {

@@ -13,6 +13,8 @@
 //   key NAME        press the key (SDL's name, for example F4) before the next frame, release it after
 //   view X Z H      put the showcase's stand-in on the ground at (X, Z) facing the heading H (radians)
 //                   and stream the map there with every texture loaded
+//   time H M        set the game clock to H:M:00 (hour 0 to 23, minute 0 to 59)
+//   weather S       set the weather state S (0 to 5) at once
 //   lose-device     the Direct3D device reports itself lost (as on a lost focus in full screen)
 //   regain-device   the device can be reset again
 //   timings         print to standard output the time to the first presented frame and, at "close",

@@ -1,5 +1,6 @@
 #include "client/FrameWiring.h"
 
+#include "client/AtmosphericsWiring.h"
 #include "client/ChatWiring.h"
 #include "client/EffectsWiring.h"
 #include "client/LogicWiring.h"
@@ -44,6 +45,7 @@ void wireFrame(ShellHooks& hooks) {
     wireShadowsFrame(frame);
     wireLogicFrame(frame);
     wireMapFrame(frame);
+    wireAtmosphericsFrame(frame);
     // Last: the showcase fills only what nothing else filled.
     wireShowcase(frame);
     setFrameHooks(frame);

@@ -13,6 +13,7 @@
 #include "net/ChatOutput.h"
 #include "net/NetLogicServices.h"
 #include "sound/BackgroundMusic.h"
+#include "world/Atmospherics.h"
 #include "world/DangerousGround.h"
 #include "world/HologramLookup.h"
 
@@ -24,6 +25,7 @@ void wireLogicServices() {
             setDangerousFaceFX(*model);
         }
     };
+    services.atmSetTime = atmSetTime;
     addNetLogicServices(services);
     addShadowServices(services);
     setLogicServices(services);

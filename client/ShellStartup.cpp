@@ -1,5 +1,6 @@
 #include "client/ShellStartup.h"
 
+#include "client/AtmosphericsWiring.h"
 #include "client/EffectsWiring.h"
 #include "client/FrameWiring.h"
 #include "client/LogicWiring.h"
@@ -23,6 +24,7 @@
 #include "sound/SoundItem.h"
 #include "sound/SoundSettings.h"
 #include "ui/ConfigIni.h"
+#include "world/Atmospherics.h"
 
 namespace {
 
@@ -47,7 +49,9 @@ bool initSoundManager(HWND window, bool sound3D) {
     return g_bSoundManagerRunning;
 }
 
+// The rain loops go back first: the atmospherics, destroyed later, no longer hold them.
 void destroySoundManager() {
+    g_Atmospherics.ReleaseRainSounds();
     g_bSoundManagerRunning = false;
     g_SoundManager.destroy();
 }
@@ -66,9 +70,12 @@ void readSoundSettings() {
 }
 
 // The part of the interface's screen loading that exists: the settings of "config.ini", whose display
-// mode the frame applies when it differs from the current one.
+// mode the frame applies when it differs from the current one, and whose terrain and weather details
+// take effect at once.
 void loadScreens() {
     readConfigIni();
+    applyAtmosphereOptions(g_aGfxOptions[GFX_OPTION_TERRAIN_DETAILS].current,
+                           g_aGfxOptions[GFX_OPTION_WEATHER].current);
 }
 
 void startAmbientMusic(HWND window) {
@@ -91,6 +98,7 @@ StartupHooks clientStartupHooks() {
     wireShadowsStartup(hooks);
     wireLogicStartup(hooks);
     wireMapStartup(hooks);
+    wireAtmosphericsStartup(hooks);
     // Last: the showcase fills only what nothing else filled.
     wireShowcaseStartup(hooks);
     return hooks;

@@ -2,12 +2,12 @@
 
 #include "client/ShowcaseCreatures.h"
 #include "client/ShowcasePlayer.h"
-#include "engine/D3DUtil.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Frame.h"
+#include "engine/Log.h"
 #include "engine/shadows/ModelShadow.h"
-#include "models/RenderStateBits.h"
 #include "platform/win/VirtualKeys.h"
+#include "world/Atmospherics.h"
 #include "world/EmfInterface.h"
 #include "world/GameMap.h"
 #include "world/PlayerSelection.h"
@@ -17,17 +17,9 @@
 
 namespace {
 
-// The dusk blue the world is cleared to while no atmospherics give a sky colour.
-constexpr D3DCOLOR kDuskBlue = 0xFF2A3A5C;
 constexpr int kRingKey = 'T';
 // H steps the shadow quality down: projective, circle, none, and round again.
 constexpr int kShadowKey = 'H';
-constexpr D3DCOLOR kAmbientLight = 0xFF505058;
-// The fog begins at this share of the view distance.
-constexpr float kFogStart = 0.5f;
-// The sun's position angle (degrees) while no atmospherics give one: the afternoon, so that the terrain
-// is lit and the creatures cast their shadows.
-constexpr float kAfternoonSun = 240.0f;
 
 struct StandInState {
     ShowcasePlayer player;
@@ -55,6 +47,21 @@ bool getPlayerPosition(D3DXVECTOR3* position) {
     return true;
 }
 
+// PageUp and PageDown (pressed since the last frame) move the game clock an hour on or back, Insert
+// sets the next weather state at once.
+void weatherKeys() {
+    const GameClock& clock = g_Atmospherics.weather.clock;
+    if (GetAsyncKeyState(VK_PRIOR) & 1) {
+        showcaseSetTime((clock.hour + 1) % 24, clock.minute);
+    }
+    if (GetAsyncKeyState(VK_NEXT) & 1) {
+        showcaseSetTime((clock.hour + 23) % 24, clock.minute);
+    }
+    if (GetAsyncKeyState(VK_INSERT) & 1) {
+        showcaseSetWeather((g_Atmospherics.weather.currentState + 1) % kWeatherStates);
+    }
+}
+
 void playerStep(float seconds, int move, int, int, int, int, int) {
     // T pressed since the last frame switches the ring.
     if (GetAsyncKeyState(kRingKey) & 1) {
@@ -63,6 +70,7 @@ void playerStep(float seconds, int move, int, int, int, int, int) {
     if (GetAsyncKeyState(kShadowKey) & 1) {
         g_iShadowQuality = (g_iShadowQuality + 2) % 3;
     }
+    weatherKeys();
     standIn().Step(seconds, move);
 }
 
@@ -76,24 +84,6 @@ void renderPlayers(float frameSeconds) {
     const float r = ShowcasePlayer::kRadius;
     g_PlayerSelection.Update(feet, D3DXVECTOR3(feet.x - r, feet.y, feet.z - r),
                              D3DXVECTOR3(feet.x + r, feet.y + 1.8f, feet.z + r));
-}
-
-// Until the weather and the atmospherics are wired: an afternoon sun from the south-west, some ambient
-// light and a dusk-blue fog over the far half of the view distance.
-void showcaseDaylight(const D3DXVECTOR3&) {
-    if (!g_pD3DDevice) {
-        return;
-    }
-    D3DLIGHT8 sun;
-    initDirectionalLight(sun);
-    sun.Diffuse = {0.85f, 0.82f, 0.75f, 1.0f};
-    sun.Direction = {0.4f, -0.8f, 0.45f};
-    g_pD3DDevice->SetLight(0, &sun);
-    g_pD3DDevice->SetRenderState(D3DRS_AMBIENT, kAmbientLight);
-    const float far = frameHooks().viewDistance ? frameHooks().viewDistance() : kNoMapViewDistance;
-    g_pD3DDevice->SetRenderState(D3DRS_FOGCOLOR, kDuskBlue);
-    g_pD3DDevice->SetRenderState(D3DRS_FOGSTART, floatBits(far * kFogStart));
-    g_pD3DDevice->SetRenderState(D3DRS_FOGEND, floatBits(far));
 }
 
 } // namespace
@@ -115,15 +105,6 @@ void wireShowcase(FrameHooks& hooks) {
     }
     if (!hooks.playerAlive) {
         hooks.playerAlive = [] { return 1; };
-    }
-    if (!hooks.skyColor) {
-        hooks.skyColor = [] { return kDuskBlue; };
-    }
-    if (!hooks.updateWeather) {
-        hooks.updateWeather = showcaseDaylight;
-    }
-    if (!hooks.sunAngle) {
-        hooks.sunAngle = [] { return kAfternoonSun; };
     }
     if (!hooks.renderPlayers) {
         hooks.renderPlayers = renderPlayers;
@@ -162,4 +143,15 @@ void showcaseView(float x, float z, float heading) {
     g_Showcase.placed = true;
     const D3DXVECTOR3 feet = g_Showcase.player.GetPosition();
     emfSetPosition({feet.x, feet.y, feet.z}, 1);
+}
+
+void showcaseSetTime(int hour, int minute) {
+    g_Atmospherics.weather.clock.SetTime(hour, minute, 0);
+    logDebug("showcase: the time is %.2d:%.2d\n", g_Atmospherics.weather.clock.hour,
+             g_Atmospherics.weather.clock.minute);
+}
+
+void showcaseSetWeather(int state) {
+    g_Atmospherics.weather.SetState(state);
+    logDebug("showcase: weather state %d\n", g_Atmospherics.weather.currentState);
 }

@@ -13,16 +13,20 @@ constexpr int kShowcaseUIState = 0;
 bool showcaseEnabled();
 // With the showcase on, the start-up stage reads 0 (in the world) until the player logic is wired, a
 // stand-in player on the terrain (the map's middle at start) is the camera's subject and draws the
-// selection ring under its feet while T has switched it on, and until the weather is wired the world is
-// cleared to dusk blue and lit by a fixed sun through a dusk-blue fog. Until the player logic draws the
+// selection ring under its feet while T has switched it on. Until the player logic draws the
 // creatures, two races walk and stand before the camera (the creature passes and the logic models'
 // device-loss pair are theirs).
 void wireShowcase(FrameHooks& hooks);
 // With the showcase on and no player logic, its creatures are deleted where the logic would be.
 void wireShowcaseStartup(StartupHooks& hooks);
 // With the showcase on, the movement keys walk, run, turn and side-step the stand-in over the terrain,
-// it is always in the world and may run, and T switches its selection ring.
+// it is always in the world and may run, T switches its selection ring, PageUp and PageDown move the
+// game clock an hour on or back and Insert sets the next weather state.
 void wireShowcaseInput(InputHooks& hooks);
 // Puts the stand-in on the ground at (x, z) facing the heading and streams the map there with every
 // texture loaded.
 void showcaseView(float x, float z, float heading);
+// The game clock at hour:minute:00 (fields out of range stay).
+void showcaseSetTime(int hour, int minute);
+// The weather state (0 to 5) at once, without a fade.
+void showcaseSetWeather(int state);

@@ -3,16 +3,12 @@
 #include "engine/ArchiveFile.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Frame.h"
-#include "engine/FrameHooks.h"
-#include "fx/FxDropEmitter.h"
 #include "fx/FxEmitter12.h"
 #include "fx/FxEmitter17.h"
 #include "fx/FxEmitter23.h"
 #include "fx/FxManager.h"
 #include "fx/FxMeshEmitter.h"
-#include "fx/FxSnowEmitter.h"
 #include "fx/FxTrailEmitter.h"
-#include "fx/FxWeather.h"
 #include "platform/sys/SysClock.h"
 #include "platform/sys/SysPath.h"
 
@@ -24,8 +20,7 @@
 
 namespace {
 
-constexpr DWORD kWeatherTurn = 12000;
-// The FX begin once the first rain has fallen alone for a while.
+// The FX begin once the world has been seen alone for a while.
 constexpr DWORD kEffectsStart = 8000;
 constexpr DWORD kEffectTurn = 5000;
 // Debris is thrown at Start only: it is thrown again every second of its turn, as lightning strikes and
@@ -33,7 +28,6 @@ constexpr DWORD kEffectTurn = 5000;
 constexpr DWORD kThrowInterval = 1000;
 // The bolt's rings are half a unit apart along its six units.
 constexpr float kBoltStep = 0.5f;
-constexpr int32_t kSnowPerEmission = 3;
 constexpr char kShowcasePrefix[] = "FXPresets\\showcase\\";
 
 // A showcase emitter and its own particles per emission (the spiral sets it to 0 when it ends).
@@ -45,8 +39,6 @@ struct ShowcaseEffect {
 struct ShowcaseState {
     bool started = false;
     DWORD start = 0;
-    // The rain's own particles per emission, from its file.
-    int32_t rainPerEmission = 0;
     std::vector<ShowcaseEffect> effects;
     int current = -1;
     DWORD lastThrow = 0;
@@ -78,17 +70,6 @@ void loadEffects() {
             g_State.effects.push_back({emitter, emitter->m_iParticlesPerEmission});
         }
     }
-}
-
-// Rain first, then snow, in turns; only while no atmospherics write the weather emitters.
-void turnWeather(DWORD elapsed) {
-    if (frameHooks().updateAtmospherics != nullptr || g_pRainEmitter == nullptr ||
-        g_pSnowEmitter == nullptr) {
-        return;
-    }
-    const bool rain = (elapsed / kWeatherTurn) % 2 == 0;
-    g_pRainEmitter->m_iParticlesPerEmission = rain ? g_State.rainPerEmission : 0;
-    g_pSnowEmitter->m_iParticlesPerEmission = rain ? 0 : kSnowPerEmission;
 }
 
 // Once a second: debris thrown again, lightning struck to a point up and to the right, a bolt fired
@@ -176,11 +157,9 @@ void stepShowcaseEffects() {
     if (!g_State.started) {
         g_State.started = true;
         g_State.start = now;
-        g_State.rainPerEmission = g_pRainEmitter != nullptr ? g_pRainEmitter->m_iParticlesPerEmission : 0;
         loadEffects();
     }
     const DWORD elapsed = now - g_State.start;
-    turnWeather(elapsed);
     turnEffects(elapsed);
 }
 

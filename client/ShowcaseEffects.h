@@ -1,6 +1,5 @@
 #pragma once
-// The showcase's effects: rain and snow take turns (12 s each, rain first) while no atmospherics drive
-// the weather emitters, and from the 8th second the FX files under "FXPresets\showcase\" of the game
+// The showcase's effects: from the 8th second the FX files under "FXPresets\showcase\" of the game
 // archive play one after the other (5 s each) before the camera; debris is thrown, lightning struck and
 // a bolt fired once a second, a rope sways and a trail swings round.
 

@@ -53,6 +53,9 @@ struct LogicServices {
 
     // Restarts the creature's fire effects when it stands on hot ground (the local player's death).
     void (*setDangerousFaceFX)(Model* model) = nullptr;
+
+    // The weather state at once and the time of day (a negative field stays), on entering the world.
+    void (*atmSetTime)(int state, int hour, int minute, int second) = nullptr;
 };
 
 void setLogicServices(const LogicServices& services);

@@ -5,6 +5,7 @@
 // fixed state, begin, end and Present).
 
 #include "bench/BenchDevice.h"
+#include "client/AtmosphericsWiring.h"
 #include "client/MapWiring.h"
 #include "client/Showcase.h"
 #include "emf_tools/EMFErrors.h"
@@ -15,6 +16,8 @@
 #include "engine/Frame.h"
 #include "platform/d3d8/D3D8NullBackend.h"
 #include "tools/emfwriter/EMFWriter.h"
+#include "tools/skywriter/SkyWriter.h"
+#include "world/Atmospherics.h"
 #include "world/EmfInterface.h"
 #include "world/GameMap.h"
 
@@ -143,7 +146,11 @@ int main() {
     const fs::path dir = fs::temp_directory_path() / ("vr_bench_world_frame_" + std::to_string(getpid()));
     fs::create_directories(dir);
     const std::string base = (dir / "kgb.gm").string();
-    if (!emfWriteMap(base, emfGenerateMap(kMapSegments, kMapSegments, kMapQuads))) {
+    EMFMapFiles map = emfGenerateMap(kMapSegments, kMapSegments, kMapQuads);
+    for (auto& entry : skyArchiveEntries()) {
+        map.textures.push_back(std::move(entry));
+    }
+    if (!emfWriteMap(base, map)) {
         std::fprintf(stderr, "bench_world_frame_null: cannot write the map\n");
         return 1;
     }
@@ -155,13 +162,17 @@ int main() {
     g_iUIState = 0;
     StartupHooks startup;
     wireMapStartup(startup);
-    if (startup.openMap(base.c_str()) != EMF_OK) {
+    wireAtmosphericsStartup(startup);
+    if (startup.openMap(base.c_str()) != EMF_OK || !startup.createAtmospherics()) {
         std::fprintf(stderr, "bench_world_frame_null: cannot open the map\n");
         return 1;
     }
+    startup.initWeather();
+    startup.loadFogMap();
     startup.linkMapBoxes();
     FrameHooks frame;
     wireMapFrame(frame);
+    wireAtmosphericsFrame(frame);
     wireShowcase(frame);
     setFrameHooks(frame);
     InputHooks input;
@@ -192,6 +203,7 @@ int main() {
                 g_Draws.size(), skipped, world * 1000.0 / kFrames, plain * 1000.0 / kFrames);
     std::printf("RATIO world_frame_null_vs_plain_draws %.2f target <= 2.0\n", world / plain);
 
+    g_Atmospherics.Destroy();
     emfCloseMap();
     setFrameHooks(FrameHooks{});
     setInputHooks(InputHooks{});

@@ -1,10 +1,11 @@
 // The client on the generated demo directory with the showcase on (VR_SHOWCASE=1), headless on the
-// OpenGL back end: after a few seconds of the showcase's first rain, an F4 screenshot holds rain
-// streaks beside the creatures (without rain, none is found there); its creatures
+// OpenGL back end: a few seconds into heavy rain (the autopilot's weather state 3), an F4 screenshot
+// holds rain streaks beside the creatures (without rain, none is found there); its creatures
 // stand in the lower middle of the picture before and after a lost device; the terrain is drawn under
-// the stand-in and comes back after a device loss. Every script steps the process clock by a fixed time
-// a frame, so that each picture shows the showcase's timed turns (rain then snow, the effects from the
-// 8th second, the creatures' steps) at the same moment on a fast machine and on a slow one.
+// the stand-in and comes back after a device loss; midnight is darker than noon. Every script steps the
+// process clock by a fixed time a frame, so that each picture shows the showcase's timed turns (the
+// effects from the 8th second, the creatures' steps) at the same moment on a fast machine and on a slow
+// one.
 
 #include "engine/JpegImage.h"
 
@@ -24,8 +25,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// 4.8 seconds of rain at 60 frames a second: the drops fall from an emitter that emits on each frame.
-constexpr const char* kShowcaseScript = "clock 16; frames 300; key F4; frames 5; close";
+// 4.8 seconds of heavy rain at 60 frames a second: the drops fall from an emitter that emits on each frame.
+constexpr const char* kShowcaseScript = "clock 16; weather 3; frames 300; key F4; frames 5; close";
+// Noon, then midnight, at the same place.
+constexpr const char* kDayNightScript = "clock 16; view 400 200 0; time 12 0; frames 120; key F4; frames 5; "
+                                        "wait 1100; time 0 0; frames 60; key F4; frames 5; close";
 // The stand-in on the plain hills south of the map's middle, looking north; a picture before and one
 // after a device loss, both before the effects begin in front of the camera. The camera settles behind
 // the stand-in before each picture, and the pictures, named by the second, lie more than a second apart.
@@ -84,6 +88,17 @@ int warmPixels(const std::vector<uint8_t>& rgb, int width, int height) {
         }
     }
     return count;
+}
+
+// Replaces the value of a "config.ini" key ("Weather= ") in the game directory under the root.
+void setConfigValue(const fs::path& root, const std::string& key, const std::string& value) {
+    const fs::path path = root / "game" / "config.ini";
+    std::string text = readLogText(path);
+    const size_t at = text.find(key);
+    ASSERT_NE(at, std::string::npos) << key;
+    const size_t end = text.find_first_of("\r\n", at);
+    text.replace(at + key.size(), end - at - key.size(), value);
+    std::ofstream(path, std::ios::binary) << text;
 }
 
 // The game directory that demogen writes under the root.
@@ -231,12 +246,15 @@ TEST(ShowcaseRun, CreaturesStandBeforeTheCameraThroughADeviceLoss) {
 }
 
 // The stand-in looks north over the plain hills west of the map's middle; the picture before a device
-// loss and the one after it both show the terrain, and the same terrain.
+// loss and the one after it both show the terrain, and the same terrain (without the clouds' shadows,
+// which drift over it).
 TEST(ShowcaseRun, TheTerrainIsDrawnAndComesBackAfterADeviceLoss) {
     const fs::path root = fs::temp_directory_path() / ("vr_e2e_terrain_" + std::to_string(getpid()));
     fs::remove_all(root);
     fs::create_directories(root);
     writeDemo(root);
+    // Weather detail 2: no drifting cloud shadows on the ground.
+    setConfigValue(root, "Weather= ", "2");
     ClientProcess client;
     client.start(VR_CLIENT_PATH, root / "game", {buildLaunchToken()},
                  {{"VR_AUTOPILOT", kTerrainScript}, {"VR_SHOWCASE", "1"}}, root / "client.out",
@@ -272,5 +290,41 @@ TEST(ShowcaseRun, TheTerrainIsDrawnAndComesBackAfterADeviceLoss) {
     // The weather's particles move between the two pictures (drops near the camera are wide); the ground
     // stays.
     EXPECT_GT(sameShare(before, after, width, height, 12), 0.7);
+    fs::remove_all(root);
+}
+
+// The same view at noon and at midnight: the night's picture is much darker.
+TEST(ShowcaseRun, MidnightIsDarkerThanNoon) {
+    const fs::path root = fs::temp_directory_path() / ("vr_e2e_daynight_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    writeDemo(root);
+    ClientProcess client;
+    client.start(VR_CLIENT_PATH, root / "game", {buildLaunchToken()},
+                 {{"VR_AUTOPILOT", kDayNightScript}, {"VR_SHOWCASE", "1"}}, root / "client.out",
+                 root / "client.err");
+    const int status = client.wait(std::chrono::seconds(120));
+    const std::string err = readLogText(root / "client.err");
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_NE(err.find(":: info :: atmoshperices created !\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("showcase: the time is 00:00\n"), std::string::npos) << err;
+    std::vector<fs::path> shots;
+    for (const auto& entry : fs::directory_iterator(root / "game" / "screenshots")) {
+        shots.push_back(entry.path());
+    }
+    std::sort(shots.begin(), shots.end());
+    ASSERT_EQ(shots.size(), 2u) << err;
+    double mean[2] = {};
+    for (size_t i = 0; i < 2; ++i) {
+        int width = 0;
+        int height = 0;
+        const std::vector<uint8_t> pixels = loadPicture(shots[i], width, height);
+        ASSERT_FALSE(pixels.empty());
+        for (uint8_t value : pixels) {
+            mean[i] += value;
+        }
+        mean[i] /= static_cast<double>(pixels.size());
+    }
+    EXPECT_LT(mean[1], 0.6 * mean[0]) << mean[0] << " " << mean[1];
     fs::remove_all(root);
 }

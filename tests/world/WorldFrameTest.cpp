@@ -1,8 +1,10 @@
-// One world frame of the client in process on the null back end: the map opened and linked through the
-// start-up hooks, the showcase's stand-in on the terrain, and the frame calling the terrain in its
-// order (visibility, opaque, alpha, liquids, sorted faces) with the texture marks cleared after the
-// scene. This test grows with the world's later passes.
+// One world frame of the client in process on the null back end: the map opened and linked and the
+// atmospherics created through the start-up hooks, the showcase's stand-in on the terrain, and the
+// frame calling the weather, the sky dome and the sun, then the terrain in its order (visibility,
+// opaque, alpha, liquids, sorted faces) with the texture marks cleared after the scene. This test grows
+// with the world's later passes.
 
+#include "client/AtmosphericsWiring.h"
 #include "client/MapWiring.h"
 #include "client/Showcase.h"
 #include "emf_tools/EMFErrors.h"
@@ -18,7 +20,10 @@
 #include "platform/sys/SysClock.h"
 #include "platform/win/SdlWindow.h"
 #include "platform/win/WinTestInput.h"
+#include "platform/win/WinTestKeys.h"
 #include "tests/emf_tools/EMFTestMaps.h"
+#include "tools/skywriter/SkyWriter.h"
+#include "world/Atmospherics.h"
 #include "world/EmfInterface.h"
 #include "world/GameMap.h"
 
@@ -57,6 +62,22 @@ void note(const char* hook) {
 FrameHooks notingHooks(const FrameHooks& real) {
     g_real = real;
     FrameHooks h = real;
+    h.updateWeather = [](const D3DXVECTOR3& player) {
+        note("updateWeather");
+        g_real.updateWeather(player);
+    };
+    h.updateAtmospherics = [] {
+        note("updateAtmospherics");
+        g_real.updateAtmospherics();
+    };
+    h.renderSkyDome = [](const D3DXVECTOR3& position) {
+        note("renderSkyDome");
+        g_real.renderSkyDome(position);
+    };
+    h.renderSun = [](const D3DXVECTOR3& position, const D3DXVECTOR3& look) {
+        note("renderSun");
+        g_real.renderSun(position, look);
+    };
     h.collectVisibleTerrain = [](const CFrustum& frustum, const D3DXVECTOR3& viewer) {
         note("collectVisibleTerrain");
         g_real.collectVisibleTerrain(frustum, viewer);
@@ -111,6 +132,7 @@ protected:
     }
 
     void TearDown() override {
+        g_Atmospherics.Destroy();
         emfCloseMap();
         setFrameHooks(FrameHooks{});
         setInputHooks(InputHooks{});
@@ -125,26 +147,41 @@ protected:
         unsetenv("VR_SHOWCASE");
     }
 
+    // A 2 x 2 map with the sky's entries opened, the atmospherics created and every hook wired; the debug
+    // output is captured from the opening on, for the test to read.
+    void OpenWorld() {
+        const std::string base = m_Dir.file("kgb.gm");
+        EMFMapFiles map = emfGenerateMap(2, 2, 4);
+        for (auto& entry : skyArchiveEntries()) {
+            map.textures.push_back(std::move(entry));
+        }
+        ASSERT_TRUE(emfWriteMap(base, map));
+        StartupHooks startup;
+        wireMapStartup(startup);
+        wireAtmosphericsStartup(startup);
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(startup.openMap(base.c_str()), EMF_OK);
+        ASSERT_TRUE(startup.createAtmospherics());
+        startup.initWeather();
+        ASSERT_TRUE(startup.loadFogMap());
+        startup.linkMapBoxes();
+        FrameHooks frame;
+        wireMapFrame(frame);
+        wireAtmosphericsFrame(frame);
+        wireShowcase(frame);
+        setFrameHooks(notingHooks(frame));
+        InputHooks input;
+        wireMapInput(input);
+        wireShowcaseInput(input);
+        setInputHooks(input);
+    }
+
     ManualClock m_Clock;
     ScratchDir m_Dir;
 };
 
 TEST_F(WorldFrameTest, TheFrameDrawsTheTerrainInItsOrder) {
-    const std::string base = m_Dir.file("kgb.gm");
-    ASSERT_TRUE(emfWriteMap(base, emfGenerateMap(2, 2, 4)));
-    StartupHooks startup;
-    wireMapStartup(startup);
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(startup.openMap(base.c_str()), EMF_OK);
-    startup.linkMapBoxes();
-    FrameHooks frame;
-    wireMapFrame(frame);
-    wireShowcase(frame);
-    setFrameHooks(notingHooks(frame));
-    InputHooks input;
-    wireMapInput(input);
-    wireShowcaseInput(input);
-    setInputHooks(input);
+    OpenWorld();
     g_bLoadAllMapTextures = 1;
     m_Clock.advance(33);
     renderFrame();
@@ -161,13 +198,40 @@ TEST_F(WorldFrameTest, TheFrameDrawsTheTerrainInItsOrder) {
     for (const Note& n : g_notes) {
         order.push_back(n.hook);
     }
-    EXPECT_EQ(order,
-              (std::vector<std::string>{"collectVisibleTerrain", "renderTerrainOpaque", "renderTerrainAlpha",
-                                        "renderTerrainLiquids", "renderSortFaces", "clearTextureMarks"}))
+    EXPECT_EQ(order, (std::vector<std::string>{"collectVisibleTerrain", "updateWeather", "updateAtmospherics",
+                                               "renderSkyDome", "renderSun", "renderTerrainOpaque",
+                                               "renderTerrainAlpha", "renderTerrainLiquids",
+                                               "renderSortFaces", "clearTextureMarks"}))
         << log;
-    ASSERT_EQ(g_notes.size(), 6u);
-    EXPECT_GT(g_notes[2].draws, g_notes[1].draws) << "the opaque pass drew the ground";
+    ASSERT_EQ(g_notes.size(), 10u);
+    EXPECT_GT(g_notes[4].draws, g_notes[3].draws) << "the sky dome was drawn";
+    EXPECT_GT(g_notes[6].draws, g_notes[5].draws) << "the opaque pass drew the ground";
+    // The clock starts at noon; the weather map over the whole map gives the fog its colour.
+    EXPECT_EQ(g_Atmospherics.weather.clock.hour, 12);
+    EXPECT_EQ(g_Atmospherics.weather.mapWidth, 16u);
     EXPECT_FALSE(g_pGameMap->VisibleSegments().empty());
+}
+
+TEST_F(WorldFrameTest, PageUpPageDownAndInsertMoveTheClockAndTheWeather) {
+    OpenWorld();
+    const std::string log = testing::internal::GetCapturedStderr();
+    const Weather& weather = g_Atmospherics.weather;
+    ASSERT_EQ(weather.clock.hour, 12);
+    struct Case {
+        const char* key;
+        int hour;
+        int state;
+    };
+    for (const Case c :
+         {Case{"PageUp", 13, 0}, Case{"PageDown", 12, 0}, Case{"PageDown", 11, 0}, Case{"Insert", 11, 1}}) {
+        winInjectNamedKey(g_hWnd, winTestKeyFromName(c.key), true);
+        m_Clock.advance(33);
+        renderFrame();
+        winInjectNamedKey(g_hWnd, winTestKeyFromName(c.key), false);
+        EXPECT_EQ(weather.clock.hour, c.hour) << c.key;
+        EXPECT_EQ(weather.currentState, c.state) << c.key;
+    }
+    g_Atmospherics.weather.SetState(0);
 }
 
 } // namespace

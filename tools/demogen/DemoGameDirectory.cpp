@@ -15,7 +15,9 @@
 #include "tools/skywriter/SkyWriter.h"
 #include "tools/uilayout/DemoLayouts.h"
 #include "tools/uilayout/MenuWriter.h"
+#include "tools/weatherwriter/WeatherWriter.h"
 #include "ui/ConfigIni.h"
+#include "world/Atmospherics.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -36,6 +38,10 @@ namespace {
 constexpr int kMapColumns = 16;
 constexpr int kMapRows = 16;
 constexpr int kMapQuads = 10;
+// The weather map's edge in pixels.
+constexpr uint32_t kWeatherMapSize = 64;
+// Length of each rain loop.
+constexpr int kRainLoopMilliseconds = 2000;
 
 bool writeArchive(const std::string& path, const std::vector<DemoEntry>& items) {
     CArchiveFile archive;
@@ -119,8 +125,8 @@ bool DemoGameDirectory::write() {
         }
     }
     if (!writeGameArchive() || !writeEffectArchive() || !writeLooseEffectFiles() || !writeSoundArchive() ||
-        !writeSplashPictures() || !writeSettings() || !writeTerrainMap() || !copyMusicModule() ||
-        !writeDemoGameData(m_Options.directory)) {
+        !writeSplashPictures() || !writeSettings() || !writeTerrainMap() || !writeTimeSettings() ||
+        !copyMusicModule() || !writeDemoGameData(m_Options.directory)) {
         return false;
     }
     if (m_Options.mp3) {
@@ -175,7 +181,27 @@ bool DemoGameDirectory::writeTerrainMap() {
     for (auto& entry : skyArchiveEntries()) {
         map.textures.push_back(std::move(entry));
     }
+    // The weather map: fog colour and density over the whole map, densest over the lake.
+    float lake[4];
+    emfLakeArea(kMapColumns, kMapRows, lake);
+    const EMFPicture fog = demoWeatherMap(kWeatherMapSize, map.header.fExtentX, map.header.fExtentZ, lake);
+    for (auto& [name, bytes] : map.textures) {
+        if (name == "util_textures\\fogmap") {
+            bytes = encodeWeatherMapTga(fog, 32, false);
+        }
+    }
     return emfWriteMap(path("map/kgb.gm"), map);
+}
+
+// "default.time": the demo's day of hourly keys and its six weather states.
+bool DemoGameDirectory::writeTimeSettings() {
+    Weather weather;
+    setDemoWeather(weather);
+    if (!weather.SaveTimeSettings(path("default.time").c_str())) {
+        std::fprintf(stderr, "demogen: cannot write %s\n", path("default.time").c_str());
+        return false;
+    }
+    return true;
 }
 
 bool DemoGameDirectory::writeEffectArchive() {
@@ -196,6 +222,11 @@ bool DemoGameDirectory::writeLooseEffectFiles() {
 
 bool DemoGameDirectory::writeSoundArchive() {
     std::vector<DemoEntry> entries = {{"tone.wav", makeToneWave(440.0, 500)}};
+    // The rain loops of the atmospherics, the heaviest first.
+    for (int loop = 0; loop < RAIN_LOOPS; ++loop) {
+        entries.push_back(
+            {Atmospherics::kRainEntries[loop], makeRainWave(RAIN_LOOPS - 1 - loop, kRainLoopMilliseconds)});
+    }
     for (DemoEntry& entry : demoEffectSounds()) {
         entries.push_back(std::move(entry));
     }

@@ -33,6 +33,7 @@ private:
     bool writeSettings();
     // "map/kgb.gm", ".gt" and ".gl": the generated terrain map.
     bool writeTerrainMap();
+    bool writeTimeSettings();
     bool copyMusicModule();
     void writeMusicTracks();
 

@@ -79,6 +79,29 @@ std::vector<uint8_t> makeCrackleWave(int milliseconds, int sampleRate) {
     return encodeWave(samples, sampleRate);
 }
 
+std::vector<uint8_t> makeRainWave(int heaviness, int milliseconds, int sampleRate) {
+    const auto count = static_cast<uint32_t>(static_cast<int64_t>(sampleRate) * milliseconds / 1000);
+    std::vector<int16_t> samples(count);
+    std::minstd_rand noise(static_cast<unsigned>(777 + heaviness));
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    // Light rain: a thin high hiss with drips; heavy rain: a loud, darker roar.
+    const double smoothing[3] = {0.15, 0.35, 0.6};
+    const double level[3] = {2500.0, 6000.0, 11000.0};
+    const int step = std::clamp(heaviness, 0, 2);
+    double low = 0.0;
+    double drip = 0.0;
+    for (uint32_t i = 0; i < count; ++i) {
+        low += (unit(noise) - low) * (1.0 - smoothing[step]);
+        if (noise() % static_cast<uint32_t>(sampleRate / 12) == 0) {
+            drip = 1.0;
+        }
+        drip *= 0.99;
+        const double value = level[step] * low + 4000.0 * drip * unit(noise);
+        samples[i] = static_cast<int16_t>(std::lround(std::clamp(value, -32000.0, 32000.0)));
+    }
+    return encodeWave(samples, sampleRate);
+}
+
 namespace {
 
 // Samples of a sound: amplitude envelope x (tone at a falling frequency mixed with noise).

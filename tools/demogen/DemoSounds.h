@@ -13,3 +13,6 @@ std::vector<uint8_t> makeToneWave(double frequency, int milliseconds, int sample
 std::vector<uint8_t> makeCreatureSoundWave(const std::string& file, int sampleRate = 22050);
 // The crackle of a fire: short random pops of noise over a quiet hiss (seeded, the same every time).
 std::vector<uint8_t> makeCrackleWave(int milliseconds, int sampleRate = 22050);
+// A loop of rain: filtered noise with drips, 0 a light patter, 1 steady rain, 2 a heavy downpour
+// (seeded, the same every time).
+std::vector<uint8_t> makeRainWave(int heaviness, int milliseconds, int sampleRate = 22050);

@@ -480,7 +480,9 @@ bool buildFeature(int column, int row, int columns, int rows, int quads, EMFSegm
     const float z0 = builder.OriginZ();
     const bool lake = (column == cx - 3 || column == cx - 2) && (row == cz - 1 || row == cz);
     if (lake) {
-        buildLake(static_cast<float>((cx - 3) * 50), static_cast<float>((cz - 1) * 50), quads, builder);
+        float area[4];
+        emfLakeArea(columns, rows, area);
+        buildLake(area[0], area[1], quads, builder);
         return true;
     }
     if (column == cx - 1 && row == cz - 1) {
@@ -528,6 +530,14 @@ bool buildFeature(int column, int row, int columns, int rows, int quads, EMFSegm
 }
 
 } // namespace
+
+void emfLakeArea(int columns, int rows, float area[4]) {
+    // Two by two segments west of the middle.
+    area[0] = static_cast<float>((columns / 2 - 3) * 50);
+    area[1] = static_cast<float>((rows / 2 - 1) * 50);
+    area[2] = area[0] + 100.0f;
+    area[3] = area[1] + 100.0f;
+}
 
 EMFMapFiles emfGenerateMap(int columns, int rows, int quads) {
     constexpr uint32_t kSegmentSize = 50;

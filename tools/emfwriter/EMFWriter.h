@@ -81,3 +81,5 @@ bool emfWriteMap(const std::string& basePath, const EMFMapFiles& files);
 // a gas patch beside it, ground in a white batch, a translucent fence in an alpha batch, glass panes
 // among the depth-sorted faces and a walled courtyard with a stair, a ramp, a platform and a bridge.
 EMFMapFiles emfGenerateMap(int columns, int rows, int quads);
+// Where emfGenerateMap puts the lake on a map of that many segments: x0, z0, x1, z1.
+void emfLakeArea(int columns, int rows, float area[4]);

@@ -86,7 +86,7 @@ constexpr DemoHour kDemoDay[24] = {
 };
 
 // The light's tilt: how high the sun or moon stands at its highest.
-constexpr float kDemoTilt = 60.0f;
+constexpr float kDemoTilt = 45.0f;
 
 WeatherState demoState(int ambient, int sky, int cloud, int diffuse, int rain, int sunAlpha, float speedScale,
                        float period) {
