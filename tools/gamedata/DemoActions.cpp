@@ -148,6 +148,29 @@ void fillRows(ActionFile& file, Family family) {
     }
 }
 
+constexpr float kTargetSpellEffect = 5555.0f;
+constexpr float kCasterSpellEffect = 7777.0f;
+constexpr int kActionLaunchGuided = 449;
+constexpr int kActionGuideShot = 450;
+constexpr int kActionShotDoesNothing = 456;
+constexpr int kActionEquipAmmunition = 504;
+
+// The guided shot (449) flies at 15 for 4 s and steers (450) toward the target at each of its four
+// hits; the ranged attacks (451 to 455) loose three arrows at 60 for the bow, the shared shot riding
+// each for a second.
+void rangedParams(int number, ActionFileStep& step) {
+    const auto sharedShot = static_cast<float>(demo::kFxPresetSharedShot);
+    if (number == kActionLaunchGuided) {
+        step.Param(52, sharedShot).Param(80, 15.0f).Param(84, 0.5f).Param(88, 4.0f);
+        step.Param(92, static_cast<float>(kActionShotDoesNothing << 4)).Param(96, 4.0f);
+    } else if (number == kActionGuideShot) {
+        step.Param(80, 15.0f);
+    } else {
+        step.Param(52, sharedShot).Param(76, 30.0f).Param(80, 1.0f).Param(84, 1.0f).Param(88, 3.0f);
+        step.Param(92, demo::kWeaponKindRanged).Param(96, 1.0f);
+    }
+}
+
 ActionFileStep stepOf(int number, int index, Family family) {
     ActionFileStep step;
     step.handlerIndex = number;
@@ -173,13 +196,14 @@ ActionFileStep stepOf(int number, int index, Family family) {
         step.iconIndex = demo::kIconSkill;
         step.cooldown = 2.0f;
         step.mentalCost = 5.0f;
-        step.Param(52, 30.0f);
+        // The caster glows with the consumable effect, the target with the level-up effect.
+        step.Param(52, 30.0f).Param(92, kTargetSpellEffect).Param(96, kCasterSpellEffect);
         break;
     case Family::Ranged:
         step.iconIndex = demo::kIconSkill;
         step.cooldown = 1.5f;
         step.physicalCost = 1.0f;
-        step.Param(76, 30.0f).Param(84, 1.0f).Param(88, 3.0f).Param(96, 1.0f);
+        rangedParams(number, step);
         break;
     case Family::Other:
         step.cooldown = 0.5f;
@@ -189,6 +213,9 @@ ActionFileStep stepOf(int number, int index, Family family) {
     }
     if (number == demo::kActionApproach) {
         step.Param(52, 2.0f);
+    }
+    if (number == kActionEquipAmmunition) {
+        step.Param(56, demo::kWeaponKindRanged);
     }
     return step;
 }

@@ -105,7 +105,8 @@ bool ProbeScript::RunLine(const std::string& line) {
                runRaceCommand(m_World, m_pOut, command, words) ||
                runMoveCommand(m_World, m_pOut, command, words) || m_Crowd.Run(command, words) ||
                runTradeCommand(m_World, m_pOut, command, words) ||
-               runStructureCommand(m_World, m_pOut, command, words) || RunActionCommand(command, words)) {
+               runStructureCommand(m_World, m_pOut, command, words) || m_Combat.Run(command, words) ||
+               RunActionCommand(command, words)) {
         return true;
     }
     std::fprintf(m_pOut, "cannot run: %s", line.c_str());

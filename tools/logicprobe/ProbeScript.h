@@ -66,8 +66,10 @@
 //   contents ID Q LIST CONT [THING PRESET CONDITION]...  a piece of the tavern's contents (86)
 //   tavern ID                     the tavern request mark, the room and its lists
 //   influence ID                  the creature's Zezereza'v Iredu Deru influence flag
+// and the combat commands of ProbeCombat.h (mesh, blade, cfx, presets, hits, shots, condition).
 // Unknown commands and bad arguments are reported on the output and skipped.
 
+#include "tools/logicprobe/ProbeCombat.h"
 #include "tools/logicprobe/ProbeCrowd.h"
 
 #include <cstdio>
@@ -78,7 +80,8 @@ class OfflineWorld;
 
 class ProbeScript {
 public:
-    ProbeScript(OfflineWorld& world, FILE* out) : m_World(world), m_pOut(out), m_Crowd(world, out) {}
+    ProbeScript(OfflineWorld& world, FILE* out)
+        : m_World(world), m_pOut(out), m_Crowd(world, out), m_Combat(world, out) {}
 
     // Runs every line; the number of lines that failed.
     int Run(FILE* script);
@@ -91,6 +94,7 @@ private:
     OfflineWorld& m_World;
     FILE* m_pOut;
     ProbeCrowd m_Crowd;
+    ProbeCombat m_Combat;
 };
 
 // The creature-type tables as the world logic read them.

@@ -206,6 +206,23 @@ TEST_F(LogicProbe, MovesTheLocalPlayer) {
     }
 }
 
+TEST_F(LogicProbe, FightsAWolfWithSwordBowAndSpell) {
+    ASSERT_EQ(s_Generated, 0);
+    const ProcessRun result = run(probe(std::string(" ") + FIGHT_SCRIPT));
+    EXPECT_EQ(result.status, 0) << result.output;
+    for (const char* line :
+         {"step 1024 on 65201: 500, current step 0\ncreature 65201 step 0 timer 0.100 turn 0.000 queued 7680",
+          "queued 465 pending 1024 approach 100", "trail of 65201 colour 20",
+          "hit record 1 of 65201: armed step 976 counter 32 values 2.00 3.00\n",
+          "hit record 2 of 65201: armed step 992 counter 32 values 5.00 1.20\n",
+          "hit record 3 of 65201: disarmed", "hit record 1 of 65201: disarmed step 0 counter 0",
+          "preset 2 on the shot of 65201 for 3.00 s\n", "chat [style 0 value 2] Time to reload.\n",
+          "step 7216 on 65201: 0, current step 7216\nshots: 2\n", "launched 1\n", "shots: 1\n", "shots: 0\n",
+          "compound effect 7777 on 65201\ncompound effect 5555 on 101\nstep 4656 on 65201: 0"}) {
+        EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
+    }
+}
+
 TEST_F(LogicProbe, ReportsLinesItCannotRun) {
     ASSERT_EQ(s_Generated, 0);
     const fs::path script = s_Root / "bad.txt";
