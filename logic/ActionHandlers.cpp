@@ -10,6 +10,7 @@
 #include "logic/StructureActions.h"
 #include "logic/TavernActions.h"
 #include "logic/TradeActions.h"
+#include "logic/WeaponHandlers.h"
 
 #include <initializer_list>
 #include <utility>
@@ -132,6 +133,7 @@ void RegisterActionHandlers() {
     registerHolderHandlers();
     RegisterMovementHandlers();
     RegisterStanceHandlers();
+    RegisterWeaponHandlers();
     RegisterMeleeHandlers();
     RegisterSpellHandlers();
     registerTradeHandlers();

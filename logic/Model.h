@@ -404,6 +404,7 @@ public:
     Thing* m_apQuickSlots[kQuickSlots] = {};
     CSlots m_Slots;
     uint8_t m_abWeaponChangeMarks[kWeaponChangeMarks] = {};
+    int32_t m_iWeaponChangePosition = 0; // the next mark the weapon-change step examines
     ThingPreset* m_pLastHandGearRemoved = nullptr;
     BodyParts m_BodyParts;
     uint32_t m_uPartMask = 0;  // mesh parts to hide

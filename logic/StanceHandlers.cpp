@@ -4,6 +4,7 @@
 #include "logic/ActionHandlers.h"
 #include "logic/ActionInstance.h"
 #include "logic/CreatureEffect.h"
+#include "logic/MeshObject.h"
 #include "logic/Model.h"
 #include "logic/StepProtocol.h"
 #include "logic/WorldLogic.h"
@@ -12,6 +13,10 @@ namespace {
 
 constexpr float kQueuedStepTimer = 0.1f; // the idle stance runs a queued step below this timer
 constexpr float kDeadTime = 15.0f;
+constexpr float kLocalRespawnTimer = 0.1f;
+constexpr float kOtherRespawnTimer = 3.0f;
+constexpr int32_t kRespawnNotice = 1792; // the step id given to the model's slot 9 on respawn
+constexpr float kRespawnNearRange = 1000.0f;
 
 Model& stanceModel(ActionSubject* subject) {
     return *subject->AsModel();
@@ -137,11 +142,72 @@ int DeadAction(ActionSubject* subject, ActionStep*, int32_t*, RecordReader*) {
     return 0;
 }
 
+// What a respawn resets on every creature besides its place: slots, water and ground, the pools, the
+// body parts, the life flags and the near range.
+void restoreLife(Model& model) {
+    model.m_Slots.ResetFreeSlots(model);
+    model.m_cWaterState = 0;
+    model.m_pGroundFace = nullptr;
+    model.m_dSimTime = 0.0;
+    model.m_iTouchCount = 0;
+    model.m_bAlive = 1;
+    model.m_bActive = 1;
+    model.m_iAnimMode = 0;
+    model.m_uLifeState = 0;
+    for (StatPool* pool : {&model.m_Health, &model.m_PhysicalFatigue, &model.m_MentalFatigue}) {
+        pool->fCurrent = pool->maximum.fTotal;
+    }
+    model.m_fAnimTime = 0.0f;
+    model.m_BodyParts.Reset();
+    model.m_fNeighbourRadiusSq = kRespawnNearRange;
+}
+
+// The creature's look starts over: no queued moves, no held items, no bone effects running, every
+// mesh part shown, the body parts' injuries shown anew.
+void restoreLook(Model& model) {
+    model.VirtualSlot9(kRespawnNotice);
+    model.m_aMoveQueue[0].iStepId = 0;
+    model.m_aMoveQueue[1].iStepId = 0;
+    for (int hand = 0; hand < Model::kHeldItems; ++hand) {
+        model.m_aHeldItems[hand].iMeshId = 0;
+        model.m_apHeldMesh[hand] = nullptr;
+    }
+    model.m_bAppearanceChanged = 1;
+    if (model.m_pFxList != nullptr) {
+        for (CreatureEffect* effect : *model.m_pFxList) {
+            if (effect != nullptr) {
+                effect->Stop();
+            }
+        }
+    }
+    model.m_uPartMask = 0;
+    model.m_BodyParts.Apply(model.m_pMesh);
+}
+
+// The local player comes back at its respawn position at once; another creature waits 3 s where it
+// lay. Until the structures decide the influence anew, the creature counts as in the protected zone.
+int RespawnAction(ActionSubject* subject, ActionStep*, int32_t*, RecordReader*) {
+    Model& model = stanceModel(subject);
+    model.m_iApproachTarget = 0;
+    if ((model.m_bLocal & 1) != 0) {
+        model.m_vPos = model.m_vRespawnPos;
+        model.m_vPrevPos = model.m_vRespawnPos;
+        model.m_fStepTimer = kLocalRespawnTimer;
+    } else {
+        model.m_fStepTimer = kOtherRespawnTimer;
+    }
+    restoreLife(model);
+    restoreLook(model);
+    model.m_iCoreInfluence = 1;
+    return 0;
+}
+
 } // namespace
 
 void RegisterStanceHandlers() {
     g_pfnActionHandlers[0] = IdleAction;
     g_pfnActionHandlers[26] = DieAction;
+    g_pfnActionHandlers[27] = RespawnAction;
     g_pfnActionHandlers[28] = DeadAction;
     g_pfnActionHandlers[476] = CombatIdleAction;
     g_pfnActionHandlers[478] = LeaveCombatAction;

@@ -1,7 +1,7 @@
 #pragma once
 // The stance and life-cycle handlers: the idle and combat stances (the default steps that run whenever
 // a step's animation has ended, running the queued step when there is one), entering and leaving combat
-// mode, and dying and lying dead.
+// mode, and dying, lying dead and respawning.
 
 #include <cstdint>
 

@@ -16,6 +16,7 @@ constexpr int32_t kLeaveCombat = 478 * 16;
 constexpr int32_t kEnterCombat = 480 * 16;
 constexpr int32_t kDie = 26 * 16;
 constexpr int32_t kDead = 28 * 16;
+constexpr int32_t kRespawn = 27 * 16;
 
 class StanceHandlersTest : public HandlerHarness {
 protected:
@@ -135,6 +136,63 @@ TEST_F(StanceHandlersTest, DeathTakesTheLastPositionAndKeepsTheStartForRespawn) 
     EXPECT_EQ(model.m_vRespawnPos, D3DXVECTOR3(10.0f, 0.0f, 20.0f));
     EXPECT_EQ(model.m_vPos, D3DXVECTOR3(199.0f, 0.0f, 201.0f));
     EXPECT_EQ(model.m_iTouchCount, 0);
+}
+
+TEST_F(StanceHandlersTest, Respawning) {
+    const struct {
+        const char* name;
+        bool local;
+        float timer;
+        bool moves;
+    } cases[] = {
+        {"the local player comes back at once", true, 0.1f, true},
+        {"another creature waits where it lay", false, 3.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreatureStart start = CreatureStart().Health(5.0f).Physical(7.0f).Mental(9.0f).Approach(5);
+        if (!c.local) {
+            start.Other(16);
+        }
+        Model& model = Prepare(start, kRespawn);
+        model.m_Health.maximum.fTotal = 120.0f;
+        model.m_vRespawnPos = D3DXVECTOR3(10.0f, 1.0f, 20.0f);
+        const D3DXVECTOR3 lying = model.m_vPos;
+        model.m_bAlive = 0;
+        model.m_uLifeState = 2;
+        model.m_iAnimMode = 1;
+        model.m_cWaterState = 2;
+        model.m_uPartMask = 0x30;
+        model.m_fAnimTime = 400.0f;
+        model.m_BodyParts.aParts[3].uInjury = 0x23;
+        model.m_aMoveQueue[0].iStepId = 96;
+        model.m_aMoveQueue[1].iStepId = 96;
+        model.m_aHeldItems[1].iMeshId = 2;
+        model.m_iCoreInfluence = 0;
+        model.m_bAppearanceChanged = 0;
+        int32_t params[3] = {};
+        world->m_dGameTime = 10.0;
+        ASSERT_EQ(model.m_Steps.Find(kRespawn)->Execute(10.0, params), 0);
+        EXPECT_EQ(model.m_vPos, c.moves ? D3DXVECTOR3(10.0f, 1.0f, 20.0f) : lying);
+        EXPECT_FLOAT_EQ(model.m_fStepTimer, c.timer);
+        EXPECT_EQ(model.m_iApproachTarget, 0);
+        EXPECT_EQ(model.m_bAlive, 1);
+        EXPECT_EQ(model.m_uLifeState, 0);
+        EXPECT_EQ(model.m_iAnimMode, 0);
+        EXPECT_EQ(model.m_cWaterState, 0);
+        EXPECT_FLOAT_EQ(model.m_Health.fCurrent, 120.0f);
+        EXPECT_FLOAT_EQ(model.m_PhysicalFatigue.fCurrent, model.m_PhysicalFatigue.maximum.fTotal);
+        EXPECT_FLOAT_EQ(model.m_MentalFatigue.fCurrent, model.m_MentalFatigue.maximum.fTotal);
+        EXPECT_EQ(model.m_fAnimTime, 0.0f);
+        EXPECT_EQ(model.m_BodyParts.aParts[3].uInjury, 0);
+        EXPECT_EQ(model.m_uPartMask, 0u);
+        EXPECT_EQ(model.m_aMoveQueue[0].iStepId, 0);
+        EXPECT_EQ(model.m_aMoveQueue[1].iStepId, 0);
+        EXPECT_EQ(model.m_aHeldItems[1].iMeshId, 0);
+        EXPECT_EQ(model.m_bAppearanceChanged, 1);
+        EXPECT_EQ(model.m_iCoreInfluence, 1);
+        EXPECT_FLOAT_EQ(model.m_fNeighbourRadiusSq, 1000.0f);
+    }
 }
 
 } // namespace
