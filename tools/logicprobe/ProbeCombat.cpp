@@ -10,14 +10,9 @@
 
 #include <vector>
 
-// A creature mesh that only knows its scripted animations: their lengths and release events.
-class ProbeCreatureMesh : public CreatureMesh {
+// The drawing side of a stand-in mesh: it draws nothing and has no device objects.
+template <class Base> class SilentMesh : public Base {
 public:
-    struct Animation {
-        int length = 0;
-        std::vector<int32_t> events;
-    };
-
     void ReleaseDeviceObjects() override {}
     void RestoreDeviceObjects(int) override {}
     void CopyFxPresets(PtrArray<CreatureEffect>&) override {}
@@ -25,6 +20,16 @@ public:
     void SetDrawOptions(uint8_t, uint8_t) override {}
     void LoadPartTextures(const char (*)[256], int, const int32_t*, int) override {}
     void Render() override {}
+};
+
+// A creature mesh that only knows its scripted animations: their lengths and release events.
+class ProbeCreatureMesh : public SilentMesh<CreatureMesh> {
+public:
+    struct Animation {
+        int length = 0;
+        std::vector<int32_t> events;
+    };
+
     void PlayAnimation(int, int) override {}
     void SetBlendTime(int) override {}
     void SetFrameStep(int milliseconds) override { m_iFrameStep = milliseconds; }
@@ -78,16 +83,7 @@ private:
 };
 
 // A held blade: only its presence counts.
-class ProbeHeldMesh : public MeshObject {
-public:
-    void ReleaseDeviceObjects() override {}
-    void RestoreDeviceObjects(int) override {}
-    void CopyFxPresets(PtrArray<CreatureEffect>&) override {}
-    void SetTransform(const D3DXMATRIX&, float) override {}
-    void SetDrawOptions(uint8_t, uint8_t) override {}
-    void LoadPartTextures(const char (*)[256], int, const int32_t*, int) override {}
-    void Render() override {}
-};
+class ProbeHeldMesh : public SilentMesh<MeshObject> {};
 
 namespace {
 
