@@ -3,6 +3,7 @@
 #include "logic/Action.h"
 #include "logic/ActionHandlers.h"
 #include "logic/ActionInstance.h"
+#include "logic/BallManager.h"
 #include "logic/CreatureEffect.h"
 #include "logic/MeshObject.h"
 #include "logic/Model.h"
@@ -185,7 +186,7 @@ void restoreLook(Model& model) {
 }
 
 // The local player comes back at its respawn position at once; another creature waits 3 s where it
-// lay. Until the structures decide the influence anew, the creature counts as in the protected zone.
+// lay. It comes back under the Zezereza'v Iredu Deru influence, which the balls then decide anew.
 int RespawnAction(ActionSubject* subject, ActionStep*, int32_t*, RecordReader*) {
     Model& model = stanceModel(subject);
     model.m_iApproachTarget = 0;
@@ -199,6 +200,9 @@ int RespawnAction(ActionSubject* subject, ActionStep*, int32_t*, RecordReader*) 
     restoreLife(model);
     restoreLook(model);
     model.m_iCoreInfluence = 1;
+    if (model.m_pOwner != nullptr && model.m_pOwner->m_pBallManager != nullptr) {
+        model.m_pOwner->m_pBallManager->CheckSentinelInfluence(model);
+    }
     return 0;
 }
 

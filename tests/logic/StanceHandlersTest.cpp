@@ -190,9 +190,17 @@ TEST_F(StanceHandlersTest, Respawning) {
         EXPECT_EQ(model.m_aMoveQueue[1].iStepId, 0);
         EXPECT_EQ(model.m_aHeldItems[1].iMeshId, 0);
         EXPECT_EQ(model.m_bAppearanceChanged, 1);
-        EXPECT_EQ(model.m_iCoreInfluence, 1);
+        EXPECT_EQ(model.m_iCoreInfluence, 0) << "set, then cleared by the balls: no core zone here";
         EXPECT_FLOAT_EQ(model.m_fNeighbourRadiusSq, 1000.0f);
     }
+    // Without the balls the creature stays under the influence it came back with.
+    Model& model = Prepare(CreatureStart(), kRespawn);
+    BallManager* balls = world->m_pBallManager;
+    world->m_pBallManager = nullptr;
+    int32_t params[3] = {};
+    ASSERT_EQ(model.m_Steps.Find(kRespawn)->Execute(10.0, params), 0);
+    EXPECT_EQ(model.m_iCoreInfluence, 1);
+    world->m_pBallManager = balls;
 }
 
 } // namespace
