@@ -82,6 +82,21 @@ function(vr_fuzz name)
   set_tests_properties(${name}_corpus PROPERTIES LABELS "fuzz" ENVIRONMENT "${VR_TEST_ENVIRONMENT}")
 endfunction()
 
+# vr_embed_text_files(OUT PATTERN DELIMITER): the text files matching the pattern as C++ initialisers
+# {"name", R"DELIMITER(text)DELIMITER"}, one a line, for a configure_file template; new files (the glob)
+# and changed ones (configure dependencies) make CMake run again.
+function(vr_embed_text_files out pattern delimiter)
+  file(GLOB files CONFIGURE_DEPENDS ${pattern})
+  set(text "")
+  foreach(file ${files})
+    get_filename_component(name ${file} NAME_WE)
+    file(READ ${file} content)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+    string(APPEND text "        {\"${name}\", R\"${delimiter}(${content})${delimiter}\"},\n")
+  endforeach()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
 # vr_bench(NAME SOURCES ... [LIBS ...]): a benchmark program built into the build tree's bench/.
 function(vr_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})

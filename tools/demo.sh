@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the client and its tools, generates the demo game directory
 # and starts what exists so far (see README.md for what the client does not do yet).
-# With --gallery it opens the user-interface toolkit's gallery instead (tools/uiview); the arguments
-# after it go to the gallery (for example --max-texture 256). With --gallery FILE it shows one layout
-# with live input: a source (data/ui/NAME.uilayout) or an entry of the demo archive ("ui\NAME.ui"),
-# with the demo archive's pictures.
+# With --gallery it opens the layout gallery "ui\gallery.ui" of the demo archive instead (tools/uiview,
+# every widget of the toolkit with its pictures); with --gallery FILE another layout: a source
+# (data/ui/NAME.uilayout) or an entry of the demo archive ("ui\NAME.ui"), with the demo archive's
+# pictures. The arguments after it go to the viewer (for example --max-texture 256). `uiview` alone
+# shows the toolkit's gallery built in code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-packages.sh
@@ -18,16 +19,15 @@ if [ "${1:-}" = "--gallery" ]; then
         echo "No display: the gallery runs headless; press Ctrl-C to end it."
         export SDL_VIDEODRIVER=offscreen
     fi
+    layout='ui\gallery.ui'
     if [ -n "${1:-}" ] && [ "${1#-}" = "$1" ]; then
         layout="$1"
         shift
-        if [ ! -f "$demo/archive.dat" ]; then
-            mkdir -p "$demo"
-            "$build/tools/demogen/demogen" "$demo" --no-mp3
-        fi
-        exec "$build/tools/uiview/uiview" --layout "$layout" --archive "$demo/archive.dat" "$@"
     fi
-    exec "$build/tools/uiview/uiview" "$@"
+    # The demo archive of this build, with the pictures the layouts name.
+    mkdir -p "$demo"
+    "$build/tools/demogen/demogen" "$demo" --no-mp3 >/dev/null
+    exec "$build/tools/uiview/uiview" --layout "$layout" --archive "$demo/archive.dat" "$@"
 fi
 rm -rf "$demo"
 mkdir -p "$demo"

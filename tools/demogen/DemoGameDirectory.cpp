@@ -8,6 +8,7 @@
 #include "tools/demogen/DemoImages.h"
 #include "tools/demogen/DemoSounds.h"
 #include "tools/demogen/DemoStatsDescription.h"
+#include "tools/demogen/UiPictures.h"
 #include "tools/emfwriter/EMFWriter.h"
 #include "tools/gamedata/DemoGameData.h"
 #include "tools/models/ModelGen.h"
@@ -137,7 +138,7 @@ bool DemoGameDirectory::write() {
 
 // The log-in background, the selection marker, the circle shadow, the stand-in icon, the generated models
 // with their textures, the effects' files, the menu file of the computer screen's tree, the statistics
-// descriptions and the layouts compiled from data/ui.
+// descriptions, and the interface pictures and layouts of data/ui.
 bool DemoGameDirectory::writeGameArchive() {
     std::vector<DemoEntry> entries = {{"util_textures\\login_back", encodeTga(loginBackPicture())},
                                       {"util_textures\\selection", encodeTga(selectionPicture())},
@@ -158,7 +159,7 @@ bool DemoGameDirectory::writeGameArchive() {
     entries.push_back({"ui\\medic.uim", uilayout::demoMenuFile()});
     std::vector<std::pair<std::string, std::vector<uint8_t>>> layouts;
     std::string error;
-    if (!uilayout::compileDemoLayouts(&layouts, &error)) {
+    if (!uiPictureEntries(&layouts, &error) || !uilayout::compileDemoLayouts(&layouts, &error)) {
         std::fprintf(stderr, "demogen: %s\n", error.c_str());
         return false;
     }

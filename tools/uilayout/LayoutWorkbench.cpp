@@ -1,5 +1,7 @@
 #include "tools/uilayout/LayoutWorkbench.h"
 
+#include "tools/uilayout/LayoutCheck.h"
+
 #include "engine/FontCache.h"
 #include "engine/MemFile.h"
 #include "engine/TextureManager.h"
@@ -211,7 +213,7 @@ bool LayoutWorkbench::Decompile(const std::string& layout, std::string* source, 
     return true;
 }
 
-LayoutReport LayoutWorkbench::Check(const std::string& layout, const char* name) {
+LayoutReport LayoutWorkbench::Check(const std::string& layout, const char* name, CArchiveFile* archive) {
     LayoutReport report;
     LayoutFile raw;
     if (!readLayoutBytes(layout, name, &raw)) {
@@ -236,6 +238,16 @@ LayoutReport LayoutWorkbench::Check(const std::string& layout, const char* name)
         }
     }
     deleteLayoutWindows(windows);
+    if (archive) {
+        LayoutFindings findings;
+        checkLayoutPictures(raw, *archive, &findings);
+        for (const std::string& error : findings.errors) {
+            report.problems += error + "\n";
+        }
+        for (const std::string& warning : findings.warnings) {
+            report.warnings += warning + "\n";
+        }
+    }
     return report;
 }
 

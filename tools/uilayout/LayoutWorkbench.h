@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+class CArchiveFile;
 class CFontCache;
 class CUI;
 class TextureManager;
@@ -24,7 +25,9 @@ struct LayoutReport {
     bool read = false;
     int componentType = -1;
     int windows = 0;
+    // One line each; problems fail the check, warnings do not.
     std::string problems;
+    std::string warnings;
 };
 
 class LayoutWorkbench {
@@ -47,8 +50,9 @@ public:
     bool Compile(const std::string& source, std::string* layout, std::string* error);
     // Layout file bytes into a source; false with the reason.
     bool Decompile(const std::string& layout, std::string* source, std::string* error);
-    // Reads layout file bytes as the client does and says what came of it.
-    LayoutReport Check(const std::string& layout, const char* name);
+    // Reads layout file bytes as the client does and says what came of it; with an archive also checks
+    // the pictures the layout names (LayoutCheck.h).
+    LayoutReport Check(const std::string& layout, const char* name, CArchiveFile* archive = nullptr);
 
 private:
     IDirect3D8* m_pD3D = nullptr;

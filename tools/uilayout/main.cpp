@@ -4,7 +4,10 @@
 //                                       text, then the item's value)
 //   uilayout compile SOURCE OUT.ui      a layout file from its source form
 //   uilayout decompile FILE.ui OUT      the source form of a layout file
-//   uilayout check FILE.ui              reads a layout file as the client does and reports
+//   uilayout check FILE.ui [--archive ARCHIVE]
+//                                       reads a layout file as the client does and reports; with the
+//                                       game archive also its pictures (sizes, collision pictures) and
+//                                       warns of depth order and translucent untextured windows
 //   uilayout check ARCHIVE ENTRY        the same for an entry of a game archive ("ui\chat.ui")
 
 #include "engine/ArchiveFile.h"
@@ -24,7 +27,7 @@ int usage() {
     std::fprintf(stderr, "usage: uilayout uim OUTLINE OUT\n"
                          "       uilayout compile SOURCE OUT.ui\n"
                          "       uilayout decompile FILE.ui OUT\n"
-                         "       uilayout check FILE.ui | check ARCHIVE ENTRY\n");
+                         "       uilayout check FILE.ui [--archive ARCHIVE] | check ARCHIVE ENTRY\n");
     return 2;
 }
 
@@ -88,21 +91,32 @@ int translate(const char* command, const char* inPath, const char* outPath) {
     return writeText(outPath, out) ? 0 : 1;
 }
 
-bool readArchiveEntry(const char* archivePath, const char* entry, std::string* text) {
-    CArchiveFile archive;
+bool readArchiveEntry(CArchiveFile& archive, const char* entry, std::string* text) {
     CMemFile file;
-    if (archive.Open(archivePath) < 0 || !archive.LoadMemFile(file, entry)) {
-        std::fprintf(stderr, "uilayout: %s has no entry %s\n", archivePath, entry);
+    if (!archive.LoadMemFile(file, entry)) {
+        std::fprintf(stderr, "uilayout: the archive has no entry %s\n", entry);
         return false;
     }
     text->assign(reinterpret_cast<const char*>(file.GetData()), static_cast<size_t>(file.GetSize()));
     return true;
 }
 
+// check FILE, check FILE --archive ARCHIVE, or check ARCHIVE ENTRY.
 int check(int argc, char** argv) {
+    const bool withOption = argc == 5 && std::strcmp(argv[3], "--archive") == 0;
+    const bool entry = argc == 4;
+    if (argc == 5 && !withOption) {
+        return usage();
+    }
+    CArchiveFile archive;
+    const char* archivePath = withOption ? argv[4] : entry ? argv[2] : nullptr;
+    if (archivePath && archive.Open(archivePath) < 0) {
+        std::fprintf(stderr, "uilayout: cannot open %s\n", archivePath);
+        return 1;
+    }
     std::string layout;
-    const char* name = argc == 3 ? argv[2] : argv[3];
-    if (!(argc == 3 ? readText(argv[2], &layout) : readArchiveEntry(argv[2], argv[3], &layout))) {
+    const char* name = entry ? argv[3] : argv[2];
+    if (!(entry ? readArchiveEntry(archive, argv[3], &layout) : readText(argv[2], &layout))) {
         return 1;
     }
     uilayout::LayoutWorkbench bench;
@@ -110,7 +124,10 @@ int check(int argc, char** argv) {
         std::fprintf(stderr, "uilayout: no device\n");
         return 1;
     }
-    const uilayout::LayoutReport report = bench.Check(layout, name);
+    const uilayout::LayoutReport report = bench.Check(layout, name, archivePath ? &archive : nullptr);
+    if (!report.warnings.empty()) {
+        std::printf("%s: warning: %s", name, report.warnings.c_str());
+    }
     if (report.read) {
         std::printf("%s: component type %d, %d windows take part in the translation\n", name,
                     report.componentType, report.windows);
@@ -132,7 +149,7 @@ int main(int argc, char** argv) {
     if (argc == 4 && (std::strcmp(argv[1], "compile") == 0 || std::strcmp(argv[1], "decompile") == 0)) {
         return translate(argv[1], argv[2], argv[3]);
     }
-    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "check") == 0) {
+    if (argc >= 3 && argc <= 5 && std::strcmp(argv[1], "check") == 0) {
         return check(argc, argv);
     }
     return usage();

@@ -22,14 +22,17 @@
 #include "platform/d3dx/D3DXImage.h"
 #include "sound/DirectSound3DManager.h"
 #include "sound/WaveData.h"
+#include "tools/demogen/UiPictures.h"
 #include "tools/gamedata/DemoContent.h"
 #include "tools/models/ModelGen.h"
 #include "tools/models/ProjectGen.h"
 #include "tools/uilayout/DemoLayouts.h"
+#include "tools/uilayout/LayoutWorkbench.h"
 #include "ui/DescriptionTexts.h"
 #include "ui/InWnd.h"
 #include "ui/LayoutRecord.h"
 #include "ui/MenuFile.h"
+#include "ui/UI.h"
 #include "world/TriMesh.h"
 
 #include <cstring>
@@ -106,14 +109,18 @@ TEST_F(Demogen, GameArchiveHoldsTexturesThatDecode) {
     ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
     // The four pictures, the model set with the creature projects (shared textures once) and the effects:
     // 15 particle textures, the rain, the 18 showcase FX files, the fire's sound companion and 4 effect
-    // meshes; the menu file, the statistics descriptions and the layouts compiled from data/ui.
+    // meshes; the menu file, the statistics descriptions, and the interface pictures and layouts of data/ui.
     std::set<std::string> models;
     for (const std::vector<GeneratedFile>& set : {makeModelSet(), makeProjectSet()}) {
         for (const GeneratedFile& file : set) {
             models.insert(file.name);
         }
     }
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> pictures;
+    std::string error;
+    ASSERT_TRUE(uiPictureEntries(&pictures, &error)) << error;
     EXPECT_EQ(archive.GetCount(), 4 + static_cast<int>(models.size()) + 39 + 2 +
+                                      static_cast<int>(pictures.size()) +
                                       static_cast<int>(uilayout::demoLayoutSources().size()));
     for (const char* project : {"hirudon.prj", "humanm.prj", "wolf.prj", "wolfgrey.prj", "wolfblack.prj"}) {
         EXPECT_GE(archive.Find(project), 0) << project;
@@ -251,6 +258,51 @@ TEST_F(Demogen, GameArchiveHoldsEveryLayoutOfDataUiCompiled) {
     EXPECT_EQ(layoutTableSize(layout.componentType), 0);
     EXPECT_EQ(layout.windows.back()->type, kWndCursor);
     EXPECT_EQ(layout.windows.back()->name, "MousePointer");
+}
+
+// Collects the types of a built window and of everything it holds.
+void collectWindowTypes(CinWnd* window, std::set<int>* types) {
+    types->insert(window->GetType());
+    for (int i = 0; i < window->GetChildCount(); ++i) {
+        collectWindowTypes(window->GetChild(i), types);
+    }
+}
+
+TEST_F(Demogen, EveryLayoutPassesTheCheckAndTheGalleryHoldsEveryType) {
+    ASSERT_EQ(s_Status, 0);
+    CArchiveFile archive;
+    ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
+    uilayout::LayoutWorkbench bench;
+    ASSERT_TRUE(bench.Ready());
+    for (const uilayout::DemoLayoutSource& source : uilayout::demoLayoutSources()) {
+        const std::string entry = std::string("ui\\") + source.name + ".ui";
+        CMemFile file;
+        ASSERT_EQ(archive.LoadMemFile(file, entry.c_str()), 1) << entry;
+        const std::string bytes(reinterpret_cast<const char*>(file.GetData()),
+                                static_cast<size_t>(file.GetSize()));
+        const uilayout::LayoutReport report = bench.Check(bytes, entry.c_str(), &archive);
+        EXPECT_TRUE(report.read) << entry;
+        EXPECT_EQ(report.problems, "") << entry;
+        EXPECT_EQ(report.warnings, "") << entry;
+    }
+    g_pGameArchive = &archive;
+    WindowList windows;
+    std::vector<CinWnd*> table;
+    int type = 0;
+    ASSERT_TRUE(bench.UI().ReadLayoutFile("ui\\gallery.ui", &windows, &table, &type, nullptr));
+    g_pGameArchive = nullptr;
+    std::set<int> types;
+    for (CinWnd* window : windows) {
+        collectWindowTypes(window, &types);
+    }
+    for (int expected = kWndPlain; expected <= kWndTextButton; ++expected) {
+        if (expected != kWndButtonToggle3 && expected != kWndItemIcon) {
+            EXPECT_EQ(types.count(expected), 1u) << "type " << expected;
+        }
+    }
+    for (int i = windows.Count() - 1; i >= 0; --i) {
+        delete windows[i];
+    }
 }
 
 TEST_F(Demogen, EffectArchiveIsEmptyAndSoundArchiveHoldsAPcmWave) {
