@@ -8,6 +8,7 @@
 #include "engine/shadows/ShadowResources.h"
 #include "world/EmfInterface.h"
 #include "world/GameMap.h"
+#include "world/MapVectors.h"
 #include "world/PlayerSelection.h"
 
 namespace {
@@ -59,10 +60,6 @@ void setShadowLight() {
 
 void createProjectiveShadows() {
     createProjectiveShadowResources();
-}
-
-EMFVec3 toMap(const D3DXVECTOR3& v) {
-    return {v.x, v.y, v.z};
 }
 
 // The game map's faces under a creature; none without a map.
