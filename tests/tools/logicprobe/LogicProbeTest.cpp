@@ -223,6 +223,20 @@ TEST_F(LogicProbe, FightsAWolfWithSwordBowAndSpell) {
     }
 }
 
+TEST_F(LogicProbe, DiesLiesDeadAndRespawns) {
+    ASSERT_EQ(s_Generated, 0);
+    const ProcessRun result = run(probe(std::string(" ") + RESPAWN_SCRIPT));
+    EXPECT_EQ(result.status, 0) << result.output;
+    for (const char* line :
+         {"step 416 on 65201: 0, current step 416\ncreature 65201 step 416 timer 0.000 turn 0.000 queued 448",
+          "creature 65201 step 448 timer 15.000 turn 0.000 queued 432",
+          "step 0 on 65201: 500, current step 432\ncreature 65201 step 432 timer 0.100",
+          "creature 65201 type 0 pos (200.000, 0.000, 200.000)", "creature 100 step 432 timer 3.000",
+          "creature 100 type 16 pos (210.000, 0.000, 200.000)"}) {
+        EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
+    }
+}
+
 TEST_F(LogicProbe, ReportsLinesItCannotRun) {
     ASSERT_EQ(s_Generated, 0);
     const fs::path script = s_Root / "bad.txt";
