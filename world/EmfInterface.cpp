@@ -1,5 +1,6 @@
 #include "world/EmfInterface.h"
 
+#include "EMFShops/EMFShops.h"
 #include "emf_tools/EMFErrors.h"
 #include "emf_tools/EMFSettings.h"
 #include "emf_tools/EMFShadowPasses.h"
@@ -9,6 +10,8 @@
 #include "engine/MemFile.h"
 #include "world/Atmospherics.h"
 #include "world/GameMap.h"
+#include "world/HologramLookup.h"
+#include "world/TriMesh.h"
 
 #include <algorithm>
 
@@ -98,6 +101,54 @@ void emfSetViewDistance(float view, float detail) {
     g_pGameMap->m_fDetailDistance = detail;
     g_pGameMap->CEMFMap::Restream();
     g_Atmospherics.weather.SetFogLimits(view, detail);
+}
+
+bool emfLoadShops(const char* path) {
+    if (!g_pGameMap) {
+        return false;
+    }
+    emfFreeShops();
+    g_pShops = new CEMFShops;
+    if (!g_pShops->LoadFile(path, g_fMapSizeX, g_fMapSizeZ) || !g_pShops->CreateVertexBuffer(g_pD3DDevice)) {
+        return false;
+    }
+    g_pShops->Compact();
+    return true;
+}
+
+bool emfLoadSpheres(const char* path) {
+    if (!g_pShops) {
+        return false;
+    }
+    CMemFile file;
+    if (!file.OpenRead(path) || !g_pShops->ReadSpheres(file)) {
+        return false;
+    }
+    g_pShops->Compact();
+    return true;
+}
+
+void emfFreeShops() {
+    if (g_pShops) {
+        g_pShops->Free();
+        delete g_pShops;
+        g_pShops = nullptr;
+    }
+}
+
+bool emfLoadHoloObjects() {
+    return g_pShops && g_pShops->LoadHoloObjects(g_pGameArchive, readHoloMesh2, readHoloMesh1);
+}
+
+int emfShopHologram(const D3DXVECTOR3& shopPosition, int32_t& hologram) {
+    switch (lookupHologram(shopPosition, hologram)) {
+    case HologramAnswer::kFound:
+        return kShopHologramFound;
+    case HologramAnswer::kNoStructure:
+        return kShopNoStructure;
+    default:
+        return kShopNoPlayer;
+    }
 }
 
 IDirect3DVertexBuffer8* emfBuildDecal(const EMFVec3& centre, float radius, D3DCOLOR colour) {

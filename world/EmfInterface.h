@@ -4,6 +4,7 @@
 
 #include "emf_tools/EMFFormat.h"
 #include "platform/d3d8/d3d8.h"
+#include "platform/d3dx/d3dx8.h"
 
 #include <cstdint>
 
@@ -47,6 +48,18 @@ bool emfRenderBlobShadow(IDirect3DDevice8* device, IDirect3DVertexBuffer8* buffe
 void emfSetWaterTiming(double interval);
 // 1, 2 or 4 divide the size of textures loaded from now on; other values are ignored.
 void emfSetTextureDetail(int divisor);
+// A new shops container with the shops file at the path, sorted into the map's grid, with its cells'
+// vertex buffers (earlier shops are freed first); false without a map or when the file is refused.
+bool emfLoadShops(const char* path);
+// The spheres file at the path into the shops' grid; false without shops or when it is refused.
+bool emfLoadSpheres(const char* path);
+// Frees and deletes the shops.
+void emfFreeShops();
+// The hologram meshes and textures of the shops from the game archive (readHoloMesh2 for the
+// projector, readHoloMesh1 for the hologram); false without shops or when one is missing.
+bool emfLoadHoloObjects();
+// The shops' question to the game model through the hologram lookup.
+int emfShopHologram(const D3DXVECTOR3& shopPosition, int32_t& hologram);
 // Takes nothing and does nothing: 0.
 int emfNoOperation();
 

@@ -164,7 +164,8 @@ void Weather::SetFog(D3DCOLOR fog) {
 
 void Weather::SetSkyColor(D3DCOLOR fog, const WeatherState& state) {
     output.cloudValue = state.cloudValue;
-    output.skyColor = scaleColor(fog | 0xFF000000, std::min(state.skyPercent + 20, 100));
+    // min(sky percent + 20, 100), without overflowing for the largest percentages a file may hold.
+    output.skyColor = scaleColor(fog | 0xFF000000, state.skyPercent >= 80 ? 100 : state.skyPercent + 20);
 }
 
 void Weather::Update(float playerX, float playerZ) {

@@ -3,6 +3,7 @@
 // shadow's alpha.
 
 #include "world/EmfInterface.h"
+#include "EMFShops/EMFShops.h"
 #include "emf_tools/EMFErrors.h"
 #include "emf_tools/EMFRenderTexture.h"
 #include "emf_tools/EMFSettings.h"
@@ -10,10 +11,13 @@
 #include "engine/EngineGlobals.h"
 #include "engine/MemFile.h"
 #include "tests/emf_tools/EMFRenderTestDevice.h"
+#include "tools/shopwriter/ShopWriter.h"
 #include "world/Atmospherics.h"
 #include "world/GameMap.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <limits>
 
@@ -26,6 +30,7 @@ protected:
         g_pD3DDevice = m_pDevice;
     }
     void TearDown() override {
+        emfFreeShops();
         emfCloseMap();
         g_pD3DDevice = nullptr;
         g_bOld3dfxCard = FALSE;
@@ -111,6 +116,39 @@ TEST_F(EmfInterfaceTest, TheViewDistanceBeforeAnyPositionLoadsNothing) {
     EXPECT_EQ(g_pGameMap->m_fViewDistance, 130.0f);
     EXPECT_EQ(g_pGameMap->m_fDetailDistance, 100.0f);
     EXPECT_TRUE(g_pGameMap->m_LoadedSegments.empty());
+}
+
+TEST_F(EmfInterfaceTest, ShopsAndSpheresLoadIntoTheMapsGridAndAReadOnlyFileDoes) {
+    const std::string shopsPath = m_Dir.file("kgb.shop");
+    ASSERT_TRUE(writeShopsFile(
+        shopsPath, {kioskShop(20.0f, 10.0f, 20.0f, true), kioskShop(80.0f, 10.0f, 30.0f, false)}));
+    std::filesystem::permissions(shopsPath,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    const std::string spheresPath = m_Dir.file("kgb.sph");
+    const std::vector<uint8_t> spheres = encodeSpheresFile({{25.0f, 0.0f, 25.0f, 10.0f, 1, 0}});
+    std::ofstream(spheresPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(spheres.data()), static_cast<std::streamsize>(spheres.size()));
+    EXPECT_FALSE(emfLoadShops(shopsPath.c_str())) << "no map";
+    EXPECT_FALSE(emfLoadSpheres(spheresPath.c_str())) << "no shops";
+    const std::string path = WriteMap();
+    ASSERT_EQ(Logged([&] { return emfOpenMap(path.c_str()); }), EMF_OK) << m_Log;
+    ASSERT_TRUE(emfLoadShops(shopsPath.c_str()));
+    ASSERT_NE(g_pShops, nullptr);
+    EXPECT_EQ(g_pShops->columns, 1);
+    EXPECT_EQ(g_pShops->shops.size(), 2u);
+    EXPECT_NE(g_pShops->CellAt(0, 0)->vertexBuffer, nullptr);
+    EXPECT_NE(g_pShops->shopBlock, 0u);
+    ASSERT_TRUE(emfLoadSpheres(spheresPath.c_str()));
+    EXPECT_EQ(g_pShops->CellAt(0, 0)->spheres.size(), 1u);
+    EXPECT_FALSE(emfLoadSpheres(m_Dir.file("none.sph").c_str()));
+    // Loading again replaces the shops.
+    ASSERT_TRUE(emfLoadShops(shopsPath.c_str()));
+    EXPECT_TRUE(g_pShops->CellAt(0, 0)->spheres.empty());
+    emfFreeShops();
+    EXPECT_EQ(g_pShops, nullptr);
+    emfFreeShops();
+    Logged([&] { return emfLoadShops(m_Dir.file("none.shop").c_str()); });
+    EXPECT_NE(m_Log.find("SHOPS: failed to open file with write permission !\n"), std::string::npos) << m_Log;
 }
 
 TEST_F(EmfInterfaceTest, TheViewDistanceSetsTheWeathersFogLimits) {
