@@ -183,6 +183,9 @@ TEST(ShowcaseRun, RainFallsBeforeTheCamera) {
     fs::remove_all(root);
     fs::create_directories(root);
     writeDemo(root);
+    // Weather detail 3: the rain's 200 drops fall within 30 units of the stand-in (detail 4 spreads them
+    // over 50, and the few near the camera vary with the random numbers).
+    setConfigValue(root, "Weather= ", "3");
     ClientProcess client;
     client.start(VR_CLIENT_PATH, root / "game", {buildLaunchToken()},
                  {{"VR_AUTOPILOT", kShowcaseScript}, {"VR_SHOWCASE", "1"}}, root / "client.out",
