@@ -498,6 +498,29 @@ TEST_F(Shadows, OneSilhouettePassDrawsIntoTheTargetAndGivesEverythingBack) {
     backBuffer->Release();
 }
 
+TEST_F(Shadows, ACircleShadowDrawsOnlyTheGround) {
+    ASSERT_TRUE(initShadows());
+    g_iShadowQuality = 1;
+    IDirect3DSurface8* backBuffer = nullptr;
+    device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
+    const D3D8SurfaceRef screen = backBuffer->backendRef();
+    backBuffer->Release();
+    backend().clearLog();
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    render(10.0f);
+    device->EndScene();
+    EXPECT_TRUE(backend().callsOf(D3D8NullCall::Kind::Clear).empty());
+    const std::vector<const D3D8NullCall*> draws = backend().callsOf(D3D8NullCall::Kind::Draw);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0]->state.renderTarget, screen);
+    EXPECT_FLOAT_EQ(draws[0]->state.transforms[D3DTS_TEXTURE0]._11, 0.5f) << "one over the size";
+    EXPECT_FLOAT_EQ(draws[0]->state.transforms[D3DTS_TEXTURE0]._22, 0.5f);
+    EXPECT_EQ(std::memcmp(&draws[0]->state.transforms[D3DTS_WORLD], &g_matIdentity, sizeof(D3DMATRIX)), 0);
+    EXPECT_EQ(caster.draws, 0);
+    ASSERT_EQ(FakeTerrain::drawn.size(), 1u);
+    EXPECT_EQ(FakeTerrain::drawn[0], g_ShadowResources.pCircleTexture);
+}
+
 TEST_F(Shadows, AFailedSwitchDrawsNoSilhouetteAndKeepsTheScreen) {
     ASSERT_TRUE(initShadows());
     // A depth surface smaller than the target: the device refuses the pair.
