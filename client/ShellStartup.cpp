@@ -24,6 +24,7 @@
 #include "sound/SoundItem.h"
 #include "sound/SoundSettings.h"
 #include "ui/ConfigIni.h"
+#include "ui/UI.h"
 #include "world/Atmospherics.h"
 
 namespace {

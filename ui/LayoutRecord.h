@@ -20,8 +20,6 @@ constexpr int kLayoutVersion = 9;
 constexpr int kLayoutComponentTypes = 18;
 constexpr int kLayoutTableSizes[kLayoutComponentTypes] = {16, 26, 19, 7, 4,  13, 4, 2, 3,
                                                           11, 9,  4,  8, 10, 31, 5, 4, 17};
-// The largest table: what a module may read at most.
-constexpr int kLayoutLargestTable = 31;
 // Limits of the blocks.
 constexpr int kLayoutChatComponents = 11;
 constexpr int kLayoutPictureStates = 4;

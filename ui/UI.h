@@ -16,6 +16,7 @@
 class TextureManager;
 struct LayoutFile;
 struct LayoutRecord;
+struct UIScreenRow;
 
 // The screen modules the UI manager holds, one slot each.
 enum class UIModuleKind {
@@ -41,6 +42,9 @@ enum class UIModuleKind {
     Party,
     Count,
 };
+
+// The slots of the largest translation table: what a module's Bind may read at most.
+constexpr int kLayoutTableSlots = 31;
 
 // The screen states of the state machine that the input routing tests.
 constexpr int kStateGame = 5;
@@ -77,6 +81,9 @@ public:
     }
     const WindowList& GetDrawList() const { return m_DrawList; }
 
+    // The start-up's loading of every screen module (the rows of UIScreenRows.h), the mouse-pointer
+    // layout, the settings of "config.ini" and the world-map display.
+    void LoadScreens();
     // Layout files. Reads an archive entry: appends its top-level windows to the list (owned by the
     // caller), gives the component type (-1 outside 0..17) and, for types 0..17, the translated table
     // of the type's size. False (nothing made) for a missing entry (logged) or a version other than 9.
@@ -89,7 +96,7 @@ public:
     CinWnd* ReadWindow(CinWnd* parent, CUIModule* owner, const LayoutRecord& record);
     // Reads the module's file, binds the module with the table (at least the largest table's size,
     // the slots the file lacks none) and keeps the file's first top-level window in the window list.
-    void LoadModuleLayout(CUIModule* module, const char* path);
+    void LoadModuleLayout(CUIModule* module, const char* path, int slots = kLayoutTableSlots);
     // Writes windows as a layout file (not used by the client): the component type, `entries` table
     // entries (each the action id of its window, -1 for none) and the windows' records, numbered in
     // pre-order without run-time ("~") windows. False, with the reason, for what the format cannot
@@ -185,6 +192,8 @@ public:
     bool m_bKeyCapture = false;
     // The options menu must slide out first: mouse moves are ignored meanwhile.
     bool m_bMenuSlidePending = false;
+    // A switch of the options screen's tab waits for the menu's slide (the state machine's).
+    bool m_bTabSwitchPending = false;
 
 private:
     template <typename Base> Base* ModuleAs(UIModuleKind kind) const {
@@ -196,6 +205,10 @@ private:
     void RestoreSavedState();
     DWORD RecordStateBlock();
     void DeleteModule(UIModuleKind kind);
+    // One row of the screen loading: the module made, put in its slot, loaded, bound, its steps.
+    void LoadScreenRow(const UIScreenRow& row);
+    // The cursor ending "ui\mouseptr.ui" becomes g_pMousePointerWnd, or a default cursor.
+    void LoadMousePointer();
     void AnimateCursor();
     // The mouse operations of an event (P = the mouse position).
     void OnLButtonDown();

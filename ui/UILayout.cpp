@@ -113,13 +113,13 @@ bool CUI::ReadLayoutFile(const char* path, WindowList* list, std::vector<CinWnd*
     return true;
 }
 
-void CUI::LoadModuleLayout(CUIModule* module, const char* path) {
+void CUI::LoadModuleLayout(CUIModule* module, const char* path, int slots) {
     WindowList local;
     std::vector<CinWnd*> table;
     int type = -1;
     ReadLayoutFile(path, &local, &table, &type, module);
-    // Every module reads at most the largest table: the slots beyond the file's are none.
-    table.resize(std::max(table.size(), static_cast<size_t>(kLayoutLargestTable)), nullptr);
+    // The module reads its slots: those beyond the file's are none.
+    table.resize(std::max(table.size(), static_cast<size_t>(std::max(slots, 1))), nullptr);
     if (module) {
         module->Bind(table.data());
     }

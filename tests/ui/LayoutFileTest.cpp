@@ -16,7 +16,7 @@ namespace {
 // Keeps the table its Bind receives.
 class TableModule : public CUIModule {
 public:
-    void Bind(CinWnd* const* table) override { slots.assign(table, table + kLayoutLargestTable); }
+    void Bind(CinWnd* const* table) override { slots.assign(table, table + kLayoutTableSlots); }
     std::vector<CinWnd*> slots;
 };
 
@@ -207,7 +207,7 @@ TEST_F(LayoutTest, AModuleKeepsOnlyItsFirstTopLevelWindowInTheList) {
     ui->LoadModuleLayout(&module, "ui\\module.ui");
     ASSERT_EQ(ui->GetWindowCount(), 1);
     EXPECT_STREQ(ui->GetWindow(0)->GetName(), "first");
-    ASSERT_EQ(module.slots.size(), static_cast<size_t>(kLayoutLargestTable));
+    ASSERT_EQ(module.slots.size(), static_cast<size_t>(kLayoutTableSlots));
     ASSERT_NE(module.slots[0], nullptr);
     EXPECT_STREQ(module.slots[0]->GetName(), "second");
     EXPECT_EQ(module.slots[1], ui->GetWindow(0));
@@ -221,7 +221,7 @@ TEST_F(LayoutTest, AModuleWhoseFileIsMissingIsBoundWithAnEmptyTable) {
     useFiles({});
     TableModule module;
     ui->LoadModuleLayout(&module, "ui\\missing.ui");
-    ASSERT_EQ(module.slots.size(), static_cast<size_t>(kLayoutLargestTable));
+    ASSERT_EQ(module.slots.size(), static_cast<size_t>(kLayoutTableSlots));
     for (CinWnd* slot : module.slots) {
         EXPECT_EQ(slot, nullptr);
     }
