@@ -432,6 +432,13 @@ void BallManager::ForgetVisitor(const Model* model) {
     }
 }
 
+void decideInfluence(Model& model) {
+    model.m_iCoreInfluence = 1;
+    if (model.m_pOwner != nullptr && model.m_pOwner->m_pBallManager != nullptr) {
+        model.m_pOwner->m_pBallManager->CheckSentinelInfluence(model);
+    }
+}
+
 int SectorQueryAction(ActionSubject* subject, ActionStep*, int32_t* params, RecordReader*) {
     Model* model = subject != nullptr ? subject->AsModel() : nullptr;
     const uint32_t word = static_cast<uint32_t>(params[0]);

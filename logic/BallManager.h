@@ -118,6 +118,10 @@ private:
     std::unique_ptr<BallMap> m_apBallMaps[kSectors]; // own their balls
 };
 
+// Sets the model's influence flag and lets its owner's sector grid decide it anew (the player record and
+// the respawn do).
+void decideInfluence(Model& model);
+
 // The handler of entry 471 (the sector query, step 7536): refuses without a model, with a column (low
 // 16 bits, unsigned) of 52 or more, or a row (high 16 bits, signed) outside 0 to 51.
 int SectorQueryAction(ActionSubject* subject, ActionStep* step, int32_t* params, RecordReader* reader);

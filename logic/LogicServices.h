@@ -51,6 +51,9 @@ struct LogicServices {
     void (*shadowScaleForCreature)(Model* model) = nullptr;
     void (*renderProjectiveShadow)(Model* model) = nullptr;
 
+    // The choose-character screen's slot 0 to 2: the character id, its name and the slot's value.
+    void (*setCharacterSlot)(int slot, int32_t id, const char* name, int32_t value) = nullptr;
+
     // Restarts the creature's fire effects when it stands on hot ground (the local player's death).
     void (*setDangerousFaceFX)(Model* model) = nullptr;
 

@@ -61,9 +61,7 @@ Model::Model(WorldLogic* owner, int32_t type) {
         g_pOptimizationPoints->Begin(kConstructionPoint, static_cast<int32_t>(timeGetTime()));
     }
     m_pOwner = owner;
-    m_iType = type;
-    m_pRace = raceOfType(type);
-    m_uClassBit = static_cast<uint8_t>(1u << (static_cast<uint32_t>(type) & 31));
+    SetType(type);
     m_Steps.SetSentinel(new ActionInstance(this, findStep(stepId(0, 0))));
     if (Skill* basic = skillAt(0)) {
         auto* skill = new ModelSkill(basic, this);
@@ -154,6 +152,12 @@ void Model::ClearHitRecords() {
     for (WeaponHitRecord& record : m_aHitRecords) {
         record.Clear();
     }
+}
+
+void Model::SetType(int32_t type) {
+    m_iType = type;
+    m_pRace = raceOfType(type);
+    m_uClassBit = static_cast<uint8_t>(1u << (static_cast<uint32_t>(type) & 31));
 }
 
 int Model::OnUpdateSector(RecordReader& reader) {

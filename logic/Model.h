@@ -199,6 +199,28 @@ public:
     // grid's answer (BallManager::UpdateSector). Without a grid the packet is passed over whole (0).
     int OnUpdateSector(RecordReader& reader);
 
+    // The server's records of a model, each checked whole before it changes anything (a record cut short
+    // or with a count beyond it fails the reader, is logged and changes nothing; the answer is false).
+    // The character list (93), the reader on its type byte: the start position and the three character
+    // slots for the choose-character screen.
+    bool ReadCharacterId(RecordReader& reader);
+    // The tavern contents (86), the reader on its type byte: the list index and continuation value of the
+    // piece (page + 1 when the continuation is 0); the continuation, or -1 when the piece is cut short.
+    int ReadTavernContents(RecordReader& reader, int32_t* page, int32_t* result);
+    // The appearance record (120), the reader after its type byte and model id.
+    bool ReadAppearance(RecordReader& reader);
+    // The position message (111), the reader on byte 1: the position, the motion stopped, the camera reset.
+    bool ReadPosition(RecordReader& reader);
+    // Writes the new-character record (131 + a + b bytes) at the cursor and advances it, adding its size
+    // to *length; false (nothing written) when it does not fit before end. Texts longer than their
+    // length byte allows are cut (127 and 255 characters).
+    bool WriteNewCharacter(uint8_t*& cursor, const uint8_t* end, int32_t* length) const;
+    static constexpr int kNewCharacterSize = 131;
+    static constexpr size_t kFirstTextMax = 127;
+    static constexpr size_t kSecondTextMax = 255;
+    // Sets the type, the race of that type (none outside 0 to 63) and the class bit.
+    void SetType(int32_t type);
+
     // Would send the outgoing message of the request builders; the client sends nothing through it.
     void SendMessageBuffer() {}
 
@@ -283,8 +305,9 @@ public:
     int32_t m_iModelPresetId = 0;
     char m_szName[16] = {};
     char m_szTitle[32] = {};
-    char m_szDescription[128] = {};
-    SmallRecord m_Appearance; // the appearance bytes of character creation and the race
+    char m_szDescription[128] = {}; // the first free text of character creation
+    char m_szSecondText[256] = {};  // the second free text of character creation
+    SmallRecord m_Appearance;       // the appearance bytes of character creation and the race
     float m_fScale = 1.0f;
     float m_fHeightFactor = 1.0f; // 0.9, 1.0 or 1.1 by height class; the camera's size factor
 

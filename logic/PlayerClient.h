@@ -25,6 +25,11 @@ public:
     // step's answer (0 while dead).
     int Die() override;
 
+    // The own character record (95) and the player record on entering the world (94), the reader on
+    // the type byte; each checked whole first (false, nothing changed, when cut short).
+    bool ReadCharacter(RecordReader& reader);
+    bool ReadPlayerInfo(RecordReader& reader);
+
     // The experience penalty of a death at the creature's level.
     void ApplyDeathPenalty();
 };

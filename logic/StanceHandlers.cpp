@@ -199,10 +199,7 @@ int RespawnAction(ActionSubject* subject, ActionStep*, int32_t*, RecordReader*) 
     }
     restoreLife(model);
     restoreLook(model);
-    model.m_iCoreInfluence = 1;
-    if (model.m_pOwner != nullptr && model.m_pOwner->m_pBallManager != nullptr) {
-        model.m_pOwner->m_pBallManager->CheckSentinelInfluence(model);
-    }
+    decideInfluence(model);
     return 0;
 }
 

@@ -26,6 +26,11 @@ inline void appendInt32(std::vector<uint8_t>& out, int32_t value) {
     writeLeI32(out.data() + out.size() - 4, value);
 }
 
+inline void appendU16(std::vector<uint8_t>& out, uint16_t value) {
+    out.push_back(static_cast<uint8_t>(value));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
 inline void appendFloat(std::vector<uint8_t>& out, float value) {
     out.resize(out.size() + 4);
     writeLeF32(out.data() + out.size() - 4, value);

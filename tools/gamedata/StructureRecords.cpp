@@ -16,11 +16,6 @@ std::vector<uint8_t> header(uint8_t type) {
     return out;
 }
 
-void appendU16(std::vector<uint8_t>& out, uint16_t value) {
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
 void appendCashAmounts(std::vector<uint8_t>& out, const Cash& cash) {
     for (int32_t amount : cash) {
         appendInt32(out, amount);

@@ -9,6 +9,7 @@
 #include "tools/logicprobe/OfflineWorld.h"
 #include "tools/logicprobe/ProbeDevelopment.h"
 #include "tools/logicprobe/ProbeItems.h"
+#include "tools/logicprobe/ProbeLogin.h"
 #include "tools/logicprobe/ProbeMoves.h"
 #include "tools/logicprobe/ProbeRaces.h"
 #include "tools/logicprobe/ProbeStructures.h"
@@ -106,7 +107,7 @@ bool ProbeScript::RunLine(const std::string& line) {
                runMoveCommand(m_World, m_pOut, command, words) || m_Crowd.Run(command, words) ||
                runTradeCommand(m_World, m_pOut, command, words) ||
                runStructureCommand(m_World, m_pOut, command, words) || m_Combat.Run(command, words) ||
-               RunActionCommand(command, words)) {
+               runLoginCommand(m_World, m_pOut, command, words) || RunActionCommand(command, words)) {
         return true;
     }
     std::fprintf(m_pOut, "cannot run: %s", line.c_str());

@@ -66,6 +66,9 @@
 //   contents ID Q LIST CONT [THING PRESET CONDITION]...  a piece of the tavern's contents (86)
 //   tavern ID                     the tavern request mark, the room and its lists
 //   influence ID                  the creature's Zezereza'v Iredu Deru influence flag
+//   login                         a local player reads the demo's character list, player record and
+//                                 own character (our writers) and is printed
+//   appearance ID                 the creature reads a grey wolf's appearance record
 // and the combat commands of ProbeCombat.h (mesh, blade, cfx, presets, hits, shots, condition).
 // Unknown commands and bad arguments are reported on the output and skipped.
 

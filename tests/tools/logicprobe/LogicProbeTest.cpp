@@ -292,3 +292,19 @@ TEST_F(LogicProbe, WalksIntoTownAndVisitsTheShopAndTheTavern) {
         EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
     }
 }
+
+TEST_F(LogicProbe, LogsInTheDemoCharacterAndReadsAWolfsAppearance) {
+    ASSERT_EQ(s_Generated, 0);
+    const ProcessRun result = run(probe(std::string(" ") + LOGIN_SCRIPT));
+    EXPECT_EQ(result.status, 0) << result.output;
+    for (const char* line :
+         {"Character ID 70001\n", "character list (89 bytes) -> read\n",
+          "chat [style 11 value 0] Welcome to the world of Velkari Reruva.\n",
+          "player record (288 bytes) -> read\n",
+          "player 70001 \"Tessaly\" the Wanderer, race 0 Hirudon, level 1, experience 0\n",
+          "  skill 4 Light Weapon level 2\n", "  worn: 501 \"Sword\" 1.00 502 \"Leather Armour\" 1.00\n",
+          "  backpack: 505 \"Health Potion\" 1.00 506 \"Dagger\" 0.50\n", "  cash 120 0 0\n",
+          "appearance of 300 -> read: type 17 preset 17"}) {
+        EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
+    }
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The demo's characters as the server describes them: the character list of the demo account, the
+// player record and own-character record of its first character (a Hirudon with the demo sword and
+// armour worn and a potion in the backpack), and a wolf's appearance record.
+
+#include "tools/gamedata/CharacterRecords.h"
+
+#include <cstdint>
+#include <vector>
+
+constexpr int32_t kDemoCharacterId = 70001;
+constexpr const char* kDemoCharacterName = "Tessaly";
+
+std::vector<uint8_t> demoCharacterList();
+std::vector<uint8_t> demoPlayerInfo();
+std::vector<uint8_t> demoOwnCharacter();
+std::vector<uint8_t> demoWolfAppearance(int32_t modelId);
