@@ -159,18 +159,11 @@ int ModelCreatureMesh::GetAnimationLength(int animation) {
 }
 
 int ModelCreatureMesh::GetAnimationEventTimes(int animation, int32_t* times, int capacity) {
-    const CreatureAnimation* record = m_pObject->FindAnimation(animation);
-    if (record == nullptr) {
-        return 0;
-    }
-    int count = 0;
-    for (const AnimationEffectEvent& event : record->GetEffectEvents()) {
-        if (count >= capacity) {
-            break;
-        }
-        times[count++] = event.iFrame;
-    }
-    return count;
+    return m_pObject->EffectEventFrames(animation, times, capacity);
+}
+
+FxCreatureView* ModelCreatureMesh::EffectsView() {
+    return m_pObject.get();
 }
 
 int ModelCreatureMesh::PoseAndGetMarkerPoints(int animation, int frame, float* xyz, int capacity) {

@@ -50,6 +50,7 @@ public:
     void SetFrameStep(int milliseconds) override;
     int GetAnimationLength(int animation) override;
     int GetAnimationEventTimes(int animation, int32_t* times, int capacity) override;
+    FxCreatureView* EffectsView() override;
     int PoseAndGetMarkerPoints(int animation, int frame, float* xyz, int capacity) override;
     void GetPoseBounds(D3DXVECTOR3& minimum, D3DXVECTOR3& maximum) override;
     bool IsLoaded() override;

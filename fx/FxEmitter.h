@@ -8,6 +8,7 @@
 #include "fx/FxParticle.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3dx/d3dx8.h"
+#include "platform/dsound/DSound.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,10 @@ class CSoundItem;
 class FxManager;
 class FxMesh;
 class FxStream;
+
+// The sound buffers of effect sounds: 3D, volume, position notification, static.
+constexpr DWORD FX_SOUND_FLAGS =
+    DSBCAPS_CTRLPOSITIONNOTIFY | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRL3D | DSBCAPS_STATIC;
 
 // Bytes of an FX file's base part.
 constexpr int FX_BASE_PART_SIZE = 280;

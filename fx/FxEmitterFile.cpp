@@ -138,9 +138,6 @@ bool readCompanionLine(const char* path, CArchiveFile* archive, char (&line)[102
     return archive->LoadMemFile(entry, path) && fxReadCompanionLine(entry, line);
 }
 
-constexpr DWORD kEffectSoundFlags =
-    DSBCAPS_CTRLPOSITIONNOTIFY | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRL3D | DSBCAPS_STATIC;
-
 } // namespace
 
 bool fxReadCompanionLine(CMemFile& file, char (&line)[1024]) {
@@ -280,14 +277,14 @@ void FxEmitter::dropSound() {
 void FxEmitter::SetSoundFromArchive(const char* name) {
     dropSound();
     const std::string entry = std::string("mfx\\") + name;
-    setSound(g_SoundManager.addSoundArchive(g_pSoundArchive, entry.c_str(), 0, kEffectSoundFlags,
-                                            DS3DALG_DEFAULT));
+    setSound(
+        g_SoundManager.addSoundArchive(g_pSoundArchive, entry.c_str(), 0, FX_SOUND_FLAGS, DS3DALG_DEFAULT));
 }
 
 void FxEmitter::SetSoundFromFile(const char* name) {
     dropSound();
     const std::string path = std::string(g_szFxSoundDirectory) + name;
-    setSound(g_SoundManager.addSoundFile(path.c_str(), 0, kEffectSoundFlags, DS3DALG_DEFAULT));
+    setSound(g_SoundManager.addSoundFile(path.c_str(), 0, FX_SOUND_FLAGS, DS3DALG_DEFAULT));
 }
 
 void FxEmitter::SetMeshFromFile(const char* name, int fromDisk) {

@@ -1,13 +1,31 @@
 #pragma once
-// What the effects read of the game model, which sits above them: creatures as FxModelView (the game
-// model's creatures implement it), projectiles as FxProjectileView records, and data directories by
-// key. The client wires the hooks at start-up; while one is null the effects do without (no creature
-// or projectile is found, no directory is known).
+// What the effects read of the game model and the models, which sit above them: creatures as
+// FxModelView (the game model's creatures implement it) with their animated object as FxCreatureView
+// (the models' creature object implements it), projectiles as FxProjectileView records, and data
+// directories by key. The client wires the hooks at start-up; while one is null the effects do without (no
+// creature or projectile is found, no directory is known).
 
 #include "platform/d3dx/d3dx8.h"
 
 #include <cstddef>
 #include <cstdint>
+
+// A creature's animated object: its skeleton as posed by the last draw (matrices in the mesh's own
+// space) and the effect events of its animations.
+class FxCreatureView {
+public:
+    virtual ~FxCreatureView() = default;
+    virtual int BoneCount() const = 0;
+    // The posed world matrix of bone `index`; false without such a bone.
+    virtual bool BoneMatrix(int index, D3DXMATRIX& matrix) const = 0;
+    // The posed world matrix of the node bone `index` hangs on; false without the bone or that node.
+    virtual bool AttachBoneMatrix(int index, D3DXMATRIX& matrix) const = 0;
+    // The index of the bone of that name; -1 without a skeleton or such a bone.
+    virtual int FindBone(const char* name) const = 0;
+    // The frames (milliseconds) of the effect events of the animation, at most capacity of them; their
+    // count (0 without such an animation).
+    virtual int EffectEventFrames(int32_t animation, int32_t* frames, int capacity) = 0;
+};
 
 // A creature as the effects see it.
 class FxModelView {
@@ -20,6 +38,14 @@ public:
     virtual int MarkerPoints(D3DXVECTOR3* points, int capacity) const = 0;
     // Seconds before the creature may start another action.
     virtual float ActionDelay() const = 0;
+    // Radians about the vertical axis.
+    virtual float ModelHeading() const = 0;
+    virtual D3DXVECTOR3 FacingVector() const = 0;
+    // The id of the creature its current action aims at; 0 none.
+    virtual int32_t CurrentTargetId() const = 0;
+    virtual int32_t CurrentAnimationId() const = 0;
+    // Its animated object; null while it has none.
+    virtual FxCreatureView* Creature() const = 0;
 };
 
 // A projectile ("shoot") of the local player's projectile map.

@@ -56,4 +56,6 @@ public:
     virtual void StartEffect(int id) = 0;
     // The creature's world matrix after its draw.
     virtual void SetWorldMatrix(const D3DXMATRIX& world) = 0;
+    // One frame of the running effects; hide (a creature out of view) disables their emitters.
+    virtual void UpdateEffects(int hide) = 0;
 };

@@ -14,6 +14,7 @@ class CCreatureParams;
 class CreatureEffect;
 class CreatureMesh;
 class CSoundItemOwner;
+class FxCreatureView;
 
 class MeshObject {
 public:
@@ -57,6 +58,8 @@ public:
     // The event times of the animation in milliseconds, at most capacity of them; their count (0 when
     // the creature has no such animation).
     virtual int GetAnimationEventTimes(int animation, int32_t* times, int capacity) = 0;
+    // The creature as the compound effects see it (its bones and effect events); null without one.
+    virtual FxCreatureView* EffectsView() = 0;
     // Poses the skeleton at the animation and frame and writes the first point of every marker point
     // set as x, y, z floats in the mesh's own space, at most capacity points; their count.
     virtual int PoseAndGetMarkerPoints(int animation, int frame, float* xyz, int capacity) = 0;

@@ -281,11 +281,20 @@ public:
     Model* AsModel() override { return this; }
 
     // FxModelView. The creature's marker points come with the mesh points of the posed model; until
-    // then it has none. Its action delay is the time left of its current step.
+    // then it has none. Its action delay is the time left of its current step; it faces along its
+    // heading (forward is (-sin, 0, -cos)); its animated object is its mesh's.
     int32_t ModelId() const override { return m_iId; }
     D3DXVECTOR3 ModelPosition() const override { return m_vPos; }
     int MarkerPoints(D3DXVECTOR3*, int) const override { return 0; }
     float ActionDelay() const override { return m_fStepTimer; }
+    float ModelHeading() const override { return m_fHeading; }
+    D3DXVECTOR3 FacingVector() const override;
+    int32_t CurrentTargetId() const override { return m_iTargetId; }
+    int32_t CurrentAnimationId() const override { return m_iAnim; }
+    FxCreatureView* Creature() const override;
+    // Makes the creature's compound effects anew from the effect list of "cfx.dat" named after its
+    // mesh file (extension "bfx"), and copies the bone effects of its mesh.
+    void CreateFXLists(const char* meshFileName);
     // MovingBody: the health pool, the resistances of attribute indexes 9 to 18 (the items' field that
     // the modifiers change), the local flag's bit 0 and the fire effects of the bone effect list.
     float Health() const override { return m_Health.fCurrent; }

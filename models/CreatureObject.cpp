@@ -508,6 +508,39 @@ int CCreatureObject::FindBone(const char* name) const {
     return m_pSkeleton != nullptr && name != nullptr ? m_pSkeleton->FindBone(name) : -1;
 }
 
+bool CCreatureObject::BoneMatrix(int index, D3DXMATRIX& matrix) const {
+    const BoneNode* bone = index >= 0 && index < GetBoneCount() ? GetBone(index) : nullptr;
+    if (bone == nullptr) {
+        return false;
+    }
+    matrix = bone->getWorldMatrix();
+    return true;
+}
+
+bool CCreatureObject::AttachBoneMatrix(int index, D3DXMATRIX& matrix) const {
+    const BoneNode* bone = index >= 0 && index < GetBoneCount() ? GetBone(index) : nullptr;
+    if (bone == nullptr || bone->GetAttachBone() == nullptr) {
+        return false;
+    }
+    matrix = bone->GetAttachBone()->getWorldMatrix();
+    return true;
+}
+
+int CCreatureObject::EffectEventFrames(int32_t animation, int32_t* frames, int capacity) {
+    const CreatureAnimation* record = FindAnimation(animation);
+    if (record == nullptr) {
+        return 0;
+    }
+    int count = 0;
+    for (const AnimationEffectEvent& event : record->GetEffectEvents()) {
+        if (count >= capacity) {
+            break;
+        }
+        frames[count++] = event.iFrame;
+    }
+    return count;
+}
+
 bool CCreatureObject::GetWeaponBoneMatrix(int which, D3DXMATRIX* out) const {
     if (m_pSkeleton == nullptr) {
         return false;

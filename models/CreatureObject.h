@@ -8,6 +8,7 @@
 // (pose, skin, normals, rewrite) and draws.
 
 #include "engine/SortedMap.h"
+#include "fx/FxGameHooks.h"
 #include "models/AnimationCache.h"
 #include "models/BodySlotInjuries.h"
 #include "models/CreatureAnimation.h"
@@ -56,7 +57,7 @@ struct SlotBins {
     uint32_t nSlotBit = 0;
 };
 
-class CCreatureObject : public CMeshObject {
+class CCreatureObject : public CMeshObject, public FxCreatureView {
 public:
     static constexpr int kSlotGroups = kSlotFaceListCount; // 23
     static constexpr int kCompositeCapacity = 2320;
@@ -182,7 +183,13 @@ public:
     // Null outside the bones.
     BoneNode* GetBone(int index) const;
     // Index of the bone of that name; -1 without a skeleton or such a bone.
-    int FindBone(const char* name) const;
+    int FindBone(const char* name) const override;
+
+    // ---- the effects' view ----
+    int BoneCount() const override { return GetBoneCount(); }
+    bool BoneMatrix(int index, D3DXMATRIX& matrix) const override;
+    bool AttachBoneMatrix(int index, D3DXMATRIX& matrix) const override;
+    int EffectEventFrames(int32_t animation, int32_t* frames, int capacity) override;
     // The world matrix of a weapon bone (0: hand I, 1: hand II, 2: two-handed); false without it.
     bool GetWeaponBoneMatrix(int which, D3DXMATRIX* out) const;
     void DrawSkeleton(Skeleton* skeleton);

@@ -3,6 +3,7 @@
 // emitters of finished shots leaving the manager.
 
 #include "fx/FxPresets.h"
+#include "FxFakeViews.h"
 #include "FxTestSupport.h"
 #include "fx/FxEmitter17.h"
 #include "fx/FxEmitter18.h"
@@ -14,23 +15,6 @@
 #include <map>
 
 namespace {
-
-class FakeModel : public FxModelView {
-public:
-    int32_t ModelId() const override { return id; }
-    D3DXVECTOR3 ModelPosition() const override { return position; }
-    int MarkerPoints(D3DXVECTOR3* points, int capacity) const override {
-        const int n = std::min(capacity, static_cast<int>(markers.size()));
-        std::copy(markers.begin(), markers.begin() + n, points);
-        return n;
-    }
-    float ActionDelay() const override { return delay; }
-
-    int32_t id = 0;
-    D3DXVECTOR3 position{0.0f, 0.0f, 0.0f};
-    std::vector<D3DXVECTOR3> markers;
-    float delay = 0.0f;
-};
 
 // The game model's stand-ins: creatures and projectiles by id, the data directory of the presets.
 std::map<int32_t, FakeModel> g_Models;

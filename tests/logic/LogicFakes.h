@@ -96,6 +96,7 @@ public:
         return found == lengths.end() ? 0 : found->second;
     }
     int GetAnimationEventTimes(int animation, int32_t* times, int capacity) override;
+    FxCreatureView* EffectsView() override { return effectsView; }
     int PoseAndGetMarkerPoints(int animation, int frame, float* xyz, int capacity) override;
     void GetPoseBounds(D3DXVECTOR3& minimum, D3DXVECTOR3& maximum) override {
         minimum = boundsMin;
@@ -120,6 +121,7 @@ public:
     std::vector<D3DXVECTOR3> markers;
     D3DXVECTOR3 boundsMin{-0.5f, 0.0f, -0.5f};
     D3DXVECTOR3 boundsMax{0.5f, 2.0f, 0.5f};
+    FxCreatureView* effectsView = nullptr;
     // What it was told.
     int frameStep = -1;
     D3DXMATRIX world;
@@ -167,6 +169,7 @@ public:
     ~FakeCompoundEffects() override { m_Events.push_back("delete " + m_Name); }
     void StartEffect(int id) override { m_Events.push_back("effect " + std::to_string(id)); }
     void SetWorldMatrix(const D3DXMATRIX&) override {}
+    void UpdateEffects(int hide) override { m_Events.push_back("update effects " + std::to_string(hide)); }
 
 private:
     EventList& m_Events;

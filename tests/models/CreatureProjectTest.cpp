@@ -303,3 +303,29 @@ TEST_F(CreatureProjects, DamagedProjectsAreRefusedOrCutBySection) {
 }
 
 } // namespace
+
+TEST_F(CreatureProjects, TheEffectsSeeTheBonesAndTheEffectEvents) {
+    useArchive({});
+    auto hirudon = load("creatures\\hirudon.prj");
+    ASSERT_TRUE(loaded);
+    hirudon->PoseAtFrame(0, 0);
+    FxCreatureView& view = *hirudon;
+    EXPECT_EQ(view.BoneCount(), 21);
+    const int hand = view.FindBone(modelgen::kWeaponI);
+    ASSERT_GE(hand, 0);
+    D3DXMATRIX matrix;
+    ASSERT_TRUE(view.BoneMatrix(hand, matrix));
+    EXPECT_EQ(matrix, hirudon->GetBone(hand)->getWorldMatrix());
+    ASSERT_TRUE(view.AttachBoneMatrix(hand, matrix));
+    EXPECT_EQ(matrix, hirudon->GetBone(hand)->GetAttachBone()->getWorldMatrix());
+    for (int outside : {-1, 21}) {
+        EXPECT_FALSE(view.BoneMatrix(outside, matrix));
+        EXPECT_FALSE(view.AttachBoneMatrix(outside, matrix));
+    }
+    int32_t frames[4] = {};
+    EXPECT_EQ(view.EffectEventFrames(demo::kAnimAttack, frames, 4), 1);
+    EXPECT_EQ(frames[0], projectgen::kHitFrame);
+    EXPECT_EQ(view.EffectEventFrames(demo::kAnimAttack, frames, 0), 0);
+    EXPECT_EQ(view.EffectEventFrames(demo::kAnimWalk, frames, 4), 0);
+    EXPECT_EQ(view.EffectEventFrames(239, frames, 4), 0) << "no such animation";
+}

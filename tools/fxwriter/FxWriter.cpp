@@ -50,6 +50,11 @@ FxTypePart& FxTypePart::text(const std::string& value, size_t size) {
     return *this;
 }
 
+FxTypePart& FxTypePart::raw(const std::string& value) {
+    m_bytes.insert(m_bytes.end(), value.begin(), value.end());
+    return *this;
+}
+
 std::vector<uint8_t> encodeFxBasePart(const FxBasePart& b) {
     std::vector<uint8_t> out;
     putI32(out, b.typeId);

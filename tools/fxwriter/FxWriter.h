@@ -62,6 +62,8 @@ public:
     FxTypePart& f32(float value);
     // A zero-padded text field of size bytes, cut so that a terminator fits.
     FxTypePart& text(const std::string& value, size_t size);
+    // The bytes of the text, without terminator.
+    FxTypePart& raw(const std::string& value);
     const std::vector<uint8_t>& bytes() const { return m_bytes; }
 
 private:
