@@ -6,6 +6,8 @@
 #include "engine/FrameHooks.h"
 #include "engine/Log.h"
 #include "engine/shadows/ProjectiveShadow.h"
+#include "fx/CfxManager.h"
+#include "fx/FxManager.h"
 #include "models/CreatureObject.h"
 #include "models/CreatureParams.h"
 #include "models/CreatureShadowCaster.h"
@@ -45,8 +47,29 @@ constexpr ScriptStep kScript[] = {
 };
 constexpr DWORD kFadeMilliseconds = 4000;
 
+struct ShowcaseCreature;
+
+// A showcase creature as its compound effects see it.
+class ShowcaseCreatureView : public FxModelView {
+public:
+    explicit ShowcaseCreatureView(const ShowcaseCreature& creature) : m_Creature(creature) {}
+    int32_t ModelId() const override { return 0; }
+    D3DXVECTOR3 ModelPosition() const override;
+    int MarkerPoints(D3DXVECTOR3*, int) const override { return 0; }
+    float ActionDelay() const override { return 0.0f; }
+    float ModelHeading() const override;
+    D3DXVECTOR3 FacingVector() const override;
+    int32_t CurrentTargetId() const override { return 0; }
+    int32_t CurrentAnimationId() const override;
+    FxCreatureView* Creature() const override;
+
+private:
+    const ShowcaseCreature& m_Creature;
+};
+
 // What the game model keeps of a creature for its render: the animation now, the one blended in, the
-// frame counter and the blend request (Model::PlayAnimation).
+// frame counter and the blend request (Model::PlayAnimation); and its compound effects, from the list
+// named after its mesh.
 struct ShowcaseCreature {
     std::unique_ptr<CCreatureObject> model;
     int32_t current = 0;
@@ -60,7 +83,30 @@ struct ShowcaseCreature {
     ModelShadow shadow;
     // The composed character's body; null for a creature drawn as its project made it.
     std::unique_ptr<CCreatureParams> body;
+    std::unique_ptr<ShowcaseCreatureView> view;
+    std::unique_ptr<CfxManager> effects;
 };
+
+D3DXVECTOR3 ShowcaseCreatureView::ModelPosition() const {
+    return m_Creature.position;
+}
+
+float ShowcaseCreatureView::ModelHeading() const {
+    return m_Creature.heading;
+}
+
+// Its model faces +z turned by the heading.
+D3DXVECTOR3 ShowcaseCreatureView::FacingVector() const {
+    return D3DXVECTOR3(std::sin(m_Creature.heading), 0.0f, std::cos(m_Creature.heading));
+}
+
+int32_t ShowcaseCreatureView::CurrentAnimationId() const {
+    return m_Creature.current;
+}
+
+FxCreatureView* ShowcaseCreatureView::Creature() const {
+    return m_Creature.model.get();
+}
 
 struct ShowcaseCreatures {
     bool tried = false;
@@ -204,6 +250,20 @@ void composeWalker() {
     base.ComposeAppearance({armour}, g_Creatures.walker.body.get(), head, appearance, race);
 }
 
+// The creature's compound effects from "cfx.dat", by the list of its mesh ("<mesh name>.bfx").
+void loadEffects(ShowcaseCreature& c) {
+    c.view = std::make_unique<ShowcaseCreatureView>(c);
+    c.effects = std::make_unique<CfxManager>();
+    c.effects->SetContext(&g_FxManager, c.view.get());
+    c.effects->LoadList(cfxWithExtension(c.model->GetMeshName(), ".bfx").c_str(), 1);
+}
+
+// After its draw, with the pose of the draw.
+void updateEffects(ShowcaseCreature& c) {
+    c.effects->m_mWorld = c.world;
+    c.effects->UpdateEffects(0);
+}
+
 void load() {
     g_Creatures.tried = true;
     initModelShadow(g_Creatures.walker.shadow);
@@ -213,6 +273,11 @@ void load() {
         composeWalker();
     }
     g_Creatures.stander.model = loadRace(demo::kRaceHumanM);
+    for (ShowcaseCreature* c : {&g_Creatures.walker, &g_Creatures.stander}) {
+        if (c->model != nullptr) {
+            loadEffects(*c);
+        }
+    }
     g_Creatures.sword = std::make_unique<CStaticObject>(0);
     g_Creatures.sword->SetDevice(g_pD3DDevice);
     const std::string sword = std::string(demo::kMeshes[demo::kMeshSword - 1].path) + ".msh";
@@ -268,6 +333,15 @@ void renderCreature(ShowcaseCreature& c, float frameSeconds, bool loop) {
                       c.current, c.counter, g_Creatures.owner, c.position.x, c.position.y, c.position.z);
 }
 
+// The walker rises a level as it comes to rest; the stander drinks as the walker attacks.
+void startEffects(int32_t animation) {
+    if (animation == demo::kAnimIdle) {
+        g_Creatures.walker.effects->StartEffect(demo::kCfxLevelUp);
+    } else if (animation == demo::kAnimAttack && g_Creatures.stander.effects != nullptr) {
+        g_Creatures.stander.effects->StartEffect(demo::kCfxConsumable);
+    }
+}
+
 // The walker's place on its circle and the step of its script.
 void moveWalker(float frameSeconds) {
     ShowcaseCreature& w = g_Creatures.walker;
@@ -278,6 +352,7 @@ void moveWalker(float frameSeconds) {
         g_Creatures.stepStart = now;
         step = &kScript[g_Creatures.step];
         playAnimation(w, step->animation);
+        startEffects(step->animation);
     }
     g_Creatures.angle += step->speed / kCircleRadius * frameSeconds;
     const D3DXVECTOR3 centre = stage().centre;
@@ -317,10 +392,12 @@ void renderShowcaseCreatures(float frameSeconds) {
     if (g_Creatures.walker.model != nullptr) {
         moveWalker(frameSeconds);
         renderCreature(g_Creatures.walker, frameSeconds, kScript[g_Creatures.step].loop);
+        updateEffects(g_Creatures.walker);
     }
     if (g_Creatures.stander.model != nullptr) {
         placeStander();
         renderCreature(g_Creatures.stander, frameSeconds, true);
+        updateEffects(g_Creatures.stander);
     }
 }
 

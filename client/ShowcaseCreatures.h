@@ -3,7 +3,9 @@
 // first race walks a circle around the camera's subject with a sword in its hand, through idle, walk,
 // run, attack and death with 0.3 s blends, its footsteps, swing and cry played through a sound owner;
 // the second race stands beside the subject, blinking white and fading in and out. Both cast their
-// shadows. Loaded on their first frame from the races' creature projects of the game archive.
+// shadows. Each has its compound effects from the list of its mesh in "cfx.dat": the walker rises a
+// level as it comes to rest, the stander drinks as the walker attacks. Loaded on their first frame from
+// the races' creature projects of the game archive.
 
 // The first creature pass: advance, pose and draw them.
 void renderShowcaseCreatures(float frameSeconds);

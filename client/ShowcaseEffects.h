@@ -1,7 +1,7 @@
 #pragma once
-// The showcase's effects: from the 8th second the FX files under "FXPresets\showcase\" of the game
-// archive play one after the other (5 s each) before the camera; debris is thrown, lightning struck and
-// a bolt fired once a second, a rope sways and a trail swings round.
+// The showcase's effects: from the 8th second the compound effects of "cfx.dat"'s "showcase.bfx" start
+// one after the other (5 s each, in the demo's order, each id logged) at the camera's subject, on a
+// compound-effect manager of no creature.
 
 // Once a frame, before the particle manager's update.
 void stepShowcaseEffects();

@@ -309,7 +309,30 @@ std::vector<DemoEntry> debrisMeshes() {
     return meshes;
 }
 
+struct NamedEffect {
+    const char* name;
+    FxFileDesc (*make)();
+};
+constexpr NamedEffect kNamedEffects[] = {
+    {"rain", rainFile},         {"fire", fireFile},           {"flare", flareFile},
+    {"fountain", fountainFile}, {"greeting", greetingFile},   {"sparks", sparksFile},
+    {"spiral", spiralFile},     {"swarm", swarmFile},         {"glow", glowFile},
+    {"rings", ringsFile},       {"blood", bloodFile},         {"debris", debrisFile},
+    {"wave", waveFile},         {"lightning", lightningFile}, {"rope", ropeFile},
+    {"bolt", boltFile},         {"halo", haloFile},           {"sector", sectorFile},
+    {"trail", trailFile},
+};
+
 } // namespace
+
+FxFileDesc demoShowcaseEffectFile(const std::string& name) {
+    for (const NamedEffect& effect : kNamedEffects) {
+        if (name == effect.name) {
+            return effect.make();
+        }
+    }
+    return FxFileDesc{};
+}
 
 std::vector<DemoEntry> demoEffectEntries() {
     std::vector<DemoEntry> entries = {

@@ -8,6 +8,8 @@
 // trail), the shock wave's ring as a loose file of the mesh directory, and
 // the crackle in the sound archive ("mfx\fire.wav").
 
+#include "tools/fxwriter/FxWriter.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +18,10 @@ struct DemoEntry {
     std::string name;
     std::vector<uint8_t> bytes;
 };
+
+// The showcase FX file of that name ("fire" for "FXPresets\showcase\fire.pep"; "rain" the rain's); an
+// empty file of type 0 for an unknown name.
+FxFileDesc demoShowcaseEffectFile(const std::string& name);
 
 // For "archive.dat": textures, FX files and their companions.
 std::vector<DemoEntry> demoEffectEntries();

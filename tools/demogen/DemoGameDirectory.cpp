@@ -4,6 +4,7 @@
 #include "engine/GameDirectory.h"
 #include "engine/JpegImage.h"
 #include "sound/SoundSettings.h"
+#include "tools/demogen/DemoCompoundEffects.h"
 #include "tools/demogen/DemoEffects.h"
 #include "tools/demogen/DemoImages.h"
 #include "tools/demogen/DemoSounds.h"
@@ -206,7 +207,7 @@ bool DemoGameDirectory::writeTimeSettings() {
 }
 
 bool DemoGameDirectory::writeEffectArchive() {
-    return writeArchive(path("cfx.dat"), {});
+    return writeArchive(path("cfx.dat"), demoCompoundEffects());
 }
 
 bool DemoGameDirectory::writeLooseEffectFiles() {
@@ -229,6 +230,9 @@ bool DemoGameDirectory::writeSoundArchive() {
             {Atmospherics::kRainEntries[loop], makeRainWave(RAIN_LOOPS - 1 - loop, kRainLoopMilliseconds)});
     }
     for (DemoEntry& entry : demoEffectSounds()) {
+        entries.push_back(std::move(entry));
+    }
+    for (DemoEntry& entry : demoCompoundEffectSounds()) {
         entries.push_back(std::move(entry));
     }
     for (const ProjectSound& sound : projectSounds()) {

@@ -2,8 +2,9 @@
 // Writes a complete small game directory for the demo, the end-to-end tests and the start-up
 // benchmark: the archives ("archive.dat" with the log-in background, the selection marker, the
 // generated models (sword, humanoid, wolves) with their skeletons, animations, side files and
-// textures, the particle textures, the effect meshes, the rain and the showcase's FX files; an empty
-// "cfx.dat"; "sounds.dat" with a tone and the fire's crackle), the shock wave's ring in
+// textures, the particle textures, the effect meshes, the rain and the showcase's FX files; "cfx.dat"
+// with the compound effects and the creatures' and the showcase's effect lists; "sounds.dat" with a
+// tone, the fire's crackle and the compound effects' sounds), the shock wave's ring in
 // "fxresource/msh", the two splash pictures, "config.ini",
 // "connection.ini", the terrain map's three archives in "map", the music module in "profiles/ext",
 // the game data ("logicinfo2.txt" and "data/profiles.dat", with the chat dictionaries), the empty

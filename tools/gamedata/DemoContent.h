@@ -12,6 +12,22 @@ namespace demo {
 constexpr int32_t kFxPresetSharedShot = 2;
 constexpr int32_t kFxPresetBoltShot = 120;
 
+// Compound effects of "cfx.dat": every demo creature's list ("<mesh name>.bfx": the races' and the
+// wolves' projects with "bfx" in place of "prj") names the level rise and the consumable, which the game
+// logic starts by these ids; the showcase's list "showcase.bfx" names them all and the showcase starts
+// them in this order.
+constexpr int32_t kCfxLevelUp = 5555;
+constexpr int32_t kCfxConsumable = 7777;
+constexpr int32_t kCfxSwordHit = 8001;
+constexpr int32_t kCfxFireball = 8002;
+constexpr int32_t kCfxLightning = 8003;
+constexpr int32_t kCfxRainCloud = 8004;
+constexpr int32_t kCfxSnowFlurry = 8005;
+constexpr int32_t kCfxSwarm = 8006;
+constexpr int32_t kCfxShowcaseOrder[] = {kCfxLevelUp,   kCfxConsumable, kCfxSwordHit,   kCfxFireball,
+                                         kCfxLightning, kCfxRainCloud,  kCfxSnowFlurry, kCfxSwarm};
+constexpr const char* kCfxShowcaseList = "showcase.bfx";
+
 // Creature types: 0 to 15 are player races, 16 and above creature types.
 constexpr int32_t kRaceHirudon = 0;
 constexpr int32_t kRaceHumanM = 1;

@@ -5,6 +5,7 @@
 #include "engine/EngineGlobals.h"
 #include "engine/JpegImage.h"
 #include "engine/MemFile.h"
+#include "fx/CfxManager.h"
 #include "fx/FxEmitter.h"
 #include "fx/FxManager.h"
 #include "fx/FxMeshImport.h"
@@ -305,14 +306,45 @@ TEST_F(Demogen, EveryLayoutPassesTheCheckAndTheGalleryHoldsEveryType) {
     }
 }
 
-TEST_F(Demogen, EffectArchiveIsEmptyAndSoundArchiveHoldsAPcmWave) {
+TEST_F(Demogen, CompoundEffectsLoadByTheirListsAndTheirSoundsExist) {
     ASSERT_EQ(s_Status, 0);
     CArchiveFile effects;
-    ASSERT_GE(effects.Open(game("cfx.dat").c_str()), 0);
-    EXPECT_EQ(effects.GetCount(), 0);
-
+    ASSERT_GT(effects.Open(game("cfx.dat").c_str()), 0);
     CArchiveFile sounds;
-    ASSERT_GE(sounds.Open(game("sounds.dat").c_str()), 0);
+    ASSERT_GT(sounds.Open(game("sounds.dat").c_str()), 0);
+    g_pCfxArchive = &effects;
+    FxManager particles;
+    {
+        CfxManager showcase;
+        showcase.SetContext(&particles, nullptr);
+        ASSERT_EQ(showcase.LoadList(demo::kCfxShowcaseList, 1), 1);
+        EXPECT_EQ(showcase.EffectCount(), static_cast<int>(std::size(demo::kCfxShowcaseOrder)));
+        EXPECT_EQ(showcase.RunningCount(), 0);
+        for (int32_t id : demo::kCfxShowcaseOrder) {
+            const CfxEffect* effect = showcase.Find(id);
+            ASSERT_NE(effect, nullptr) << id;
+            EXPECT_GT(effect->SlotCount(), 0) << id;
+            for (const CfxCommand& command : effect->m_Commands) {
+                if (command.id == 36) {
+                    EXPECT_GE(sounds.Find(command.text.c_str()), 0) << command.text;
+                }
+            }
+        }
+        // Every demo creature's list names the level rise and the consumable.
+        for (const demo::CreatureType& type : demo::kCreatureTypes) {
+            std::string list = type.project;
+            list.replace(list.rfind(".prj"), 4, ".bfx");
+            CfxManager creature;
+            creature.SetContext(&particles, nullptr);
+            ASSERT_EQ(creature.LoadList(list.c_str(), 1), 1) << list;
+            EXPECT_EQ(creature.EffectCount(), 2) << list;
+            EXPECT_NE(creature.Find(demo::kCfxLevelUp), nullptr) << list;
+            EXPECT_NE(creature.Find(demo::kCfxConsumable), nullptr) << list;
+        }
+    }
+    g_pCfxArchive = nullptr;
+    particles.ReleaseAllEmitters();
+
     WAVEFORMATEX format{};
     DWORD size = 0;
     readWave(sounds, "tone.wav", format, size);
