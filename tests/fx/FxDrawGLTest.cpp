@@ -1,14 +1,18 @@
 // Particles drawn through the OpenGL back end on Mesa's software rasteriser: a square and a standing
-// quad light up where they stand and nowhere else.
+// quad light up where they stand and nowhere else, and so do a compound effect's emitters at their
+// anchors.
 
+#include "fx/CfxEffect.h"
 #include "fx/FxManager.h"
 #include "fx/FxParticle.h"
+#include "tests/fx/FxFakeViews.h"
 #include "tests/fx/FxTestSupport.h"
 #include "tests/fx/FxTypeScenes.h"
 #include "tests/platform/d3d8gl/D3D8GLTestDevice.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <numbers>
 
 namespace {
@@ -177,4 +181,77 @@ TEST_F(FxDrawGLTest, EveryTypeLightsUpAroundTheOriginAndNotInTheCorners) {
         EXPECT_EQ(far, 0);
         manager.reset();
     }
+}
+
+namespace {
+
+DWORD blue(D3DCOLOR c) {
+    return c & 0xFF;
+}
+
+CfxCommand slotCommand(int32_t id, int32_t slot, std::array<float, 3> f = {}, int32_t i = 0) {
+    CfxCommand command;
+    command.id = id;
+    command.slot = slot;
+    std::copy(f.begin(), f.end(), command.f);
+    command.i[0] = i;
+    return command;
+}
+
+} // namespace
+
+TEST_F(FxDrawGLTest, ACompoundEffectDrawsItsEmittersAtTheirAnchors) {
+    // A red emitter 2.5 left of the creature, a green one at its target (1.5 under the target's point
+    // of (2.5, 0, 0)), a blue one on the creature's bone 2.5 up: pixels (24, 32), (40, 32), (32, 24).
+    static FakeModel target;
+    target.id = 4;
+    target.position = D3DXVECTOR3(2.5f, -1.5f, 0.0f);
+    FxGameHooks hooks;
+    hooks.creatureById = [](int32_t id) -> const FxModelView* { return id == 4 ? &target : nullptr; };
+    setFxGameHooks(hooks);
+    FakeCreature creature;
+    creature.bones = {{"root", {0.0f, 0.0f, 0.0f}, -1}, {"head", {0.0f, 2.5f, 0.0f}, 0}};
+    FakeModel model;
+    model.creature = &creature;
+    model.target = 4;
+    CfxEffect effect(manager.get());
+    effect.m_iEnabled = 1;
+    effect.m_pModel = &model;
+    effect.m_pCreature = &creature;
+    const D3DCOLOR colours[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    for (int k = 0; k < 3; ++k) {
+        auto* emitter = new FxTestEmitter(manager.get());
+        emitter->m_fParticleSize = 10.0f;
+        emitter->m_iParticlesPerEmission = 0;
+        effect.m_aSlots[k].emitter = emitter;
+    }
+    effect.m_Commands = {slotCommand(17, 0, {-2.5f, 0.0f, 0.0f}), slotCommand(49, 1),
+                         slotCommand(18, 2, {}, 1), slotCommand(2, -1, {}, 100000),
+                         slotCommand(CFX_END_MARK, -1)};
+    effect.Start(0, nullptr, 0, nullptr, 0);
+    effect.Update(0);
+    for (int k = 0; k < 3; ++k) {
+        auto* emitter = static_cast<FxTestEmitter*>(effect.m_aSlots[k].emitter);
+        emitter->m_pTexture = white;
+        emitter->m_dwColor = colours[k];
+        emitter->EmitParticle();
+        emitter->m_pLastParticle->m_fSize = 10.0f;
+    }
+    const std::vector<D3DCOLOR> pixels = frame();
+    auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * kSize + x]; };
+    EXPECT_GT(red(at(24, 32)), 200u);
+    EXPECT_LT(green(at(24, 32)) + blue(at(24, 32)), 30u);
+    EXPECT_GT(green(at(40, 32)), 200u);
+    EXPECT_LT(red(at(40, 32)) + blue(at(40, 32)), 30u);
+    EXPECT_GT(blue(at(32, 24)), 200u);
+    EXPECT_LT(red(at(32, 24)) + green(at(32, 24)), 30u);
+    for (auto [x, y] : {std::pair{32, 32}, std::pair{32, 40}, std::pair{5, 5}, std::pair{58, 58}}) {
+        EXPECT_LT(brightness(at(x, y)), 30) << x << "," << y;
+    }
+    for (CfxSlot& slot : effect.m_aSlots) {
+        if (slot.emitter != nullptr) {
+            slot.emitter->m_pTexture = nullptr;
+        }
+    }
+    setFxGameHooks({});
 }
