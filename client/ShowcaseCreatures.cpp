@@ -259,7 +259,7 @@ void loadEffects(ShowcaseCreature& c) {
 }
 
 // After its draw, with the pose of the draw.
-void updateEffects(ShowcaseCreature& c) {
+void updateCreatureEffects(ShowcaseCreature& c) {
     c.effects->m_mWorld = c.world;
     c.effects->UpdateEffects(0);
 }
@@ -392,12 +392,12 @@ void renderShowcaseCreatures(float frameSeconds) {
     if (g_Creatures.walker.model != nullptr) {
         moveWalker(frameSeconds);
         renderCreature(g_Creatures.walker, frameSeconds, kScript[g_Creatures.step].loop);
-        updateEffects(g_Creatures.walker);
+        updateCreatureEffects(g_Creatures.walker);
     }
     if (g_Creatures.stander.model != nullptr) {
         placeStander();
         renderCreature(g_Creatures.stander, frameSeconds, true);
-        updateEffects(g_Creatures.stander);
+        updateCreatureEffects(g_Creatures.stander);
     }
 }
 

@@ -43,6 +43,11 @@ struct CfxCommandInfo {
     int count;
 };
 
+// True for a parameter or sound index (0 to 63).
+inline bool cfxValidIndex(int32_t index) {
+    return index >= 0 && index < CFX_PARAMETERS;
+}
+
 // The named command (case ignored), or null.
 const CfxCommandInfo* cfxFindCommand(const char* name);
 // The command of the id, or null (ids 1 and 40 have no entry).

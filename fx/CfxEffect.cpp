@@ -14,10 +14,9 @@
 #include "sound/SoundItem.h"
 
 #include <cstring>
+#include <numbers>
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 D3DXVECTOR3 translationOf(const D3DXMATRIX& m) {
     return D3DXVECTOR3(m._41, m._42, m._43);
@@ -294,7 +293,8 @@ void CfxEffect::Place(CfxSlot& slot) {
         e->m_vVelocity = d * e->m_fSpeed;
     }
     if (slot.creature && e->m_iTypeId == FxEmitter19::kSectorTypeId) {
-        static_cast<FxEmitter19*>(e)->m_fRoll = (m_pModel != nullptr ? m_pModel->ModelHeading() : 0.0f) + kPi;
+        static_cast<FxEmitter19*>(e)->m_fRoll =
+            (m_pModel != nullptr ? m_pModel->ModelHeading() : 0.0f) + std::numbers::pi_v<float>;
     }
     if (slot.between) {
         return;

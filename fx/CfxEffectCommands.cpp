@@ -17,10 +17,6 @@ namespace {
 
 constexpr float kTwoPi = 6.28318531f;
 
-bool validIndex(int32_t index) {
-    return index >= 0 && index < CFX_PARAMETERS;
-}
-
 // Offset x and z on a circle of radius r at the angle.
 void setCircleOffset(D3DXVECTOR3& offset, float angle, float r) {
     offset.x = std::sin(angle) * r;
@@ -110,23 +106,23 @@ bool CfxEffect::ExecuteFlowCommand(const CfxCommand& command) {
     const auto parameter = static_cast<int32_t>(command.f[0]);
     switch (command.id) {
     case 45:
-        if (validIndex(parameter) && !m_abFloatLocks[parameter]) {
+        if (cfxValidIndex(parameter) && !m_abFloatLocks[parameter]) {
             m_afParams[parameter] = command.f[1];
         }
         return false;
     case 46:
-        if (validIndex(parameter) && !m_abIntLocks[parameter]) {
+        if (cfxValidIndex(parameter) && !m_abIntLocks[parameter]) {
             m_aiParams[parameter] = static_cast<int32_t>(command.f[1]);
         }
         return false;
     case 47:
-        if (validIndex(command.i[0])) {
+        if (cfxValidIndex(command.i[0])) {
             m_iFetched = m_aiParams[command.i[0]];
             m_bFetched = 1;
         }
         return false;
     case 48:
-        if (validIndex(command.i[0])) {
+        if (cfxValidIndex(command.i[0])) {
             m_fFetched = m_afParams[command.i[0]];
             m_bFetched = 1;
         }

@@ -118,10 +118,6 @@ int slotOfName(std::string (&names)[CFX_SLOTS], const std::string& name) {
     return 0;
 }
 
-bool validIndex(int32_t index) {
-    return index >= 0 && index < CFX_PARAMETERS;
-}
-
 bool validFloatIndex(float index) {
     return index >= 0.0f && index < static_cast<float>(CFX_PARAMETERS);
 }
@@ -141,7 +137,7 @@ bool validCommand(const CfxCommand& command) {
     case 39:
     case 47:
     case 48:
-        return validIndex(command.i[0]);
+        return cfxValidIndex(command.i[0]);
     default:
         return true;
     }

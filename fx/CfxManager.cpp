@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kLineSize = 1024;
+constexpr int kListLineSize = 1024;
 
 } // namespace
 
@@ -35,7 +35,7 @@ void CfxManager::SetContext(FxManager* fxManager, const FxModelView* model) {
 }
 
 int CfxManager::LoadList(const char* name, int fromArchive) {
-    char line[kLineSize];
+    char line[kListLineSize];
     if (fromArchive) {
         CMemFile list;
         if (g_pCfxArchive == nullptr || !g_pCfxArchive->LoadMemFile(list, name)) {
@@ -43,7 +43,7 @@ int CfxManager::LoadList(const char* name, int fromArchive) {
         }
         while (list.GetRemaining() > 0) {
             line[0] = 0;
-            list.ReadLine(line, kLineSize);
+            list.ReadLine(line, kListLineSize);
             ReadLine(line, fromArchive);
         }
         return 1;
@@ -52,7 +52,7 @@ int CfxManager::LoadList(const char* name, int fromArchive) {
     if (file == nullptr) {
         return 0;
     }
-    while (std::fgets(line, kLineSize, file) != nullptr) {
+    while (std::fgets(line, kListLineSize, file) != nullptr) {
         ReadLine(line, fromArchive);
     }
     std::fclose(file);

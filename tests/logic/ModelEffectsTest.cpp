@@ -21,14 +21,14 @@
 
 namespace {
 
-const D3DXVECTOR3 kHere{200.0f, 0.0f, 210.0f};
+const D3DXVECTOR3 kWolfPlace{200.0f, 0.0f, 210.0f};
 
 class ModelEffectsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir.writeGameData(demoLogicInfo(), demoProfilesArchive());
-        world = std::make_unique<OfflineWorld>(demo::kRaceHirudon, kHere);
-        wolf = world->AddCreature(100, demo::kCreatureWolf, kHere);
+        world = std::make_unique<OfflineWorld>(demo::kRaceHirudon, kWolfPlace);
+        wolf = world->AddCreature(100, demo::kCreatureWolf, kWolfPlace);
         ASSERT_NE(wolf, nullptr);
         mesh.effectsView = &creature;
     }

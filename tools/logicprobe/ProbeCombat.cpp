@@ -37,6 +37,7 @@ public:
         const auto found = animations.find(animation);
         return found != animations.end() ? found->second.length : 0;
     }
+    FxCreatureView* EffectsView() override { return nullptr; }
     int GetAnimationEventTimes(int animation, int32_t* times, int capacity) override {
         const auto found = animations.find(animation);
         int count = 0;
@@ -113,6 +114,7 @@ public:
     ProbeCompoundEffects(FILE* out, int32_t owner) : m_pOut(out), m_iOwner(owner) {}
     void StartEffect(int id) override { std::fprintf(m_pOut, "compound effect %d on %d\n", id, m_iOwner); }
     void SetWorldMatrix(const D3DXMATRIX&) override {}
+    void UpdateEffects(int) override {}
 
 private:
     FILE* m_pOut;
