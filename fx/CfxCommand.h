@@ -48,6 +48,11 @@ inline bool cfxValidIndex(int32_t index) {
     return index >= 0 && index < CFX_PARAMETERS;
 }
 
+// The index a float argument names (truncated), or -1 outside 0 to 63 (NaN included).
+inline int32_t cfxFloatIndex(float value) {
+    return value >= 0.0f && value < static_cast<float>(CFX_PARAMETERS) ? static_cast<int32_t>(value) : -1;
+}
+
 // The named command (case ignored), or null.
 const CfxCommandInfo* cfxFindCommand(const char* name);
 // The command of the id, or null (ids 1 and 40 have no entry).

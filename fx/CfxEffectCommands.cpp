@@ -103,7 +103,7 @@ bool CfxEffect::Execute(const CfxCommand& command) {
 }
 
 bool CfxEffect::ExecuteFlowCommand(const CfxCommand& command) {
-    const auto parameter = static_cast<int32_t>(command.f[0]);
+    const int32_t parameter = cfxFloatIndex(command.f[0]);
     switch (command.id) {
     case 45:
         if (cfxValidIndex(parameter) && !m_abFloatLocks[parameter]) {

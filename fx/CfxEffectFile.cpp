@@ -118,10 +118,6 @@ int slotOfName(std::string (&names)[CFX_SLOTS], const std::string& name) {
     return 0;
 }
 
-bool validFloatIndex(float index) {
-    return index >= 0.0f && index < static_cast<float>(CFX_PARAMETERS);
-}
-
 // False for a command whose slot, parameter or sound index is outside 0 to 63, or whose text is longer
 // than 1023 bytes.
 bool validCommand(const CfxCommand& command) {
@@ -131,7 +127,7 @@ bool validCommand(const CfxCommand& command) {
     switch (command.id) {
     case 45:
     case 46:
-        return validFloatIndex(command.f[0]);
+        return cfxFloatIndex(command.f[0]) >= 0;
     case 37:
     case 38:
     case 39:

@@ -7,6 +7,7 @@
 #include "platform/sys/CrtRand.h"
 
 #include <cmath>
+#include <limits>
 #include <set>
 
 namespace {
@@ -82,6 +83,9 @@ TEST_F(CfxEffectTest, LockedParametersIgnoreTheScript) {
                             command("ParticlesPerFrame", 0), command("GetiParam", -1, {}, {3}),
                             command("FramesPerParticle", 0), command("GetfParam", -1, {}, {1}),
                             command("MaxLife", 0), command("Wait", -1, {}, {100000})});
+    // A loop start whose unused float is not a number is no parameter command.
+    effect->m_Commands.insert(effect->m_Commands.begin(),
+                              command("LoopStart", -1, {std::numeric_limits<float>::quiet_NaN()}));
     effect->SetIntParam(2, 9);
     effect->SetFloatParam(1, 2.5f);
     effect->Start(0, nullptr, 0, nullptr, 0);
