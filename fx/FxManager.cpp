@@ -90,6 +90,14 @@ int FxManager::ReleaseEmitter(FxEmitter* emitter, int mode) {
     emitter->m_bEmitting = 0;
     emitter->m_bDying = 1;
     emitter->m_bReleaseWhenEmpty = mode;
+    if (!emitter->m_bRegistered) {
+        // Made while registration was off (a child loaded with a script), so no update will ever
+        // finish it: a self-owned one ends here instead of leaking.
+        if (emitter->m_bSelfOwned) {
+            FinishEmitter(emitter);
+        }
+        return 1;
+    }
     MoveEmitter(emitter, m_InactiveEmitters, m_ActiveEmitters);
     return 1;
 }

@@ -2,6 +2,7 @@
 
 #include "logic/Model.h"
 #include "logic/RecordReader.h"
+#include "logic/TavernActions.h"
 #include "logic/ThingPreset.h"
 #include "logic/ThingPresetCache.h"
 #include "logic/WorldLogic.h"
@@ -9,7 +10,6 @@
 namespace {
 
 constexpr int32_t kQuitShopStep = 640;
-constexpr int32_t kQuitTavernStep = 7712;
 
 // The map of an item category, or null for a category the shop does not keep.
 ThingMap* mapOfCategory(ItemListStructure& shop, int32_t category) {

@@ -139,6 +139,25 @@ TEST_F(FxListsTest, DyingEmittersInTheInactiveListAreRemoved) {
     EXPECT_EQ(particleCount(), 0);
 }
 
+TEST_F(FxListsTest, ReleasingAnUnregisteredSelfOwnedEmitterEndsIt) {
+    int destroyed = 0;
+    g_bFxRegistration = 0;
+    auto* owned = new FxTestEmitter(manager.get());
+    auto* borrowed = new FxTestEmitter(manager.get());
+    g_bFxRegistration = 1;
+    owned->m_pDestroyed = &destroyed;
+    borrowed->m_pDestroyed = &destroyed;
+    borrowed->m_bSelfOwned = 0;
+    ASSERT_EQ(owned->m_bRegistered, 0);
+    EXPECT_EQ(manager->ReleaseEmitter(owned, 1), 1);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(manager->ReleaseEmitter(borrowed, 1), 1);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_FALSE(active(borrowed) || inactive(borrowed));
+    delete borrowed;
+    EXPECT_EQ(destroyed, 2);
+}
+
 TEST_F(FxListsTest, RemoveDeletesOnlySelfOwnedEmitters) {
     FxTestEmitter* owned = withParticles(2, 10.0f);
     FxTestEmitter* borrowed = withParticles(2, 10.0f);

@@ -5,7 +5,6 @@
 #include "engine/EngineGlobals.h"
 #include "logic/Model.h"
 #include "logic/ModelCompoundEffects.h"
-#include "tests/engine/TestFiles.h"
 #include "tests/fx/FxFakeViews.h"
 #include "tests/logic/LogicFakes.h"
 #include "tests/logic/LogicFiles.h"
