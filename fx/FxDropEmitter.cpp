@@ -106,9 +106,11 @@ FxDropEmitter::FxDropEmitter(FxManager* manager) : FxEmitter(manager) {
 }
 
 FxDropEmitter::~FxDropEmitter() {
+    // A splash made while registration was off (a drop emitter loaded with a script) is in no list:
+    // discarding deletes it instead of leaving it behind.
     for (FxEmitter* splash : m_apSplashes) {
         if (splash != nullptr && m_pManager != nullptr) {
-            m_pManager->RemoveEmitter(splash);
+            m_pManager->DiscardEmitter(splash);
         }
     }
 }
