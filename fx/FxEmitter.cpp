@@ -219,7 +219,10 @@ FxParticle* FxEmitter::AddParticle(FxParticle* particle) {
     const bool accepted = !g_bFxHalfRate || (m_iEmissionCounter % 2) != 0;
     ++m_iEmissionCounter;
     m_pLastParticle = nullptr;
-    const bool full = m_iParticleLimit > 0 && m_iLiveParticles >= m_iParticleLimit;
+    // Beyond its own limit, an emitter never holds more than kFxMaxLiveParticles: a script that
+    // restarts an emitter in a loop cannot grow the particles without end.
+    const bool full = (m_iParticleLimit > 0 && m_iLiveParticles >= m_iParticleLimit) ||
+                      m_iLiveParticles >= kFxMaxLiveParticles;
     if (!m_bEnabled || !m_bEmitting || !accepted || full || m_pManager == nullptr) {
         delete particle;
         return nullptr;

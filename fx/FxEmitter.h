@@ -27,6 +27,8 @@ constexpr DWORD FX_SOUND_FLAGS =
 // Bytes of an FX file's base part.
 constexpr int FX_BASE_PART_SIZE = 280;
 constexpr int FX_NAME_SIZE = 40;
+// The most live particles one emitter holds, whatever its own limit says.
+constexpr int32_t kFxMaxLiveParticles = 20000;
 
 // Draw shapes of the common particle drawing.
 constexpr int32_t FX_SHAPE_SQUARE = 1;
