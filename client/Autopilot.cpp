@@ -6,6 +6,7 @@
 #include "engine/D3DWrapper.h"
 #include "engine/Log.h"
 #include "platform/d3d8/d3d8.h"
+#include "platform/sys/CrtRand.h"
 #include "platform/sys/SysClock.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/WinTestKeys.h"
@@ -26,13 +27,27 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Verb { Frames, Wait, Clock, Key, View, Time, Weather, LoseDevice, RegainDevice, Timings, Close };
-constexpr const char* kVerbNames[] = {"frames",  "wait",        "clock",         "key",     "view", "time",
-                                      "weather", "lose-device", "regain-device", "timings", "close"};
+enum class Verb {
+    Frames,
+    Wait,
+    Clock,
+    Seed,
+    Key,
+    View,
+    Time,
+    Weather,
+    LoseDevice,
+    RegainDevice,
+    Timings,
+    Close
+};
+constexpr const char* kVerbNames[] = {"frames",      "wait",          "clock",   "seed",
+                                      "key",         "view",          "time",    "weather",
+                                      "lose-device", "regain-device", "timings", "close"};
 
 struct Command {
     Verb verb;
-    int count = 0;      // frames, or milliseconds
+    int count = 0;      // frames, milliseconds, or the random seed
     int key = 0;        // a key of winTestKeyFromName
     float view[3] = {}; // x, z and heading of "view"
     int clock[2] = {};  // hour and minute of "time"
@@ -108,7 +123,7 @@ bool parseCommand(const std::string& text, Command& command) {
     if (!extra.empty()) {
         return false;
     }
-    for (Verb counted : {Verb::Frames, Verb::Wait, Verb::Clock}) {
+    for (Verb counted : {Verb::Frames, Verb::Wait, Verb::Clock, Verb::Seed}) {
         if (verb == kVerbNames[static_cast<int>(counted)]) {
             command.verb = counted;
             return parseCount(argument, command.count);
@@ -215,6 +230,11 @@ private:
                 m_pClock = std::make_unique<ManualClock>();
             }
             m_dwClockStep = static_cast<DWORD>(command.count);
+            break;
+        case Verb::Seed:
+            // The start seeds the game's random numbers with the time of day; a script that compares
+            // pictures fixes them, so that the effects' random placements repeat run after run.
+            crtSrand(static_cast<unsigned>(command.count));
             break;
         case Verb::Key:
             winInjectNamedKey(g_hWnd, command.key, true);

@@ -5,7 +5,9 @@
 // the stand-in and comes back after a device loss; midnight is darker than noon. Every script steps the
 // process clock by a fixed time a frame, so that each picture shows the showcase's timed turns (the
 // effects from the 8th second, the creatures' steps) at the same moment on a fast machine and on a slow
-// one.
+// one, and fixes the random numbers, whose seed is otherwise the time of day: how many of the rain's
+// drops fall close enough to the camera to cross the picture depends on them (from 5 to 170 of the
+// counted columns over the first dozen seeds).
 
 #include "engine/JpegImage.h"
 
@@ -26,15 +28,16 @@ namespace fs = std::filesystem;
 namespace {
 
 // 4.8 seconds of heavy rain at 60 frames a second: the drops fall from an emitter that emits on each frame.
-constexpr const char* kShowcaseScript = "clock 16; weather 3; frames 300; key F4; frames 5; close";
+constexpr const char* kShowcaseScript = "clock 16; seed 1; weather 3; frames 300; key F4; frames 5; close";
 // Noon, then midnight, at the same place.
-constexpr const char* kDayNightScript = "clock 16; view 400 200 0; time 12 0; frames 120; key F4; frames 5; "
-                                        "wait 1100; time 0 0; frames 60; key F4; frames 5; close";
+constexpr const char* kDayNightScript =
+    "clock 16; seed 1; view 400 200 0; time 12 0; frames 120; key F4; frames 5; "
+    "wait 1100; time 0 0; frames 60; key F4; frames 5; close";
 // The stand-in on the plain hills south of the map's middle, looking north; a picture before and one
 // after a device loss, both before the effects begin in front of the camera. The camera settles behind
 // the stand-in before each picture, and the pictures, named by the second, lie more than a second apart.
 constexpr const char* kTerrainScript =
-    "clock 16; view 400 200 0; frames 150; key F4; frames 5; lose-device; frames 10; "
+    "clock 16; seed 1; view 400 200 0; frames 150; key F4; frames 5; lose-device; frames 10; "
     "regain-device; frames 150; wait 1100; key F4; frames 5; close";
 
 std::string readLogText(const fs::path& path) {
@@ -216,7 +219,7 @@ TEST(ShowcaseRun, CreaturesStandBeforeTheCameraThroughADeviceLoss) {
     writeDemo(root);
     ClientProcess client;
     client.start(VR_CLIENT_PATH, root / "game", {buildLaunchToken()},
-                 {{"VR_AUTOPILOT", "clock 33; frames 90; key F4; frames 5; lose-device; frames 10; "
+                 {{"VR_AUTOPILOT", "clock 33; seed 1; frames 90; key F4; frames 5; lose-device; frames 10; "
                                    "regain-device; frames 30; wait 1100; key F4; frames 5; close"},
                   {"VR_SHOWCASE", "1"}},
                  root / "client.out", root / "client.err");
