@@ -59,7 +59,6 @@ void CCreatureObject::Release() {
     m_iBlendLength = 0;
     m_fBlendWeight = 0.0f;
     m_bAnimationsRead = m_bBodiesRead = m_bEffectsRead = false;
-    m_FxProjectRecords.clear();
     for (IDirect3DVertexBuffer8** buffer : {&m_pMainBuffer, &m_pSecondBuffer}) {
         if (*buffer != nullptr) {
             (*buffer)->Release();

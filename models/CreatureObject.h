@@ -30,19 +30,6 @@ class AppearanceComposer;
 // creature under the pointer gets 0.1 from the player logic, every other one 0).
 extern float g_fSkinInflation;
 
-// One bone effect of a creature project, as read: its name, bone id, kind (1 to 8), the archive entry of
-// its settings ("FXPresets\" + creature directory + file name), and by kind its placement relative to the
-// bone or its trail segments (two end points each). The effects are made from these records.
-struct CreatureFxRecord {
-    char szName[256] = {};
-    int32_t iBoneId = -1;
-    int32_t iKind = 0;
-    char szEffectFile[256] = {};
-    float afPosition[3] = {};
-    float afRotation[3] = {};
-    std::vector<D3DXVECTOR3> SegmentEnds;
-};
-
 // The objects hung on one bone.
 struct BoneAttachment {
     BoneNode* pBone = nullptr;
@@ -76,7 +63,6 @@ public:
     bool AnimationsRead() const { return m_bAnimationsRead; }
     bool PointBodiesRead() const { return m_bBodiesRead; }
     bool EffectsRead() const { return m_bEffectsRead; }
-    const std::vector<CreatureFxRecord>& GetProjectFxRecords() const { return m_FxProjectRecords; }
     const std::vector<std::unique_ptr<CPointBody>>& GetPointBodies() const { return m_PointBodies; }
     BodySlotInjuries* GetSlotInjuryRecords() { return m_aInjuries.data(); }
     // valueA: skip the buffers (race body parts); valueB: the mesh id; index: the archive entry index or -1.
@@ -310,7 +296,6 @@ private:
     bool m_bAnimationsRead = false;
     bool m_bBodiesRead = false;
     bool m_bEffectsRead = false;
-    std::vector<CreatureFxRecord> m_FxProjectRecords;
 
     uint32_t m_nPartMask = 0;
     std::array<BodySlotInjuries, kBodySlotCount> m_aInjuries;

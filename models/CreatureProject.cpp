@@ -5,6 +5,8 @@
 #include "engine/GameDirectory.h"
 #include "engine/Log.h"
 #include "engine/MemFile.h"
+#include "models/BoneEffects.h"
+#include "models/CreatureEffect.h"
 #include "models/CreatureObject.h"
 #include "models/MeshFile.h"
 #include "models/MeshFileRecord.h"
@@ -112,6 +114,7 @@ private:
     bool ReadPointBody(int64_t& cursor, std::vector<std::vector<int32_t>>& links);
     bool ReadEffects();
     bool ReadEffect(int64_t& cursor, bool& end);
+    void AddEffect(const BoneFxRecord& record);
     void Finish();
 
     CCreatureObject& m_Model;
@@ -365,7 +368,7 @@ bool CreatureProjectReader::ReadEffect(int64_t& cursor, bool& end) {
         return Refuse("effect", "outside the entry");
     }
     const MeshFileBlock head(m_File, static_cast<int>(cursor));
-    CreatureFxRecord record;
+    BoneFxRecord record;
     readName(head, 0, kNameSize, record.szName);
     record.iBoneId = head.I32(256);
     record.iKind = head.I32(260);
@@ -407,8 +410,20 @@ bool CreatureProjectReader::ReadEffect(int64_t& cursor, bool& end) {
         }
         cursor = block + kEmitterBlockSize;
     }
-    m_Model.m_FxProjectRecords.push_back(std::move(record));
+    AddEffect(record);
     return true;
+}
+
+// The effect of a record, placed in the model's world matrix, on the bone of its id, stopped and
+// classified.
+void CreatureProjectReader::AddEffect(const BoneFxRecord& record) {
+    CCreatureEffect* effect = makeBoneEffect(record, modelFxManager(), &m_Model.getWorldMatrix());
+    const Skeleton* skeleton = m_Model.GetSkeleton();
+    const bool boned = record.iBoneId != -1 && skeleton != nullptr;
+    effect->SetBone(record.iBoneId, boned ? skeleton->getBone(record.iBoneId) : nullptr);
+    effect->Stop();
+    effect->Classify();
+    m_Model.AddBoneEffect(effect);
 }
 
 bool CreatureProjectReader::ReadEffects() {

@@ -5,6 +5,8 @@
 #include "engine/Log.h"
 #include "engine/MemFile.h"
 #include "engine/TextureManager.h"
+#include "models/BoneEffects.h"
+#include "models/CreatureEffect.h"
 #include "models/MeshFileRecord.h"
 #include "models/MeshObject.h"
 #include "models/MeshSideFiles.h"
@@ -12,6 +14,7 @@
 #include "models/PointBody.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -374,19 +377,27 @@ bool readMeshPointBodies(CMemFile& file, const char* source, std::vector<CPointB
 
 namespace {
 
-bool readFxRecord(CMemFile& file, int64_t& at, MeshFxRecord& record) {
+// One record and its data from `at`; false for a kind outside 1 to 8 (its data has no known length), a
+// record or data running past the entry, or a settings entry name too long for the effect.
+bool readFxRecord(CMemFile& file, int64_t& at, BoneFxRecord& record) {
     if (!meshBlockFits(file, at, 1, kMeshFxRecordSize)) {
         return false;
     }
     const MeshFileBlock in(file, static_cast<int>(at));
-    in.Name(0, 256, record.szPresetName);
-    in.Name(256, 65, record.szName);
-    in.Name(321, 65, record.szBoneName);
+    char preset[256];
+    char name[65];
+    in.Name(0, 256, preset);
+    in.Name(256, 65, name);
+    const std::string entry = std::string("FXPresets\\") + preset;
+    if (entry.size() >= sizeof(record.szEffectFile)) {
+        return false;
+    }
+    std::snprintf(record.szEffectFile, sizeof(record.szEffectFile), "%s", entry.c_str());
+    std::snprintf(record.szName, sizeof(record.szName), "%s", name);
     record.iKind = in.I32(386);
-    record.iValue = in.I32(390);
-    record.iBoneKind = in.I32(394);
+    record.iBoneId = in.I32(390);
     at += kMeshFxRecordSize;
-    if (record.iKind == 2) {
+    if (record.iKind == kBoneFxTrailKind) {
         if (!meshBlockFits(file, at, 1, 8)) {
             return false;
         }
@@ -402,7 +413,7 @@ bool readFxRecord(CMemFile& file, int64_t& at, MeshFxRecord& record) {
         at += static_cast<int64_t>(segments) * 24;
         return true;
     }
-    if (record.iKind < 1 || record.iKind > 8 || !meshBlockFits(file, at, 1, 24)) {
+    if (emitterTypeOfKind(record.iKind) == 0 || !meshBlockFits(file, at, 1, 24)) {
         return false;
     }
     const MeshFileBlock placement(file, static_cast<int>(at));
@@ -416,7 +427,8 @@ bool readFxRecord(CMemFile& file, int64_t& at, MeshFxRecord& record) {
 
 } // namespace
 
-bool readMeshFxRecords(CMemFile& file, const char* source, CMeshObject* model) {
+bool readMeshFxRecords(CMemFile& file, const char* source, CMeshObject* model, FxManager* manager,
+                       bool start) {
     MeshHeader header;
     if (model == nullptr || !readHeader(file, source, header) || !header.IsKnown() ||
         header.nFxRecords <= 0) {
@@ -424,12 +436,16 @@ bool readMeshFxRecords(CMemFile& file, const char* source, CMeshObject* model) {
     }
     int64_t at = header.iFxRecords;
     for (int i = 0; i < header.nFxRecords; ++i) {
-        MeshFxRecord record;
+        BoneFxRecord record;
         if (!readFxRecord(file, at, record)) {
             // A record of unknown kind has no known length: the reading ends here.
             break;
         }
-        model->GetFxRecordList().push_back(std::move(record));
+        CCreatureEffect* effect = makeBoneEffect(record, manager, nullptr);
+        if (start) {
+            effect->Start(kFxUnlimitedLifetime, 0, nullptr, 0.0f);
+        }
+        model->AddBoneEffect(effect);
     }
     return true;
 }
@@ -455,15 +471,13 @@ bool loadMeshPointBodiesFile(const char* path, std::vector<CPointBody*>& bodies)
 }
 
 bool loadMeshFxPresets(const char* name, CMeshObject* model, FxManager* manager) {
-    (void)manager; // the emitters are made by the effects once they exist
     CMemFile file;
-    return openArchiveEntry(file, name, -1) && readMeshFxRecords(file, name, model);
+    return openArchiveEntry(file, name, -1) && readMeshFxRecords(file, name, model, manager, false);
 }
 
 bool loadMeshFxPresetsFile(const char* path, CMeshObject* model, FxManager* manager) {
-    (void)manager;
     CMemFile file;
-    return openLooseFile(file, path) && readMeshFxRecords(file, path, model);
+    return openLooseFile(file, path) && readMeshFxRecords(file, path, model, manager, true);
 }
 
 bool loadMeshMaterialsFile(const char* path, std::vector<MeshMaterial>& materials) {

@@ -46,9 +46,12 @@ bool loadMeshPointListsFile(const char* path, std::vector<MeshPointList>& lists)
 // The loose reader adds the points one by one and sets the kind after each (which rebuilds the surface).
 bool loadMeshPointBodiesFile(const char* path, std::vector<CPointBody*>& bodies);
 
-// Reads the effect records into the model's record list; a record of a kind outside 1 to 8, or one whose
-// data runs past the entry, ends the reading and the records before it stay. False when the entry is
-// missing, its magic is neither of the two or its effect count is not positive.
+// Reads the effect records and appends their effects to the model's bone effects, emitters in the
+// manager: the effect file name is "FXPresets\" + the record's preset name, the bone id the record's
+// value; trails load their settings from that entry now, emitter effects at their first start. A record
+// of a kind outside 1 to 8, or one whose data runs past the entry, ends the reading and the effects
+// before it stay. False when the entry is missing, its magic is neither of the two or its effect count
+// is not positive. The loose-file reader also starts every effect, without end.
 bool loadMeshFxPresets(const char* name, CMeshObject* model, FxManager* manager);
 bool loadMeshFxPresetsFile(const char* path, CMeshObject* model, FxManager* manager);
 
@@ -56,7 +59,8 @@ bool loadMeshFxPresetsFile(const char* path, CMeshObject* model, FxManager* mana
 // bodies stores the points directly, the loose form adds them one by one.
 bool readMeshPointLists(CMemFile& file, const char* source, std::vector<MeshPointList>& lists);
 bool readMeshPointBodies(CMemFile& file, const char* source, std::vector<CPointBody*>& bodies, bool archive);
-bool readMeshFxRecords(CMemFile& file, const char* source, CMeshObject* model);
+bool readMeshFxRecords(CMemFile& file, const char* source, CMeshObject* model, FxManager* manager,
+                       bool start);
 
 // Loose-file readers of only the material table, and of only the texture table (names cleared and ids
 // -1 before reading).

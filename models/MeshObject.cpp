@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/TextureManager.h"
+#include "models/BoneEffects.h"
 #include "models/CreatureEffect.h"
 #include "models/MeshBins.h"
 #include "models/MeshFile.h"
@@ -50,7 +51,6 @@ void CMeshObject::Release() {
         delete effect;
     }
     m_BoneEffects.clear();
-    m_FxRecords.clear();
     m_szPointFileName[0] = 0;
 }
 
@@ -166,11 +166,13 @@ int CMeshObject::SetEffects(CCreatureEffect* const* effects) {
     return count;
 }
 
-// The copies are made by the effects that drive emitters; a model whose effects are still records makes
-// none.
 void CMeshObject::CopyFxPresets(std::vector<CCreatureEffect*>& target) {
-    (void)target;
     logDebug("Getting copy of fx presets for %s...", m_szCreatureDirectory);
+    for (const CCreatureEffect* effect : m_BoneEffects) {
+        if (CCreatureEffect* copy = copyBoneEffect(*effect, modelFxManager())) {
+            target.push_back(copy);
+        }
+    }
     logDebug("DONE\n");
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // CMeshObject: the model base of everything drawn from one .msh file, a node of kind 6 (static model) or
 // 7 (creature). It owns the mesh parts, materials and texture records, the point lists and point bodies,
-// the bone-effect records of the file, the world matrix and scale, the distance-driven level of detail,
+// the effects hung on its bones, the world matrix and scale, the distance-driven level of detail,
 // the blink colour, the device and two state blocks. The derived classes load, fill their buffers and draw.
 
 #include "models/BoneNode.h"
@@ -14,21 +14,6 @@
 class CCreatureEffect;
 class CPointBody;
 struct MeshPointSet;
-
-// One effect record of a model file, as read: the emitter settings' name, the effect name, the bone name,
-// the kind (1 to 8), the value handed to the effect, the bone's node kind, and by kind either a placement
-// (position and rotation relative to the bone) or the trail segments (two end points each).
-struct MeshFxRecord {
-    char szPresetName[256] = {};
-    char szName[65] = {};
-    char szBoneName[65] = {};
-    int32_t iKind = 0;
-    int32_t iValue = 0;
-    int32_t iBoneKind = 0;
-    float afPosition[3] = {};
-    float afRotation[3] = {};
-    std::vector<D3DXVECTOR3> SegmentEnds; // two per segment
-};
 
 class CMeshObject : public BoneNode {
 public:
@@ -52,7 +37,8 @@ public:
     virtual bool LoadFromArchive(const char* name, int valueA, int valueB, int index) = 0;
     // Replaces the first bone-effect-count entries of the bone effect list; returns the count.
     virtual int SetEffects(CCreatureEffect* const* effects);
-    // Fresh copies of the bone effects appended to the target list.
+    // Stopped copies of the bone effects appended to the target list (emitter effects of kinds 1, 3, 4
+    // and 5 and trails; the others are left out), their emitters in the models' particle manager.
     virtual void CopyFxPresets(std::vector<CCreatureEffect*>& target);
     virtual bool CreateVertexBuffers(int flag) = 0;
     virtual void Render() = 0;
@@ -105,8 +91,9 @@ public:
     bool ReloadPartPoints();
     bool ReloadPartPointsFromFile(const char* path);
     const std::vector<MeshPointList>& GetMeshPointLists() const { return m_MeshPointLists; }
-    const std::vector<MeshFxRecord>& GetFxRecords() const { return m_FxRecords; }
     const std::vector<CCreatureEffect*>& GetBoneEffects() const { return m_BoneEffects; }
+    // The model takes the effect and deletes it with itself.
+    void AddBoneEffect(CCreatureEffect* effect) { m_BoneEffects.push_back(effect); }
     // Deletes the owned point bodies and empties every list that points at them.
     virtual void DeletePointBodies();
 
@@ -151,7 +138,6 @@ public:
     void TakeMesh(std::vector<std::unique_ptr<ProgressiveMesh>> parts, int doubleSidedParts,
                   std::vector<MeshMaterial> materials, std::vector<std::unique_ptr<MeshTextureRef>> textures);
     std::vector<std::unique_ptr<MeshTextureRef>>& GetTextureRecords() { return m_Textures; }
-    std::vector<MeshFxRecord>& GetFxRecordList() { return m_FxRecords; }
 
 protected:
     void DeleteStateBlocks();
@@ -181,7 +167,6 @@ protected:
     std::vector<MeshPointList> m_MeshPointLists;
     std::vector<CPointBody*> m_MarkerBodies;
     std::vector<CCreatureEffect*> m_BoneEffects; // owned
-    std::vector<MeshFxRecord> m_FxRecords;
     char m_szPointFileName[kNameSize] = {};
     char m_szCreatureDirectory[kNameSize] = {};
     int32_t m_iMipLevels = 1;

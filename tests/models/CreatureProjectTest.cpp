@@ -5,7 +5,11 @@
 #include "models/CreatureProject.h"
 #include "CreatureFixtures.h"
 #include "engine/MemFile.h"
+#include "fx/FxManager.h"
+#include "models/BoneEffects.h"
+#include "models/CreatureEffect.h"
 #include "models/PointBody.h"
+#include "models/SegmentEffect.h"
 #include "sound/DirectSound3DManager.h"
 #include "sound/SoundItem.h"
 #include "tests/platform/d3d8/D3D8TestDevice.h"
@@ -50,8 +54,11 @@ protected:
         }
         ASSERT_TRUE(writeArchive(soundArchive, scratch.file("sounds.dat"), sounds));
         g_pSoundArchive = &soundArchive;
+        effects.m_bDefaultTextures = 0;
+        setModelFxManager(&effects);
     }
     void TearDown() override {
+        setModelFxManager(nullptr);
         g_pSoundArchive = nullptr;
         g_TextureManager.releaseAll();
         D3D8DeviceFixture::TearDown();
@@ -109,6 +116,7 @@ protected:
     }
 
     LoopbackSound sound{true};
+    FxManager effects;
     ScratchDir scratch{"creature_projects"};
     CArchiveFile soundArchive;
     std::unique_ptr<CArchiveFile> game;
@@ -172,17 +180,27 @@ TEST_F(CreatureProjects, AHumanoidRaceIsReadAndFinished) {
     int count = 0;
     ASSERT_TRUE(hirudon->PoseAndGetMarkerPoints(demo::kAnimIdle, 0, &points, &count));
     EXPECT_EQ(count, 1);
-    // Effects: records kept with their full entries; no effect is made yet.
-    const auto& effects = hirudon->GetProjectFxRecords();
-    ASSERT_EQ(effects.size(), 2u);
-    EXPECT_STREQ(effects[0].szEffectFile, "FXPresets\\hirudon\\fire.pep");
-    EXPECT_EQ(effects[0].iKind, 4);
-    EXPECT_EQ(effects[0].iBoneId, hirudon->FindBone(modelgen::kHeadEffect));
-    EXPECT_FLOAT_EQ(effects[0].afPosition[1], 0.05f);
-    EXPECT_EQ(effects[1].iKind, 2);
-    ASSERT_EQ(effects[1].SegmentEnds.size(), 2u);
-    EXPECT_FLOAT_EQ(effects[1].SegmentEnds[1].y, 1.0f);
-    EXPECT_TRUE(hirudon->GetBoneEffects().empty());
+    // Effects: made with their full entries, placed in the model's world on their bones, stopped and
+    // classified; the fire's emitter waits for its first start, the trail has its emitter.
+    const std::vector<CCreatureEffect*>& fx = hirudon->GetBoneEffects();
+    ASSERT_EQ(fx.size(), 2u);
+    EXPECT_STREQ(fx[0]->GetEffectFile(), "FXPresets\\hirudon\\fire.pep");
+    EXPECT_STREQ(fx[0]->GetName(), "head fire");
+    EXPECT_EQ(fx[0]->GetCategory(), kFxCategoryFire);
+    EXPECT_EQ(fx[0]->GetClass(), 6);
+    const int fireBone = hirudon->FindBone(modelgen::kHeadEffect);
+    EXPECT_EQ(fx[0]->GetBoneId(), fireBone);
+    EXPECT_EQ(fx[0]->GetBone(), hirudon->GetBone(fireBone));
+    EXPECT_EQ(fx[0]->GetReferenceMatrix(), &hirudon->getWorldMatrix());
+    EXPECT_FLOAT_EQ(fx[0]->GetPosition().y, 0.05f);
+    EXPECT_EQ(fx[0]->GetEmitter(), nullptr);
+    const auto* trail = dynamic_cast<const CSegmentEffect*>(fx[1]);
+    ASSERT_NE(trail, nullptr);
+    EXPECT_EQ(trail->GetClass(), 4);
+    EXPECT_EQ(trail->GetBone(), hirudon->GetBone(hirudon->FindBone(modelgen::kWeaponI)));
+    ASSERT_EQ(trail->GetSegmentCount(), 1);
+    EXPECT_FLOAT_EQ(trail->GetSegment(0)->vB.y, 1.0f);
+    EXPECT_NE(trail->GetSegment(0)->pEmitter, nullptr);
     // Finished: buffers, injuries, animation 0 at frame 0.
     EXPECT_NE(hirudon->GetMainBuffer(), nullptr);
     EXPECT_NE(hirudon->GetSlotInjuries(modelgen::kSlotTorso).Get(0, 0), nullptr);
@@ -294,7 +312,7 @@ TEST_F(CreatureProjects, DamagedProjectsAreRefusedOrCutBySection) {
             EXPECT_EQ(creature->EffectsRead(), d.effectsRead) << d.what;
         }
         EXPECT_EQ(creature->GetPointBodies().size(), d.bodies) << d.what;
-        EXPECT_EQ(creature->GetProjectFxRecords().size(), d.effects) << d.what;
+        EXPECT_EQ(creature->GetBoneEffects().size(), d.effects) << d.what;
         if (std::string(d.what) == "link beyond the records") {
             const auto& bodies = creature->GetPointBodies();
             EXPECT_EQ(bodies[0]->getLinks(), (std::vector<CPointBody*>{bodies[1].get(), bodies[2].get()}));

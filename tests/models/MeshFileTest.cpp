@@ -1,5 +1,7 @@
 #include "MeshFixtures.h"
+#include "models/CreatureEffect.h"
 #include "models/PointBody.h"
+#include "models/SegmentEffect.h"
 
 #include <gtest/gtest.h>
 
@@ -218,20 +220,27 @@ TEST(MeshFile, EffectRecordsEndAtAnUnknownKind) {
     ASSERT_TRUE(archive.Build({{"fx.msh", bytes}, {"none.msh", encodeMshFile(cubeModel())}}));
     TestMeshObject model;
     EXPECT_TRUE(loadMeshFxPresets("fx.msh", &model, nullptr));
-    const std::vector<MeshFxRecord>& records = model.GetFxRecords();
-    ASSERT_EQ(records.size(), 3u);
-    EXPECT_STREQ(records[0].szPresetName, "blood.pep");
-    EXPECT_STREQ(records[0].szName, "blood");
-    EXPECT_EQ(records[0].iValue, 7);
-    EXPECT_EQ(records[0].afPosition[1], 2.5f);
-    ASSERT_EQ(records[1].SegmentEnds.size(), 6u);
-    EXPECT_EQ(records[1].SegmentEnds[5], D3DXVECTOR3(2, 1, 0));
-    EXPECT_EQ(records[2].iKind, 4);
-    EXPECT_EQ(records[2].afRotation[2], 90.0f);
+    const std::vector<CCreatureEffect*>& effects = model.GetBoneEffects();
+    ASSERT_EQ(effects.size(), 3u);
+    EXPECT_STREQ(effects[0]->GetEffectFile(), "FXPresets\\blood.pep");
+    EXPECT_STREQ(effects[0]->GetName(), "blood");
+    EXPECT_EQ(effects[0]->GetBoneId(), 7);
+    EXPECT_EQ(effects[0]->GetBone(), nullptr);
+    EXPECT_EQ(effects[0]->GetPosition().y, 2.5f);
+    EXPECT_EQ(effects[0]->GetCategory(), kFxCategorySpurt);
+    EXPECT_EQ(effects[0]->GetReferenceMatrix(), nullptr);
+    const auto* segments = dynamic_cast<const CSegmentEffect*>(effects[1]);
+    ASSERT_NE(segments, nullptr);
+    EXPECT_STREQ(segments->GetEffectFile(), "FXPresets\\trail.pep");
+    ASSERT_EQ(segments->GetSegmentCount(), 3);
+    EXPECT_EQ(segments->GetSegment(2)->vB, D3DXVECTOR3(2, 1, 0));
+    EXPECT_EQ(effects[2]->GetCategory(), kFxCategoryFire);
+    EXPECT_EQ(effects[2]->GetRotation().z, 90.0f);
+    // The model's own effects are never started: no emitter is made for them.
+    EXPECT_EQ(effects[2]->GetEmitter(), nullptr);
     EXPECT_FALSE(loadMeshFxPresets("none.msh", &model, nullptr)); // no effects
     EXPECT_FALSE(loadMeshFxPresets("missing.msh", &model, nullptr));
-    model.CopyFxPresets(const_cast<std::vector<CCreatureEffect*>&>(model.GetBoneEffects()));
-    EXPECT_TRUE(model.GetBoneEffects().empty());
+    EXPECT_EQ(model.GetBoneEffects().size(), 3u);
 }
 
 TEST(MeshFile, SegmentCountRunningPastTheEntryEndsTheEffects) {
@@ -248,7 +257,7 @@ TEST(MeshFile, SegmentCountRunningPastTheEntryEndsTheEffects) {
     ASSERT_TRUE(archive.Build({{"fx.msh", bytes}}));
     TestMeshObject model;
     EXPECT_TRUE(loadMeshFxPresets("fx.msh", &model, nullptr));
-    EXPECT_EQ(model.GetFxRecords().size(), 1u);
+    EXPECT_EQ(model.GetBoneEffects().size(), 1u);
 }
 
 MshFile pointListModel() {

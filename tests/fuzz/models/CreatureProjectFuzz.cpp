@@ -1,9 +1,12 @@
 // Feeds arbitrary bytes, as the creature project "wolf.prj", to the project reader over a game archive
 // that holds the generated wolf's skeleton, animations and mesh; a project that loads is then posed,
-// advanced and asked for its part and marker points.
+// advanced and asked for its part and marker points, and its bone effects are copied, started and placed.
 
 #include "engine/ArchiveFile.h"
 #include "engine/MemFile.h"
+#include "fx/FxManager.h"
+#include "models/BoneEffects.h"
+#include "models/CreatureEffect.h"
 #include "models/CreatureObject.h"
 #include "models/CreatureProject.h"
 #include "models/ModelArchive.h"
@@ -37,6 +40,9 @@ bool openArchive() {
         return writer.Finish() && archive.Open(path.c_str()) >= 0;
     }();
     setModelArchive(&archive);
+    static FxManager effects;
+    effects.m_bDefaultTextures = 0;
+    setModelFxManager(&effects);
     return open;
 }
 
@@ -64,6 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t counter = 0;
     for (int i = 0; i < 3; ++i) {
         creature.AdvanceAnimation(&blending, &counter, 0, 1);
+    }
+    // The bone effects' copies, started and placed on the posed bones.
+    std::vector<CCreatureEffect*> copies;
+    creature.CopyFxPresets(copies);
+    for (CCreatureEffect* copy : copies) {
+        copy->Start(kFxUnlimitedLifetime, 1, nullptr, 0.0f);
+        copy->Update(nullptr, 0);
+        delete copy;
     }
     return 0;
 }

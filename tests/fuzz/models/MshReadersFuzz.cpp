@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CMemFile file;
         attach(file, data, size);
         CStaticObject model(0);
-        readMeshFxRecords(file, "fuzz", &model);
+        readMeshFxRecords(file, "fuzz", &model, nullptr, false);
     }
     return 0;
 }
