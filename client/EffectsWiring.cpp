@@ -2,6 +2,7 @@
 
 #include "client/EffectsGameHooks.h"
 #include "client/Showcase.h"
+#include "client/ShowcaseArm.h"
 #include "client/ShowcaseEffects.h"
 #include "client/ShowcaseShots.h"
 #include "engine/EngineGlobals.h"
@@ -21,6 +22,7 @@ void initParticles() {
 void releaseEffects() {
     releaseShowcaseShots();
     releaseShowcaseEffects();
+    releaseShowcaseArm();
     g_FxManager.ReleaseAllEmitters();
     fxForgetWeatherEmitters();
 }
@@ -29,6 +31,7 @@ void updateEffects(float frameFactor) {
     if (showcaseEnabled()) {
         stepShowcaseEffects();
         stepShowcaseShots();
+        stepShowcaseArm();
     }
     g_FxManager.Update(frameFactor);
 }

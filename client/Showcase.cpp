@@ -1,5 +1,6 @@
 #include "client/Showcase.h"
 
+#include "client/ShowcaseArm.h"
 #include "client/ShowcaseCreatures.h"
 #include "client/ShowcasePlayer.h"
 #include "engine/EngineGlobals.h"
@@ -74,9 +75,10 @@ void playerStep(float seconds, int move, int, int, int, int, int) {
     standIn().Step(seconds, move);
 }
 
-// The ring under the stand-in's feet, a body's width across.
+// The creatures, the arm, and the ring under the stand-in's feet, a body's width across.
 void renderPlayers(float frameSeconds) {
     renderShowcaseCreatures(frameSeconds);
+    renderShowcaseArm();
     if (!g_Showcase.ring) {
         return;
     }

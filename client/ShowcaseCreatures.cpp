@@ -8,6 +8,7 @@
 #include "engine/shadows/ProjectiveShadow.h"
 #include "fx/CfxManager.h"
 #include "fx/FxManager.h"
+#include "models/CreatureEffect.h"
 #include "models/CreatureObject.h"
 #include "models/CreatureParams.h"
 #include "models/CreatureShadowCaster.h"
@@ -119,6 +120,8 @@ struct ShowcaseCreatures {
     size_t step = 0;
     DWORD stepStart = 0;
     float angle = 0.0f;
+    // The walker's copies of its project's bone effects: the flame on its head, the trail of its sword.
+    std::vector<std::unique_ptr<CCreatureEffect>> boneEffects;
 };
 
 ShowcaseCreatures g_Creatures;
@@ -264,6 +267,16 @@ void updateCreatureEffects(ShowcaseCreature& c) {
     c.effects->UpdateEffects(0);
 }
 
+// The walker's bone effects, as the game model copies and starts a creature's, burning without end.
+void startWalkerEffects() {
+    std::vector<CCreatureEffect*> copies;
+    g_Creatures.walker.model->CopyFxPresets(copies);
+    for (CCreatureEffect* copy : copies) {
+        copy->Start(kFxUnlimitedLifetime, 1, nullptr, 0.0f);
+        g_Creatures.boneEffects.emplace_back(copy);
+    }
+}
+
 void load() {
     g_Creatures.tried = true;
     initModelShadow(g_Creatures.walker.shadow);
@@ -271,6 +284,7 @@ void load() {
     g_Creatures.walker.model = loadRace(demo::kRaceHirudon);
     if (g_Creatures.walker.model != nullptr) {
         composeWalker();
+        startWalkerEffects();
     }
     g_Creatures.stander.model = loadRace(demo::kRaceHumanM);
     for (ShowcaseCreature* c : {&g_Creatures.walker, &g_Creatures.stander}) {
@@ -393,6 +407,10 @@ void renderShowcaseCreatures(float frameSeconds) {
         moveWalker(frameSeconds);
         renderCreature(g_Creatures.walker, frameSeconds, kScript[g_Creatures.step].loop);
         updateCreatureEffects(g_Creatures.walker);
+        // The advance has posed the bones the effects hang on.
+        for (const auto& effect : g_Creatures.boneEffects) {
+            effect->Update(g_pD3DDevice, 0);
+        }
     }
     if (g_Creatures.stander.model != nullptr) {
         placeStander();
@@ -434,6 +452,7 @@ void recreateShowcaseCreatureBuffers() {
 }
 
 void deleteShowcaseCreatures() {
+    g_Creatures.boneEffects.clear();
     if (g_Creatures.walker.model != nullptr) {
         g_Creatures.walker.model->DetachFromWeaponBoneI();
     }

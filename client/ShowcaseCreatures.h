@@ -2,6 +2,7 @@
 // The showcase's creatures, drawn by the creature passes until the player logic draws its own: the
 // first race walks a circle around the camera's subject with a sword in its hand, through idle, walk,
 // run, attack and death with 0.3 s blends, its footsteps, swing and cry played through a sound owner;
+// the walker carries copies of its project's bone effects (a flame on its head, a trail behind its sword);
 // the second race stands beside the subject, blinking white and fading in and out. Both cast their
 // shadows. Each has its compound effects from the list of its mesh in "cfx.dat": the walker rises a
 // level as it comes to rest, the stander drinks as the walker attacks. Loaded on their first frame from

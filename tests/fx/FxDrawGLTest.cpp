@@ -6,6 +6,7 @@
 #include "fx/FxManager.h"
 #include "fx/FxParticle.h"
 #include "tests/fx/FxFakeViews.h"
+#include "tests/fx/FxGLScene.h"
 #include "tests/fx/FxTestSupport.h"
 #include "tests/fx/FxTypeScenes.h"
 #include "tests/platform/d3d8gl/D3D8GLTestDevice.h"
@@ -17,43 +18,8 @@
 
 namespace {
 
-constexpr UINT kSize = 64;
-
-class FxDrawGLTest : public ::testing::Test {
+class FxDrawGLTest : public FxGLScene {
 protected:
-    void SetUp() override {
-        ASSERT_NE(glTestWindow(), nullptr) << SDL_GetError();
-        useGLBackend();
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(d3d, nullptr);
-        D3DPRESENT_PARAMETERS pp = glTestPresentParameters(kSize, kSize, D3DFMT_A8R8G8B8);
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, glTestHandle(), D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                    &pp, &device),
-                  D3D_OK);
-        ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &white), D3D_OK);
-        D3DLOCKED_RECT locked{};
-        ASSERT_EQ(white->LockRect(0, &locked, nullptr, 0), D3D_OK);
-        *static_cast<DWORD*>(locked.pBits) = 0xFFFFFFFF;
-        white->UnlockRect(0);
-
-        // 90 degrees of view from 10 in front of the origin: 3.2 pixels a unit at the origin's depth.
-        D3DXMATRIX projection;
-        D3DXMatrixPerspectiveFovLH(&projection, std::numbers::pi_v<float> / 2.0f, 1.0f, 1.0f, 100.0f);
-        device->SetTransform(D3DTS_PROJECTION, &projection);
-        D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
-        D3DXMatrixLookAtLH(&view, &eye, &lookAt, &up);
-        manager = std::make_unique<FxManager>();
-        manager->SetResourcePaths(&device, &view, nullptr, &eye, &lookAt);
-    }
-
-    void TearDown() override {
-        manager.reset();
-        if (white) {
-            white->Release();
-        }
-        releaseGLTestDevice(d3d, device);
-    }
-
     // A started emitter of the tests' type with one particle at the place, drawn white texture times
     // its colour.
     FxTestEmitter* emitterAt(const D3DXVECTOR3& at, D3DCOLOR colour) {
@@ -68,25 +34,6 @@ protected:
         return emitter;
     }
 
-    std::vector<D3DCOLOR> frame() {
-        EXPECT_EQ(device->BeginScene(), D3D_OK);
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-        manager->Render();
-        device->EndScene();
-        std::vector<D3DCOLOR> pixels(kSize * kSize);
-        IDirect3DSurface8* back = nullptr;
-        EXPECT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-        D3DLOCKED_RECT locked{};
-        EXPECT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        for (UINT y = 0; y < kSize; ++y) {
-            std::memcpy(pixels.data() + y * kSize, static_cast<BYTE*>(locked.pBits) + y * locked.Pitch,
-                        kSize * 4);
-        }
-        back->UnlockRect();
-        back->Release();
-        return pixels;
-    }
-
     // The emitters' textures are the test's own: they go back to the test, not the texture manager.
     void forgetTextures() {
         for (FxList<FxEmitter>* list : {&manager->m_ActiveEmitters, &manager->m_InactiveEmitters}) {
@@ -95,14 +42,6 @@ protected:
             }
         }
     }
-
-    IDirect3D8* d3d = nullptr;
-    IDirect3DDevice8* device = nullptr;
-    IDirect3DTexture8* white = nullptr;
-    D3DXVECTOR3 eye{0.0f, 0.0f, -10.0f};
-    D3DXVECTOR3 lookAt{0.0f, 0.0f, 0.0f};
-    D3DXMATRIX view;
-    std::unique_ptr<FxManager> manager;
 };
 
 DWORD red(D3DCOLOR c) {

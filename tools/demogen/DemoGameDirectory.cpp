@@ -4,6 +4,7 @@
 #include "engine/GameDirectory.h"
 #include "engine/JpegImage.h"
 #include "sound/SoundSettings.h"
+#include "tools/demogen/DemoBoneEffects.h"
 #include "tools/demogen/DemoCompoundEffects.h"
 #include "tools/demogen/DemoEffects.h"
 #include "tools/demogen/DemoImages.h"
@@ -138,8 +139,8 @@ bool DemoGameDirectory::write() {
 }
 
 // The log-in background, the selection marker, the circle shadow, the stand-in icon, the generated models
-// with their textures, the effects' files, the menu file of the computer screen's tree, the statistics
-// descriptions, and the interface pictures and layouts of data/ui.
+// with their textures, the effects' files, the bone effects' arm and files, the menu file of the computer
+// screen's tree, the statistics descriptions, and the interface pictures and layouts of data/ui.
 bool DemoGameDirectory::writeGameArchive() {
     std::vector<DemoEntry> entries = {{"util_textures\\login_back", encodeTga(loginBackPicture())},
                                       {"util_textures\\selection", encodeTga(selectionPicture())},
@@ -154,8 +155,10 @@ bool DemoGameDirectory::writeGameArchive() {
             }
         }
     }
-    for (DemoEntry& entry : demoEffectEntries()) {
-        entries.push_back(std::move(entry));
+    for (std::vector<DemoEntry> set : {demoEffectEntries(), demoBoneEffectEntries()}) {
+        for (DemoEntry& entry : set) {
+            entries.push_back(std::move(entry));
+        }
     }
     entries.push_back({"ui\\medic.uim", uilayout::demoMenuFile()});
     std::vector<std::pair<std::string, std::vector<uint8_t>>> layouts;

@@ -28,6 +28,16 @@ constexpr int32_t kCfxShowcaseOrder[] = {kCfxLevelUp,   kCfxConsumable, kCfxSwor
                                          kCfxLightning, kCfxRainCloud,  kCfxSnowFlurry, kCfxSwarm};
 constexpr const char* kCfxShowcaseList = "showcase.bfx";
 
+// The showcase's arm: a skeleton of three bones one after the other along x (shoulder, elbow, hand) in
+// the game archive, swinging once a second (one frame a millisecond), whose hand carries a fire and whose
+// blade, a segment in the hand's space, leaves a trail; their settings are FX files under "FXPresets\".
+constexpr const char* kArmSkeleton = "showcase\\arm.bns";
+constexpr const char* kArmHandBone = "hand";
+constexpr int32_t kArmSwingFrames = 1001;
+constexpr float kArmBlade[2][3] = {{0.1f, 0.0f, 0.0f}, {1.3f, 0.0f, 0.0f}};
+constexpr const char* kArmFire = "FXPresets\\arm_fire.pep";
+constexpr const char* kArmTrail = "FXPresets\\arm_trail.pep";
+
 // Creature types: 0 to 15 are player races, 16 and above creature types.
 constexpr int32_t kRaceHirudon = 0;
 constexpr int32_t kRaceHumanM = 1;

@@ -288,3 +288,19 @@ std::vector<ProjectSound> projectSounds() {
     }
     return sounds;
 }
+
+std::vector<ProjectEffect> projectEffects() {
+    std::vector<ProjectEffect> entries;
+    const auto add = [&entries](const std::string& name, const PrjFile& project) {
+        for (const PrjEffect& e : project.effects) {
+            entries.push_back({"FXPresets\\" + name + "\\" + e.file, e.kind});
+        }
+    };
+    for (int32_t race = 0; race < demo::kPlayerRaceCount; ++race) {
+        add(raceParams(race).name, humanoidProject(raceParams(race)));
+    }
+    for (int32_t type : {demo::kCreatureWolf, demo::kCreatureGreyWolf, demo::kCreatureBlackWolf}) {
+        add(wolfVariantParams(type).name, wolfProject(wolfVariantParams(type)));
+    }
+    return entries;
+}

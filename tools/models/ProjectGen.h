@@ -65,3 +65,10 @@ struct ProjectSound {
     std::string file;
 };
 std::vector<ProjectSound> projectSounds();
+// Every effect settings entry the projects' effect records name: "FXPresets\<creature directory><file>",
+// with the record's kind (its emitter type or 2, the trail).
+struct ProjectEffect {
+    std::string entry;
+    int32_t kind;
+};
+std::vector<ProjectEffect> projectEffects();

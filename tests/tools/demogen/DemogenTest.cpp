@@ -110,7 +110,8 @@ TEST_F(Demogen, GameArchiveHoldsTexturesThatDecode) {
     ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
     // The four pictures, the model set with the creature projects (shared textures once) and the effects:
     // 15 particle textures, the rain, the 18 showcase FX files, the fire's sound companion and 4 effect
-    // meshes; the menu file, the statistics descriptions, and the interface pictures and layouts of data/ui.
+    // meshes; the bone effects' arm skeleton, its two FX files and one FX file per effect of the creature
+    // projects; the menu file, the statistics descriptions, and the interface pictures and layouts of data/ui.
     std::set<std::string> models;
     for (const std::vector<GeneratedFile>& set : {makeModelSet(), makeProjectSet()}) {
         for (const GeneratedFile& file : set) {
@@ -120,7 +121,8 @@ TEST_F(Demogen, GameArchiveHoldsTexturesThatDecode) {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> pictures;
     std::string error;
     ASSERT_TRUE(uiPictureEntries(&pictures, &error)) << error;
-    EXPECT_EQ(archive.GetCount(), 4 + static_cast<int>(models.size()) + 39 + 2 +
+    const int boneEffects = 3 + static_cast<int>(projectEffects().size());
+    EXPECT_EQ(archive.GetCount(), 4 + static_cast<int>(models.size()) + 39 + boneEffects + 2 +
                                       static_cast<int>(pictures.size()) +
                                       static_cast<int>(uilayout::demoLayoutSources().size()));
     for (const char* project : {"hirudon.prj", "humanm.prj", "wolf.prj", "wolfgrey.prj", "wolfblack.prj"}) {
@@ -222,6 +224,45 @@ TEST_F(Demogen, GameArchiveHoldsTheGeneratedModels) {
     Skeleton skeleton;
     ASSERT_TRUE(skeleton.LoadFromMemFile(walk, "walk"));
     EXPECT_EQ(skeleton.GetFrameCount(), 1001);
+}
+
+TEST_F(Demogen, GameArchiveHoldsTheBoneEffectsArmAndTheProjectsEffectFiles) {
+    ASSERT_EQ(s_Status, 0);
+    CArchiveFile archive;
+    ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
+    CMemFile bones;
+    ASSERT_TRUE(archive.LoadMemFile(bones, demo::kArmSkeleton));
+    Skeleton arm;
+    ASSERT_TRUE(arm.LoadFromMemFile(bones, "arm"));
+    EXPECT_EQ(arm.GetFrameCount(), demo::kArmSwingFrames);
+    const int hand = arm.FindBone(demo::kArmHandBone);
+    ASSERT_GE(hand, 0);
+    // The hand swings: up at mid-swing, down at the start.
+    arm.Pose(0);
+    const float low = arm.getBone(hand)->getWorldPosition().y;
+    arm.Pose(500);
+    EXPECT_GT(arm.getBone(hand)->getWorldPosition().y, low + 1.0f);
+    // Each effect file has the emitter type of its effect: a trail, a fire, a spurt.
+    struct Effect {
+        std::string entry;
+        int32_t typeId;
+    };
+    std::vector<Effect> effects = {{demo::kArmFire, 1}, {demo::kArmTrail, 21}};
+    for (const ProjectEffect& e : projectEffects()) {
+        effects.push_back({e.entry, e.kind == 2 ? 21 : e.kind == 4 ? 1 : 16});
+    }
+    EXPECT_GE(effects.size(), 9u);
+    FxManager manager;
+    manager.m_bDefaultTextures = 0;
+    g_pGameArchive = &archive;
+    for (const Effect& e : effects) {
+        SCOPED_TRACE(e.entry);
+        FxEmitter* emitter = manager.LoadEmitterFromArchive(e.entry.c_str(), nullptr);
+        ASSERT_NE(emitter, nullptr);
+        EXPECT_EQ(emitter->m_iTypeId, e.typeId);
+        manager.DiscardEmitter(emitter);
+    }
+    g_pGameArchive = nullptr;
 }
 
 TEST_F(Demogen, GameArchiveHoldsTheComputerScreensMenuFile) {
