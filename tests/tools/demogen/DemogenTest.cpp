@@ -111,7 +111,8 @@ TEST_F(Demogen, GameArchiveHoldsTexturesThatDecode) {
     // The four pictures, the model set with the creature projects (shared textures once) and the effects:
     // 15 particle textures, the rain, the 18 showcase FX files, the fire's sound companion and 4 effect
     // meshes; the bone effects' arm skeleton, its two FX files and one FX file per effect of the creature
-    // projects; the menu file, the statistics descriptions, and the interface pictures and layouts of data/ui.
+    // projects; the menu file, the statistics descriptions, and the interface pictures and layouts of
+    // data/ui.
     std::set<std::string> models;
     for (const std::vector<GeneratedFile>& set : {makeModelSet(), makeProjectSet()}) {
         for (const GeneratedFile& file : set) {
