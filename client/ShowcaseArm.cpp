@@ -36,7 +36,7 @@ D3DXVECTOR3 blade(int end) {
     return D3DXVECTOR3(demo::kArmBlade[end][0], demo::kArmBlade[end][1], demo::kArmBlade[end][2]);
 }
 
-void load() {
+void loadArm() {
     g_Arm.tried = true;
     auto skeleton = std::make_unique<Skeleton>();
     if (!skeleton->LoadFromArchive(demo::kArmSkeleton, -1)) {
@@ -78,7 +78,7 @@ void placeArm() {
 
 void stepShowcaseArm() {
     if (!g_Arm.tried) {
-        load();
+        loadArm();
         if (g_Arm.skeleton != nullptr) {
             placeArm();
             g_Arm.fire->Start(kFxUnlimitedLifetime, 1, nullptr, 0.0f);

@@ -18,7 +18,7 @@ constexpr float kDegrees = 0.017453293f;
 
 std::string g_EffectSourceDirectory;
 
-void copyName(char (&target)[CCreatureEffect::kNameSize], const char* source) {
+void copyEffectName(char (&target)[CCreatureEffect::kNameSize], const char* source) {
     std::snprintf(target, sizeof(target), "%s", source != nullptr ? source : "");
 }
 
@@ -50,11 +50,11 @@ CCreatureEffect::~CCreatureEffect() {
 }
 
 void CCreatureEffect::SetName(const char* name) {
-    copyName(m_szName, name);
+    copyEffectName(m_szName, name);
 }
 
 void CCreatureEffect::SetEffectFile(const char* file) {
-    copyName(m_szEffectFile, file);
+    copyEffectName(m_szEffectFile, file);
 }
 
 void CCreatureEffect::SetPlacement(const D3DXVECTOR3& position, const D3DXVECTOR3& rotation) {

@@ -61,7 +61,7 @@ FxFileDesc flameFile(const char* name, float size) {
     return file;
 }
 
-FxFileDesc trailFile(const char* name, uint32_t colour) {
+FxFileDesc boneTrailFile(const char* name, uint32_t colour) {
     FxFileDesc file = fxTrailFile();
     file.base.name = name;
     file.base.colour = colour;
@@ -89,12 +89,12 @@ std::vector<DemoEntry> demoBoneEffectEntries() {
     std::vector<DemoEntry> entries = {
         {demo::kArmSkeleton, encodeBnsFile(armSkeleton())},
         {demo::kArmFire, encodeFxFile(flameFile("arm fire", 4.0f))},
-        {demo::kArmTrail, encodeFxFile(trailFile("arm trail", 0xFF60C0FF))},
+        {demo::kArmTrail, encodeFxFile(boneTrailFile("arm trail", 0xFF60C0FF))},
     };
     for (const ProjectEffect& effect : projectEffects()) {
         switch (effect.kind) {
         case 2:
-            entries.push_back({effect.entry, encodeFxFile(trailFile("weapon trail", 0xFFFFA040))});
+            entries.push_back({effect.entry, encodeFxFile(boneTrailFile("weapon trail", 0xFFFFA040))});
             break;
         case 4:
             entries.push_back({effect.entry, encodeFxFile(flameFile("head fire", 2.5f))});
