@@ -95,6 +95,10 @@ void BoneNode::blendRotationKey(int g) {
     }
     D3DXQUATERNION target;
     sampleRotationTrack(m_pBlendTracks, g, &target);
+    if (useFastMath()) {
+        QuatSlerpShorter3DNow(&m_qRotation, &m_qRotation, &target, m_fRotationBlendWeight);
+        return;
+    }
     D3DXQuaternionSlerp(&m_qRotation, &m_qRotation, &target, m_fRotationBlendWeight);
 }
 
@@ -116,10 +120,11 @@ void BoneNode::poseRecursive(const D3DXMATRIX* parentWorld, int f, int g) {
     blendRotationKey(g);
 
     D3DXMATRIX local;
-    D3DXMatrixAffineTransformation(&local, 1.0f, nullptr, &m_qRotation, &m_vPosition);
     if (useFastMath()) {
+        Mat4RotationTranslation3DNow(&local, &m_qRotation, &m_vPosition);
         Mat4Multiply3DNow(&m_mWorld, &m_mSavedParent, &local);
     } else {
+        D3DXMatrixAffineTransformation(&local, 1.0f, nullptr, &m_qRotation, &m_vPosition);
         D3DXMatrixMultiply(&m_mWorld, &local, &m_mSavedParent);
     }
     for (BoneNode* child : m_Children) {

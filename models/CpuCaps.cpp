@@ -7,6 +7,7 @@
 
 bool g_bUse3DNow = false;
 bool g_bUseSSE = false;
+bool g_bUseAVX = false;
 
 namespace {
 
@@ -254,7 +255,16 @@ bool HasCpuSSE() {
     return GetCpuCaps(28) != 0;
 }
 
+bool HasCpuAVX() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("avx");
+#else
+    return false;
+#endif
+}
+
 void detectProcessorFeatures() {
     g_bUse3DNow = HasCpu3DNow();
     g_bUseSSE = HasCpuSSE();
+    g_bUseAVX = HasCpuAVX();
 }

@@ -32,10 +32,15 @@ bool HasCpu3DNow();
 // Capability 28: the SSE instructions that our versions of the 3DNow! routines run on.
 bool HasCpuSSE();
 
+// AVX, with the system saving its registers: the fast skinning path then takes two influences at a
+// time.
+bool HasCpuAVX();
+
 extern bool g_bUse3DNow;
 extern bool g_bUseSSE;
+extern bool g_bUseAVX;
 
-// Start-up: sets g_bUse3DNow and g_bUseSSE from the processor.
+// Start-up: sets g_bUse3DNow, g_bUseSSE and g_bUseAVX from the processor.
 void detectProcessorFeatures();
 // Posing, skinning and the normals take the routines of Math3DNow.h when this is true.
 inline bool useFastMath() {

@@ -162,5 +162,10 @@ void sampleRotationTrack(KeyTrackSet* tracks, int f, D3DXQUATERNION* out) {
     }
     const D3DXQUATERNION a = decodeRotationKey(keys[i]);
     const D3DXQUATERNION b = decodeRotationKey(keys[i + 1]);
-    D3DXQuaternionSlerp(out, &a, &b, interpolationFactor(f, keys[i].nFrame, keys[i + 1].nFrame));
+    const float t = interpolationFactor(f, keys[i].nFrame, keys[i + 1].nFrame);
+    if (useFastMath()) {
+        QuatSlerpShorter3DNow(out, &a, &b, t);
+        return;
+    }
+    D3DXQuaternionSlerp(out, &a, &b, t);
 }

@@ -111,3 +111,31 @@ void QuatSlerp3DNow(D3DXQUATERNION* out, const D3DXQUATERNION* q1, const D3DXQUA
     }
     _mm_storeu_ps(&out->x, _mm_add_ps(_mm_mul_ps(a, _mm_set1_ps(k1)), _mm_mul_ps(b, _mm_set1_ps(k2))));
 }
+
+void QuatSlerpShorter3DNow(D3DXQUATERNION* out, const D3DXQUATERNION* q1, const D3DXQUATERNION* q2, float t) {
+    const __m128 a = load4(&q1->x);
+    __m128 b = load4(&q2->x);
+    float c = q1->x * q2->x + q1->y * q2->y + q1->z * q2->z + q1->w * q2->w;
+    if (c < 0.0f) {
+        c = -c;
+        b = _mm_sub_ps(_mm_setzero_ps(), b);
+    }
+    float k1 = 1.0f - t;
+    float k2 = t;
+    if (1.0f - c > 0.001f) {
+        const float angle = std::acos(c);
+        // sin(acos c) = sqrt(1 - c^2), with 1 - c^2 as (1 - c)(1 + c) to keep its digits near c = 1.
+        const float inverseSine = 1.0f / std::sqrt((1.0f - c) * (1.0f + c));
+        k1 = std::sin((1.0f - t) * angle) * inverseSine;
+        k2 = std::sin(t * angle) * inverseSine;
+    }
+    _mm_storeu_ps(&out->x, _mm_add_ps(_mm_mul_ps(a, _mm_set1_ps(k1)), _mm_mul_ps(b, _mm_set1_ps(k2))));
+}
+
+void Mat4RotationTranslation3DNow(D3DXMATRIX* out, const D3DXQUATERNION* rotation,
+                                  const D3DXVECTOR3* translation) {
+    D3DXMatrixRotationQuaternion(out, rotation);
+    out->_41 += translation->x;
+    out->_42 += translation->y;
+    out->_43 += translation->z;
+}

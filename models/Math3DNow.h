@@ -19,3 +19,10 @@ void Vec3Cross3DNow(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b
 // Without the sign flip of D3DXQuaternionSlerp: a negative dot product takes the longer arc. Above a
 // dot product of 0.999, and below -0.999, the result is the plain linear blend.
 void QuatSlerp3DNow(D3DXQUATERNION* out, const D3DXQUATERNION* q1, const D3DXQUATERNION* q2, float t);
+// D3DXQuaternionSlerp's result (the shorter arc, the linear blend within 0.001 of parallel), with the
+// sine of the angle taken from its cosine instead of a third sine; within 1e-6 of D3DX's.
+void QuatSlerpShorter3DNow(D3DXQUATERNION* out, const D3DXQUATERNION* q1, const D3DXQUATERNION* q2, float t);
+// D3DXMatrixAffineTransformation(out, 1, nullptr, rotation, translation), built straight from the
+// quaternion's rotation matrix: the same values without the product with the unit scaling.
+void Mat4RotationTranslation3DNow(D3DXMATRIX* out, const D3DXQUATERNION* rotation,
+                                  const D3DXVECTOR3* translation);

@@ -1,5 +1,6 @@
 // Posing and skinning 100 creatures of 40 bones and 2,000 vertices each, on the plain path (D3DX
-// transforms) and on the fast path (our SSE versions of the 3DNow! routines), in the same run. Every
+// transforms) and on the fast path (our SSE versions of the 3DNow! routines, the skinning loop on AVX
+// where the processor has it), in the same run. Every
 // creature plays a 60-frame animation with keys every 4 frames while blending into a second one, and
 // every vertex hangs on two bones. The results of both paths are compared before timing. The ratio is
 // the plain path's time divided by the fast path's: the fast path's speed-up.
@@ -174,6 +175,6 @@ int main() {
     const double perFrame = 1000.0 / kFramesPerRound;
     std::printf("pose and skin %d creatures (%d bones, %d vertices): plain %.3f ms, fast %.3f ms a frame\n",
                 kCreatures, kBones, kVertices, plain * perFrame, fast * perFrame);
-    std::printf("RATIO skinning_fast_vs_plain %.2f target >= 2.0\n", equal ? plain / fast : 0.0);
+    std::printf("RATIO skinning_fast_vs_plain %.2f target >= 3.0\n", equal ? plain / fast : 0.0);
     return equal ? 0 : 1;
 }

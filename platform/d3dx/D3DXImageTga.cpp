@@ -79,17 +79,11 @@ D3DFORMAT tgaOutputFormat(const TgaHeader& h) {
     }
 }
 
-// Reads width x height stored pixels, in file order, into pixels (bytes per pixel each).
-bool readPixels(D3DXByteReader& in, const TgaHeader& h, UINT bytesPerPixel, std::vector<uint8_t>& pixels) {
+// Unpacks the run-length encoded width x height pixels, in file order, into pixels (bytes per pixel
+// each).
+bool readRunLengthPixels(D3DXByteReader& in, const TgaHeader& h, UINT bytesPerPixel,
+                         std::vector<uint8_t>& pixels) {
     const size_t count = static_cast<size_t>(h.width) * h.height;
-    if (h.imageType == kTrueColour || h.imageType == kGrey) {
-        const uint8_t* src = in.bytes(count * bytesPerPixel);
-        if (!src) {
-            return false;
-        }
-        pixels.assign(src, src + count * bytesPerPixel);
-        return true;
-    }
     // Every packet covers at most 128 pixels with at least 1 + bytesPerPixel bytes: refuse a claim
     // that the remaining bytes cannot hold before allocating for it.
     if (in.remaining() < (count + 127) / 128 * (1 + bytesPerPixel)) {
@@ -120,6 +114,37 @@ bool readPixels(D3DXByteReader& in, const TgaHeader& h, UINT bytesPerPixel, std:
     return !in.failed();
 }
 
+// The stored pixels in file order: a view of the file for uncompressed pictures, else unpacked
+// into storage. Null when the file is short.
+const uint8_t* storedPixels(D3DXByteReader& in, const TgaHeader& h, UINT bytesPerPixel,
+                            std::vector<uint8_t>& storage) {
+    if (h.imageType == kTrueColour || h.imageType == kGrey) {
+        return in.bytes(static_cast<size_t>(h.width) * h.height * bytesPerPixel);
+    }
+    return readRunLengthPixels(in, h, bytesPerPixel, storage) ? storage.data() : nullptr;
+}
+
+// Appends one picture row to out: copied whole when it runs left to right in the output's pixel
+// size, else pixel by pixel (mirrored, or 24-bit pixels gaining an opaque fourth byte).
+void appendRow(const uint8_t* src, UINT width, UINT bytesPerPixel, bool rightToLeft, std::vector<BYTE>& out) {
+    if (!rightToLeft && bytesPerPixel != 3) {
+        out.insert(out.end(), src, src + static_cast<size_t>(width) * bytesPerPixel);
+        return;
+    }
+    const UINT outBytes = bytesPerPixel == 3 ? 4 : bytesPerPixel;
+    const size_t start = out.size();
+    out.resize(start + static_cast<size_t>(width) * outBytes);
+    uint8_t* row = out.data() + start;
+    for (UINT x = 0; x < width; ++x) {
+        const UINT srcX = rightToLeft ? width - 1 - x : x;
+        uint8_t* dst = row + static_cast<size_t>(x) * outBytes;
+        std::memcpy(dst, src + static_cast<size_t>(srcX) * bytesPerPixel, bytesPerPixel);
+        if (bytesPerPixel == 3) {
+            dst[3] = 0xFF;
+        }
+    }
+}
+
 } // namespace
 
 bool d3dxDecodeTga(const uint8_t* data, size_t size, D3DXDecodedImage& out) {
@@ -138,8 +163,9 @@ bool d3dxDecodeTga(const uint8_t* data, size_t size, D3DXDecodedImage& out) {
     in.skip(h.idLength);
     in.skip(colorMapBytes);
     const UINT bytesPerPixel = h.bitsPerPixel / 8;
-    std::vector<uint8_t> pixels;
-    if (in.failed() || !readPixels(in, h, bytesPerPixel, pixels)) {
+    std::vector<uint8_t> storage;
+    const uint8_t* pixels = in.failed() ? nullptr : storedPixels(in, h, bytesPerPixel, storage);
+    if (!pixels) {
         d3dxLog("D3DX: TGA truncated (%u x %u, %u bits, type %u, %zu bytes)\n", h.width, h.height,
                 h.bitsPerPixel, h.imageType, size);
         return false;
@@ -151,21 +177,13 @@ bool d3dxDecodeTga(const uint8_t* data, size_t size, D3DXDecodedImage& out) {
     level.width = h.width;
     level.height = h.height;
     level.pitch = h.width * outBytes;
-    level.bits.resize(static_cast<size_t>(level.pitch) * h.height);
+    level.bits.reserve(static_cast<size_t>(level.pitch) * h.height);
     const bool topDown = h.descriptor & kTopOrigin;
     const bool rightToLeft = h.descriptor & kRightOrigin;
+    const size_t srcPitch = static_cast<size_t>(h.width) * bytesPerPixel;
     for (UINT y = 0; y < h.height; ++y) {
         const UINT srcRow = topDown ? y : h.height - 1 - y;
-        for (UINT x = 0; x < h.width; ++x) {
-            const UINT srcX = rightToLeft ? h.width - 1 - x : x;
-            const uint8_t* src = &pixels[(static_cast<size_t>(srcRow) * h.width + srcX) * bytesPerPixel];
-            uint8_t* dst =
-                &level.bits[static_cast<size_t>(y) * level.pitch + static_cast<size_t>(x) * outBytes];
-            std::memcpy(dst, src, bytesPerPixel);
-            if (bytesPerPixel == 3) {
-                dst[3] = 0xFF;
-            }
-        }
+        appendRow(pixels + srcRow * srcPitch, h.width, bytesPerPixel, rightToLeft, level.bits);
     }
     out.fileFormat = D3DXIFF_TGA;
     out.format = format;

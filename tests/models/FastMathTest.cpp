@@ -202,6 +202,45 @@ TEST(FastMath, QuaternionSlerpEdgesAndMiddleRange) {
     }
 }
 
+// The shorter-arc slerp of the pose against D3DX's over pairs at every kind of angle: parallel,
+// within the linear band, small, large, past a half turn (the sign flip) and opposite.
+TEST(FastMath, ShorterArcSlerpMatchesD3DXOverATable) {
+    const D3DXQUATERNION base(0.0f, std::sin(0.3f), 0.0f, std::cos(0.3f));
+    std::vector<D3DXQUATERNION> others;
+    for (float half : {0.0f, 0.01f, 0.03f, 0.2f, 0.9f, 1.5f, 2.0f, 3.0f, 3.14159f}) {
+        others.emplace_back(std::sin(half) * 0.6f, std::sin(half) * 0.0f, std::sin(half) * 0.8f,
+                            std::cos(half));
+    }
+    others.push_back(-base);
+    others.emplace_back(0.5f, 0.5f, -0.5f, -0.5f);
+    for (const D3DXQUATERNION& other : others) {
+        for (float t : {0.0f, 0.1f, 0.3f, 0.5f, 0.77f, 1.0f}) {
+            D3DXQUATERNION fast;
+            D3DXQUATERNION plain;
+            QuatSlerpShorter3DNow(&fast, &base, &other, t);
+            D3DXQuaternionSlerp(&plain, &base, &other, t);
+            for (int c = 0; c < 4; ++c) {
+                EXPECT_NEAR(fast[c], plain[c], 1e-6f) << other.x << " " << other.w << " t " << t;
+            }
+        }
+    }
+}
+
+TEST(FastMath, RotationTranslationEqualsTheAffineTransformation) {
+    for (const D3DXQUATERNION& q : {D3DXQUATERNION(0, 0, 0, 1), D3DXQUATERNION(0.5f, -0.5f, 0.5f, 0.5f),
+                                    D3DXQUATERNION(0.1f, 0.7f, -0.2f, 0.68f), D3DXQUATERNION(0, 0, 1, 0)}) {
+        for (const D3DXVECTOR3& p : {D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(1.5f, -2.25f, 1e-3f)}) {
+            D3DXMATRIX fast;
+            D3DXMATRIX plain;
+            Mat4RotationTranslation3DNow(&fast, &q, &p);
+            D3DXMatrixAffineTransformation(&plain, 1.0f, nullptr, &q, &p);
+            for (int i = 0; i < 16; ++i) {
+                EXPECT_EQ(fast[i], plain[i]) << i;
+            }
+        }
+    }
+}
+
 TEST(TransformMath, PointTransformBitIndexAndHelpers) {
     D3DXMATRIX m;
     D3DXMatrixRotationZ(&m, 3.14159265f / 2);

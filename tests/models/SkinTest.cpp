@@ -1,6 +1,7 @@
 #include "ModelFixtures.h"
 #include "models/CpuCaps.h"
 #include "models/MeshSkin.h"
+#include "models/SkinKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -97,21 +98,66 @@ TEST(Skinning, FastPathMatchesPlainOverAnAnimatedChain) {
         skin.InfluenceLists[static_cast<size_t>(v % 8)].Entries.push_back({3 * v, 0.75f});
         skin.InfluenceLists[static_cast<size_t>((v + 3) % 8)].Entries.push_back({3 * v, 0.25f});
     }
-    for (int frame : {0, 7, 20, 39}) {
-        g_bUseSSE = false;
-        skeleton.Pose(frame);
-        skin.Skin(&skeleton);
-        const std::vector<D3DXVECTOR3> plain = skin.SkinnedPositions;
-        g_bUseSSE = true;
-        skeleton.Pose(frame);
-        skin.Skin3DNow(&skeleton);
-        for (size_t v = 0; v < plain.size(); ++v) {
-            for (int c = 0; c < 3; ++c) {
-                EXPECT_NEAR(skin.SkinnedPositions[v][c], plain[v][c], 1e-4f) << frame << " " << v;
+    for (bool avx : {false, true}) {
+        if (avx && !HasCpuAVX()) {
+            continue;
+        }
+        g_bUseAVX = avx;
+        for (int frame : {0, 7, 20, 39}) {
+            g_bUseSSE = false;
+            skeleton.Pose(frame);
+            skin.Skin(&skeleton);
+            const std::vector<D3DXVECTOR3> plain = skin.SkinnedPositions;
+            g_bUseSSE = true;
+            skeleton.Pose(frame);
+            skin.Skin3DNow(&skeleton);
+            for (size_t v = 0; v < plain.size(); ++v) {
+                for (int c = 0; c < 3; ++c) {
+                    EXPECT_NEAR(skin.SkinnedPositions[v][c], plain[v][c], 1e-4f)
+                        << avx << " " << frame << " " << v;
+                }
             }
         }
     }
     g_bUseSSE = false;
+    g_bUseAVX = false;
+}
+
+// The AVX loop against the SSE one, bit for bit: odd and even counts, skipped influences between
+// pairs, and pairs that name one vertex twice.
+TEST(Skinning, AvxLoopGivesTheSseLoopsSumsExactly) {
+    if (!HasCpuAVX()) {
+        GTEST_SKIP() << "no AVX";
+    }
+    D3DXMATRIX m;
+    D3DXMatrixRotationYawPitchRoll(&m, 0.7f, -0.3f, 1.9f);
+    m._41 = 1.5f;
+    m._42 = -2.25f;
+    m._43 = 0.125f;
+    m._11 *= 1.3f;
+    std::vector<D3DXVECTOR3> bind;
+    std::vector<uint8_t> flags;
+    for (int v = 0; v < 9; ++v) {
+        bind.emplace_back(0.37f * static_cast<float>(v) - 1.0f, 1.0f / static_cast<float>(v + 3),
+                          -0.11f * static_cast<float>(v * v));
+        flags.push_back(v == 4 ? 0 : 1);
+    }
+    const std::vector<std::vector<SkinInfluence>> lists = {
+        {},
+        {{0, 0.5f}},
+        {{0, 0.5f}, {3, 0.25f}},
+        {{0, 0.5f}, {3, 0.25f}, {6, 0.125f}},
+        {{6, 0.3f}, {6, 0.7f}, {6, 0.1f}},
+        {{12, 1.0f}, {0, 0.2f}, {-3, 1.0f}, {27, 1.0f}, {3, 0.9f}, {24, 0.6f}, {9, 0.33f}},
+        {{24, 0.5f}, {21, 0.5f}, {18, 0.5f}, {15, 0.5f}, {12, 0.5f}, {9, 0.5f}, {6, 0.5f}, {3, 0.5f}},
+    };
+    for (size_t l = 0; l < lists.size(); ++l) {
+        std::vector<D3DXVECTOR3> sse(bind.size(), D3DXVECTOR3(0.5f, -0.25f, 2.0f));
+        std::vector<D3DXVECTOR3> avx = sse;
+        skinInfluencesSse(m, lists[l].data(), lists[l].size(), {bind.data(), flags.data(), 9, sse.data()});
+        skinInfluencesAvx(m, lists[l].data(), lists[l].size(), {bind.data(), flags.data(), 9, avx.data()});
+        EXPECT_EQ(sse, avx) << "list " << l;
+    }
 }
 
 } // namespace

@@ -92,10 +92,14 @@ TEST(D3DXImage, TgaTrueColourOfEveryKindAndOrigin) {
         {"32 raw top", 32, false, true, false, D3DFMT_A8R8G8B8, [](uint32_t v) { return v; }},
         {"32 rle bottom", 32, true, false, false, D3DFMT_A8R8G8B8, [](uint32_t v) { return v; }},
         {"32 rle top", 32, true, true, false, D3DFMT_A8R8G8B8, [](uint32_t v) { return v; }},
+        {"32 raw top right-to-left", 32, false, true, true, D3DFMT_A8R8G8B8, [](uint32_t v) { return v; }},
+        {"32 rle bottom right-to-left", 32, true, false, true, D3DFMT_A8R8G8B8, [](uint32_t v) { return v; }},
         {"24 raw bottom", 24, false, false, false, D3DFMT_X8R8G8B8, opaque},
         {"24 rle top", 24, true, true, false, D3DFMT_X8R8G8B8, opaque},
         {"24 rle bottom right-to-left", 24, true, false, true, D3DFMT_X8R8G8B8, opaque},
         {"16 raw bottom", 16, false, false, false, D3DFMT_A1R5G5B5, through1555},
+        {"16 raw bottom right-to-left", 16, false, false, true, D3DFMT_A1R5G5B5, through1555},
+        {"24 raw top right-to-left", 24, false, true, true, D3DFMT_X8R8G8B8, opaque},
         {"16 rle top", 16, true, true, false, D3DFMT_A1R5G5B5, through1555},
     };
     for (const TgaCase& c : cases) {
