@@ -21,14 +21,14 @@ __m128 transform(__m128 v, const Rows& m) {
 }
 
 // The three floats of a vector, and 0 (or w) as the fourth.
-__m128 load3(const D3DXVECTOR3& v, __m128 w) {
+__m128 loadXyzW(const D3DXVECTOR3& v, __m128 w) {
     const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&v.x));
     return _mm_movelh_ps(xy, _mm_unpacklo_ps(_mm_load_ss(&v.z), w));
 }
 
 // sum += the first three floats of value.
-void add3(D3DXVECTOR3& sum, __m128 value) {
-    const __m128 total = _mm_add_ps(load3(sum, _mm_setzero_ps()), value);
+void addXyz(D3DXVECTOR3& sum, __m128 value) {
+    const __m128 total = _mm_add_ps(loadXyzW(sum, _mm_setzero_ps()), value);
     _mm_storel_pi(reinterpret_cast<__m64*>(&sum.x), total);
     _mm_store_ss(&sum.z, _mm_movehl_ps(total, total));
 }
@@ -47,16 +47,16 @@ void prefetchVertex(const SkinInfluence& influence, const SkinTarget& t) {
 }
 
 void addInfluence(const Rows& m, const SkinTarget& t, int vertex, float weight) {
-    const __m128 p = transform(load3(t.bindPositions[vertex], _mm_set_ss(1.0f)), m);
-    add3(t.sums[vertex], _mm_mul_ps(p, _mm_set1_ps(weight)));
+    const __m128 p = transform(loadXyzW(t.bindPositions[vertex], _mm_set_ss(1.0f)), m);
+    addXyz(t.sums[vertex], _mm_mul_ps(p, _mm_set1_ps(weight)));
 }
 
 // Two influences at once: vertex a in the low lane, b in the high one, each lane as transform().
 __attribute__((target("avx"))) void addInfluencePair(const __m256 (&rows)[4], const SkinTarget& t, int a,
                                                      float weightA, int b, float weightB) {
     const __m128 one = _mm_set_ss(1.0f);
-    const __m256 v = _mm256_insertf128_ps(_mm256_castps128_ps256(load3(t.bindPositions[a], one)),
-                                          load3(t.bindPositions[b], one), 1);
+    const __m256 v = _mm256_insertf128_ps(_mm256_castps128_ps256(loadXyzW(t.bindPositions[a], one)),
+                                          loadXyzW(t.bindPositions[b], one), 1);
     __m256 p = _mm256_mul_ps(_mm256_permute_ps(v, _MM_SHUFFLE(0, 0, 0, 0)), rows[0]);
     p = _mm256_add_ps(p, _mm256_mul_ps(_mm256_permute_ps(v, _MM_SHUFFLE(1, 1, 1, 1)), rows[1]));
     p = _mm256_add_ps(p, _mm256_mul_ps(_mm256_permute_ps(v, _MM_SHUFFLE(2, 2, 2, 2)), rows[2]));
@@ -64,8 +64,8 @@ __attribute__((target("avx"))) void addInfluencePair(const __m256 (&rows)[4], co
     p = _mm256_mul_ps(p,
                       _mm256_setr_ps(weightA, weightA, weightA, weightA, weightB, weightB, weightB, weightB));
     // The low lane's sum is stored before the high lane's is read: a and b may be one vertex.
-    add3(t.sums[a], _mm256_castps256_ps128(p));
-    add3(t.sums[b], _mm256_extractf128_ps(p, 1));
+    addXyz(t.sums[a], _mm256_castps256_ps128(p));
+    addXyz(t.sums[b], _mm256_extractf128_ps(p, 1));
 }
 
 } // namespace
