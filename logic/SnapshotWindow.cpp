@@ -20,6 +20,11 @@ void SnapshotWindow::Reset() {
     m_iSpare = 0;
 }
 
+void SnapshotWindow::Reset(uint32_t mask) {
+    Reset();
+    m_uMask = mask;
+}
+
 void SnapshotWindow::Acknowledge(int32_t sequence) {
     // The difference wraps like the 32-bit arithmetic it stands for.
     const int32_t d =

@@ -19,6 +19,8 @@ public:
 
     // Every slot free and empty, slot 31 current at position 0, mask 1, sequence number 0.
     void Reset();
+    // The same with the acknowledgement mask given (the log-in starts with every bit set).
+    void Reset(uint32_t mask);
     // Moves the window to sequence number a (or, for an older a, clears that older number's carried
     // positions); shifts are taken modulo 32.
     void Acknowledge(int32_t sequence);

@@ -73,6 +73,9 @@ public:
     const ChatWordDictionary& ExtendedDictionary() const { return m_ExtendedDictionary; }
     const ChatWordDictionary& ExtraDictionary() const { return m_ExtraDictionary; }
     PlayerLogic* Logic() const { return m_pLogic; }
+    // The character a tell or party line goes to (0 for none); sending a line clears it.
+    int32_t TargetId() const { return m_iTargetId; }
+    void SetTargetId(int32_t id) { m_iTargetId = id; }
 
 private:
     void Put(uint8_t code);
@@ -101,4 +104,5 @@ private:
     // space code was written (a dictionary code removes a space code right before it).
     bool m_bLeadingSpace = false;
     int m_iLastSpace = -1;
+    int32_t m_iTargetId = 0;
 };

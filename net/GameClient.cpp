@@ -5,6 +5,7 @@
 #include "net/ServerWarning.h"
 #include "platform/sys/SysClock.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -404,6 +405,11 @@ int GameClient::Receive(const uint8_t** message, uint16_t* length) {
     *message = m_aReceived;
     *length = waiting;
     return 0;
+}
+
+void GameClient::ScrubReceived(int length) {
+    const int count = std::clamp(length + 5, 0, MAX_MESSAGE_SIZE);
+    std::memset(m_aReceived, 0xA5, static_cast<size_t>(count));
 }
 
 int GameClient::Disconnect() {

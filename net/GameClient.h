@@ -39,6 +39,9 @@ public:
     int Send(const uint8_t* payload, int length, uint8_t command);
     // 0 with the oldest waiting message (valid until the next call), 1 when none waits.
     int Receive(const uint8_t** message, uint16_t* length);
+    // Overwrites the message Receive handed out with 0xA5: its length plus five bytes, never past the
+    // end of its buffer.
+    void ScrubReceived(int length);
     int Disconnect();
 
     bool IsConnected() const { return m_bConnected.load() != 0; }

@@ -5,6 +5,7 @@
 #include "net/CombatTexts.h"
 #include "net/Enemies.h"
 #include "net/Introductions.h"
+#include "net/PlayerLogic.h"
 
 namespace {
 
@@ -43,4 +44,5 @@ void addNetLogicServices(LogicServices& services) {
     services.deleteEnemies = deleteEnemies;
     services.getDisplayName = displayName;
     services.showIntroducedYourself = showIntroducedYourself;
+    services.findCreatureById = findPlayerLogicCreature;
 }

@@ -17,6 +17,24 @@ bool isPassingStatus(uint8_t status) {
     return status == 2 || status == 21;
 }
 
+std::string peerKey(const void* from) {
+    sockaddr_in address{};
+    std::memcpy(&address, from, sizeof(address));
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &address.sin_addr, text, sizeof(text));
+    return std::string(text) + ":" + std::to_string(ntohs(address.sin_port));
+}
+
+Bytes positionBody(uint8_t type, float x, float y, float z) {
+    Bytes body = {type};
+    for (float value : {x, y, z}) {
+        uint8_t bytes[4];
+        std::memcpy(bytes, &value, 4);
+        body.insert(body.end(), bytes, bytes + 4);
+    }
+    return serverMessage(body);
+}
+
 } // namespace
 
 TestServer::TestServer(std::string address, uint16_t port) : m_address(std::move(address)), m_port(port) {
@@ -83,6 +101,61 @@ void TestServer::setEcho(bool echo) {
 void TestServer::setFaults(const SendFaults& faults) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_faults = faults;
+}
+
+void TestServer::setReceiveFaults(const ReceiveFaults& faults) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_receiveFaults = faults;
+}
+
+bool TestServer::setScenario(const std::string& name) {
+    if (!name.empty() && name != "basic") {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_scenario = name;
+    return true;
+}
+
+void TestServer::setLog(FILE* stream) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pLog = stream;
+}
+
+std::vector<std::string> TestServer::logLines() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_LogLines;
+}
+
+// Called with the lock held.
+void TestServer::writeLog(const std::string& line) {
+    m_LogLines.push_back(line);
+    if (m_pLog != nullptr) {
+        std::fprintf(m_pLog, "testserver: %s\n", line.c_str());
+        std::fflush(m_pLog);
+    }
+}
+
+bool TestServer::sendOwnPosition(float x, float y, float z) {
+    return sendData(positionBody(111, x, y, z));
+}
+
+bool TestServer::sendOwnDeath(float x, float y, float z) {
+    return sendData(positionBody(15, x, y, z));
+}
+
+std::vector<ClientPacket> TestServer::receivedPackets() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_Packets;
+}
+
+std::set<int32_t> TestServer::chatTokens() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto found = m_Sessions.find(m_lastPeer);
+    if (found == m_Sessions.end() || !found->second.scenario) {
+        return {};
+    }
+    return found->second.scenario->chatTokens();
 }
 
 bool TestServer::loadChatWords(const std::string& directory, std::string& error) {
@@ -195,7 +268,7 @@ void TestServer::handleDatagram(const uint8_t* data, size_t length, const void* 
         handleLogin(data, length);
         return;
     }
-    handleSessionFrames(data, length);
+    handleSessionFrames(data, length, from);
 }
 
 void TestServer::handleLogin(const uint8_t* data, size_t length) {
@@ -207,8 +280,11 @@ void TestServer::handleLogin(const uint8_t* data, size_t length) {
         const Bytes version(kClientVersion, kClientVersion + sizeof(kClientVersion) - 1);
         if (!parseLogin(data, length, request)) {
             reply = LoginReply::withStatus(kStatusBadLogin);
+            writeLog("<- malformed log-in");
         } else {
             m_lastLogin = request;
+            writeLog("<- log-in " + std::string(request.texts[0].begin(), request.texts[0].end()) + " version " +
+                     std::string(request.texts[2].begin(), request.texts[2].end()));
             if (request.texts[2] != version) {
                 reply = LoginReply::withStatus(kStatusBadVersion);
             } else if (!m_loginScript.empty()) {
@@ -218,6 +294,11 @@ void TestServer::handleLogin(const uint8_t* data, size_t length) {
         }
     }
     Bytes datagram = loginReplyDatagram(reply);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        writeLog(reply.kind == LoginReply::Kind::Status ? "-> log-in status " + std::to_string(reply.status)
+                                                        : "-> log-in reply");
+    }
     if (!datagram.empty()) {
         send(datagram);
     }
@@ -241,22 +322,44 @@ Bytes TestServer::loginReplyDatagram(const LoginReply& reply) {
     return {};
 }
 
-void TestServer::handleSessionFrames(const uint8_t* data, size_t length) {
+// Whether the next client datagram of the session is read (the receive faults).
+bool TestServer::takeInbound() {
+    ++m_iReceived;
+    if (m_receiveFaults.dropNext > 0) {
+        --m_receiveFaults.dropNext;
+        return false;
+    }
+    return m_receiveFaults.dropEvery <= 0 || m_iReceived % m_receiveFaults.dropEvery != 0;
+}
+
+void TestServer::handleSessionFrames(const uint8_t* data, size_t length, const void* from) {
     std::vector<ClientFrame> frames;
     bool wellFormed = parseClientDatagram(data, length, frames);
     std::vector<Bytes> echoes;
+    std::vector<Bytes> answers;
+    const std::string peer = peerKey(from);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (!takeInbound()) {
+            return;
+        }
         if (!wellFormed) {
             ++m_badFrames;
         }
+        ClientSession& session = m_Sessions[peer];
+        std::memcpy(session.address, from, sizeof(sockaddr_in));
+        m_lastPeer = peer;
+        const int readings = m_receiveFaults.duplicate ? 2 : 1;
         for (const ClientFrame& frame : frames) {
             if (frame.sessionId != m_session.id || std::memcmp(frame.key, m_session.key, 4) != 0) {
                 ++m_badFrames;
                 continue;
             }
             if (frame.command == kClientData) {
-                m_received.push_back(frame.payload);
+                for (int i = 0; i < readings; ++i) {
+                    m_received.push_back(frame.payload);
+                    handleData(frame.payload, peer, answers);
+                }
                 if (m_echo) {
                     echoes.push_back(frame.payload);
                 }
@@ -265,6 +368,7 @@ void TestServer::handleSessionFrames(const uint8_t* data, size_t length) {
             } else if (frame.command == kClientLogout) {
                 ++m_logouts;
                 m_lastLogout.assign(data, data + length);
+                writeLog("<- log-out");
             } else {
                 ++m_badFrames;
             }
@@ -273,15 +377,52 @@ void TestServer::handleSessionFrames(const uint8_t* data, size_t length) {
     for (const Bytes& payload : echoes) {
         sendData(payload);
     }
+    for (const Bytes& payload : answers) {
+        unsigned char to[16];
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            std::memcpy(to, m_Sessions[peer].address, sizeof(to));
+        }
+        send(serverFrame(session(), kCmdData, payload), to);
+    }
 }
 
-bool TestServer::send(Bytes datagram) {
+// Called with the lock held.
+void TestServer::handleData(const Bytes& payload, const std::string& peer, std::vector<Bytes>& answers) {
+    ClientPacket packet;
+    if (!parseClientPacket(payload, packet)) {
+        writeLog("<- malformed message of " + std::to_string(payload.size()) + " bytes");
+        return;
+    }
+    m_Packets.push_back(packet);
+    writeLog("<- " + describePacket(packet));
+    ClientSession& session = m_Sessions[peer];
+    if (m_scenario.empty()) {
+        return;
+    }
+    if (!session.scenario) {
+        session.scenario = std::make_unique<BasicScenario>();
+    }
+    for (Bytes& answer : session.scenario->answer(packet)) {
+        writeLog("-> message " + std::to_string(answer.size() > 4 ? answer[4] : -1) + ", " +
+                 std::to_string(answer.size()) + " bytes");
+        answers.push_back(std::move(answer));
+    }
+}
+
+bool TestServer::send(Bytes datagram, const void* to) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_hasPeer) {
+    if (!m_hasPeer && to == nullptr) {
         return false;
     }
+    unsigned char address[16];
+    std::memcpy(address, to != nullptr ? to : m_peer, sizeof(address));
+    ++m_iSent;
     if (m_faults.dropNext > 0) {
         --m_faults.dropNext;
+        return true;
+    }
+    if (m_faults.dropEvery > 0 && m_iSent % m_faults.dropEvery == 0) {
         return true;
     }
     if (m_faults.corruptNext > 0 && !datagram.empty()) {
@@ -291,25 +432,27 @@ bool TestServer::send(Bytes datagram) {
     int copies = m_faults.duplicate ? 2 : 1;
     for (int i = 0; i < copies; ++i) {
         if (m_faults.delayMs > 0) {
-            m_delayed.push_back(
-                {std::chrono::steady_clock::now() + std::chrono::milliseconds(m_faults.delayMs), datagram});
+            Delayed delayed{std::chrono::steady_clock::now() + std::chrono::milliseconds(m_faults.delayMs),
+                            datagram,
+                            {}};
+            std::memcpy(delayed.to, address, sizeof(address));
+            m_delayed.push_back(std::move(delayed));
         } else {
-            transmit(datagram);
+            transmit(datagram, address);
         }
     }
     return true;
 }
 
-void TestServer::transmit(const Bytes& datagram) {
-    sendto(m_socket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(m_peer),
-           sizeof(sockaddr_in));
+void TestServer::transmit(const Bytes& datagram, const unsigned char* to) {
+    sendto(m_socket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(to), sizeof(sockaddr_in));
 }
 
 void TestServer::flushDelayed() {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto now = std::chrono::steady_clock::now();
     while (!m_delayed.empty() && m_delayed.front().due <= now) {
-        transmit(m_delayed.front().datagram);
+        transmit(m_delayed.front().datagram, m_delayed.front().to);
         m_delayed.pop_front();
     }
 }

@@ -3,14 +3,20 @@
 // log-ins as scripted, answers and sends pings, sends data, warnings and end-of-session commands, and
 // can drop, duplicate, delay or corrupt the datagrams it sends.
 
+#include "tools/testserver/BasicScenario.h"
 #include "tools/testserver/ChatCodec.h"
+#include "tools/testserver/ClientPackets.h"
 #include "tools/testserver/ServerFraming.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <set>
+#include <cstdio>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <string>
@@ -45,6 +51,15 @@ struct SendFaults {
     bool duplicate = false;
     int delayMs = 0;     // every datagram waits this long
     int corruptNext = 0; // the next n datagrams have their last byte changed
+    int dropEvery = 0;   // every k-th datagram is not sent (0: none)
+};
+
+// Faults applied to the client's datagrams after its log-in: dropped before they are read, or read
+// twice as if the network had duplicated them.
+struct ReceiveFaults {
+    int dropNext = 0;
+    int dropEvery = 0;
+    bool duplicate = false;
 };
 
 class TestServer {
@@ -63,6 +78,14 @@ public:
     void setSession(uint16_t id, const uint8_t key[4]);
     void setEcho(bool echo);
     void setFaults(const SendFaults& faults);
+    void setReceiveFaults(const ReceiveFaults& faults);
+    // The scenario that answers the clients' commands, one session per client address: "basic" (see
+    // BasicScenario.h) or "" (none: the commands are only recorded). False for an unknown name.
+    bool setScenario(const std::string& name);
+    // A line per message each way goes to the stream (null: none) and to logLines(). The password of a
+    // log-in is never written.
+    void setLog(FILE* stream);
+    std::vector<std::string> logLines() const;
     // The chat dictionaries (the three texts chatdict writes) with which the server reads and codes
     // chat lines; loaded before start() and not changed while the server runs.
     bool loadChatWords(const std::string& directory, std::string& error);
@@ -74,10 +97,17 @@ public:
     bool sendWarning(const std::string& text);
     bool endSession(uint8_t command);
     bool sendRaw(const Bytes& datagram);
+    // Messages 111 (the own position) and 15 (the own death at a position) to the last client.
+    bool sendOwnPosition(float x, float y, float z);
+    bool sendOwnDeath(float x, float y, float z);
 
     int loginAttempts() const;
     LoginRequest lastLogin() const;
     std::vector<Bytes> receivedData() const;
+    // The data messages of the clients as the server read them, in order.
+    std::vector<ClientPacket> receivedPackets() const;
+    // The tokens of the tell and party lines that reached the last client's session.
+    std::set<int32_t> chatTokens() const;
     int pingAnswers() const;
     int logouts() const;
     int badFrames() const;
@@ -93,15 +123,20 @@ private:
     struct Delayed {
         std::chrono::steady_clock::time_point due;
         Bytes datagram;
+        unsigned char to[16];
     };
 
     void run();
     void handleDatagram(const uint8_t* data, size_t length, const void* from, unsigned fromLength);
     void handleLogin(const uint8_t* data, size_t length);
-    void handleSessionFrames(const uint8_t* data, size_t length);
-    bool send(Bytes datagram);
+    void handleSessionFrames(const uint8_t* data, size_t length, const void* from);
+    bool takeInbound();
+    // Reads one data message; the scenario's answers are queued for the sender.
+    void handleData(const Bytes& payload, const std::string& peer, std::vector<Bytes>& answers);
+    void writeLog(const std::string& line);
+    bool send(Bytes datagram, const void* to = nullptr);
     Bytes loginReplyDatagram(const LoginReply& reply);
-    void transmit(const Bytes& datagram);
+    void transmit(const Bytes& datagram, const unsigned char* to);
     void flushDelayed();
 
     std::string m_address;
@@ -116,6 +151,19 @@ private:
     std::deque<LoginReply> m_loginScript;
     bool m_echo = false;
     SendFaults m_faults;
+    int m_iSent = 0;
+    ReceiveFaults m_receiveFaults;
+    int m_iReceived = 0;
+    std::string m_scenario;
+    struct ClientSession {
+        unsigned char address[16] = {};
+        std::unique_ptr<BasicScenario> scenario;
+    };
+    std::map<std::string, ClientSession> m_Sessions;
+    std::string m_lastPeer;
+    FILE* m_pLog = nullptr;
+    std::vector<std::string> m_LogLines;
+    std::vector<ClientPacket> m_Packets;
     ChatCodec m_chat;
     std::deque<Delayed> m_delayed;
     bool m_hasPeer = false;

@@ -1,8 +1,10 @@
 // testserver: the scripted game server on loopback for the demo and manual runs.
 // Usage: testserver [--address A] [--port P] [--refuse STATUS] [--echo] [--ping-every SECONDS]
-//                   [--http PORT [--update-text FILE]] [--chat-words DIR]
+//                   [--http PORT [--update-text FILE]] [--chat-words DIR] [--scenario NAME] [--log FILE]
 // With --http it also answers the update text's HTTP GET on that port of the same address, with the
 // file's text (a built-in text otherwise). DIR holds the chat dictionaries that chatdict writes.
+// --scenario basic plays the start-up of each client (BasicScenario.h); --log writes a line per message
+// each way to FILE ("-" for the standard output).
 // Runs until interrupted (SIGINT or SIGTERM).
 
 #include "tools/testserver/HttpResponder.h"
@@ -28,7 +30,8 @@ void onSignal(int) {
 
 int usage() {
     std::fprintf(stderr, "usage: testserver [--address A] [--port P] [--refuse STATUS] [--echo] "
-                         "[--ping-every SECONDS] [--http PORT [--update-text FILE]] [--chat-words DIR]\n");
+                         "[--ping-every SECONDS] [--http PORT [--update-text FILE]] [--chat-words DIR] "
+                         "[--scenario NAME] [--log FILE]\n");
     return 2;
 }
 
@@ -51,6 +54,8 @@ int main(int argc, char** argv) {
     int httpPort = 0;
     std::string updateText;
     std::string chatWords;
+    std::string scenario;
+    std::string logPath;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -68,6 +73,10 @@ int main(int argc, char** argv) {
             updateText = argv[++i];
         } else if (arg == "--chat-words" && hasValue) {
             chatWords = argv[++i];
+        } else if (arg == "--scenario" && hasValue) {
+            scenario = argv[++i];
+        } else if (arg == "--log" && hasValue) {
+            logPath = argv[++i];
         } else if (arg == "--echo") {
             echo = true;
         } else {
@@ -92,6 +101,18 @@ int main(int argc, char** argv) {
     }
     testserver::TestServer server(address, static_cast<uint16_t>(port));
     server.setEcho(echo);
+    if (!server.setScenario(scenario)) {
+        std::fprintf(stderr, "testserver: unknown scenario %s\n", scenario.c_str());
+        return 2;
+    }
+    FILE* log = nullptr;
+    if (logPath == "-") {
+        log = stdout;
+    } else if (!logPath.empty() && (log = std::fopen(logPath.c_str(), "w")) == nullptr) {
+        std::fprintf(stderr, "testserver: cannot write the log %s\n", logPath.c_str());
+        return 1;
+    }
+    server.setLog(log);
     if (!chatWords.empty()) {
         std::string error;
         if (!server.loadChatWords(chatWords, error)) {
@@ -127,5 +148,8 @@ int main(int argc, char** argv) {
         }
     }
     server.stop();
+    if (log != nullptr && log != stdout) {
+        std::fclose(log);
+    }
     return 0;
 }

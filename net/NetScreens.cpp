@@ -1,0 +1,15 @@
+#include "net/NetScreens.h"
+
+namespace {
+
+NetScreenCalls g_calls;
+
+} // namespace
+
+void setNetScreenCalls(const NetScreenCalls& calls) {
+    g_calls = calls;
+}
+
+const NetScreenCalls& netScreenCalls() {
+    return g_calls;
+}

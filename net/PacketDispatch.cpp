@@ -1,0 +1,383 @@
+// The received-message dispatch of the player logic: every message of the game client's ring goes to
+// its handler by its type byte. Each message is read through one bounded reader; a reader left failed
+// logs the type and the rest of the message is dropped.
+
+#include "engine/InputStep.h"
+#include "engine/LittleEndian.h"
+#include "engine/Log.h"
+#include "logic/ActionInstance.h"
+#include "logic/PlayerClient.h"
+#include "logic/RecordReader.h"
+#include "logic/StepProtocol.h"
+#include "logic/StructureActions.h"
+#include "logic/TavernActions.h"
+#include "logic/TradeActions.h"
+#include "net/CharacterNames.h"
+#include "net/GameClient.h"
+#include "net/Introductions.h"
+#include "net/NetScreens.h"
+#include "net/PlayerLogic.h"
+
+namespace {
+
+// The type byte follows four bytes the client does not read; most answers start their fields four
+// bytes after the type byte and carry their result at T+9.
+constexpr size_t kTypeOffset = 4;
+constexpr size_t kBodyOffset = 4;
+constexpr size_t kResultOffset = 8;
+constexpr int32_t kContinuationBit = static_cast<int32_t>(0x80000000u);
+
+// The byte at the offset from the type byte, or -1 (the reader failed) when the message is shorter.
+int byteAt(RecordReader& reader, size_t offset) {
+    const size_t at = reader.Position() + offset;
+    if (at >= reader.Size()) {
+        reader.Fail();
+        return -1;
+    }
+    RecordReader peek(reader.Cursor(), reader.Remaining(), offset);
+    return peek.U8();
+}
+
+// A reader positioned `offset` bytes after the type byte (failed when the message is shorter).
+RecordReader readerAfterType(const RecordReader& atType, size_t offset) {
+    RecordReader reader(atType.Cursor(), atType.Remaining());
+    reader.Skip(offset);
+    return reader;
+}
+
+void runStepWithBody(Model& player, int32_t stepId, RecordReader& body) {
+    ActionInstance* instance = player.m_Steps.Find(stepId);
+    if (instance == nullptr) {
+        return;
+    }
+    int32_t params[3] = {};
+    instance->Execute(worldTime(player), params, &body);
+}
+
+} // namespace
+
+int PlayerLogic::GetInformation() {
+    if (m_pGameClient == nullptr) {
+        return 0;
+    }
+    const uint8_t* message = nullptr;
+    uint16_t length = 0;
+    int result = 0;
+    while ((result = m_pGameClient->Receive(&message, &length)) == 0) {
+        logDebug("Size packet %d\n", length);
+        m_iBytesIn += length + kReceiveOverhead;
+        Dispatch(message, length);
+        m_pGameClient->ScrubReceived(length);
+    }
+    return result;
+}
+
+void PlayerLogic::Dispatch(const uint8_t* message, int length) {
+    if (message == nullptr || length <= static_cast<int>(kTypeOffset)) {
+        logDebug("Message of %d bytes without a type\n", length);
+        return;
+    }
+    RecordReader reader(message, static_cast<size_t>(length), kTypeOffset);
+    const int type = message[kTypeOffset];
+    if (!DispatchType(type, reader)) {
+        logDebug("Bad ExtendedPacket\n");
+        return;
+    }
+    if (reader.Failed()) {
+        logDebug("Message %d cut short: the rest is dropped\n", type);
+    }
+}
+
+// The handler of the type, the reader on the type byte; false for a type without one.
+bool PlayerLogic::DispatchType(int type, RecordReader& reader) {
+    switch (type) {
+    case 15:
+        OnOwnDeath(reader);
+        return true;
+    case 72:
+        OnCharacterChoice(reader);
+        return true;
+    case 73:
+        OnStructureAnswer(reader);
+        return true;
+    case 74:
+        OnNewCharacter(reader);
+        return true;
+    case 86:
+    case 93:
+    case 94:
+    case 95:
+    case 96:
+        OnStartupStage(type, reader);
+        return true;
+    case 87:
+    case 88:
+    case 89:
+    case 90:
+    case 91:
+    case 92:
+        OnTavernAnswer(type, reader);
+        return true;
+    case 101:
+    case 102:
+    case 103:
+    case 105:
+    case 106:
+        OnTradeAnswer(type, reader);
+        return true;
+    case 108: {
+        RecordReader body = readerAfterType(reader, kBodyOffset);
+        m_pPlayer->OnUpdateSector(body);
+        reader = body;
+        return true;
+    }
+    case 110:
+        m_pPlayer->m_bEntered = 0;
+        m_pPlayer->m_bRequestPending = 0;
+        return true;
+    case 111: {
+        RecordReader position = readerAfterType(reader, 1);
+        m_pPlayer->ReadPosition(position);
+        reader = position;
+        return true;
+    }
+    case 112:
+        OnChatDelivery(reader);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PlayerLogic::OnOwnDeath(RecordReader& reader) {
+    reader.Skip(1);
+    const float x = reader.F32();
+    const float y = reader.F32();
+    const float z = reader.F32();
+    if (reader.Failed()) {
+        return;
+    }
+    m_pPlayer->m_vPos = D3DXVECTOR3(x, y, z);
+    m_pPlayer->m_vDeathPos = m_pPlayer->m_vPos;
+    logDebug("SMierc\n");
+    if (m_pPlayer->m_bActive) {
+        m_pPlayer->Die();
+    }
+}
+
+void PlayerLogic::OnCharacterChoice(RecordReader& reader) {
+    const int result = byteAt(reader, kResultOffset);
+    if (result < 0) {
+        return;
+    }
+    if (result != 0) {
+        leaveRequest(*m_pPlayer, kStartupDataStep >> 4, 1);
+        g_iStartInforamtionsStatus = 3;
+        m_pPlayer->ResetItems();
+        return;
+    }
+    RecordReader body = readerAfterType(reader, kBodyOffset);
+    runStepWithBody(*m_pPlayer, kChooseCharacterStep, body);
+}
+
+void PlayerLogic::OnNewCharacter(RecordReader& reader) {
+    const int result = byteAt(reader, kResultOffset);
+    if (result < 0) {
+        return;
+    }
+    if (result != 0) {
+        g_iStartInforamtionsStatus = 5;
+        logDebug("Odebralem poprawna wiadomosc oi nowej postaci");
+        return;
+    }
+    RecordReader body = readerAfterType(reader, kBodyOffset);
+    runStepWithBody(*m_pPlayer, kNewCharacterStep, body);
+    logDebug("Odebralem wiadomosc o nie stworzeniu nowej postaci");
+}
+
+void PlayerLogic::OnStructureAnswer(RecordReader& reader) {
+    RecordReader body = readerAfterType(reader, kBodyOffset);
+    StructureDescription description;
+    const int result = OnStructureActionResult(*m_pPlayer, body, description);
+    reader = body;
+    const NetScreenCalls& screens = netScreenCalls();
+    if (result == 0) {
+        if (screens.openShop != nullptr) {
+            screens.openShop(true);
+        }
+        if (screens.shopRefresh != nullptr) {
+            screens.shopRefresh(true, &description);
+        }
+        WarnShopReputation(*m_pPlayer);
+    } else if (result != 2 && result >= 0 && screens.openShop != nullptr) {
+        screens.openShop(false);
+    }
+    if (g_iPendingAction == kShopContentsStep) {
+        SendValue(kShopContentsStep, g_aPendingActionParams[0]);
+    }
+    g_iPendingAction = 0;
+    g_aPendingActionParams[0] = 0;
+}
+
+void PlayerLogic::OnTavernAnswer(int type, RecordReader& reader) {
+    RecordReader body = readerAfterType(reader, kBodyOffset);
+    switch (type) {
+    case 87:
+        OnTavernClearResult(*m_pPlayer, body, g_iStartInforamtionsStatus);
+        break;
+    case 88:
+        OnTavernReserveResult(*m_pPlayer, body);
+        break;
+    case 89: {
+        TavernOffer offer;
+        const int result = OnTavernInsertResult(*m_pPlayer, body, offer);
+        const NetScreenCalls& screens = netScreenCalls();
+        if (result >= 0 && screens.showTavernLeaveButton != nullptr) {
+            screens.showTavernLeaveButton(result == 0);
+        }
+        if (result == 0 && screens.tavernSetOffer != nullptr) {
+            screens.tavernSetOffer(&offer, 0);
+        }
+        break;
+    }
+    case 90:
+        OnTavernUpgradeResult(*m_pPlayer, body);
+        break;
+    case 91:
+        OnTavernGetResult(*m_pPlayer, body);
+        break;
+    default:
+        OnTavernPutResult(*m_pPlayer, body);
+        break;
+    }
+    reader = body;
+}
+
+void PlayerLogic::OnTradeAnswer(int type, RecordReader& reader) {
+    RecordReader body = readerAfterType(reader, kBodyOffset);
+    const NetScreenCalls& screens = netScreenCalls();
+    switch (type) {
+    case 101:
+    case 102: {
+        const uint8_t result = body.U8();
+        if (!body.Failed()) {
+            type == 101 ? ReadTransactionOpenConfirm(*m_pPlayer, result)
+                        : ReadTransactionAnswerConfirm(*m_pPlayer, result);
+        }
+        break;
+    }
+    case 103:
+        if (ReadTradeOfferConfirm(*m_pPlayer, body) == 0 && screens.tradeUpdate != nullptr) {
+            screens.tradeUpdate();
+        }
+        break;
+    case 105: {
+        const int result = ReadTransactionAcceptConfirm(*m_pPlayer, body);
+        if (result == 0 && screens.tradeClose != nullptr) {
+            screens.tradeClose();
+        } else if (result == 1 && screens.tradeUpdate != nullptr) {
+            screens.tradeUpdate();
+        }
+        break;
+    }
+    default: {
+        const int result = ReadQuitTradeConfirm(*m_pPlayer, body);
+        if (result >= 0 && result != 7) {
+            if (screens.tradeClose != nullptr) {
+                screens.tradeClose();
+            }
+            if (screens.inventoryRefresh != nullptr) {
+                screens.inventoryRefresh();
+            }
+        }
+        break;
+    }
+    }
+    reader = body;
+}
+
+void PlayerLogic::OnChatDelivery(RecordReader& reader) {
+    const int result = byteAt(reader, kResultOffset);
+    if (result < 0) {
+        return;
+    }
+    if (result == 1) {
+        m_pPlayer->m_bRequestPending = 0;
+        m_pPlayer->m_iChatToken = 0;
+        return;
+    }
+    ResendPrivateLine();
+}
+
+// The start-up stages' packets, each only in its own stage; a record cut short keeps the stage, so its
+// request goes on being resent.
+void PlayerLogic::OnStartupStage(int type, RecordReader& reader) {
+    static constexpr int kStageOf[] = {1, 0, 0, 0, 0, 0, 0, 5, 3, 2, 1}; // types 86 to 96
+    if (g_iStartInforamtionsStatus != kStageOf[type - 86]) {
+        logDebug("Message %d ignored in stage %d\n", type, g_iStartInforamtionsStatus);
+        return;
+    }
+    switch (type) {
+    case 93:
+        if (m_pPlayer->ReadCharacterId(reader)) {
+            m_pPlayer->m_bEntered = 1;
+            m_pPlayer->m_bRequestPending = 0;
+            g_iStartInforamtionsStatus = 4;
+        }
+        break;
+    case 94:
+        if (m_pPlayer->ReadPlayerInfo(reader)) {
+            m_pPlayer->Respawn();
+            leaveRequest(*m_pPlayer, kStartupDataStep >> 4, 0);
+            g_iStartInforamtionsStatus = 2;
+            if (auto* names = dynamic_cast<CharacterNames*>(m_pCharacterNames)) {
+                names->Clear();
+            }
+        }
+        break;
+    case 95:
+        if (m_pPlayer->ReadCharacter(reader)) {
+            leaveRequest(*m_pPlayer, kStartupDataStep >> 4, 2);
+            g_iStartInforamtionsStatus = 1;
+        }
+        break;
+    case 86:
+        OnTavernContentsPage(reader);
+        break;
+    default:
+        OnKnownCharacters(reader);
+        break;
+    }
+}
+
+void PlayerLogic::OnTavernContentsPage(RecordReader& reader) {
+    int32_t page = 0;
+    int32_t continuation = 0;
+    if (m_pPlayer->ReadTavernContents(reader, &page, &continuation) < 0) {
+        return;
+    }
+    const int32_t parameter = page >= 0 && page < 4 ? 2 + 256 * (page & 0xFF) + 65536 * continuation
+                                                    : kContinuationBit;
+    leaveRequest(*m_pPlayer, kStartupDataStep >> 4, parameter);
+    const NetScreenCalls& screens = netScreenCalls();
+    if (screens.setPortraitByRace != nullptr) {
+        screens.setPortraitByRace(m_pPlayer->m_iType);
+    }
+}
+
+void PlayerLogic::OnKnownCharacters(RecordReader& reader) {
+    RecordReader list = readerAfterType(reader, kBodyOffset);
+    int32_t last = 0;
+    CIntroductions::ReadKnownList(dynamic_cast<CharacterNames*>(m_pCharacterNames), list, &last);
+    reader = list;
+    if (list.Failed()) {
+        return;
+    }
+    if (last == 1) {
+        m_pPlayer->m_iRequestLength = 0;
+        m_pPlayer->m_bRequestPending = 0;
+        g_iStartInforamtionsStatus = 0;
+        return;
+    }
+    leaveRequest(*m_pPlayer, kStartupDataStep >> 4, last | kContinuationBit);
+}

@@ -1,0 +1,191 @@
+#pragma once
+// PlayerLogic: the game state as the server drives it. It owns the game-server client, the local player
+// and its shadow copy, every other creature the server reports, the pool of composite bodies, the
+// markers and the chat system. It overrides every slot of the world logic, so it is the game model's
+// only road to the network: the five kinds of command it builds behind the command header, the request
+// slot it resends, the messages it receives and dispatches once per frame, and the log-in and start-up
+// stages.
+
+#include "engine/PtrList.h"
+#include "engine/SortedMap.h"
+#include "logic/WorldLogic.h"
+
+#include <cstdint>
+#include <vector>
+
+class ChatSystem;
+class CCreatureParams;
+class CombatTexts;
+class GameClient;
+class PlayerClient;
+class RecordReader;
+
+// The start-up stage: 6 not logged in, 5 character list requested, 4 choosing, 7 creating, 3 player
+// data requested, 2 own character requested, 1 tavern and known characters requested, 0 in the world.
+extern int32_t g_iStartInforamtionsStatus;
+
+class PlayerLogic;
+extern PlayerLogic* g_pPlayerLogic;
+extern ChatSystem* g_pChatSystem;
+
+// The composite bodies the player logic numbers, by number (the sentinel is the body numbered 0).
+struct CreatureParamsNumberKey {
+    using Key = int32_t;
+    static Key KeyOf(const CCreatureParams& body);
+    static bool Less(Key a, Key b) { return a < b; }
+    static bool Equal(Key a, Key b) { return a == b; }
+    static bool IsReserved(Key key) { return key == 0; }
+    static constexpr bool RefusesReserved = false;
+    static void ClearKey(CCreatureParams& body);
+};
+using CreatureParamsMap = SortedMap<CCreatureParams, CreatureParamsNumberKey>;
+
+// The creature of that id in the player logic's maps (PlayerLogic::FindCreatureById); null without a
+// player logic.
+Model* findPlayerLogicCreature(int32_t id);
+
+// The text shown for a log-in result (the table's last entry for a result it does not list).
+const char* loginResultText(int result);
+
+class PlayerLogic : public WorldLogic {
+public:
+    static constexpr int kPooledBodies = 20;
+    static constexpr double kRequestInterval = 1.0;
+    static constexpr double kStateInterval = 3.0;
+    static constexpr float kRateInterval = 10.0f;
+    // Every sent or received datagram counts its bytes plus this much.
+    static constexpr int kSendOverhead = 36;
+    static constexpr int kReceiveOverhead = 28;
+    static constexpr int kConnectTimeoutMs = 4000;
+
+    // Chat steps (the mode of SendChat).
+    static constexpr int32_t kTellStep = 512;
+    static constexpr int32_t kShoutStep = 528;
+    static constexpr int32_t kSayStep = 544;
+    static constexpr int32_t kPartyStep = 560;
+    // Requests the player logic arms itself.
+    static constexpr int32_t kCharacterListStep = 928;
+    static constexpr int32_t kStartupDataStep = 880;
+    static constexpr int32_t kEntryStep = 7520;
+    static constexpr int32_t kChatDeliveryStep = 8016;
+    static constexpr int32_t kSectorQueryStep = 7536;
+    static constexpr int32_t kChooseCharacterStep = 736;
+    static constexpr int32_t kNewCharacterStep = 752;
+    static constexpr int32_t kShopContentsStep = 768;
+
+    PlayerLogic();
+    ~PlayerLogic() override;
+
+    int AddShoot(Shoot* shot) override;
+    PtrList<Model>* GetPlayers(Model** player, PtrList<Model>** list) override;
+    CreatureMap* GetMobs(Model** player, CreatureMap** map) override;
+    void GetMarkers(PtrArray<MeshObject>** markers) override;
+    void SendAction(const uint8_t* payload, int32_t stepId, int32_t length) override;
+    PtrList<Model>* GetShadowPlayer(Model** shadow) override;
+    void Login(const char* login, const char* password) override;
+    void SendCommand(int32_t stepId, int32_t unused, const uint8_t* payload, int32_t length) override;
+    void SendValue(int32_t stepId, int32_t value) override;
+
+    // The state packet; the chat packet of the line the chat system holds (mode 512, 528, 544, 560).
+    void SendState();
+    void SendChat(int32_t mode);
+
+    // The frame: receive and dispatch, step the player, shots and creatures, send what the frame's input
+    // and the request slot ask. Always 0.
+    int Step(float timeStep, int32_t moveStep, int32_t secondMoveStep, int32_t actionStep, int32_t param2,
+             int32_t param1, int32_t param0);
+    void RouteAction(int32_t moveStep, int32_t secondMoveStep, int32_t actionStep, int32_t moveValue,
+                     int32_t param1, int32_t actionValue);
+    // Receives and dispatches every waiting message: the last answer of GameClient::Receive (1 once
+    // the ring is empty), 0 without a game client.
+    int GetInformation();
+    // One server message (the four unread bytes, the type byte, the body): the fuzz entry.
+    void Dispatch(const uint8_t* message, int length);
+
+    // The creature of that id: the own player for its id or its low 16 bits, else the creature map's
+    // entry (the sentinel when there is none); null for 0.
+    Model* FindCreatureById(int32_t id);
+
+    PlayerClient* Player() const { return m_pPlayer; }
+    PlayerClient* ShadowPlayer() const { return m_pShadowPlayer; }
+    GameClient* Client() const { return m_pGameClient; }
+    // Drops the game client (the log-in window does so before the next try when it is not connected).
+    void DeleteClient();
+    // Takes a game client that is already connected (tests and tools that log in themselves).
+    void AdoptClient(GameClient* client);
+    ChatSystem* Chat() const { return m_pChatSystem; }
+    CombatTexts* Texts() const { return m_pCombatTexts; }
+    int32_t BitsInPerSecond() const { return m_iBitsInPerSec; }
+    int32_t BitsOutPerSecond() const { return m_iBitsOutPerSec; }
+    int32_t BytesIn() const { return m_iBytesIn; }
+    int32_t BytesOut() const { return m_iBytesOut; }
+    int32_t HighestSequence() const { return m_iHighestSequence; }
+    uint32_t SequenceMask() const { return m_dwSequenceMask; }
+    double LastStateTime() const { return m_dLastStateTime; }
+    double LastRequestTime() const { return m_dLastRequestTime; }
+    int FreeBodies() const { return m_FreeCreatureParams.Count(); }
+
+private:
+
+    struct KeptLine {
+        int32_t mode = 0;
+        int32_t target = 0;
+        std::vector<uint8_t> coded;
+    };
+
+    bool DispatchType(int type, RecordReader& reader);
+    void OnOwnDeath(RecordReader& reader);
+    void OnCharacterChoice(RecordReader& reader);
+    void OnNewCharacter(RecordReader& reader);
+    void OnStructureAnswer(RecordReader& reader);
+    void OnTavernAnswer(int type, RecordReader& reader);
+    void OnTradeAnswer(int type, RecordReader& reader);
+    void OnChatDelivery(RecordReader& reader);
+    void OnStartupStage(int type, RecordReader& reader);
+    void OnTavernContentsPage(RecordReader& reader);
+    void OnKnownCharacters(RecordReader& reader);
+
+    void ReadMarkers();
+    void CreateOwnPlayers();
+    void StepShots(float timeStep);
+    void StepStructures(int32_t& actionStep, int32_t& param0);
+    void StepRequestOrAction(int32_t moveStep, int32_t secondMoveStep, int32_t actionStep, int32_t param2,
+                             int32_t param1, int32_t param0);
+    bool RunMoveStep(int32_t moveStep, int32_t& param2);
+    void MeasureTraffic(float timeStep);
+    void ResendRequest();
+
+    // Builds the header for the step at the position into the buffer and sends length bytes of it.
+    void FillHeader(uint8_t* buffer, int32_t stepId, const D3DXVECTOR3& position, bool wideSequence);
+    void SendPacket(const uint8_t* buffer, int length, int counted);
+    void SendLine(const KeptLine& line);
+    void ResendPrivateLine();
+    D3DXVECTOR3 MotionPoint() const;
+
+    GameClient* m_pGameClient = nullptr;
+    PlayerClient* m_pPlayer = nullptr;
+    PlayerClient* m_pShadowPlayer = nullptr;
+    CCreatureParams* m_apCreatureParams[kPooledBodies] = {};
+    PtrList<CCreatureParams> m_FreeCreatureParams;
+    CreatureParamsMap m_CreatureParamsInUse;
+    CreatureMap m_Mobs;
+    PtrList<Model> m_Models;
+    CreatureMap m_Appearing;
+    PtrList<Model> m_AppearingList;
+    PtrArray<MeshObject> m_Markers;
+    int32_t m_iHighestSequence = 0;
+    uint32_t m_dwSequenceMask = 0;
+    int32_t m_iBytesIn = 0;
+    int32_t m_iBytesOut = 0;
+    float m_fRateTimer = 0.0f;
+    int32_t m_iBitsInPerSec = 0;
+    int32_t m_iBitsOutPerSec = 0;
+    double m_dLastRequestTime = 0.0;
+    double m_dLastStateTime = 0.0;
+    float m_fSinceAction = 0.0f;
+    std::vector<uint8_t> m_IconRecord;
+    ChatSystem* m_pChatSystem = nullptr;
+    CombatTexts* m_pCombatTexts = nullptr;
+    // The last tell or party line, sent again when the server refuses its delivery.
+    KeptLine m_LastPrivateLine;
+};

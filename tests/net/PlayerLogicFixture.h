@@ -1,0 +1,146 @@
+#pragma once
+// The player logic's fixture: the demo's game data in a scratch game directory (the current directory
+// while a test runs, so "connection.ini" and "marker.txt" are found there), the network's services,
+// the screen calls and the chat output recorded, the debug log in a file, and a test server on its own
+// loopback address that the client logs in to.
+
+#include "engine/InputStep.h"
+#include "engine/Log.h"
+#include "logic/LogicServices.h"
+#include "logic/PlayerClient.h"
+#include "net/ChatOutput.h"
+#include "net/GameClient.h"
+#include "net/NetLogicServices.h"
+#include "net/NetScreens.h"
+#include "net/PlayerLogic.h"
+#include "tests/logic/LogicFakes.h"
+#include "tests/logic/LogicFiles.h"
+#include "tests/support/LoopbackBlocks.h"
+#include "tools/gamedata/DemoGameData.h"
+#include "tools/testserver/TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+class PlayerLogicTest : public ::testing::Test {
+public:
+    static std::vector<std::string>& Screens() {
+        static std::vector<std::string> calls;
+        return calls;
+    }
+    static std::vector<std::string>& Chat() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+
+protected:
+    void SetUp() override {
+        Screens().clear();
+        Chat().clear();
+        dir.writeGameData(demoLogicInfo(), demoProfilesArchive());
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path(""));
+        setDebugLogPath(dir.path("debug.log").c_str());
+        LogicServices table = fakes.Table();
+        addNetLogicServices(table);
+        setLogicServices(table);
+        setNetChatOutput([](const char* text, int style, int) { Chat().push_back(std::to_string(style) + text); });
+        setNetScreenCalls(RecordingScreens());
+        g_iPendingAction = 0;
+        g_aPendingActionParams[0] = 0;
+        logic = std::make_unique<PlayerLogic>();
+        g_pPlayerLogic = logic.get();
+        g_pPlayer = logic->Player();
+    }
+
+    void TearDown() override {
+        logic.reset();
+        server.reset();
+        setNetScreenCalls({});
+        setNetChatOutput(nullptr);
+        setLogicServices({});
+        setDebugLogPath("");
+        std::filesystem::current_path(previous);
+    }
+
+    static NetScreenCalls RecordingScreens() {
+        NetScreenCalls calls;
+        calls.showMessage = [](const char* text) { Screens().push_back(std::string("message ") + text); };
+        calls.addNews = [](const char* text) { Screens().push_back(std::string("news ") + text); };
+        calls.showTarget = [](bool shown, Structure*) { Screens().push_back(shown ? "target on" : "target off"); };
+        calls.openShop = [](bool open) { Screens().push_back(open ? "shop open" : "shop closed"); };
+        calls.showTavernLeaveButton = [](bool shown) {
+            Screens().push_back(shown ? "leave button on" : "leave button off");
+        };
+        calls.shopRefresh = [](bool, const void*) { Screens().push_back("shop refresh"); };
+        calls.tavernSetOffer = [](const void*, int mode) { Screens().push_back("offer " + std::to_string(mode)); };
+        calls.tradeUpdate = [] { Screens().push_back("trade update"); };
+        calls.tradeClose = [] { Screens().push_back("trade close"); };
+        calls.inventoryRefresh = [] { Screens().push_back("inventory refresh"); };
+        calls.setPortraitByRace = [](int32_t race) { Screens().push_back("portrait " + std::to_string(race)); };
+        return calls;
+    }
+
+    // Starts the test server on the next free address of the program's block and names it in
+    // "connection.ini".
+    void StartServer(const std::string& scenario = "") {
+        static int next = 0;
+        ++next;
+        address = loopback::takeAddress(loopback::blockOf(kProgram), next, [&](const std::string& candidate) {
+            server = std::make_unique<testserver::TestServer>(candidate, GAME_SERVER_PORT);
+            return server->start();
+        });
+        ASSERT_FALSE(address.empty());
+        ASSERT_TRUE(server->setScenario(scenario));
+        std::ofstream("connection.ini") << "GameServer= " << address << "\n";
+    }
+
+    // Starts the server and logs in; the stage is 5 afterwards.
+    void LogIn(const std::string& scenario = "") {
+        StartServer(scenario);
+        logic->Login("demo", "demo");
+        ASSERT_EQ(g_iStartInforamtionsStatus, 5);
+    }
+
+    // The packets the server has read.
+    std::vector<testserver::ClientPacket> Packets() const { return server->receivedPackets(); }
+    // Waits (real time) until the server has read n packets.
+    bool WaitForPackets(size_t n) const {
+        return server->waitUntil([&] { return server->receivedPackets().size() >= n; });
+    }
+    // Frames of dt logic seconds without input until the condition holds (at most `frames` frames,
+    // each waiting up to 3 ms for the server's answers).
+    bool StepUntil(const std::function<bool()>& condition, float dt = 0.0f, int frames = 2000) {
+        for (int i = 0; i < frames; ++i) {
+            logic->Step(dt, 0, 0, 0, 0, 0, 0);
+            if (condition()) {
+                return true;
+            }
+            server->waitUntil([] { return false; }, 2);
+        }
+        return false;
+    }
+
+    std::string DebugLog() const {
+        std::ifstream in(dir.path("debug.log"));
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    static constexpr const char* kProgram = "test_net_player";
+
+    ScratchGameDir dir{"player_logic"};
+    std::filesystem::path previous;
+    FakeServices fakes;
+    std::unique_ptr<PlayerLogic> logic;
+    std::unique_ptr<testserver::TestServer> server;
+    std::string address;
+};

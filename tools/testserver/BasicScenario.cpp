@@ -1,0 +1,152 @@
+#include "tools/testserver/BasicScenario.h"
+
+#include "tools/gamedata/CharacterRecords.h"
+#include "tools/gamedata/DemoCharacters.h"
+#include "tools/gamedata/DemoContent.h"
+#include "tools/gamedata/StructureRecords.h"
+
+namespace testserver {
+
+namespace {
+
+constexpr int32_t kCharacterListStep = 928;
+constexpr int32_t kChooseStep = 736;
+constexpr int32_t kChoiceRequestStep = 944;
+constexpr int32_t kCreateStep = 752;
+constexpr int32_t kDeleteStep = 960;
+constexpr int32_t kStartupDataStep = 880;
+constexpr int32_t kEntryStep = 7520;
+constexpr int32_t kChatDeliveryStep = 8016;
+constexpr uint32_t kContinuationBit = 0x80000000u;
+constexpr size_t kKnownChunk = 10;
+
+std::vector<structure::StoredThing> tavernList(int list) {
+    if (list == 0) {
+        return {{801, demo::kPresetHealthPotion, 1.0f}};
+    }
+    if (list == 2) {
+        return {{802, demo::kPresetDagger, 0.5f}, {803, demo::kPresetSword, 1.0f}};
+    }
+    return {};
+}
+
+} // namespace
+
+Bytes serverMessage(const Bytes& typeAndBody) {
+    Bytes message(4, 0);
+    message.insert(message.end(), typeAndBody.begin(), typeAndBody.end());
+    return message;
+}
+
+Bytes resultMessage(uint8_t type, uint8_t result) {
+    return serverMessage({type, 0, 0, 0, 0, 0, 0, 0, 0, result});
+}
+
+BasicScenario::BasicScenario() {
+    m_Slots[0] = {kDemoCharacterId, kDemoCharacterName};
+    m_Slots[1] = {70002, "Brannoc"};
+    static const char* const kNames[kKnownCharacters] = {"Arvel", "Bessa", "Corrin", "Dwyn",  "Eluned", "Fenn",
+                                                         "Garet", "Hale",  "Ismay",  "Jorun", "Kestrel", "Lowri"};
+    for (int i = 0; i < kKnownCharacters; ++i) {
+        m_Known.push_back({4101 + i, kNames[i], "of the cast"});
+    }
+}
+
+std::vector<Bytes> BasicScenario::answer(const ClientPacket& packet) {
+    switch (packet.kind) {
+    case ClientPacket::Kind::Request:
+        return answerRequest(packet);
+    case ClientPacket::Kind::Value:
+        if (packet.stepId == kChooseStep) {
+            m_bChoiceMade = true;
+        }
+        return {};
+    case ClientPacket::Kind::Command:
+        if (packet.stepId == kCreateStep) {
+            for (Slot& slot : m_Slots) {
+                if (slot.id == 0) {
+                    slot = {kCreatedId, "Newcomer"};
+                    return {resultMessage(74, 1)};
+                }
+            }
+            return {resultMessage(74, 0)};
+        }
+        return {};
+    case ClientPacket::Kind::Chat:
+        if (packet.stepId == kTellStep || packet.stepId == kPartyStep) {
+            m_ChatTokens.insert(packet.chatToken);
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+std::vector<Bytes> BasicScenario::answerRequest(const ClientPacket& packet) {
+    const uint32_t parameter = static_cast<uint32_t>(packet.value);
+    switch (packet.stepId) {
+    case kCharacterListStep:
+        return {characterList()};
+    case kChoiceRequestStep:
+        return {resultMessage(72, m_bChoiceMade ? 1 : 0)};
+    case kDeleteStep:
+        for (Slot& slot : m_Slots) {
+            if (slot.id != 0 && slot.id == packet.value) {
+                slot = {};
+                return {resultMessage(74, 1)};
+            }
+        }
+        return {resultMessage(74, 0)};
+    case kEntryStep:
+        return {serverMessage({110})};
+    case kChatDeliveryStep:
+        return {resultMessage(112, m_ChatTokens.count(packet.value) != 0 ? 1 : 0)};
+    case kStartupDataStep:
+        if ((parameter & kContinuationBit) != 0) {
+            return {knownCharactersAfter(static_cast<int32_t>(parameter & ~kContinuationBit))};
+        }
+        if (parameter == 1) {
+            return {serverMessage(demoPlayerInfo())};
+        }
+        if (parameter == 0) {
+            return {serverMessage(demoOwnCharacter())};
+        }
+        if ((parameter & 0xFF) == 2) {
+            const int list = static_cast<int>((parameter >> 8) & 0xFF);
+            return {serverMessage(structure::tavernContents(3, static_cast<uint8_t>(list), 0, tavernList(list)))};
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+Bytes BasicScenario::characterList() const {
+    std::array<character::Slot, 3> slots;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        slots[i] = {m_Slots[i].id, m_Slots[i].name, m_Slots[i].id != 0 ? 1 : 0};
+    }
+    return serverMessage(character::characterList(
+        {demo::kStartPosition.x, demo::kStartPosition.y, demo::kStartPosition.z}, slots));
+}
+
+// Message 96: the next ten known characters after the one with that id (from the first for 0); a
+// chunk of fewer than ten ends the list.
+Bytes BasicScenario::knownCharactersAfter(int32_t id) const {
+    size_t first = 0;
+    for (size_t i = 0; i < m_Known.size(); ++i) {
+        if (m_Known[i].id == id) {
+            first = i + 1;
+        }
+    }
+    std::vector<KnownCharacter> chunk;
+    for (size_t i = first; i < m_Known.size() && chunk.size() < kKnownChunk; ++i) {
+        chunk.push_back(m_Known[i]);
+    }
+    Bytes body = {96, 0, 0, 0, 0};
+    const Bytes list = knownCharactersList(chunk, chunk.size() < kKnownChunk);
+    body.insert(body.end(), list.begin(), list.end());
+    return serverMessage(body);
+}
+
+} // namespace testserver

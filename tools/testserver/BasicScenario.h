@@ -1,0 +1,64 @@
+#pragma once
+// Scenario "basic": the start-up of one client, as the server plays it. Each client address has its own
+// copy. The account holds three character slots (two characters of the demo's cast and an empty slot);
+// the answers follow the client's requests:
+//   request 928           -> 93, the character list
+//   value 736, request 944 -> 72 accepted (the choice)
+//   command 752           -> 74 result 1 (a character created in the empty slot)
+//   request 960 (id)      -> 74 result 1 (that character deleted)
+//   request 880/1         -> 94, the player record; 880/0 -> 95, the own character
+//   request 880/2 + page  -> 86, the tavern's goods lists 0 to 3; 880 with bit 31 -> 96, the twelve
+//                            known characters by tens, after the id the parameter names
+//   request 7520/2        -> 110
+//   request 8016 (token)  -> 112: 1 once the tell or party line of that token arrived, else 0
+// A resent request gets the same answer.
+
+#include "tools/testserver/ClientPackets.h"
+#include "tools/testserver/ReportRecords.h"
+
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace testserver {
+
+// A message as the client's ring holds it: four bytes the client does not read, then the type byte
+// and the body.
+Bytes serverMessage(const Bytes& typeAndBody);
+// An answer with its result byte nine bytes after the type byte.
+Bytes resultMessage(uint8_t type, uint8_t result);
+
+class BasicScenario {
+public:
+    static constexpr int32_t kCreatedId = 70010;
+    static constexpr int kKnownCharacters = 12;
+    static constexpr int kTavernLists = 4;
+
+    BasicScenario();
+
+    // The messages that answer one client packet (none for most).
+    std::vector<Bytes> answer(const ClientPacket& packet);
+
+    // The tokens of the tell and party lines that arrived, each once.
+    const std::set<int32_t>& chatTokens() const { return m_ChatTokens; }
+    const std::vector<KnownCharacter>& knownCharacters() const { return m_Known; }
+    int32_t slotId(int slot) const { return m_Slots[static_cast<size_t>(slot)].id; }
+
+private:
+    std::vector<Bytes> answerRequest(const ClientPacket& packet);
+    Bytes characterList() const;
+    Bytes knownCharactersAfter(int32_t id) const;
+
+    struct Slot {
+        int32_t id = 0;
+        std::string name;
+    };
+    std::array<Slot, 3> m_Slots;
+    std::vector<KnownCharacter> m_Known;
+    std::set<int32_t> m_ChatTokens;
+    bool m_bChoiceMade = false;
+};
+
+} // namespace testserver
