@@ -20,11 +20,11 @@
 
 namespace {
 
-// The type byte follows four bytes the client does not read; most answers start their fields four
-// bytes after the type byte and carry their result at T+9.
+// The type byte T follows four bytes the client does not read; most answers start their fields at
+// T+5 and carry their result at T+9.
 constexpr size_t kTypeOffset = 4;
-constexpr size_t kBodyOffset = 4;
-constexpr size_t kResultOffset = 8;
+constexpr size_t kBodyOffset = 5;
+constexpr size_t kResultOffset = 9;
 constexpr int32_t kContinuationBit = static_cast<int32_t>(0x80000000u);
 
 // The byte at the offset from the type byte, or -1 (the reader failed) when the message is shorter.

@@ -1,0 +1,212 @@
+// The received-message dispatch: each type to its reader and screen calls, bad types logged, messages
+// cut short dropped, the chat delivery answer.
+
+#include "engine/InputStep.h"
+#include "logic/SnapshotWindow.h"
+#include "net/ChatSystem.h"
+#include "platform/sys/CrtRand.h"
+#include "tests/net/PlayerLogicFixture.h"
+#include "tools/gamedata/DemoCharacters.h"
+#include "tools/gamedata/DemoStructures.h"
+#include "tools/gamedata/StructureRecords.h"
+#include "tools/gamedata/TradeRecords.h"
+#include "tools/testserver/BasicScenario.h"
+
+#include <algorithm>
+#include <cstring>
+
+using testserver::Bytes;
+using testserver::ClientPacket;
+using testserver::serverMessage;
+
+namespace {
+
+// A message whose writer puts the body right after the type byte, moved to T+5.
+Bytes bodyAtFive(const std::vector<uint8_t>& typeAndBody) {
+    Bytes out(typeAndBody.size() + 4, 0);
+    out[0] = typeAndBody[0];
+    for (size_t i = 1; i < typeAndBody.size(); ++i) {
+        out[i + 4] = typeAndBody[i];
+    }
+    return serverMessage(out);
+}
+
+Bytes positionMessage(uint8_t type, float x, float y, float z) {
+    Bytes body = {type};
+    for (float value : {x, y, z}) {
+        uint8_t bytes[4];
+        std::memcpy(bytes, &value, 4);
+        body.insert(body.end(), bytes, bytes + 4);
+    }
+    return serverMessage(body);
+}
+
+class PacketDispatchTest : public PlayerLogicTest {
+protected:
+    void Dispatch(const Bytes& message) { logic->Dispatch(message.data(), static_cast<int>(message.size())); }
+    bool Called(const std::string& call) const {
+        return std::find(Screens().begin(), Screens().end(), call) != Screens().end();
+    }
+};
+
+TEST_F(PacketDispatchTest, BadTypeIsLoggedAndTheNextMessageIsStillHandled) {
+    LogIn();
+    ASSERT_TRUE(server->sendData(serverMessage({200, 1, 2, 3})));
+    ASSERT_TRUE(server->sendOwnPosition(321.0f, 4.0f, 123.0f));
+    // Both messages wait in the ring before the frame that reads them.
+    ASSERT_TRUE(StepUntil([&] { return logic->Player()->m_vPos.x == 321.0f; }));
+    const std::string log = DebugLog();
+    EXPECT_NE(log.find("Bad ExtendedPacket\n"), std::string::npos);
+    EXPECT_NE(log.find("Size packet 8\n"), std::string::npos);
+    EXPECT_GT(logic->BytesIn(), 0);
+}
+
+TEST_F(PacketDispatchTest, OwnPositionAndDeath) {
+    Dispatch(positionMessage(111, 250.0f, 2.0f, 260.0f));
+    EXPECT_EQ(logic->Player()->m_vPos, D3DXVECTOR3(250.0f, 2.0f, 260.0f));
+    EXPECT_EQ(DebugLog().find("Bad ExtendedPacket"), std::string::npos);
+    Dispatch(positionMessage(15, 210.0f, 1.0f, 220.0f));
+    EXPECT_EQ(logic->Player()->m_vDeathPos, D3DXVECTOR3(210.0f, 1.0f, 220.0f));
+    EXPECT_NE(DebugLog().find("SMierc\n"), std::string::npos);
+    const D3DXVECTOR3 dead = logic->Player()->m_vPos;
+    // Cut short: logged, nothing moves.
+    Bytes cut = positionMessage(111, 1.0f, 1.0f, 1.0f);
+    cut.resize(cut.size() - 2);
+    Dispatch(cut);
+    EXPECT_EQ(logic->Player()->m_vPos, dead);
+    EXPECT_NE(DebugLog().find("Message 111 cut short"), std::string::npos);
+}
+
+TEST_F(PacketDispatchTest, ShopAnswerByResult) {
+    LogIn();
+    Dispatch(serverMessage(structure::enterAnswer(0, "Shop", "Goods")));
+    EXPECT_TRUE(Called("shop open"));
+    EXPECT_TRUE(Called("shop refresh"));
+    Screens().clear();
+    Dispatch(serverMessage(structure::enterAnswer(1)));
+    EXPECT_EQ(Screens(), std::vector<std::string>{"shop closed"});
+    Screens().clear();
+    Dispatch(serverMessage(structure::enterAnswer(2)));
+    EXPECT_TRUE(Screens().empty());
+    // The infamous hear one of three texts; the shop's pending contents request goes out at once.
+    logic->Player()->m_iFame = -500;
+    g_iPendingAction = PlayerLogic::kShopContentsStep;
+    g_aPendingActionParams[0] = 3;
+    fakes.chat.clear();
+    crtSrand(1);
+    Dispatch(serverMessage(structure::enterAnswer(0, "Shop", "Goods")));
+    ASSERT_EQ(fakes.chat.size(), 1u);
+    crtSrand(1);
+    const int choice = crtRand() % 3;
+    const char* const starts[] = {"Your infameous", "You are too suspicious", "Your negative fame"};
+    EXPECT_EQ(fakes.chat[0].text.rfind(starts[choice], 0), 0u) << fakes.chat[0].text;
+    EXPECT_EQ(fakes.chat[0].style, choice == 0 ? 5 : 2);
+    EXPECT_EQ(g_iPendingAction, 0);
+    EXPECT_EQ(g_aPendingActionParams[0], 0);
+    ASSERT_TRUE(WaitForPackets(1));
+    const auto packets = Packets();
+    EXPECT_EQ(packets.back().kind, ClientPacket::Kind::Value);
+    EXPECT_EQ(packets.back().stepId, PlayerLogic::kShopContentsStep);
+    EXPECT_EQ(packets.back().value, 3);
+}
+
+TEST_F(PacketDispatchTest, TavernAnswers) {
+    Dispatch(serverMessage(structure::tavernInsertAnswer(0, demoTavernOffer())));
+    EXPECT_EQ(Screens(), (std::vector<std::string>{"leave button on", "offer 0"}));
+    Screens().clear();
+    Dispatch(serverMessage(structure::tavernInsertAnswer(1)));
+    EXPECT_EQ(Screens(), std::vector<std::string>{"leave button off"});
+    logic->Player()->m_bRequestPending = 1;
+    g_iStartInforamtionsStatus = 0;
+    Dispatch(serverMessage(structure::tavernClearAnswer(0)));
+    EXPECT_EQ(logic->Player()->m_bRequestPending, 0);
+    EXPECT_EQ(DebugLog().find("Bad ExtendedPacket"), std::string::npos);
+}
+
+TEST_F(PacketDispatchTest, TradeConfirmations) {
+    logic->Player()->m_bRequestPending = 1;
+    Dispatch(bodyAtFive(trade::offerConfirm(0, 1)));
+    EXPECT_EQ(Screens(), std::vector<std::string>{"trade update"});
+    EXPECT_EQ(logic->Player()->m_bRequestPending, 0);
+    Screens().clear();
+    Dispatch(bodyAtFive(trade::acceptConfirm(0, 1, 0)));
+    EXPECT_EQ(Screens(), std::vector<std::string>{"trade close"});
+    Screens().clear();
+    Dispatch(bodyAtFive(trade::acceptConfirm(0, 0, 0)));
+    EXPECT_EQ(Screens(), std::vector<std::string>{"trade update"});
+    Screens().clear();
+    Dispatch(bodyAtFive(trade::quitConfirm(7)));
+    EXPECT_TRUE(Screens().empty());
+    Dispatch(bodyAtFive(trade::quitConfirm(0)));
+    EXPECT_EQ(Screens(), (std::vector<std::string>{"trade close", "inventory refresh"}));
+    Screens().clear();
+    logic->Player()->m_bRequestPending = 1;
+    Dispatch(bodyAtFive(trade::openConfirm(3)));
+    Dispatch(bodyAtFive(trade::answerConfirm(3)));
+    EXPECT_TRUE(Screens().empty());
+    EXPECT_EQ(DebugLog().find("Bad ExtendedPacket"), std::string::npos);
+    // 104 is no type of the dispatch.
+    Dispatch(serverMessage({104, 0, 0, 0, 0, 0}));
+    EXPECT_NE(DebugLog().find("Bad ExtendedPacket"), std::string::npos);
+}
+
+TEST_F(PacketDispatchTest, SectorContentsReachTheSectorGrid) {
+    for (const std::vector<uint8_t>& packet : demoSectorPackets()) {
+        Dispatch(bodyAtFive(packet));
+    }
+    EXPECT_EQ(DebugLog().find("cut short"), std::string::npos);
+    EXPECT_EQ(DebugLog().find("Bad ExtendedPacket"), std::string::npos);
+}
+
+TEST_F(PacketDispatchTest, EntryConfirmedClearsTheFlagAndTheRequest) {
+    logic->Player()->m_bEntered = 1;
+    logic->Player()->m_bRequestPending = 1;
+    Dispatch(serverMessage({110}));
+    EXPECT_EQ(logic->Player()->m_bEntered, 0);
+    EXPECT_EQ(logic->Player()->m_bRequestPending, 0);
+}
+
+TEST_F(PacketDispatchTest, ChatDeliveryAnswer) {
+    LogIn();
+    ChatSystem* chat = logic->Chat();
+    std::strcpy(chat->PlainText(), "MEET AT THE GATE");
+    chat->Encode();
+    const Bytes coded(chat->CodedMessage(), chat->CodedMessage() + chat->CodedLength());
+    for (int32_t mode : {PlayerLogic::kTellStep, PlayerLogic::kPartyStep}) {
+        server->waitUntil([] { return false; }, 1);
+        const size_t before = Packets().size();
+        chat->SetTargetId(77);
+        logic->SendChat(mode);
+        // Refused: the same line again, to the same target, in the same channel, with a new token.
+        std::strcpy(chat->PlainText(), "SOMETHING ELSE");
+        chat->Encode();
+        Dispatch(testserver::resultMessage(112, 0));
+        ASSERT_TRUE(WaitForPackets(before + 2));
+        const auto packets = Packets();
+        const ClientPacket& again = packets[before + 1];
+        EXPECT_EQ(again.stepId, mode);
+        EXPECT_EQ(again.chatTarget, 77);
+        EXPECT_EQ(again.chatText, coded);
+        EXPECT_EQ(again.chatToken & 1, mode == PlayerLogic::kPartyStep ? 1 : 0);
+        EXPECT_EQ(again.chatToken, logic->Player()->m_iChatToken);
+        EXPECT_EQ(logic->Player()->m_bRequestPending, 1);
+        // Accepted: the request and the token are cleared.
+        Dispatch(testserver::resultMessage(112, 1));
+        EXPECT_EQ(logic->Player()->m_bRequestPending, 0);
+        EXPECT_EQ(logic->Player()->m_iChatToken, 0);
+        std::strcpy(chat->PlainText(), "MEET AT THE GATE");
+        chat->Encode();
+    }
+}
+
+TEST_F(PacketDispatchTest, ShortMessagesAndScrubbing) {
+    Dispatch(Bytes{1, 2, 3});
+    Dispatch(Bytes{});
+    logic->Dispatch(nullptr, 0);
+    EXPECT_NE(DebugLog().find("without a type"), std::string::npos);
+    GameClient client;
+    client.ScrubReceived(MAX_MESSAGE_SIZE);
+    client.ScrubReceived(-100);
+}
+
+} // namespace

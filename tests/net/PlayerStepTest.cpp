@@ -1,0 +1,190 @@
+// The player logic's frame with chosen time steps: the request resend, the state packet, routing of the
+// frame's movement and action, the start-up requests and the traffic rates.
+
+#include "logic/ActionInstance.h"
+#include "logic/BallManager.h"
+#include "net/ChatSystem.h"
+#include "tests/net/PlayerLogicFixture.h"
+#include "tools/gamedata/DemoContent.h"
+
+using testserver::ClientPacket;
+
+namespace {
+
+class PlayerStepTest : public PlayerLogicTest {
+protected:
+    // Frames of dt seconds up to the logic time `until`.
+    void RunFrames(float dt, double until, int32_t move = 0, int32_t action = 0) {
+        while (logic->m_dGameTime + dt <= until + 1e-6) {
+            logic->Step(dt, move, 0, action, 0, 0, 0);
+        }
+    }
+    // Takes the sector grid away: it asks for the sectors around the player as the frame's action
+    // until the server sends them, which these tests do not want.
+    void DetachSectorGrid() {
+        grid.reset(logic->m_pBallManager);
+        logic->m_pBallManager = nullptr;
+    }
+    std::unique_ptr<BallManager> grid;
+
+    void TearDown() override {
+        grid.reset();
+        PlayerLogicTest::TearDown();
+    }
+
+    // The packets of a kind (after waiting a moment for the last ones).
+    std::vector<ClientPacket> OfKind(ClientPacket::Kind kind) {
+        server->waitUntil([] { return false; }, 30);
+        std::vector<ClientPacket> out;
+        for (const ClientPacket& packet : Packets()) {
+            if (packet.kind == kind) {
+                out.push_back(packet);
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(PlayerStepTest, PendingRequestIsResentOncePerLogicSecondAndNoStateMeanwhile) {
+    LogIn();
+    // Stage 5 arms the character-list request every frame; nobody answers it.
+    RunFrames(0.4f, 4.0);
+    const auto requests = OfKind(ClientPacket::Kind::Request);
+    ASSERT_EQ(requests.size(), 3u); // at 1.2, 2.4 and 3.6 s
+    for (const ClientPacket& request : requests) {
+        EXPECT_EQ(request.stepId, PlayerLogic::kCharacterListStep);
+        EXPECT_EQ(request.value, 0);
+    }
+    EXPECT_TRUE(OfKind(ClientPacket::Kind::State).empty());
+    EXPECT_NEAR(logic->LastRequestTime(), 3.6, 1e-4);
+    EXPECT_NEAR(logic->LastStateTime(), 3.6, 1e-4);
+    EXPECT_NE(DebugLog().find("Send Request g_iStartInforamtionsStatus = 5 \n"), std::string::npos);
+}
+
+TEST_F(PlayerStepTest, StatePacketAfterThreeSecondsOfSilence) {
+    LogIn();
+    g_iStartInforamtionsStatus = 4;
+    DetachSectorGrid();
+    const double quiet = 0.0;
+    RunFrames(0.5f, quiet + 3.0);
+    EXPECT_TRUE(OfKind(ClientPacket::Kind::State).empty());
+    RunFrames(0.5f, quiet + 3.5);
+    EXPECT_EQ(OfKind(ClientPacket::Kind::State).size(), 1u);
+    RunFrames(0.5f, quiet + 7.0);
+    EXPECT_EQ(OfKind(ClientPacket::Kind::State).size(), 2u);
+}
+
+TEST_F(PlayerStepTest, NothingIsExecutedWhilePending) {
+    LogIn();
+    g_iStartInforamtionsStatus = 4;
+    logic->Player()->m_bRequestPending = 1;
+    logic->Player()->m_iRequestLength = 11;
+    RunFrames(0.25f, 2.0, demo::kStepWalk, PlayerLogic::kSayStep);
+    EXPECT_TRUE(OfKind(ClientPacket::Kind::Value).empty());
+    EXPECT_TRUE(OfKind(ClientPacket::Kind::Chat).empty());
+    EXPECT_EQ(OfKind(ClientPacket::Kind::Request).size(), 1u);
+}
+
+TEST_F(PlayerStepTest, CreatingACharacterClearsThePendingFlag) {
+    LogIn();
+    g_iStartInforamtionsStatus = 7;
+    logic->Player()->m_bRequestPending = 1;
+    logic->Step(0.1f, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(logic->Player()->m_bRequestPending, 0);
+}
+
+TEST_F(PlayerStepTest, EntryFlagInTheWorldArmsTheEntryRequest) {
+    g_iStartInforamtionsStatus = 0;
+    logic->Player()->m_bEntered = 1;
+    logic->Step(0.1f, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(logic->Player()->m_bRequestPending, 1);
+    EXPECT_EQ(logic->Player()->m_iRequestLength, 11);
+    // Bits 11 to 23 of bytes 4 to 6: the step id; then the parameter.
+    const uint8_t* slot = logic->Player()->m_abRequest;
+    const uint32_t word = slot[4] | slot[5] << 8 | slot[6] << 16;
+    EXPECT_EQ(word >> 11, static_cast<uint32_t>(PlayerLogic::kEntryStep));
+    EXPECT_EQ(slot[7], 2);
+}
+
+TEST_F(PlayerStepTest, ChatStepsAreRoutedWithoutExecution) {
+    LogIn();
+    g_iStartInforamtionsStatus = 4;
+    std::strcpy(logic->Chat()->PlainText(), "HELLO ALL");
+    logic->Chat()->Encode();
+    logic->Step(0.1f, 0, 0, PlayerLogic::kSayStep, 0, 0, 0);
+    const auto chats = OfKind(ClientPacket::Kind::Chat);
+    ASSERT_EQ(chats.size(), 1u);
+    EXPECT_EQ(chats[0].stepId, PlayerLogic::kSayStep);
+    EXPECT_NEAR(logic->LastStateTime(), 0.1, 1e-6);
+    EXPECT_NE(DebugLog().find("Action 544   Paramter 0 \n"), std::string::npos);
+}
+
+TEST_F(PlayerStepTest, MovementAcceptedOrRefused) {
+    LogIn();
+    g_iStartInforamtionsStatus = 4;
+    DetachSectorGrid();
+    const size_t queries = OfKind(ClientPacket::Kind::Value).size();
+    PlayerClient* player = logic->Player();
+    ActionInstance* walk = player->m_Steps.Find(demo::kStepWalk);
+    ASSERT_NE(walk, nullptr);
+    ASSERT_EQ(walk->m_iStepId, demo::kStepWalk);
+    // Past the steps' cooldowns since the start of the logic time.
+    RunFrames(0.5f, 5.0);
+    player->m_fStepTimer = 0.0f;
+    logic->Step(0.1f, demo::kStepWalk, 0, 0, 0, 0, 0);
+    auto values = OfKind(ClientPacket::Kind::Value);
+    ASSERT_EQ(values.size(), queries + 1);
+    EXPECT_EQ(values.back().stepId, demo::kStepWalk);
+    // While the step runs, the same step is refused; with more than 0.2 s left nothing is sent.
+    player->m_fStepTimer = 1.0f;
+    logic->Step(0.01f, demo::kStepWalk, 0, 0, 0, 0, 0);
+    EXPECT_EQ(OfKind(ClientPacket::Kind::Value).size(), queries + 1);
+    EXPECT_EQ(player->m_iQueuedStep, 0);
+    // Refused near the end of the step (no fatigue left): the shadow tries it from the point the player
+    // will reach; it accepts, so the step is queued and sent.
+    player->m_fStepTimer = 0.1f;
+    player->m_PhysicalFatigue.fCurrent = 0.0f;
+    logic->ShadowPlayer()->m_PhysicalFatigue.fCurrent = 50.0f;
+    logic->ShadowPlayer()->m_MentalFatigue.fCurrent = 50.0f;
+    logic->Step(0.01f, demo::kStepWalk, 0, 0, 0, 0, 0);
+    EXPECT_EQ(player->m_iQueuedStep, demo::kStepWalk);
+    EXPECT_EQ(OfKind(ClientPacket::Kind::Value).size(), queries + 2);
+    // With a step queued already, the shadow is not asked.
+    logic->Step(0.01f, demo::kStepRun, 0, 0, 0, 0, 0);
+    EXPECT_EQ(player->m_iQueuedStep, demo::kStepWalk);
+    EXPECT_EQ(OfKind(ClientPacket::Kind::Value).size(), queries + 2);
+}
+
+TEST_F(PlayerStepTest, RefusedActionIsDroppedAndAnAcceptedOneWinsOverMovement) {
+    LogIn();
+    g_iStartInforamtionsStatus = 4;
+    DetachSectorGrid();
+    const size_t queries = OfKind(ClientPacket::Kind::Value).size();
+    // A step the player has no instance of runs the default instance, which the test player refuses.
+    logic->Player()->m_bActive = 1;
+    logic->Step(0.1f, 0, 0, 4000 * 16 % 8192, 0, 0, 0);
+    EXPECT_EQ(OfKind(ClientPacket::Kind::Value).size(), queries);
+    // Movement and a chat step in one frame: only the chat line goes out.
+    std::strcpy(logic->Chat()->PlainText(), "HI");
+    logic->Chat()->Encode();
+    logic->Step(0.1f, demo::kStepWalk, 0, PlayerLogic::kShoutStep, 0, 0, 0);
+    EXPECT_EQ(OfKind(ClientPacket::Kind::Chat).size(), 1u);
+    EXPECT_EQ(OfKind(ClientPacket::Kind::Value).size(), queries);
+}
+
+TEST_F(PlayerStepTest, RatesAfterTenSeconds) {
+    LogIn();
+    g_iStartInforamtionsStatus = 4;
+    logic->SendValue(96, 1);
+    logic->SendValue(96, 2);
+    const int32_t out = logic->BytesOut();
+    EXPECT_EQ(out, 2 * (26 + 36));
+    RunFrames(1.0f, 10.0);
+    EXPECT_EQ(logic->BitsOutPerSecond(), 0);
+    const int32_t before = logic->BytesOut();
+    logic->Step(1.0f, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(logic->BitsOutPerSecond(), before * 8 / 10);
+    EXPECT_LT(logic->BytesOut(), before); // started over, with what this frame sent
+}
+
+} // namespace
