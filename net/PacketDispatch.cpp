@@ -301,6 +301,11 @@ void PlayerLogic::OnChatDelivery(RecordReader& reader) {
     if (result < 0) {
         return;
     }
+    if (!m_bDeliveryAsked) {
+        logDebug("Chat delivery answer without a request: ignored\n");
+        return;
+    }
+    m_bDeliveryAsked = false;
     if (result == 1) {
         m_pPlayer->m_bRequestPending = 0;
         m_pPlayer->m_iChatToken = 0;
@@ -356,8 +361,8 @@ void PlayerLogic::OnTavernContentsPage(RecordReader& reader) {
     if (m_pPlayer->ReadTavernContents(reader, &page, &continuation) < 0) {
         return;
     }
-    const int32_t parameter = page >= 0 && page < 4 ? 2 + 256 * (page & 0xFF) + 65536 * continuation
-                                                    : kContinuationBit;
+    const int32_t parameter =
+        page >= 0 && page < 4 ? 2 + 256 * (page & 0xFF) + 65536 * continuation : kContinuationBit;
     leaveRequest(*m_pPlayer, kStartupDataStep >> 4, parameter);
     const NetScreenCalls& screens = netScreenCalls();
     if (screens.setPortraitByRace != nullptr) {

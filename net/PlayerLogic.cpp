@@ -4,8 +4,8 @@
 #include "logic/ActionInstance.h"
 #include "logic/BallManager.h"
 #include "logic/ItemHolder.h"
-#include "logic/MobClient.h"
 #include "logic/MeshObject.h"
+#include "logic/MobClient.h"
 #include "logic/OptimizationPoints.h"
 #include "logic/PlayerClient.h"
 #include "logic/Shoot.h"
@@ -37,8 +37,8 @@ constexpr float kPileZ = 190.0f;
 constexpr float kShadowMotionTime = 0.2f;
 
 bool isChatStep(int32_t step) {
-    return step == PlayerLogic::kTellStep || step == PlayerLogic::kShoutStep || step == PlayerLogic::kSayStep ||
-           step == PlayerLogic::kPartyStep;
+    return step == PlayerLogic::kTellStep || step == PlayerLogic::kShoutStep ||
+           step == PlayerLogic::kSayStep || step == PlayerLogic::kPartyStep;
 }
 
 void beginPoint(const char* name) {
@@ -99,7 +99,8 @@ PlayerLogic::PlayerLogic() {
 void PlayerLogic::CreateOwnPlayers() {
     m_pPlayer = new PlayerClient(this);
     m_pPlayer->m_bLocal = 1;
-    CCreatureParams* body = m_FreeCreatureParams.Head() != nullptr ? m_FreeCreatureParams.Head()->value : nullptr;
+    CCreatureParams* body =
+        m_FreeCreatureParams.Head() != nullptr ? m_FreeCreatureParams.Head()->value : nullptr;
     m_FreeCreatureParams.Remove(m_FreeCreatureParams.Head());
     logDebug("L3\n");
     m_pShadowPlayer = new PlayerClient(this);

@@ -126,7 +126,6 @@ public:
     int FreeBodies() const { return m_FreeCreatureParams.Count(); }
 
 private:
-
     struct KeptLine {
         int32_t mode = 0;
         int32_t target = 0;
@@ -188,4 +187,7 @@ private:
     CombatTexts* m_pCombatTexts = nullptr;
     // The last tell or party line, sent again when the server refuses its delivery.
     KeptLine m_LastPrivateLine;
+    // A delivery request went out since the last delivery answer: a duplicated answer is not taken
+    // twice (it would send the line twice).
+    bool m_bDeliveryAsked = false;
 };

@@ -35,8 +35,13 @@ constexpr LoginText kLoginTexts[] = {
 constexpr char kUnknownResultText[] = "Please report this error on our site.\n";
 
 constexpr const char* kGreeting[] = {
-    "               ,.\n", "   .^---^.     `.`.\n", "  ='^ - ^'=__   ; '\n", "    `.       `.' '\n",
-    "     ; ; .._'  .'\n",  "    (_(_)((___:\n",      "mrau :)\n",
+    "               ,.\n",
+    "   .^---^.     `.`.\n",
+    "  ='^ - ^'=__   ; '\n",
+    "    `.       `.' '\n",
+    "     ; ; .._'  .'\n",
+    "    (_(_)((___:\n",
+    "mrau :)\n",
 };
 
 const LoginText* findLoginText(int result) {
@@ -77,7 +82,8 @@ void PlayerLogic::Login(const char* login, const char* password) {
     const ConnectionSettings settings = readConnectionSettings();
     const int result = m_pGameClient->Connect(settings.gameServer.c_str(), GAME_SERVER_PORT, login, password,
                                               version.c_str(), kConnectTimeoutMs);
-    for (StatPool* pool : {&m_pPlayer->m_Health, &m_pPlayer->m_PhysicalFatigue, &m_pPlayer->m_MentalFatigue}) {
+    for (StatPool* pool :
+         {&m_pPlayer->m_Health, &m_pPlayer->m_PhysicalFatigue, &m_pPlayer->m_MentalFatigue}) {
         pool->fCurrent = 50.0f;
     }
     m_pPlayer->m_bActive = 1;

@@ -32,7 +32,8 @@ D3DXVECTOR3 PlayerLogic::MotionPoint() const {
     return m_pPlayer->m_avPosRing[index];
 }
 
-void PlayerLogic::FillHeader(uint8_t* buffer, int32_t stepId, const D3DXVECTOR3& position, bool wideSequence) {
+void PlayerLogic::FillHeader(uint8_t* buffer, int32_t stepId, const D3DXVECTOR3& position,
+                             bool wideSequence) {
     CommandHeader header;
     header.counter = static_cast<uint32_t>(m_pPlayer->m_iCommandCounter++);
     header.heading = m_pPlayer->m_fHeading + m_pPlayer->m_fTurnRate * m_pPlayer->m_fStepTimer;
@@ -178,6 +179,11 @@ void PlayerLogic::ResendRequest() {
         slot[length + 2] = static_cast<uint8_t>(sequence >> 16);
         writeLeI32(slot + length + 3, static_cast<int32_t>(mask));
         SendPacket(slot, length + kRequestTrailer, length + kRequestTrailer);
+        const uint32_t word =
+            slot[4] | static_cast<uint32_t>(slot[5]) << 8 | static_cast<uint32_t>(slot[6]) << 16;
+        if (static_cast<int32_t>(word >> 11) == kChatDeliveryStep) {
+            m_bDeliveryAsked = true;
+        }
     }
     logDebug("Send Request g_iStartInforamtionsStatus = %d \n", g_iStartInforamtionsStatus);
 }

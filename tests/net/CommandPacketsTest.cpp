@@ -27,7 +27,8 @@ TEST(CommandHeader, HeadingCodes) {
         uint32_t code;
     };
     const Case cases[] = {
-        {3.141592f, 1570}, {-3.141592f, 0}, {std::numbers::pi_v<float>, 0}, {3.5f, 89}, {0.0f, 785}, {-3.5f, 1481},
+        {3.141592f, 1570}, {-3.141592f, 0}, {std::numbers::pi_v<float>, 0},
+        {3.5f, 89},        {0.0f, 785},     {-3.5f, 1481},
     };
     for (const Case& c : cases) {
         CommandHeader header;
@@ -100,9 +101,9 @@ TEST_F(CommandPacketsTest, FiveKindsAndTheRequest) {
     ASSERT_TRUE(WaitForPackets(6));
     const auto packets = Packets();
     ASSERT_EQ(packets.size(), 6u);
-    const ClientPacket::Kind kinds[] = {ClientPacket::Kind::State, ClientPacket::Kind::Value,
+    const ClientPacket::Kind kinds[] = {ClientPacket::Kind::State,   ClientPacket::Kind::Value,
                                         ClientPacket::Kind::Command, ClientPacket::Kind::Command,
-                                        ClientPacket::Kind::Chat,  ClientPacket::Kind::Request};
+                                        ClientPacket::Kind::Chat,    ClientPacket::Kind::Request};
     for (size_t i = 0; i < packets.size(); ++i) {
         EXPECT_EQ(packets[i].kind, kinds[i]) << i;
         EXPECT_EQ(packets[i].counter, packets[0].counter + i) << i;

@@ -168,22 +168,31 @@ TEST_F(PacketDispatchTest, EntryConfirmedClearsTheFlagAndTheRequest) {
 
 TEST_F(PacketDispatchTest, ChatDeliveryAnswer) {
     LogIn();
+    DetachSectorGrid();
     ChatSystem* chat = logic->Chat();
     std::strcpy(chat->PlainText(), "MEET AT THE GATE");
     chat->Encode();
     const Bytes coded(chat->CodedMessage(), chat->CodedMessage() + chat->CodedLength());
     for (int32_t mode : {PlayerLogic::kTellStep, PlayerLogic::kPartyStep}) {
-        server->waitUntil([] { return false; }, 1);
+        server->waitUntil([] { return false; }, 30);
         const size_t before = Packets().size();
         chat->SetTargetId(77);
         logic->SendChat(mode);
-        // Refused: the same line again, to the same target, in the same channel, with a new token.
+        // An answer before the delivery request went out is not taken.
+        Dispatch(testserver::resultMessage(112, 1));
+        EXPECT_EQ(logic->Player()->m_bRequestPending, 1);
+        logic->Step(1.5f, 0, 0, 0, 0, 0, 0);
+        // Refused: the same line again, to the same target, in the same channel, with a new token; a
+        // duplicate of the answer is not taken again.
         std::strcpy(chat->PlainText(), "SOMETHING ELSE");
         chat->Encode();
         Dispatch(testserver::resultMessage(112, 0));
-        ASSERT_TRUE(WaitForPackets(before + 2));
-        const auto packets = Packets();
-        const ClientPacket& again = packets[before + 1];
+        Dispatch(testserver::resultMessage(112, 0));
+        ASSERT_TRUE(WaitForPackets(before + 3));
+        server->waitUntil([] { return false; }, 20);
+        auto packets = Packets();
+        ASSERT_EQ(packets.size(), before + 3);
+        const ClientPacket& again = packets[before + 2];
         EXPECT_EQ(again.stepId, mode);
         EXPECT_EQ(again.chatTarget, 77);
         EXPECT_EQ(again.chatText, coded);
@@ -191,6 +200,7 @@ TEST_F(PacketDispatchTest, ChatDeliveryAnswer) {
         EXPECT_EQ(again.chatToken, logic->Player()->m_iChatToken);
         EXPECT_EQ(logic->Player()->m_bRequestPending, 1);
         // Accepted: the request and the token are cleared.
+        logic->Step(1.5f, 0, 0, 0, 0, 0, 0);
         Dispatch(testserver::resultMessage(112, 1));
         EXPECT_EQ(logic->Player()->m_bRequestPending, 0);
         EXPECT_EQ(logic->Player()->m_iChatToken, 0);

@@ -6,6 +6,7 @@
 
 #include "engine/InputStep.h"
 #include "engine/Log.h"
+#include "logic/BallManager.h"
 #include "logic/LogicServices.h"
 #include "logic/PlayerClient.h"
 #include "net/ChatOutput.h"
@@ -22,8 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -51,7 +52,8 @@ protected:
         LogicServices table = fakes.Table();
         addNetLogicServices(table);
         setLogicServices(table);
-        setNetChatOutput([](const char* text, int style, int) { Chat().push_back(std::to_string(style) + text); });
+        setNetChatOutput(
+            [](const char* text, int style, int) { Chat().push_back(std::to_string(style) + text); });
         setNetScreenCalls(RecordingScreens());
         g_iPendingAction = 0;
         g_aPendingActionParams[0] = 0;
@@ -61,6 +63,7 @@ protected:
     }
 
     void TearDown() override {
+        grid.reset();
         logic.reset();
         server.reset();
         setNetScreenCalls({});
@@ -74,17 +77,23 @@ protected:
         NetScreenCalls calls;
         calls.showMessage = [](const char* text) { Screens().push_back(std::string("message ") + text); };
         calls.addNews = [](const char* text) { Screens().push_back(std::string("news ") + text); };
-        calls.showTarget = [](bool shown, Structure*) { Screens().push_back(shown ? "target on" : "target off"); };
+        calls.showTarget = [](bool shown, Structure*) {
+            Screens().push_back(shown ? "target on" : "target off");
+        };
         calls.openShop = [](bool open) { Screens().push_back(open ? "shop open" : "shop closed"); };
         calls.showTavernLeaveButton = [](bool shown) {
             Screens().push_back(shown ? "leave button on" : "leave button off");
         };
         calls.shopRefresh = [](bool, const void*) { Screens().push_back("shop refresh"); };
-        calls.tavernSetOffer = [](const void*, int mode) { Screens().push_back("offer " + std::to_string(mode)); };
+        calls.tavernSetOffer = [](const void*, int mode) {
+            Screens().push_back("offer " + std::to_string(mode));
+        };
         calls.tradeUpdate = [] { Screens().push_back("trade update"); };
         calls.tradeClose = [] { Screens().push_back("trade close"); };
         calls.inventoryRefresh = [] { Screens().push_back("inventory refresh"); };
-        calls.setPortraitByRace = [](int32_t race) { Screens().push_back("portrait " + std::to_string(race)); };
+        calls.setPortraitByRace = [](int32_t race) {
+            Screens().push_back("portrait " + std::to_string(race));
+        };
         return calls;
     }
 
@@ -128,6 +137,13 @@ protected:
         return false;
     }
 
+    // Takes the sector grid away: it asks for the sectors around the player as the frame's action until
+    // the server sends them, which tests of other things do not want.
+    void DetachSectorGrid() {
+        grid.reset(logic->m_pBallManager);
+        logic->m_pBallManager = nullptr;
+    }
+
     std::string DebugLog() const {
         std::ifstream in(dir.path("debug.log"));
         std::stringstream text;
@@ -141,6 +157,7 @@ protected:
     std::filesystem::path previous;
     FakeServices fakes;
     std::unique_ptr<PlayerLogic> logic;
+    std::unique_ptr<BallManager> grid;
     std::unique_ptr<testserver::TestServer> server;
     std::string address;
 };

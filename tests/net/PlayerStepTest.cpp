@@ -19,19 +19,6 @@ protected:
             logic->Step(dt, move, 0, action, 0, 0, 0);
         }
     }
-    // Takes the sector grid away: it asks for the sectors around the player as the frame's action
-    // until the server sends them, which these tests do not want.
-    void DetachSectorGrid() {
-        grid.reset(logic->m_pBallManager);
-        logic->m_pBallManager = nullptr;
-    }
-    std::unique_ptr<BallManager> grid;
-
-    void TearDown() override {
-        grid.reset();
-        PlayerLogicTest::TearDown();
-    }
-
     // The packets of a kind (after waiting a moment for the last ones).
     std::vector<ClientPacket> OfKind(ClientPacket::Kind kind) {
         server->waitUntil([] { return false; }, 30);

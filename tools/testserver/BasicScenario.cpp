@@ -45,8 +45,9 @@ Bytes resultMessage(uint8_t type, uint8_t result) {
 BasicScenario::BasicScenario() {
     m_Slots[0] = {kDemoCharacterId, kDemoCharacterName};
     m_Slots[1] = {70002, "Brannoc"};
-    static const char* const kNames[kKnownCharacters] = {"Arvel", "Bessa", "Corrin", "Dwyn",  "Eluned", "Fenn",
-                                                         "Garet", "Hale",  "Ismay",  "Jorun", "Kestrel", "Lowri"};
+    static const char* const kNames[kKnownCharacters] = {"Arvel",  "Bessa", "Corrin",  "Dwyn",
+                                                         "Eluned", "Fenn",  "Garet",   "Hale",
+                                                         "Ismay",  "Jorun", "Kestrel", "Lowri"};
     for (int i = 0; i < kKnownCharacters; ++i) {
         m_Known.push_back({4101 + i, kNames[i], "of the cast"});
     }
@@ -113,7 +114,8 @@ std::vector<Bytes> BasicScenario::answerRequest(const ClientPacket& packet) {
         }
         if ((parameter & 0xFF) == 2) {
             const int list = static_cast<int>((parameter >> 8) & 0xFF);
-            return {serverMessage(structure::tavernContents(3, static_cast<uint8_t>(list), 0, tavernList(list)))};
+            return {
+                serverMessage(structure::tavernContents(3, static_cast<uint8_t>(list), 0, tavernList(list)))};
         }
         return {};
     default:

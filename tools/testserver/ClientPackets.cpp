@@ -106,15 +106,16 @@ std::string describePacket(const ClientPacket& packet) {
                       packet.yCode, packet.zCode);
         break;
     case ClientPacket::Kind::Value:
-        std::snprintf(line, sizeof(line), "value %d %d counter %u", packet.stepId, packet.value, packet.counter);
+        std::snprintf(line, sizeof(line), "value %d %d counter %u", packet.stepId, packet.value,
+                      packet.counter);
         break;
     case ClientPacket::Kind::Chat:
         std::snprintf(line, sizeof(line), "chat %d target %d token %d, %zu coded bytes", packet.stepId,
                       packet.chatTarget, packet.chatToken, packet.chatText.size());
         break;
     case ClientPacket::Kind::Command:
-        std::snprintf(line, sizeof(line), "command %d, %zu bytes counter %u", packet.stepId, packet.payload.size(),
-                      packet.counter);
+        std::snprintf(line, sizeof(line), "command %d, %zu bytes counter %u", packet.stepId,
+                      packet.payload.size(), packet.counter);
         break;
     case ClientPacket::Kind::Malformed:
         std::snprintf(line, sizeof(line), "malformed");

@@ -108,6 +108,17 @@ void TestServer::setReceiveFaults(const ReceiveFaults& faults) {
     m_receiveFaults = faults;
 }
 
+void TestServer::setFaultSeed(uint32_t seed) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_uFaultSeed = seed;
+}
+
+// Called with the lock held.
+int TestServer::drawPercent() {
+    m_uFaultSeed = m_uFaultSeed * 1103515245u + 12345u;
+    return static_cast<int>((m_uFaultSeed >> 16) % 100);
+}
+
 bool TestServer::setScenario(const std::string& name) {
     if (!name.empty() && name != "basic") {
         return false;
@@ -283,8 +294,8 @@ void TestServer::handleLogin(const uint8_t* data, size_t length) {
             writeLog("<- malformed log-in");
         } else {
             m_lastLogin = request;
-            writeLog("<- log-in " + std::string(request.texts[0].begin(), request.texts[0].end()) + " version " +
-                     std::string(request.texts[2].begin(), request.texts[2].end()));
+            writeLog("<- log-in " + std::string(request.texts[0].begin(), request.texts[0].end()) +
+                     " version " + std::string(request.texts[2].begin(), request.texts[2].end()));
             if (request.texts[2] != version) {
                 reply = LoginReply::withStatus(kStatusBadVersion);
             } else if (!m_loginScript.empty()) {
@@ -329,7 +340,10 @@ bool TestServer::takeInbound() {
         --m_receiveFaults.dropNext;
         return false;
     }
-    return m_receiveFaults.dropEvery <= 0 || m_iReceived % m_receiveFaults.dropEvery != 0;
+    if (m_receiveFaults.dropEvery > 0 && m_iReceived % m_receiveFaults.dropEvery == 0) {
+        return false;
+    }
+    return m_receiveFaults.dropPercent <= 0 || drawPercent() >= m_receiveFaults.dropPercent;
 }
 
 void TestServer::handleSessionFrames(const uint8_t* data, size_t length, const void* from) {
@@ -422,7 +436,8 @@ bool TestServer::send(Bytes datagram, const void* to) {
         --m_faults.dropNext;
         return true;
     }
-    if (m_faults.dropEvery > 0 && m_iSent % m_faults.dropEvery == 0) {
+    if ((m_faults.dropEvery > 0 && m_iSent % m_faults.dropEvery == 0) ||
+        (m_faults.dropPercent > 0 && drawPercent() < m_faults.dropPercent)) {
         return true;
     }
     if (m_faults.corruptNext > 0 && !datagram.empty()) {
@@ -432,9 +447,8 @@ bool TestServer::send(Bytes datagram, const void* to) {
     int copies = m_faults.duplicate ? 2 : 1;
     for (int i = 0; i < copies; ++i) {
         if (m_faults.delayMs > 0) {
-            Delayed delayed{std::chrono::steady_clock::now() + std::chrono::milliseconds(m_faults.delayMs),
-                            datagram,
-                            {}};
+            Delayed delayed{
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(m_faults.delayMs), datagram, {}};
             std::memcpy(delayed.to, address, sizeof(address));
             m_delayed.push_back(std::move(delayed));
         } else {
@@ -445,7 +459,8 @@ bool TestServer::send(Bytes datagram, const void* to) {
 }
 
 void TestServer::transmit(const Bytes& datagram, const unsigned char* to) {
-    sendto(m_socket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(to), sizeof(sockaddr_in));
+    sendto(m_socket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(to),
+           sizeof(sockaddr_in));
 }
 
 void TestServer::flushDelayed() {

@@ -11,14 +11,14 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
-#include <set>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -52,6 +52,7 @@ struct SendFaults {
     int delayMs = 0;     // every datagram waits this long
     int corruptNext = 0; // the next n datagrams have their last byte changed
     int dropEvery = 0;   // every k-th datagram is not sent (0: none)
+    int dropPercent = 0; // each datagram is not sent with this chance, drawn from the seeded schedule
 };
 
 // Faults applied to the client's datagrams after its log-in: dropped before they are read, or read
@@ -59,6 +60,7 @@ struct SendFaults {
 struct ReceiveFaults {
     int dropNext = 0;
     int dropEvery = 0;
+    int dropPercent = 0;
     bool duplicate = false;
 };
 
@@ -79,6 +81,8 @@ public:
     void setEcho(bool echo);
     void setFaults(const SendFaults& faults);
     void setReceiveFaults(const ReceiveFaults& faults);
+    // The seed of the schedule that the chance faults follow (both ways).
+    void setFaultSeed(uint32_t seed);
     // The scenario that answers the clients' commands, one session per client address: "basic" (see
     // BasicScenario.h) or "" (none: the commands are only recorded). False for an unknown name.
     bool setScenario(const std::string& name);
@@ -131,6 +135,8 @@ private:
     void handleLogin(const uint8_t* data, size_t length);
     void handleSessionFrames(const uint8_t* data, size_t length, const void* from);
     bool takeInbound();
+    // The next draw of the fault schedule, 0 to 99.
+    int drawPercent();
     // Reads one data message; the scenario's answers are queued for the sender.
     void handleData(const Bytes& payload, const std::string& peer, std::vector<Bytes>& answers);
     void writeLog(const std::string& line);
@@ -154,6 +160,7 @@ private:
     int m_iSent = 0;
     ReceiveFaults m_receiveFaults;
     int m_iReceived = 0;
+    uint32_t m_uFaultSeed = 1;
     std::string m_scenario;
     struct ClientSession {
         unsigned char address[16] = {};

@@ -1,0 +1,256 @@
+// The log-in and the start-up stages against the test server's scenario "basic": each log-in text,
+// stages 6 to 0 and the entry confirmation, a character created and deleted, wrong-stage packets, the
+// tavern's pages and the known characters by tens, and the whole start-up with half the datagrams
+// dropped and the others duplicated.
+
+#include "logic/StepProtocol.h"
+#include "net/CharacterNames.h"
+#include "net/ChatSystem.h"
+#include "platform/net/WinSock.h"
+#include "platform/sys/SysClock.h"
+#include "tests/net/PlayerLogicFixture.h"
+#include "tools/gamedata/DemoCharacters.h"
+#include "tools/testserver/BasicScenario.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <set>
+#include <thread>
+
+using testserver::ClientPacket;
+using testserver::LoginReply;
+
+namespace {
+
+constexpr int32_t kChoiceRequestStep = 944;
+constexpr int32_t kDeleteStep = 960;
+
+class StartupStagesTest : public PlayerLogicTest {
+protected:
+    // Frames of a third of a logic second (the requests go out once a logic second) until the stage.
+    bool StepToStage(int stage, int frames = 400) {
+        return StepUntil([&] { return g_iStartInforamtionsStatus == stage; }, 0.35f, frames);
+    }
+    // What the choose-character screen does: the choice as a value, then its request.
+    void Choose(int32_t id) {
+        logic->SendValue(PlayerLogic::kChooseCharacterStep, id);
+        leaveRequest(*logic->Player(), kChoiceRequestStep >> 4, 0);
+    }
+    std::vector<ClientPacket> Requests() const {
+        std::vector<ClientPacket> out;
+        for (const ClientPacket& packet : Packets()) {
+            if (packet.kind == ClientPacket::Kind::Request) {
+                out.push_back(packet);
+            }
+        }
+        return out;
+    }
+    // The requests in order, each distinct request once (resends of the same request folded).
+    std::vector<std::pair<int32_t, uint32_t>> DistinctRequests() const {
+        std::vector<std::pair<int32_t, uint32_t>> out;
+        for (const ClientPacket& packet : Requests()) {
+            std::pair<int32_t, uint32_t> request{packet.stepId, static_cast<uint32_t>(packet.value)};
+            if (out.empty() || out.back() != request) {
+                out.push_back(request);
+            }
+        }
+        return out;
+    }
+    size_t Count(const std::string& line) const {
+        size_t n = 0;
+        for (const std::string& logged : server->logLines()) {
+            n += logged == line ? 1 : 0;
+        }
+        return n;
+    }
+};
+
+TEST_F(StartupStagesTest, LoginTexts) {
+    struct Case {
+        LoginReply reply;
+        const char* text;
+    };
+    const uint8_t shortReply[] = {0x37, 0x12, 0x34, 1, 2, 3, 4, 0};
+    const Case cases[] = {
+        {LoginReply::withStatus(11), "Bad login or password!\n"},
+        {LoginReply::withStatus(12), "You are already logged in.\n"},
+        {LoginReply::withStatus(13),
+         "Incorrect version of client. Please exit game and run VelkariUpdate.\n"},
+        {LoginReply::withStatus(17), "Too many users at server.\n"},
+        {LoginReply::withStatus(18), "Game is currently not available for players.\n"},
+        {LoginReply::withStatus(77), "Game server is down. Try later.\n"},
+        {LoginReply::withStatus(99), "Please report this error on our site.\n"},
+        {LoginReply::rawDatagram(testserver::Bytes(std::begin(shortReply), std::end(shortReply))),
+         "Error during logging. Try later.\n"},
+    };
+    StartServer();
+    for (const Case& c : cases) {
+        Screens().clear();
+        server->scriptLogin({c.reply});
+        logic->Login("demo", "demo");
+        EXPECT_EQ(Screens(), std::vector<std::string>{std::string("message ") + c.text});
+        EXPECT_EQ(g_iStartInforamtionsStatus, 6) << c.text;
+        EXPECT_FALSE(logic->Client()->IsConnected());
+    }
+    EXPECT_NE(DebugLog().find("DUPA:99"), std::string::npos);
+    EXPECT_EQ(DebugLog().find("DUPA:11"), std::string::npos);
+    EXPECT_TRUE(Chat().empty());
+    // The login name reaches the server; the password is in no log.
+    EXPECT_EQ(server->lastLogin().texts[1], testserver::Bytes({'d', 'e', 'm', 'o'}));
+    EXPECT_EQ(DebugLog().find("demo"), std::string::npos);
+
+    Screens().clear();
+    logic->Login("demo", "demo");
+    EXPECT_EQ(Screens(), std::vector<std::string>{"message OK. YOU ARE ZADOZU.\n"});
+    EXPECT_EQ(g_iStartInforamtionsStatus, 5);
+    ASSERT_EQ(Chat().size(), 7u);
+    EXPECT_EQ(Chat()[0], "1               ,.\n");
+    EXPECT_EQ(Chat()[6], "1mrau :)\n");
+    EXPECT_EQ(logic->Player()->m_Health.fCurrent, 50.0f);
+    EXPECT_EQ(logic->Player()->m_bActive, 1);
+}
+
+TEST_F(StartupStagesTest, UnreachableServer) {
+    StartServer();
+    server->scriptLogin(std::deque<LoginReply>(10, LoginReply::silent()));
+    ManualClock clock;
+    std::atomic<bool> done{false};
+    // The clock jumps over each try's time-out once the client waits for its reply.
+    std::thread mover([&] {
+        for (int k = 1; k <= 10 && !done; ++k) {
+            server->waitUntil(
+                [&] {
+                    return done || (server->loginAttempts() >= k && winsock::winsockWaitsInProgress() == 1);
+                },
+                10000);
+            clock.advance(PlayerLogic::kConnectTimeoutMs);
+        }
+    });
+    logic->Login("demo", "demo");
+    done = true;
+    mover.join();
+    EXPECT_EQ(Screens(), std::vector<std::string>{"message Game server is unreachable. Try later.\n"});
+    EXPECT_EQ(g_iStartInforamtionsStatus, 6);
+}
+
+TEST_F(StartupStagesTest, FromLogInToTheWorld) {
+    LogIn("basic");
+    ASSERT_TRUE(StepToStage(4));
+    EXPECT_EQ(logic->Player()->m_bEntered, 1);
+    Choose(kDemoCharacterId);
+    ASSERT_TRUE(StepToStage(0));
+    // In the world the entry request goes out until message 110 clears the flag.
+    ASSERT_TRUE(StepUntil([&] { return logic->Player()->m_bEntered == 0; }, 0.35f, 400));
+    const uint32_t top = 0x80000000u;
+    const std::vector<std::pair<int32_t, uint32_t>> expected = {
+        {928, 0},       {944, 0},       {880, 1},   {880, 0},          {880, 2},  {880, 2 + 256},
+        {880, 2 + 512}, {880, 2 + 768}, {880, top}, {880, top | 4110}, {7520, 2},
+    };
+    EXPECT_EQ(DistinctRequests(), expected);
+    // The tavern's four pages each set the portrait (a page answered twice, when its request was resent
+    // before the answer came, sets it again); the known characters arrived by ten and two.
+    EXPECT_GE(std::count(Screens().begin(), Screens().end(), "portrait 0"), 4);
+    auto* names = dynamic_cast<CharacterNames*>(logic->m_pCharacterNames);
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->IdByName("Arvel"), 4101);
+    EXPECT_EQ(names->IdByName("Jorun"), 4110);
+    EXPECT_EQ(names->IdByName("Lowri"), 4112);
+    EXPECT_EQ(logic->Player()->m_iId, kDemoCharacterId);
+    EXPECT_EQ(logic->Player()->m_bRequestPending, 0);
+    // A stage packet that arrives in another stage is ignored.
+    ASSERT_TRUE(server->sendData(testserver::serverMessage(demoPlayerInfo())));
+    ASSERT_TRUE(
+        StepUntil([&] { return DebugLog().find("Message 94 ignored in stage 0") != std::string::npos; }));
+    EXPECT_EQ(g_iStartInforamtionsStatus, 0);
+}
+
+TEST_F(StartupStagesTest, CreationAndDeletion) {
+    LogIn("basic");
+    ASSERT_TRUE(StepToStage(4));
+    // The creation screens: stage 7, the new character as a command.
+    g_iStartInforamtionsStatus = 7;
+    uint8_t record[512];
+    uint8_t* cursor = record;
+    int32_t length = 0;
+    ASSERT_TRUE(logic->Player()->WriteNewCharacter(cursor, record + sizeof(record), &length));
+    logic->SendCommand(PlayerLogic::kNewCharacterStep, 0, record, length);
+    // Created: the list is asked for again and holds the new character.
+    ASSERT_TRUE(StepToStage(5));
+    EXPECT_NE(DebugLog().find("Odebralem poprawna wiadomosc oi nowej postaci"), std::string::npos);
+    ASSERT_TRUE(StepToStage(4));
+    // (A request resent before its answer came is answered again.)
+    EXPECT_GE(Count("-> message 93, " +
+                    std::to_string(testserver::serverMessage(demoCharacterList()).size()) + " bytes"),
+              2u);
+    // Deleted: the emptied name goes with the request.
+    logic->Player()->m_szName[0] = 0;
+    leaveRequest(*logic->Player(), kDeleteStep >> 4, testserver::BasicScenario::kCreatedId);
+    ASSERT_TRUE(StepToStage(5));
+    ASSERT_TRUE(StepToStage(4));
+    EXPECT_GE(Count("-> message 74, 14 bytes"), 2u);
+}
+
+TEST_F(StartupStagesTest, ShortStagePacketKeepsTheStage) {
+    LogIn();
+    std::vector<uint8_t> list = testserver::serverMessage(demoCharacterList());
+    list.resize(list.size() - 3);
+    logic->Dispatch(list.data(), static_cast<int>(list.size()));
+    EXPECT_EQ(g_iStartInforamtionsStatus, 5);
+    EXPECT_NE(DebugLog().find("Message 93 cut short"), std::string::npos);
+}
+
+TEST_F(StartupStagesTest, DroppedAndDuplicatedDatagrams) {
+    LogIn("basic");
+    // Half the datagrams of either side dropped by the seeded schedule, the others duplicated.
+    server->setFaultSeed(75);
+    testserver::SendFaults faults;
+    faults.dropPercent = 50;
+    faults.duplicate = true;
+    server->setFaults(faults);
+    testserver::ReceiveFaults inbound;
+    inbound.dropPercent = 50;
+    inbound.duplicate = true;
+    server->setReceiveFaults(inbound);
+    ASSERT_TRUE(StepToStage(4, 2000));
+    // The choice itself is a value packet that nobody resends (the screen would offer the choice
+    // again): it goes out on a clean line.
+    server->setReceiveFaults({});
+    Choose(kDemoCharacterId);
+    ASSERT_TRUE(server->waitUntil([&] {
+        const auto packets = Packets();
+        return std::any_of(packets.begin(), packets.end(), [](const ClientPacket& packet) {
+            return packet.stepId == PlayerLogic::kChooseCharacterStep;
+        });
+    }));
+    server->setReceiveFaults(inbound);
+    ASSERT_TRUE(StepToStage(0, 2000));
+    DetachSectorGrid();
+    ChatSystem* chat = logic->Chat();
+    const char* const lines[] = {"FIRST LINE", "SECOND LINE", "THIRD LINE"};
+    std::map<testserver::Bytes, std::string> textOf;
+    for (const char* line : lines) {
+        ASSERT_TRUE(StepUntil([&] { return logic->Player()->m_bRequestPending == 0; }, 0.35f, 2000));
+        std::strcpy(chat->PlainText(), line);
+        chat->Encode();
+        textOf[testserver::Bytes(chat->CodedMessage(), chat->CodedMessage() + chat->CodedLength())] = line;
+        chat->SetTargetId(4101);
+        logic->Step(0.35f, 0, 0, PlayerLogic::kTellStep, 0, 0, 0);
+    }
+    ASSERT_TRUE(StepUntil([&] { return logic->Player()->m_bRequestPending == 0; }, 0.35f, 2000));
+    // Each line reached the server under exactly one token.
+    const std::set<int32_t> delivered = server->chatTokens();
+    std::map<std::string, std::set<int32_t>> tokensOf;
+    for (const ClientPacket& packet : Packets()) {
+        if (packet.kind == ClientPacket::Kind::Chat && delivered.count(packet.chatToken) != 0) {
+            tokensOf[textOf[packet.chatText]].insert(packet.chatToken);
+        }
+    }
+    ASSERT_EQ(tokensOf.size(), 3u);
+    for (const auto& [text, tokens] : tokensOf) {
+        EXPECT_EQ(tokens.size(), 1u) << text;
+    }
+}
+
+} // namespace
