@@ -5,6 +5,7 @@
 #include "client/EffectsWiring.h"
 #include "client/LogicWiring.h"
 #include "client/MapWiring.h"
+#include "client/PlantsWiring.h"
 #include "client/ShadowWiring.h"
 #include "client/Showcase.h"
 #include "client/UiWiring.h"
@@ -46,6 +47,7 @@ void wireFrame(ShellHooks& hooks) {
     wireLogicFrame(frame);
     wireMapFrame(frame);
     wireAtmosphericsFrame(frame);
+    wirePlantsFrame(frame);
     // Last: the showcase fills only what nothing else filled.
     wireShowcase(frame);
     setFrameHooks(frame);

@@ -20,6 +20,7 @@ public:
 MapCameraCollision g_CameraCollision;
 // Set once the grid has been linked.
 CameraCollision* g_pCameraCollision = nullptr;
+CMapBoxes* g_pLinkedMapBoxes = nullptr;
 
 int openMap(const char* path) {
     return emfOpenMap(path);
@@ -47,12 +48,14 @@ IDirect3DVertexBuffer8* buildDecal(const D3DXVECTOR3& centre, float radius, D3DC
     return emfBuildDecal(toMap(centre), radius, colour);
 }
 
-// The grid goes to every holder that exists: the camera collision and the effects' terrain queries.
+// The grid goes to every holder that exists: the camera collision, the effects' terrain queries and the
+// plants (which take it at their start-up step).
 void linkMapBoxes() {
     if (!g_pGameMap) {
         return;
     }
     g_pCameraCollision = &g_CameraCollision;
+    g_pLinkedMapBoxes = &g_pGameMap->m_MapBoxes;
     FxTerrainHooks terrain = fxTerrainHooks();
     terrain.groundUnder = groundUnder;
     terrain.buildDecal = buildDecal;
@@ -135,6 +138,10 @@ void initTerrainDeviceObjects() {
 }
 
 } // namespace
+
+CMapBoxes* linkedMapBoxes() {
+    return g_pGameMap ? g_pLinkedMapBoxes : nullptr;
+}
 
 void wireMapStartup(StartupHooks& hooks) {
     hooks.openMap = openMap;

@@ -5,6 +5,7 @@
 #include "client/FrameWiring.h"
 #include "client/LogicWiring.h"
 #include "client/MapWiring.h"
+#include "client/PlantsWiring.h"
 #include "client/ShadowWiring.h"
 #include "client/Showcase.h"
 #include "client/UiWiring.h"
@@ -100,6 +101,7 @@ StartupHooks clientStartupHooks() {
     wireLogicStartup(hooks);
     wireMapStartup(hooks);
     wireAtmosphericsStartup(hooks);
+    wirePlantsStartup(hooks);
     // Last: the showcase fills only what nothing else filled.
     wireShowcaseStartup(hooks);
     return hooks;

@@ -26,6 +26,7 @@ D3DXVECTOR3 g_vViewerPosition{0.0f, 0.0f, 0.0f};
 D3DXVECTOR3 g_vLookTarget{0.0f, 0.0f, 0.0f};
 D3DXMATRIX g_matFxView;
 int g_bShowShops = 1;
+int g_iDrawnFaces = 0;
 int g_bShowEffects = 1;
 DWORD g_dwFillMode = D3DFILL_SOLID;
 int g_iGfxWidth = 800;
@@ -192,6 +193,7 @@ void prepareWorldPicture() {
 }
 
 void renderWorldPicture() {
+    g_iDrawnFaces = 0;
     prepareWorldPicture();
     logIfFailed(device()->BeginScene());
     updateSkyAndWeather();

@@ -21,6 +21,8 @@ extern D3DXMATRIX g_matFxView;
 extern int g_bShowShops;
 extern int g_bShowEffects;
 extern DWORD g_dwFillMode;
+// The faces drawn in this frame's world picture (0 at its start; the plants add theirs).
+extern int g_iDrawnFaces;
 
 // The display mode of the settings; 0 until the settings are read, which keeps the current mode.
 extern int g_iGfxWidth;

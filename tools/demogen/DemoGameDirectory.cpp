@@ -15,6 +15,7 @@
 #include "tools/gamedata/DemoGameData.h"
 #include "tools/models/ModelGen.h"
 #include "tools/models/ProjectGen.h"
+#include "tools/plants/DemoPlants.h"
 #include "tools/skywriter/SkyWriter.h"
 #include "tools/uilayout/DemoLayouts.h"
 #include "tools/uilayout/MenuWriter.h"
@@ -139,8 +140,9 @@ bool DemoGameDirectory::write() {
 }
 
 // The log-in background, the selection marker, the circle shadow, the stand-in icon, the generated models
-// with their textures, the effects' files, the bone effects' arm and files, the menu file of the computer
-// screen's tree, the statistics descriptions, and the interface pictures and layouts of data/ui.
+// with their textures, the plant meshes and their list, the effects' files, the bone effects' arm and
+// files, the menu file of the computer screen's tree, the statistics descriptions, and the interface
+// pictures and layouts of data/ui.
 bool DemoGameDirectory::writeGameArchive() {
     std::vector<DemoEntry> entries = {{"util_textures\\login_back", encodeTga(loginBackPicture())},
                                       {"util_textures\\selection", encodeTga(selectionPicture())},
@@ -148,7 +150,7 @@ bool DemoGameDirectory::writeGameArchive() {
                                       {"Textures\\dummy.tga", encodeTga(dummyIconPicture())}};
     // The creature projects share their textures with the model set: each entry once.
     std::set<std::string> names;
-    for (std::vector<GeneratedFile> set : {makeModelSet(), makeProjectSet()}) {
+    for (std::vector<GeneratedFile> set : {makeModelSet(), makeProjectSet(), makePlantMeshes()}) {
         for (GeneratedFile& file : set) {
             if (names.insert(file.name).second) {
                 entries.push_back({std::move(file.name), std::move(file.bytes)});
@@ -171,6 +173,8 @@ bool DemoGameDirectory::writeGameArchive() {
         entries.push_back({std::move(name), std::move(bytes)});
     }
     entries.push_back({"ui\\statsdescription.txt", demoStatsDescription()});
+    const std::string plants = demoPlantsMeshesText();
+    entries.push_back({"plantsmeshes.txt", std::vector<uint8_t>(plants.begin(), plants.end())});
     return writeArchive(path("archive.dat"), entries);
 }
 
@@ -194,6 +198,10 @@ bool DemoGameDirectory::writeTerrainMap() {
         if (name == "util_textures\\fogmap") {
             bytes = encodeWeatherMapTga(fog, 32, false);
         }
+    }
+    if (!writeBytes(path("map.xbm"), encodePlantsFile(demoPlantDensities(kMapColumns, kMapRows)))) {
+        std::fprintf(stderr, "demogen: cannot write %s\n", path("map.xbm").c_str());
+        return false;
     }
     return emfWriteMap(path("map/kgb.gm"), map);
 }

@@ -24,9 +24,12 @@
 #include "sound/DirectSound3DManager.h"
 #include "sound/WaveData.h"
 #include "tools/demogen/UiPictures.h"
+#include "tools/emfwriter/EMFWriter.h"
 #include "tools/gamedata/DemoContent.h"
 #include "tools/models/ModelGen.h"
 #include "tools/models/ProjectGen.h"
+#include "tools/plants/DemoPlants.h"
+#include "tools/plants/PlantsFile.h"
 #include "tools/uilayout/DemoLayouts.h"
 #include "tools/uilayout/LayoutWorkbench.h"
 #include "ui/DescriptionTexts.h"
@@ -34,6 +37,8 @@
 #include "ui/LayoutRecord.h"
 #include "ui/MenuFile.h"
 #include "ui/UI.h"
+#include "world/Plants.h"
+#include "world/PlantsMeshes.h"
 #include "world/TriMesh.h"
 
 #include <cstring>
@@ -108,13 +113,13 @@ TEST_F(Demogen, GameArchiveHoldsTexturesThatDecode) {
                           {"Textures\\dummy.tga", 32, D3DFMT_X8R8G8B8}};
     CArchiveFile archive;
     ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
-    // The four pictures, the model set with the creature projects (shared textures once) and the effects:
-    // 15 particle textures, the rain, the 18 showcase FX files, the fire's sound companion and 4 effect
-    // meshes; the bone effects' arm skeleton, its two FX files and one FX file per effect of the creature
-    // projects; the menu file, the statistics descriptions, and the interface pictures and layouts of
-    // data/ui.
+    // The four pictures, the model set with the creature projects and the plant meshes (shared textures
+    // once) and the effects: 15 particle textures, the rain, the 18 showcase FX files, the fire's sound
+    // companion and 4 effect meshes; the bone effects' arm skeleton, its two FX files and one FX file per
+    // effect of the creature projects; the menu file, the statistics descriptions, the plants' mesh list,
+    // and the interface pictures and layouts of data/ui.
     std::set<std::string> models;
-    for (const std::vector<GeneratedFile>& set : {makeModelSet(), makeProjectSet()}) {
+    for (const std::vector<GeneratedFile>& set : {makeModelSet(), makeProjectSet(), makePlantMeshes()}) {
         for (const GeneratedFile& file : set) {
             models.insert(file.name);
         }
@@ -123,7 +128,7 @@ TEST_F(Demogen, GameArchiveHoldsTexturesThatDecode) {
     std::string error;
     ASSERT_TRUE(uiPictureEntries(&pictures, &error)) << error;
     const int boneEffects = 3 + static_cast<int>(projectEffects().size());
-    EXPECT_EQ(archive.GetCount(), 4 + static_cast<int>(models.size()) + 39 + boneEffects + 2 +
+    EXPECT_EQ(archive.GetCount(), 4 + static_cast<int>(models.size()) + 39 + boneEffects + 3 +
                                       static_cast<int>(pictures.size()) +
                                       static_cast<int>(uilayout::demoLayoutSources().size()));
     for (const char* project : {"hirudon.prj", "humanm.prj", "wolf.prj", "wolfgrey.prj", "wolfblack.prj"}) {
@@ -263,6 +268,55 @@ TEST_F(Demogen, GameArchiveHoldsTheBoneEffectsArmAndTheProjectsEffectFiles) {
         EXPECT_EQ(emitter->m_iTypeId, e.typeId);
         manager.DiscardEmitter(emitter);
     }
+    g_pGameArchive = nullptr;
+}
+
+TEST_F(Demogen, ThePlantsFileAndTheMeshListReadBack) {
+    ASSERT_EQ(s_Status, 0);
+    CPlants plants(nullptr);
+    ASSERT_TRUE(plants.OpenFile(game("map.xbm").string().c_str()));
+    for (int z = 0; z < CPlants::kSectorCount; ++z) {
+        for (int x = 0; x < CPlants::kSectorCount; ++x) {
+            ASSERT_GE(plants.GetDirectorySize(x, z), 40) << x << "," << z;
+        }
+    }
+    // Sectors on the map, in its middle and beyond it decode to the painted densities; the lake is bare.
+    const PlantDensityMap painted = demoPlantDensities(16, 16);
+    for (const auto& [x, z] : {std::pair{0, 0}, std::pair{3, 4}, std::pair{7, 7}, std::pair{50, 50}}) {
+        uint8_t data[CPlants::kDecodedBytes];
+        ASSERT_TRUE(plants.LoadSectorData(data, x, z)) << x << "," << z;
+        const std::vector<uint8_t> expected = plantSectorData(painted, x, z);
+        EXPECT_EQ(std::memcmp(data, expected.data(), expected.size()), 0) << x << "," << z;
+    }
+    float lake[4];
+    emfLakeArea(16, 16, lake);
+    const int lakeX = static_cast<int>((lake[0] + lake[2]) / 2.0f);
+    const int lakeZ = static_cast<int>((lake[1] + lake[3]) / 2.0f);
+    EXPECT_EQ(painted(lakeX / 100, lakeZ / 100, lakeX % 100 / 4, lakeZ % 100 / 4), PlantCellDensities{});
+    EXPECT_NE(painted(0, 0, 0, 0)[demoplants::kGrass], 0);
+    // The mesh list names four kinds whose meshes are in the archive and load.
+    CArchiveFile archive;
+    ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
+    g_pGameArchive = &archive;
+    g_pPlants = &plants;
+    {
+        PlantsMeshes meshes;
+        ASSERT_TRUE(meshes.Load());
+        const int variants[] = {2, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
+        for (int kind = 0; kind < 11; ++kind) {
+            EXPECT_EQ(plants.variantCount[kind], variants[kind]) << kind;
+            for (const auto& mesh : meshes.GetKinds()[static_cast<size_t>(kind)]->meshes) {
+                ASSERT_TRUE(mesh->present) << mesh->entryName;
+                CMemFile file;
+                ASSERT_TRUE(archive.LoadMemFile(file, mesh->entryName));
+                CStaticObject object(0);
+                EXPECT_TRUE(loadMeshFromMemFile(&object, file, mesh->entryName, 10, true)) << mesh->entryName;
+            }
+        }
+        EXPECT_FLOAT_EQ(plants.viewDistance[demoplants::kTree][0], 250.0f);
+        EXPECT_EQ(plants.alignToGround[demoplants::kTree][0], 0);
+    }
+    g_pPlants = nullptr;
     g_pGameArchive = nullptr;
 }
 

@@ -1,0 +1,323 @@
+#include "world/Plants.h"
+
+#include "engine/Frustum.h"
+#include "engine/Log.h"
+#include "platform/sys/SysPath.h"
+#include "world/Huffman.h"
+#include "world/MapBoxes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+CPlants* g_pPlants = nullptr;
+
+namespace {
+
+constexpr uint32_t kRowSeed = 34939;
+// The drops of a sector take their numbers from a generator of their own, seeded apart from the
+// placement's.
+constexpr uint32_t kDropSeed = 0x2545F491;
+constexpr float kSectorSideSlack = -20.0f;
+constexpr float kPlantSideSlack = -0.8f;
+constexpr float kCornerDrop = 100.0f;
+constexpr int kNearPlane = 5;
+constexpr int kRightPlane = 0;
+constexpr int kLeftPlane = 1;
+
+float side(const CFrustum& frustum, int plane, const D3DXVECTOR3& point) {
+    return D3DXPlaneDotCoord(&frustum.GetPlane(plane), &point);
+}
+
+// Inside the near side, and within the slack of the two sides.
+bool inView(const CFrustum& frustum, const D3DXVECTOR3& point, float slack) {
+    return side(frustum, kNearPlane, point) >= 0.0f && side(frustum, kRightPlane, point) >= slack &&
+           side(frustum, kLeftPlane, point) >= slack;
+}
+
+// The plant's up axis turned onto the ground normal (identity on level ground: the axis is zero there).
+D3DXMATRIX groundTilt(const EMFVec3& n) {
+    const D3DXVECTOR3 axis(n.z, 0.0f, -n.x);
+    D3DXMATRIX tilt;
+    D3DXMatrixRotationAxis(&tilt, &axis, std::acos(std::clamp(n.y, -1.0f, 1.0f)));
+    return tilt;
+}
+
+} // namespace
+
+CPlants::CPlants(CMapBoxes* grid)
+    : m_pGrid(grid), m_pFrustum(&g_Frustum), m_Directory(new DirectoryEntry[kSectorCount * kSectorCount]) {}
+
+CPlants::~CPlants() {
+    ClearDirectory();
+    FreeSectors();
+    if (m_pFile != nullptr) {
+        std::fclose(m_pFile);
+    }
+}
+
+void CPlants::ClearDirectory() {
+    std::fill(m_Directory.get(), m_Directory.get() + kSectorCount * kSectorCount, DirectoryEntry{});
+}
+
+bool CPlants::OpenFile(const char* path) {
+    if (m_pFile != nullptr) {
+        std::fclose(m_pFile);
+    }
+    m_pFile = sysFopen(path, "rb");
+    if (m_pFile == nullptr) {
+        return false;
+    }
+    std::fseek(m_pFile, 0, SEEK_END);
+    const long end = std::ftell(m_pFile);
+    std::fseek(m_pFile, 0, SEEK_SET);
+    for (int i = 0; i < kSectorCount * kSectorCount; ++i) {
+        uint8_t word[2];
+        if (std::fread(word, 1, 2, m_pFile) != 2 || (word[0] | word[1]) == 0) {
+            logDebug("Plants: the directory of %s ends at sector %d\n", path, i);
+            std::fclose(m_pFile);
+            m_pFile = nullptr;
+            ClearDirectory();
+            return false;
+        }
+        const uint16_t size = static_cast<uint16_t>(word[0] | word[1] << 8);
+        const long at = std::ftell(m_pFile);
+        // A block that runs past the end of the file leaves its sector empty.
+        if (at + size <= end) {
+            m_Directory[i] = {static_cast<uint32_t>(at), size};
+        }
+        std::fseek(m_pFile, at + size, SEEK_SET);
+    }
+    return true;
+}
+
+bool CPlants::LoadSectorData(uint8_t* out, int x, int z) {
+    if (m_pFile == nullptr || x < 0 || z < 0 || x >= kSectorCount || z >= kSectorCount) {
+        return false;
+    }
+    const DirectoryEntry& entry = m_Directory[x + kSectorCount * z];
+    if (entry.offset == 0 || entry.size == 0 || std::fseek(m_pFile, entry.offset, SEEK_SET) != 0) {
+        return false;
+    }
+    std::unique_ptr<uint8_t[]> block(new uint8_t[entry.size]);
+    if (std::fread(block.get(), 1, entry.size, m_pFile) != entry.size) {
+        return false;
+    }
+    return CHuffman::DecompressBlock(block.get(), entry.size, out, kDecodedBytes) != 0;
+}
+
+PlantSector* CPlants::NewSector(int x, int z) {
+    if (m_pGrid == nullptr || x < 0 || z < 0 || x >= kSectorCount || z >= kSectorCount) {
+        return nullptr;
+    }
+    auto sector = std::make_unique<PlantSector>();
+    sector->x = x;
+    sector->z = z;
+    randomState = static_cast<uint32_t>(x) + kRowSeed * static_cast<uint32_t>(z);
+    uint32_t dropState = randomState ^ kDropSeed;
+    logDebug("NewSect(%d,%d)\n", x, z);
+    uint8_t data[kDecodedBytes];
+    if (!LoadSectorData(data, x, z)) {
+        return sector.release();
+    }
+    NibbleCursor cells(data, kDecodedBytes);
+    for (int zz = 0; zz < kCellsPerSide; ++zz) {
+        for (int xx = 0; xx < kCellsPerSide; ++xx) {
+            uint8_t densities[kKinds];
+            for (uint8_t& d : densities) {
+                d = static_cast<uint8_t>(cells.Read());
+            }
+            GrowCell(*sector, densities, static_cast<float>(xx) * kCellSize,
+                     static_cast<float>(zz) * kCellSize, dropState);
+        }
+    }
+    return sector.release();
+}
+
+void CPlants::GrowCell(PlantSector& sector, const uint8_t (&densities)[kKinds], float xx, float zz,
+                       uint32_t& dropState) {
+    float sums[kKinds];
+    float running = 0.0f;
+    for (int k = 0; k < kKinds; ++k) {
+        running += static_cast<float>(densities[k]) * kindDensity[k] * (1.0f / 15.0f);
+        sums[k] = running;
+    }
+    float total = running;
+    for (float& sum : sums) {
+        sum *= densityFactor;
+    }
+    total = std::max(total, 1.0f);
+    const RandomSource drops = [&dropState] {
+        dropState = NextRandom(dropState);
+        return static_cast<int>(dropState >> 16 & 0x7FFF);
+    };
+    for (int attempt = 0; attempt < kAttemptsPerCell; ++attempt) {
+        const uint32_t r1 = NextRandom(randomState);
+        const uint32_t r2 = NextRandom(r1);
+        const uint32_t r3 = NextRandom(r2);
+        randomState = r3;
+        const float u = static_cast<float>(r1 >> 16) * total / 65535.0f;
+        const int kind =
+            static_cast<int>(std::find_if(sums, sums + kKinds, [u](float c) { return u < c; }) - sums);
+        if (kind >= kKinds || variantCount[kind] == 0 || sector.count >= PlantSector::kMostPlants) {
+            continue;
+        }
+        const int64_t b = r1 & 255;
+        const int variant = static_cast<int>((variantCount[kind] - 1) * b * b * b / (255 * 255 * 255)) & 0x0F;
+        EMFVec3 point{static_cast<float>(sector.x) * kSectorSize + xx +
+                          static_cast<float>(r2 >> 16) * 4.0f / 65535.0f,
+                      0.0f,
+                      static_cast<float>(sector.z) * kSectorSize + zz +
+                          static_cast<float>(r2 & 65535) * 4.0f / 65535.0f};
+        EMFVec3 normal{0.0f, 1.0f, 0.0f};
+        if (m_pGrid->DropToGround(point, normal, drops) != 0) {
+            continue;
+        }
+        D3DXMATRIX turn, move;
+        D3DXMatrixRotationY(&turn, static_cast<float>(r3) * 2.0f * std::numbers::pi_v<float> / 4294967296.0f);
+        if (alignToGround[kind][variant] != 0) {
+            const D3DXMATRIX tilt = groundTilt(normal);
+            D3DXMatrixMultiply(&turn, &turn, &tilt);
+        }
+        D3DXMatrixTranslation(&move, point.x, point.y, point.z);
+        PlantRecord& plant = sector.plants[sector.count++];
+        plant.kind = static_cast<uint8_t>(kind * 16 + variant);
+        plant.x = point.x;
+        plant.y = point.y;
+        plant.z = point.z;
+        D3DXMatrixMultiply(&plant.world, &turn, &move);
+        plant.distance = 0.0f;
+    }
+}
+
+void CPlants::FreeSectors() {
+    for (auto& row : m_Sectors) {
+        for (auto& sector : row) {
+            sector.reset();
+        }
+    }
+}
+
+void CPlants::FillOneMissing() {
+    const PlantSector* centre = m_Sectors[1][1].get();
+    if (centre == nullptr) {
+        return;
+    }
+    const int start = m_iLastFilledRow * 3 + m_iLastFilledColumn;
+    for (int step = 0; step < 9; ++step) {
+        const int cell = (start + step) % 9;
+        const int row = cell / 3;
+        const int column = cell % 3;
+        if (m_Sectors[row][column] != nullptr) {
+            continue;
+        }
+        if (PlantSector* grown = NewSector(centre->x + column - 1, centre->z + row - 1)) {
+            m_Sectors[row][column].reset(grown);
+            m_iLastFilledRow = row;
+            m_iLastFilledColumn = column;
+            return;
+        }
+    }
+}
+
+bool CPlants::Move(int x, int z) {
+    const PlantSector* centre = m_Sectors[1][1].get();
+    if (centre != nullptr && centre->x == x && centre->z == z) {
+        FillOneMissing();
+        return true;
+    }
+    const int dx = centre != nullptr ? x - centre->x : 99;
+    const int dz = centre != nullptr ? z - centre->z : 99;
+    if (std::abs(dx) <= 1 && std::abs(dz) <= 1) {
+        std::unique_ptr<PlantSector> shifted[3][3];
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                const int fromRow = row + dz;
+                const int fromColumn = column + dx;
+                if (fromRow >= 0 && fromRow < 3 && fromColumn >= 0 && fromColumn < 3) {
+                    shifted[row][column] = std::move(m_Sectors[fromRow][fromColumn]);
+                }
+            }
+        }
+        FreeSectors();
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                m_Sectors[row][column] = std::move(shifted[row][column]);
+            }
+        }
+        FillOneMissing();
+        return true;
+    }
+    FreeSectors();
+    m_Sectors[1][1].reset(NewSector(x, z));
+    if (m_Sectors[1][1] == nullptr) {
+        return false;
+    }
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            if (row != 1 || column != 1) {
+                m_Sectors[row][column].reset(NewSector(x + column - 1, z + row - 1));
+            }
+        }
+    }
+    return true;
+}
+
+bool CPlants::ExaminesSector(int row, int column, const D3DXVECTOR3& eye) const {
+    if (row == 1 && column == 1) {
+        return true;
+    }
+    const PlantSector* centre = m_Sectors[1][1].get();
+    for (int r = row; r <= row + 1; ++r) {
+        for (int c = column; c <= column + 1; ++c) {
+            const D3DXVECTOR3 corner(kSectorSize * static_cast<float>(centre->x + c - 1), eye.y - kCornerDrop,
+                                     kSectorSize * static_cast<float>(centre->z + r - 1));
+            if (inView(*m_pFrustum, corner, kSectorSideSlack)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void CPlants::ListPlants(PlantSector& sector, const D3DXVECTOR3& eye, int& total) {
+    total += sector.count;
+    for (int i = 0; i < sector.count && m_iVisible < kMostVisible; ++i) {
+        PlantRecord& plant = sector.plants[i];
+        const D3DXVECTOR3 at(plant.x, plant.y, plant.z);
+        if (!inView(*m_pFrustum, at, kPlantSideSlack)) {
+            continue;
+        }
+        const D3DXVECTOR3 away = at - eye;
+        const float distance = D3DXVec3Length(&away);
+        if (distance < viewDistance[plant.kind >> 4][plant.kind & 0x0F]) {
+            plant.distance = distance;
+            m_Visible[m_iVisible++] = &plant;
+        }
+    }
+}
+
+PlantRecord* const* CPlants::GetVisible(const D3DXVECTOR3& eye, int* count) {
+    m_iVisible = 0;
+    m_iExaminedSectors = 0;
+    *count = 0;
+    if (!Move(static_cast<int>(std::floor(eye.x / kSectorSize)),
+              static_cast<int>(std::floor(eye.z / kSectorSize)))) {
+        return m_Visible;
+    }
+    int total = 0;
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            PlantSector* sector = m_Sectors[row][column].get();
+            if (sector != nullptr && ExaminesSector(row, column, eye)) {
+                ++m_iExaminedSectors;
+                ListPlants(*sector, eye, total);
+            }
+        }
+    }
+    traceMessage(4, "Plants: Visible sectors %d/9", m_iExaminedSectors);
+    traceMessage(4, "Plants: Visible plants  %d/%d", m_iVisible, total);
+    *count = m_iVisible;
+    return m_Visible;
+}
