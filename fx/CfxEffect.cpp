@@ -28,6 +28,11 @@ D3DXVECTOR3 transformed(const D3DXVECTOR3& point, const D3DXMATRIX& m) {
     return out;
 }
 
+// "Action", "Run" and "RunOnce": the commands whose work counts against the frame's budget.
+bool cfxWorksEmitter(int32_t id) {
+    return id == 15 || id == 30 || id == 31;
+}
+
 } // namespace
 
 void CfxSlot::Reset() {
@@ -80,6 +85,8 @@ void CfxEffect::StartSlot(CfxSlot& slot) {
     if (!e->m_bRegistered && m_pFxManager != nullptr) {
         m_pFxManager->RegisterEmitter(e);
     }
+    // The script was loaded while registration was off: the children its emitters made join now.
+    e->RegisterChildren();
     e->m_bSelfOwned = 0;
     // A restart before the particle manager let the released emitter go takes it back.
     e->m_bDying = 0;
@@ -189,7 +196,11 @@ bool CfxEffect::Step() {
     if (static_cast<int32_t>(timeGetTime()) - m_iWaitStart < m_iWait) {
         return true;
     }
-    const CfxCommand& command = m_Commands[static_cast<size_t>(m_iCommand++)];
+    const CfxCommand& command = m_Commands[static_cast<size_t>(m_iCommand)];
+    if (m_iFrameWork >= CFX_WORK_PER_FRAME && cfxWorksEmitter(command.id)) {
+        return true;
+    }
+    ++m_iCommand;
     return Execute(command);
 }
 
@@ -197,6 +208,7 @@ void CfxEffect::Update(int hide) {
     if (!m_bRunning) {
         return;
     }
+    m_iFrameWork = 0;
     int steps = 0;
     while (steps++ < CFX_STEPS_PER_FRAME && !Step()) {
     }

@@ -32,6 +32,10 @@ constexpr int32_t CFX_RANDOM_BONE = -1;
 
 // The most script steps one frame runs; a longer run goes on in the next frame.
 constexpr int CFX_STEPS_PER_FRAME = 10000;
+// The most emitter work the starts, restarts and actions of one frame may cause: each costs one, plus
+// the particles its emitter holds, plus for a restart the particles its emission makes. Once a frame
+// has used it, the next such command waits for the next frame.
+constexpr int CFX_WORK_PER_FRAME = 40000;
 
 // One emitter of the script and how it is placed.
 struct CfxSlot {
@@ -135,6 +139,8 @@ public:
     int32_t m_iFetched = 0;
     int32_t m_bFetched = 0;
     int32_t m_iSoundCount = 0;
+    // Emitter work of this frame's commands (CFX_WORK_PER_FRAME).
+    int32_t m_iFrameWork = 0;
 
 private:
     // The text form after Clear; false when it does not read.
@@ -147,6 +153,8 @@ private:
     // Runs the command; true when it ends the frame.
     bool Execute(const CfxCommand& command);
     void ExecuteEmitterCommand(const CfxCommand& command, FxEmitter* e);
+    // Counts the work of starting, restarting (emits) or acting on the emitter.
+    void AddEmitterWork(const FxEmitter* e, bool emits);
     // False when the command is not one of the slot's own fields.
     bool ExecuteSlotCommand(const CfxCommand& command, CfxSlot& slot);
     // True when the command ends the frame.

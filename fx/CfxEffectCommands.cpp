@@ -10,6 +10,7 @@
 #include "sound/DirectSound3DManager.h"
 #include "sound/SoundItem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -268,12 +269,15 @@ void CfxEffect::ExecuteEmitterCommand(const CfxCommand& command, FxEmitter* e) {
         e->m_fParticleLifetime = FloatArgument(command);
         break;
     case 15:
+        AddEmitterWork(e, false);
         e->Action(1);
         break;
     case 30:
+        AddEmitterWork(e, false);
         e->Start();
         break;
     case 31:
+        AddEmitterWork(e, true);
         e->Restart();
         break;
     case 34:
@@ -304,6 +308,10 @@ void CfxEffect::ExecuteEmitterCommand(const CfxCommand& command, FxEmitter* e) {
     default: // Off
         break;
     }
+}
+
+void CfxEffect::AddEmitterWork(const FxEmitter* e, bool emits) {
+    m_iFrameWork += 1 + std::max(0, e->m_iLiveParticles) + (emits ? std::max(0, e->EmissionCount()) : 0);
 }
 
 void CfxEffect::RandomPlacement(const CfxCommand& command, FxEmitter* e) {

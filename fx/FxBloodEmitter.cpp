@@ -74,6 +74,10 @@ void FxBloodEmitter::createDripChild(int registerWithManager) {
     }
 }
 
+void FxBloodEmitter::RegisterChildren() {
+    RegisterChild(m_pDripChild);
+}
+
 float FxBloodEmitter::SpurtDamping() {
     switch (m_iSpurtMode) {
     case 1: {

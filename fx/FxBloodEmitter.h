@@ -24,6 +24,7 @@ public:
     int OnParticleBelowGround(FxParticle* particle) override;
     void OnParticleDied(FxParticle* particle) override;
     void OnParticleCleared(FxParticle* particle) override;
+    void RegisterChildren() override;
     // A puddle: the terrain draws its decal.
     void DrawExtra(IDirect3DDevice8* device, FxParticle* particle, float size, float width, float height,
                    D3DCOLOR colour) override;

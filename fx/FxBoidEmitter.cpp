@@ -513,6 +513,10 @@ void FxBoidEmitter::stop() {
     }
 }
 
+void FxBoidEmitter::RegisterChildren() {
+    RegisterChild(m_pParticleEmitter);
+}
+
 int FxBoidEmitter::OnRemoved() {
     if (m_pParticleEmitter != nullptr && m_pManager != nullptr) {
         m_pManager->ReleaseEmitter(m_pParticleEmitter, 1);

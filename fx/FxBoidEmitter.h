@@ -65,6 +65,7 @@ public:
     int Start() override;
     void stop() override;
     int OnRemoved() override;
+    void RegisterChildren() override;
     // Without a particle: moves every boid's particle to its boid and deletes the boids whose particle
     // is gone.
     int drawParticles(FxParticle* particle) override;

@@ -217,9 +217,7 @@ int FxDropEmitter::OnParticleBelowGround(FxParticle* drop) {
     ++g_iFxDropHits;
     // A modulus of 0 or less, read from a file, means no splash.
     if (m_iSplashModulus > 0 && g_iFxDropHits % m_iSplashModulus == 0) {
-        for (int i = 0; i < m_iSplashPerHit; ++i) {
-            splash->EmitParticle();
-        }
+        splash->EmitBurst(m_iSplashPerHit);
     }
     return 0;
 }
@@ -232,9 +230,15 @@ void FxDropEmitter::Tick() {
     ++m_iTickCounter;
     if (m_iParticlesPerEmission != 0 && m_iEmissionInterval != 0 &&
         m_iTickCounter % m_iEmissionInterval == 0) {
-        for (int i = 0; i < m_iParticlesPerEmission; ++i) {
+        for (int i = 0; EmitsAnother(i); ++i) {
             EmitParticle();
         }
+    }
+}
+
+void FxDropEmitter::RegisterChildren() {
+    for (FxEmitter* splash : m_apSplashes) {
+        RegisterChild(splash);
     }
 }
 

@@ -36,6 +36,7 @@ public:
     void stop() override;
     int OnParticleBelowGround(FxParticle* particle) override;
     void Tick() override;
+    void RegisterChildren() override;
     void ResetTransform() override;
     int LoadTypeSettings(FxStream& in) override;
     int SaveTypeSettings(FxStream& out) override;

@@ -10,6 +10,7 @@
 #include "sound/DirectSound3DManager.h"
 #include "sound/SoundItem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -159,18 +160,30 @@ void FxEmitter::OnParticleCleared(FxParticle*) {
     --m_iLiveParticles;
 }
 
+void FxEmitter::RegisterChildren() {}
+
+void FxEmitter::RegisterChild(FxEmitter* child) {
+    if (child == nullptr || m_pManager == nullptr) {
+        return;
+    }
+    const float ground = child->m_fGroundHeight;
+    m_pManager->RegisterEmitter(child);
+    child->m_fGroundHeight = ground;
+    child->RegisterChildren();
+}
+
 void FxEmitter::Tick() {
     const DWORD now = timeGetTime();
     m_fAge += m_fTimeStep;
     const int32_t interval = m_iEmissionInterval;
     if (m_iParticlesPerEmission != 0 && interval != 0) {
         if (m_iTickCounter % interval == 0) {
-            for (int i = 0; i < m_iParticlesPerEmission; ++i) {
+            for (int i = 0; EmitsAnother(i); ++i) {
                 EmitParticle();
             }
         }
     } else {
-        for (int i = 0; i < m_iParticlesPerEmission; ++i) {
+        for (int i = 0; EmitsAnother(i); ++i) {
             EmitParticle();
         }
         if (interval == 0) {
@@ -221,8 +234,7 @@ FxParticle* FxEmitter::AddParticle(FxParticle* particle) {
     m_pLastParticle = nullptr;
     // Beyond its own limit, an emitter never holds more than kFxMaxLiveParticles: a script that
     // restarts an emitter in a loop cannot grow the particles without end.
-    const bool full = (m_iParticleLimit > 0 && m_iLiveParticles >= m_iParticleLimit) ||
-                      m_iLiveParticles >= kFxMaxLiveParticles;
+    const bool full = ParticleRoom() <= 0;
     if (!m_bEnabled || !m_bEmitting || !accepted || full || m_pManager == nullptr) {
         delete particle;
         return nullptr;
@@ -249,6 +261,23 @@ FxParticle* FxEmitter::AddParticle(FxParticle* particle) {
     m_pLastParticle = particle;
     ++m_iLiveParticles;
     return particle;
+}
+
+int32_t FxEmitter::ParticleRoom() const {
+    const int32_t cap =
+        m_iParticleLimit > 0 ? std::min(m_iParticleLimit, kFxMaxLiveParticles) : kFxMaxLiveParticles;
+    return cap - m_iLiveParticles;
+}
+
+int32_t FxEmitter::EmissionCount() const {
+    return std::clamp(m_iParticlesPerEmission, 0, kFxMaxLiveParticles);
+}
+
+void FxEmitter::EmitBurst(int32_t count) {
+    const int32_t bounded = std::min(count, kFxMaxLiveParticles);
+    for (int i = 0; i < bounded && ParticleRoom() > 0; ++i) {
+        EmitParticle();
+    }
 }
 
 void FxEmitter::GetSpawnPoint(D3DXVECTOR3* out) {

@@ -90,11 +90,24 @@ public:
     // The manager deletes the particle without its death: the emitter gives up what the particle holds
     // and counts it gone, and nothing is drawn, played or spawned.
     virtual void OnParticleCleared(FxParticle* particle);
+    // Registers the child emitters the type made. Its factory registers them, but a compound effect
+    // loads its emitters while registration is off and registers them, children included, at its start.
+    virtual void RegisterChildren();
 
     void SetEnabled(int enabled) { m_bEnabled = enabled; }
     int IsEnabled() const { return m_bEnabled; }
     // Files the particle with the manager; the particle, or null when it was refused and deleted.
     FxParticle* AddParticle(FxParticle* particle);
+    // The live particles the emitter may still add, under its own limit and kFxMaxLiveParticles.
+    int32_t ParticleRoom() const;
+    // The particles one emission asks for: the particles per emission, at most kFxMaxLiveParticles, so
+    // that a huge count from a file or a script cannot make a tick spin.
+    int32_t EmissionCount() const;
+    // True while an emission that has made `emitted` particles makes another: fewer than its count (read
+    // again after every particle) and room left.
+    bool EmitsAnother(int emitted) const { return emitted < EmissionCount() && ParticleRoom() > 0; }
+    // A parent's puff on its child: count particles at once, within the same bounds as an emission.
+    void EmitBurst(int32_t count);
     void GetSpawnPoint(D3DXVECTOR3* out);
     void SetOrientation(const D3DXVECTOR3& primary, const D3DXVECTOR3& second);
     void SetVelocity(const D3DXVECTOR3& velocity);
@@ -228,6 +241,9 @@ public:
     int32_t m_iParticleLimit = 0;
 
 protected:
+    // Registers a child (when there is one) and its own children, keeping the ground height its file or
+    // its parent gave it.
+    void RegisterChild(FxEmitter* child);
     // True while the sound manager still holds the emitter's sound item.
     bool soundAlive() const;
     // Blend states, depth write and texture of the emitter's drawing.

@@ -85,7 +85,7 @@ void FxEmitter12::EmitParticle() {
 
 void FxEmitter12::Tick() {
     m_fAge += m_fTimeStep;
-    for (int i = 0; i < m_iParticlesPerEmission; ++i) {
+    for (int i = 0; EmitsAnother(i); ++i) {
         EmitParticle();
     }
     m_dwLastTickTime = timeGetTime();

@@ -36,6 +36,11 @@ FxEmitter17::~FxEmitter17() {
     dropChild(m_pManager, m_pSparkChild);
 }
 
+void FxEmitter17::RegisterChildren() {
+    RegisterChild(m_pRingChild);
+    RegisterChild(m_pSparkChild);
+}
+
 int FxEmitter17::growth() const {
     return static_cast<int>(m_fSizeGrowth);
 }

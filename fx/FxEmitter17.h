@@ -19,6 +19,7 @@ public:
 
     // One ring a step further along the path while rings are left, and sparks at the end.
     void EmitParticle() override;
+    void RegisterChildren() override;
     int LoadTypeSettings(FxStream& in) override;
     int SaveTypeSettings(FxStream& out) override;
 

@@ -90,9 +90,7 @@ void FxFireEmitter::OnParticleDied(FxParticle* particle) {
         ++g_iFxFireDeaths;
         // A modulus of 0 or less, read from a file, means no smoke.
         if (m_iDeathModulus > 0 && g_iFxFireDeaths % m_iDeathModulus == 0) {
-            for (int i = 0; i < m_iSmokePerDeath; ++i) {
-                m_pSmoke->EmitParticle();
-            }
+            m_pSmoke->EmitBurst(m_iSmokePerDeath);
         }
     }
     if (m_bSecondChildOn && m_pSecondChild != nullptr) {
@@ -100,6 +98,11 @@ void FxFireEmitter::OnParticleDied(FxParticle* particle) {
         m_pSecondChild->EmitParticle();
     }
     FxEmitter::OnParticleDied(particle);
+}
+
+void FxFireEmitter::RegisterChildren() {
+    RegisterChild(m_pSmoke);
+    RegisterChild(m_pSecondChild);
 }
 
 void FxFireEmitter::ResetTransform() {

@@ -22,6 +22,7 @@ public:
 
     void EmitParticle() override;
     void OnParticleDied(FxParticle* particle) override;
+    void RegisterChildren() override;
     void ResetTransform() override;
     void PrepareDraw() override;
     void CopyTypeSettings(FxEmitter* other) override;

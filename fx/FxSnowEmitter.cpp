@@ -23,7 +23,7 @@ void FxSnowEmitter::EmitParticle() {
 
 void FxSnowEmitter::Tick() {
     m_fAge += m_fTimeStep;
-    for (int i = 0; i < m_iParticlesPerEmission; ++i) {
+    for (int i = 0; EmitsAnother(i); ++i) {
         EmitParticle();
     }
 }

@@ -344,6 +344,24 @@ TEST_F(CfxBoneTest, HideDisablesTheEmittersWhileTheScriptRuns) {
     EXPECT_EQ(emitterOf(*effect)->IsEnabled(), 1);
 }
 
+TEST_F(CfxEffectTest, RestartsBeyondAFramesWorkGoOnInTheNextFrames) {
+    // Each restart emits 3,000 particles and costs more the more its emitter holds.
+    auto effect = effectOf({command("ParticlesPerFrame", 0, {}, {3000}), command("For", -1, {}, {6}),
+                            command("RunOnce", 0), command("Next"), command("Wait", -1, {}, {1000})});
+    effect->Start(0, nullptr, 0, nullptr, 0);
+    FxTestEmitter* emitter = emitterOf(*effect);
+    // Work 1 + 0 + 3000, 1 + 3000 + 3000, ..., 1 + 12000 + 3000: 45,005 after five.
+    effect->Update(0);
+    EXPECT_EQ(emitter->m_iLiveParticles, 15000);
+    EXPECT_EQ(effect->m_iFrameWork, 45005);
+    EXPECT_EQ(effect->m_Commands[static_cast<size_t>(effect->m_iCommand)].id, id("RunOnce"))
+        << "waiting for the next frame";
+    effect->Update(0);
+    EXPECT_EQ(emitter->m_iLiveParticles, 18000) << "the loop ran its six restarts";
+    EXPECT_EQ(effect->m_iWait, 1000);
+    EXPECT_EQ(effect->m_iFrameWork, 18001);
+}
+
 TEST_F(CfxEffectTest, AFrameRunsAtMostTenThousandSteps) {
     auto effect =
         effectOf({command("LoopStart"), command("Off"), command("For", -1, {}, {1000000}), command("Next")});

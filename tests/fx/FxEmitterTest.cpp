@@ -4,6 +4,7 @@
 #include "FxTestSupport.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -72,6 +73,44 @@ TEST_F(FxEmitterTest, PerEmissionIsReadAgainAfterEveryParticle) {
     emitter->m_iParticlesPerEmission = 4;
     emitter->Tick();
     EXPECT_EQ(emitter->m_iLiveParticles, 2);
+}
+
+TEST_F(FxEmitterTest, AnEmissionStopsWhenTheEmitterIsFull) {
+    struct Counting : FxTestEmitter {
+        using FxTestEmitter::FxTestEmitter;
+        void EmitParticle() override {
+            ++emitted;
+            FxTestEmitter::EmitParticle();
+        }
+        int emitted = 0;
+    };
+    struct LimitCase {
+        int32_t perEmission;
+        int32_t limit;
+        int32_t live;
+    };
+    const LimitCase cases[] = {{std::numeric_limits<int32_t>::max(), 0, kFxMaxLiveParticles},
+                               {1000, 200, 200},
+                               {1000, kFxMaxLiveParticles + 5, 1000},
+                               {-5, 0, 0}};
+    for (const LimitCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.perEmission << "/" << c.limit);
+        auto* emitter = new Counting(manager.get());
+        manager->RegisterEmitter(emitter);
+        emitter->Start();
+        emitter->m_iParticlesPerEmission = c.perEmission;
+        emitter->m_iParticleLimit = c.limit;
+        emitter->Tick();
+        EXPECT_EQ(emitter->m_iLiveParticles, c.live);
+        EXPECT_EQ(emitter->emitted, c.live) << "no particle made only to be refused";
+        if (c.limit == 0 && c.live > 0) {
+            // Full: further ticks make nothing, however many particles an emission asks for.
+            emitter->Tick();
+            EXPECT_EQ(emitter->emitted, c.live);
+            EXPECT_EQ(emitter->ParticleRoom(), 0);
+        }
+        manager->RemoveEmitter(emitter);
+    }
 }
 
 TEST_F(FxEmitterTest, RestartWithNothingToMakeStillCountsATick) {

@@ -11,6 +11,7 @@
 #include "fx/FxWaterEmitter.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -75,6 +76,19 @@ TEST_F(FxSpriteTypesTest, SmokeOnceEveryTwentiethFireDeathOverAllFires) {
     EXPECT_NEAR(smoke->m_vPosition.y, lastAt.y + 0.1f, 1e-4f);
     EXPECT_EQ(smoke->m_vVelocity, D3DXVECTOR3(0.5f, 1.0f, 0.0f));
     EXPECT_EQ(smoke->m_fParticleSize, 15.0f);
+}
+
+TEST_F(FxSpriteTypesTest, AHugeSmokeCountFromAFilePuffsNoMoreThanTheSmokeHolds) {
+    FxFireEmitter* fire = manager->CreateFireEmitter();
+    fire->m_iParticlesPerEmission = 0;
+    fire->m_iDeathModulus = 1;
+    fire->m_iSmokePerDeath = std::numeric_limits<int32_t>::max();
+    fire->Start();
+    fire->EmitParticle();
+    fire->EmitParticle();
+    endAll(fire);
+    manager->Update(1.0);
+    EXPECT_EQ(fire->m_pSmoke->m_iLiveParticles, kFxMaxLiveParticles) << "the second death finds it full";
 }
 
 TEST_F(FxSpriteTypesTest, ASecondChildPuffsAtTheFiresHeight) {
