@@ -27,6 +27,9 @@ class ClientProcess {
 public:
     static constexpr int kNoExit = -1000;   // ended by a signal
     static constexpr int kTimedOut = -2000; // killed after the time limit
+    // The limit of a scripted run of hundreds of frames: under the sanitizers the software renderer
+    // takes up to a second a frame on a busy two-core machine.
+    static constexpr std::chrono::seconds kScriptedRunLimit{400};
 
     ClientProcess() = default;
     ClientProcess(const ClientProcess&) = delete;

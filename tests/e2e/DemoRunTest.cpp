@@ -143,7 +143,7 @@ protected:
         client.start(VR_CLIENT_PATH, s_Root / "game", {buildLaunchToken()}, {{"VR_AUTOPILOT", kDemoScript}},
                      s_Root / "client.out", s_Root / "client.err");
         // Generous for sanitizer builds on a busy machine; a hang is killed and fails the run.
-        s_ClientStatus = client.wait(std::chrono::seconds(120));
+        s_ClientStatus = client.wait(ClientProcess::kScriptedRunLimit);
         s_Err = readText(s_Root / "client.err");
     }
     static void TearDownTestSuite() {

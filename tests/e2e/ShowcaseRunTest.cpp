@@ -193,7 +193,7 @@ TEST(ShowcaseRun, RainFallsBeforeTheCamera) {
     client.start(VR_CLIENT_PATH, root / "game", {buildLaunchToken()},
                  {{"VR_AUTOPILOT", kShowcaseScript}, {"VR_SHOWCASE", "1"}}, root / "client.out",
                  root / "client.err");
-    const int status = client.wait(std::chrono::seconds(120));
+    const int status = client.wait(ClientProcess::kScriptedRunLimit);
     const std::string err = readLogText(root / "client.err");
     EXPECT_EQ(status, 1) << err;
 
@@ -223,7 +223,7 @@ TEST(ShowcaseRun, CreaturesStandBeforeTheCameraThroughADeviceLoss) {
                                    "regain-device; frames 30; wait 1100; key F4; frames 5; close"},
                   {"VR_SHOWCASE", "1"}},
                  root / "client.out", root / "client.err");
-    const int status = client.wait(std::chrono::seconds(120));
+    const int status = client.wait(ClientProcess::kScriptedRunLimit);
     const std::string err = readLogText(root / "client.err");
     EXPECT_EQ(status, 1) << err;
     EXPECT_EQ(err.find("HRESULT failed"), std::string::npos);
@@ -265,7 +265,7 @@ TEST(ShowcaseRun, TheTerrainIsDrawnAndComesBackAfterADeviceLoss) {
     client.start(VR_CLIENT_PATH, root / "game", {buildLaunchToken()},
                  {{"VR_AUTOPILOT", kTerrainScript}, {"VR_SHOWCASE", "1"}}, root / "client.out",
                  root / "client.err");
-    const int status = client.wait(std::chrono::seconds(120));
+    const int status = client.wait(ClientProcess::kScriptedRunLimit);
     const std::string err = readLogText(root / "client.err");
     EXPECT_EQ(status, 1) << err;
     EXPECT_NE(err.find(":: info :: map "), std::string::npos) << err;
@@ -309,7 +309,7 @@ TEST(ShowcaseRun, MidnightIsDarkerThanNoon) {
     client.start(VR_CLIENT_PATH, root / "game", {buildLaunchToken()},
                  {{"VR_AUTOPILOT", kDayNightScript}, {"VR_SHOWCASE", "1"}}, root / "client.out",
                  root / "client.err");
-    const int status = client.wait(std::chrono::seconds(120));
+    const int status = client.wait(ClientProcess::kScriptedRunLimit);
     const std::string err = readLogText(root / "client.err");
     EXPECT_EQ(status, 1) << err;
     EXPECT_NE(err.find(":: info :: atmoshperices created !\n"), std::string::npos) << err;
