@@ -144,6 +144,8 @@ public:
         kWeaponChangeMarks,
     };
     static constexpr int kQuickSlots = 12;
+    static constexpr int kComboRows = 12;
+    static constexpr int kComboLength = 16;
     static constexpr float kMaxNeighbourRadiusSq = 10000.0f;
     static constexpr float kSubStep = 0.05f;
 
@@ -359,7 +361,12 @@ public:
     int32_t m_iPendingParam = 0;
     int32_t m_iApproachTarget = 0; // the creature walked up to or turned to; 0 none
     float m_afWalkToPoint[2] = {}; // x, z
-    int32_t m_iAttackMark = 0;     // set by every attack-animation choice
+    // The creature's combos: rows of step ids run one after another (0 ends a row). Row 0 starts as
+    // the two side steps, the take-off and the walk; nothing else fills the table.
+    int32_t m_aiCombos[kComboRows][kComboLength] = {{32, 48, 224, 96}};
+    int32_t m_iComboRow = 0;
+    int32_t m_iComboPosition = 0; // the next entry of the row
+    int32_t m_iAttackMark = 0;    // set by every attack-animation choice
     int32_t m_iPrevAttackMark = 0;
     float m_fStepTimer = 1.0f; // seconds left of the current step
     uint8_t m_bCombat = 0;

@@ -1,5 +1,6 @@
 #include "logic/MovementHandlers.h"
 
+#include "engine/Log.h"
 #include "engine/PtrList.h"
 #include "logic/Action.h"
 #include "logic/ActionHandlers.h"
@@ -379,6 +380,28 @@ void forgetApproach(Model& model) {
     model.m_iApproachTarget = 0;
 }
 
+// Starts a combo: while the row runs the default instance turns the creature to face, and the row's
+// first step runs now. A row outside the combo table is refused.
+int ComboAction(ActionSubject* subject, ActionStep*, int32_t* params, RecordReader*) {
+    Model& model = modelOf(subject);
+    const int32_t row = params[0];
+    if (row < 0 || row >= Model::kComboRows) {
+        logDebug("Combo row %d lies outside the combo table\n", row);
+        return 1;
+    }
+    model.m_iApproachTarget = 0;
+    model.m_iComboPosition = 0;
+    model.m_iComboRow = row;
+    if (const ActionInstance* turn = instanceOf(model, kStepTurnToFace)) {
+        model.m_Steps.Sentinel()->m_pStep = turn->m_pStep;
+    }
+    if (ActionInstance* first = instanceOf(model, model.m_aiCombos[row][0])) {
+        first->Execute(worldTime(model), params);
+    }
+    model.m_iComboPosition = 1;
+    return 0;
+}
+
 // The approach target, made the model's business: this step stays queued until it is reached or faced.
 // Without a target the approach ends (null).
 const Model* engageTarget(Model& model, const ActionStep* step) {
@@ -571,33 +594,20 @@ void RegisterMovementHandlers() {
         int32_t entry;
         ActionHandler handler;
     } entries[] = {
-        {1, FallAction},
-        {2, SideStepAction},
-        {3, SideStepAction},
-        {4, JumpAction},
-        {5, RunAction},
-        {6, WalkAction},
-        {7, TurnAction},
-        {8, TurnAction},
-        {9, WalkBackAction},
-        {10, WalkTurnAction},
-        {11, WalkTurnAction},
-        {12, WalkBackTurnAction},
-        {13, WalkBackTurnAction},
-        {14, JumpTakeOffAction},
-        {15, JumpCrouchAction},
-        {16, StandingJumpAction},
-        {18, TurnToFaceAction},
-        {19, LandAction},
-        {20, StopAction},
-        {21, RunTurnAction},
-        {22, RunTurnAction},
-        {23, RunBackAction},
-        {24, RunBackTurnAction},
-        {25, RunBackTurnAction},
-        {29, ApproachTargetAction},
-        {30, WalkToPointAction},
-        {63, TurnToFaceAction},
+        {1, FallAction},          {2, SideStepAction},
+        {3, SideStepAction},      {4, JumpAction},
+        {5, RunAction},           {6, WalkAction},
+        {7, TurnAction},          {8, TurnAction},
+        {9, WalkBackAction},      {10, WalkTurnAction},
+        {11, WalkTurnAction},     {12, WalkBackTurnAction},
+        {13, WalkBackTurnAction}, {14, JumpTakeOffAction},
+        {15, JumpCrouchAction},   {16, StandingJumpAction},
+        {17, ComboAction},        {18, TurnToFaceAction},
+        {19, LandAction},         {20, StopAction},
+        {21, RunTurnAction},      {22, RunTurnAction},
+        {23, RunBackAction},      {24, RunBackTurnAction},
+        {25, RunBackTurnAction},  {29, ApproachTargetAction},
+        {30, WalkToPointAction},  {63, TurnToFaceAction},
     };
     for (const auto& entry : entries) {
         g_pfnActionHandlers[entry.entry] = entry.handler;

@@ -1,8 +1,9 @@
 #pragma once
 // The movement handlers: walking, running, side steps, turning, jumping, falling, landing and stopping,
-// turning to face a target, walking up to a target or to a point, and LimitMove, which keeps the local
-// player from walking into other creatures. Each sets the creature's velocity, turning speed, stance and
-// step timer and starts its animation; while the step timer runs, every moving step is refused (1).
+// turning to face a target, walking up to a target or to a point, starting a combo, and LimitMove,
+// which keeps the local player from walking into other creatures. Each sets the creature's velocity,
+// turning speed, stance and step timer and starts its animation; while the step timer runs, every
+// moving step is refused (1).
 
 #include "logic/ActionStep.h"
 

@@ -23,6 +23,7 @@ constexpr int32_t kJump = 64;
 constexpr int32_t kFall = 16;
 constexpr int32_t kApproach = 464;
 constexpr int32_t kWalkToPoint = 480;
+constexpr int32_t kCombo = 272;
 constexpr float kReach = 2.0f;
 constexpr float kWalkCost = 3.0f;
 
@@ -30,8 +31,8 @@ class MovementHandlersTest : public HandlerHarness {
 protected:
     void SetUp() override {
         std::vector<ActionFile> actions = {OneStepAction(0)};
-        for (int32_t number :
-             {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20, 21, 22, 23, 24, 25, 30, 63}) {
+        for (int32_t number : {1,  2,  3,  4,  5,  7,  8,  9,  10, 11, 12, 13, 14,
+                               15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 63}) {
             actions.push_back(OneStepAction(number));
         }
         actions.push_back(OneStepAction(6, 0.5f, kWalkCost));
@@ -265,6 +266,57 @@ TEST_F(MovementHandlersTest, WalkToPoint) {
     };
     for (const HandlerRow& row : rows) {
         RunRow(row);
+    }
+}
+
+TEST_F(MovementHandlersTest, ComboStartsItsRowWhileTheDefaultInstanceTurnsToFace) {
+    const struct {
+        const char* name;
+        CreatureStart start;
+        int32_t row;
+        int answer;
+        float velocityX;
+        int32_t currentStep;
+    } cases[] = {
+        // Row 0 starts with the left side step (walk 4 x 0.7, at 14 of 16 of its speed).
+        {"row 0 side-steps", CreatureStart().Approach(7).Knows({288, kSideLeft}), 0, 0, -2.45f, kCombo},
+        {"another creature's row 0", CreatureStart().Other(16).Approach(7).Knows({288, kSideLeft}), 0, 0,
+         0.0f, kCombo},
+        // The first entry of an empty row is step 0: the default instance, which now turns to face.
+        {"an empty row", CreatureStart().Approach(7).Knows({288}), 11, 0, 0.0f, kCombo},
+        {"a row past the table", CreatureStart().Approach(7).Knows({288, kSideLeft}), 12, 500, 0.0f, 0},
+        {"a negative row", CreatureStart().Approach(7).Knows({288, kSideLeft}), -1, 500, 0.0f, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model& model = Prepare(c.start, kCombo);
+        world->m_dGameTime = 10.0;
+        model.m_iComboPosition = 0;
+        const ActionStep* idle = model.m_Steps.Sentinel()->m_pStep;
+        int32_t params[3] = {c.row, 0, 0};
+        ASSERT_EQ(model.m_Steps.Find(kCombo)->Execute(10.0, params), c.answer);
+        EXPECT_FLOAT_EQ(model.m_vVelocity.x, c.velocityX);
+        EXPECT_EQ(model.m_iCurrentStep, c.currentStep);
+        if (c.answer != 0) {
+            EXPECT_EQ(model.m_iApproachTarget, 7);
+            EXPECT_EQ(model.m_iComboPosition, 0);
+            EXPECT_EQ(model.m_Steps.Sentinel()->m_pStep, idle);
+            continue;
+        }
+        EXPECT_EQ(model.m_iApproachTarget, 0);
+        EXPECT_EQ(model.m_iComboRow, c.row);
+        EXPECT_EQ(model.m_iComboPosition, 1);
+        EXPECT_EQ(model.m_Steps.Sentinel()->m_pStep, findStep(288));
+    }
+}
+
+TEST_F(MovementHandlersTest, TheFirstComboRowIsSideStepsTakeOffAndWalk) {
+    Model& model = Prepare(CreatureStart(), 0);
+    const int32_t first[Model::kComboLength] = {32, 48, 224, 96};
+    for (int row = 0; row < Model::kComboRows; ++row) {
+        for (int i = 0; i < Model::kComboLength; ++i) {
+            EXPECT_EQ(model.m_aiCombos[row][i], row == 0 ? first[i] : 0) << row << ", " << i;
+        }
     }
 }
 

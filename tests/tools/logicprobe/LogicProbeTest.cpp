@@ -201,7 +201,9 @@ TEST_F(LogicProbe, MovesTheLocalPlayer) {
           "step 112 timer 0.400 turn 0.360 queued 320", "step 64 timer 0.000 turn 0.000 queued 240",
           "step 224 timer 0.200 turn 0.000 queued 16", "step 16 timer 0.100 turn 0.000 queued 16",
           "step 288 timer 0.600", "step 464 timer 0.400",
-          "chat [style 0 value 0] Your target is out of range.\n"}) {
+          "chat [style 0 value 0] Your target is out of range.\n",
+          "step 272 on 65201: 0, current step 272\ncreature 65201 step 272 timer 0.800 turn 0.000 queued 0 "
+          "pending 0 approach 0 camera 1.5"}) {
         EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
     }
 }
