@@ -2,7 +2,9 @@
 
 #include "engine/Log.h"
 #include "logic/Action.h"
+#include "logic/CharacterHandlers.h"
 #include "logic/HolderActions.h"
+#include "logic/ItemHandlers.h"
 #include "logic/MeleeHandlers.h"
 #include "logic/MovementHandlers.h"
 #include "logic/SpellHandlers.h"
@@ -139,6 +141,8 @@ void RegisterActionHandlers() {
     registerTradeHandlers();
     registerStructureHandlers();
     registerTavernHandlers();
+    RegisterItemHandlers();
+    RegisterCharacterHandlers();
     RegisterRangedHandlers();
     applyRegistrations();
     Action::ResetCounter();

@@ -51,6 +51,13 @@ struct LogicServices {
     void (*shadowScaleForCreature)(Model* model) = nullptr;
     void (*renderProjectiveShadow)(Model* model) = nullptr;
 
+    // The screens the item steps drive: the update of the equipment and inventory screens after every
+    // equip and unequip; the world-map HUD's reference-counted switch of feature 1 (compass) or 2
+    // (world map); the HUD window of a thing's effect value, given the value and switched on, or off.
+    void (*refreshItemScreens)() = nullptr;
+    void (*enableMapFeature)(int feature, bool on) = nullptr;
+    void (*showEffectValue)(float value, bool on) = nullptr;
+
     // The choose-character screen's slot 0 to 2: the character id, its name and the slot's value.
     void (*setCharacterSlot)(int slot, int32_t id, const char* name, int32_t value) = nullptr;
 

@@ -82,6 +82,14 @@ float animationSteps(const Model& model, int32_t animation) {
     return static_cast<float>(model.m_pMesh->GetAnimationLength(animation) / 100) * 0.1f;
 }
 
+void playColumn(Model& model, const ActionStep& step, int column, float trim, float blend) {
+    const int32_t animation = step.m_pAction != nullptr
+                                  ? static_cast<uint8_t>(step.m_pAction->AnimationAt(model.m_iType, column))
+                                  : 0;
+    model.PlayAnimation(blend, animation);
+    model.m_fStepTimer = animationSteps(model, animation) - trim;
+}
+
 float facingAngle(const Model& model, const D3DXVECTOR3& point, float& cosine) {
     const float dx = point.x - model.m_vPos.x;
     const float dz = point.z - model.m_vPos.z;

@@ -20,6 +20,10 @@ void ComputeHit(Model* model, ActionStep* step, int32_t* params);
 // mesh or an animation of that id.
 float animationSteps(const Model& model, int32_t animation);
 
+// Plays column k of the step's animation row for the model's type (animation 0 without an action),
+// blended over `blend` seconds, and sets the step timer to its length less the trim.
+void playColumn(Model& model, const ActionStep& step, int column, float trim, float blend = 0.0f);
+
 // The signed angle from the model's heading to the point on the ground (x and z): acos of the cosine,
 // clamped to -0.999 to 0.999, negative when the point lies on the side heading - pi/2 looks to. The
 // cosine is given back too. A point on the model's own position counts as faced (cosine 1, angle 0).

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kEquipBit = 0x80000000u;
 constexpr int kHighestSlot = CSlots::kCount - 1;
 
 bool isFixed(const ThingPreset& preset) {

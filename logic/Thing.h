@@ -20,6 +20,9 @@ constexpr int32_t kPilePresetId = 1;
 
 class Thing {
 public:
+    // Bit 31 of the parameter of an on-equip step: the thing is put on (clear: taken off).
+    static constexpr uint32_t kEquipBit = 0x80000000u;
+
     Thing(ThingPreset& preset, int32_t id);
     ~Thing();
     Thing(const Thing&) = delete;

@@ -28,16 +28,6 @@ Hands handsOf(const Model& model) {
     return {model.m_Slots.At(kHand10), model.m_Slots.At(kHand11), model.m_Slots.At(kShieldSlot)};
 }
 
-// Plays column k of the step's animation row for the model's type and sets the step timer to its
-// length less the trim.
-void playColumn(Model& model, const ActionStep& step, int column, float trim, float blend = 0.0f) {
-    const int32_t animation = step.m_pAction != nullptr
-                                  ? static_cast<uint8_t>(step.m_pAction->AnimationAt(model.m_iType, column))
-                                  : 0;
-    model.PlayAnimation(blend, animation);
-    model.m_fStepTimer = animationSteps(model, animation) - trim;
-}
-
 // Shows the thing of the hand slot in that hand while in combat, puts it away out of combat.
 void showHand(Model& model, int hand) {
     const Thing* thing = model.m_Slots.At(hand);

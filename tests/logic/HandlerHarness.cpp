@@ -131,6 +131,14 @@ ActionInstance* HandlerHarness::Grant(Model& model, int32_t stepId) {
     return instance;
 }
 
+std::vector<uint8_t> HandlerHarness::RequestBytes(int action, int32_t parameter) {
+    const uint32_t word = static_cast<uint32_t>(action) << 15;
+    const auto p = static_cast<uint32_t>(parameter);
+    return {static_cast<uint8_t>(word),   static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word >> 16),
+            static_cast<uint8_t>(p),      static_cast<uint8_t>(p >> 8),    static_cast<uint8_t>(p >> 16),
+            static_cast<uint8_t>(p >> 24)};
+}
+
 double HandlerHarness::Field(const Model& model, const std::string& field, const int32_t* params,
                              const ActionInstance& instance) {
     static const std::map<std::string, double (*)(const Model&)> getters = {

@@ -201,6 +201,8 @@ protected:
     Model& Prepare(const CreatureStart& start, int32_t stepId);
     // The model's instance of the step, made when it has none (the default instance for step 0).
     static ActionInstance* Grant(Model& model, int32_t stepId);
+    // Bytes 4 to 10 of the request slot for step 0 of the action with its parameter.
+    static std::vector<uint8_t> RequestBytes(int action, int32_t parameter);
     // Runs a row and checks everything it states.
     void RunRow(const HandlerRow& row);
     static double Field(const Model& model, const std::string& field, const int32_t* params,

@@ -200,6 +200,15 @@ LogicServices FakeServices::Table() const {
         out[capacity - 1] = 0;
     };
     table.showIntroducedYourself = [](int32_t id) { g_pCurrent->Record("introduced " + std::to_string(id)); };
+    table.refreshItemScreens = [] { g_pCurrent->Record("refresh item screens"); };
+    table.enableMapFeature = [](int feature, bool on) {
+        g_pCurrent->Record("map feature " + std::to_string(feature) + (on ? " on" : " off"));
+    };
+    table.showEffectValue = [](float value, bool on) {
+        char text[64];
+        std::snprintf(text, sizeof text, "effect value %.2f %s", value, on ? "on" : "off");
+        g_pCurrent->Record(text);
+    };
     table.initModelShadow = [](Model*) { g_pCurrent->Record("init shadow"); };
     table.releaseModelShadow = [](Model*) { g_pCurrent->Record("release shadow"); };
     table.shadowScaleForCreature = [](Model*) { g_pCurrent->Record("shadow scale"); };

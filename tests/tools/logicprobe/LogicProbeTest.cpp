@@ -81,7 +81,7 @@ TEST_F(LogicProbe, RunsStepsOfTheActionCatalogue) {
     for (const char* line :
          {"action 29 category 0 | step 464 handler 29 set cooldown 0.00 cost 0.00/0.00 | step 465",
           "action 468 category 2 | step 7488 handler 468 set",
-          "action 256 category 0 | step 4096 handler 256 none cooldown 1.00 cost 0.00/0.00 text",
+          "action 256 category 0 | step 4096 handler 256 set cooldown 1.00 cost 0.00/0.00 text",
           "step 576 on 65201: 0, current step 576\n", "step 7488 on 65201: 500, current step 576\n",
           "step 832 on 100: 0, current step 832\nstep 832 on 100: 500",
           "request 65201: pending 0 length 0"}) {

@@ -1,0 +1,105 @@
+#include "logic/ItemRecords.h"
+
+#include "engine/Log.h"
+#include "logic/LogicServices.h"
+#include "logic/Model.h"
+#include "logic/RecordReader.h"
+#include "logic/Thing.h"
+#include "logic/ThingPresetCache.h"
+#include "logic/WorldLogic.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr size_t kEarnInfoSize = 21;
+constexpr size_t kThingReceivedSize = 12;
+constexpr int kItemTextStyle = 2;
+constexpr uint8_t kLastEarnKind = 2;
+constexpr int32_t kMaxEarned = 1000000;
+constexpr int32_t kMaxAmount = 500000000;
+
+// The one earnings report shown last, for the whole client.
+bool g_bEarnShown = false;
+int32_t g_iLastEarnShown = 0;
+
+bool checkSize(RecordReader& reader, size_t size, const char* what) {
+    if (reader.Has(size)) {
+        return true;
+    }
+    logDebug("%s record cut short: %zu of %zu bytes\n", what, reader.Failed() ? 0 : reader.Remaining(), size);
+    reader.Fail();
+    return false;
+}
+
+bool validEarnings(uint8_t kind, int32_t earned, const int32_t (&amounts)[3]) {
+    if (kind > kLastEarnKind || earned < 1 || earned > kMaxEarned) {
+        return false;
+    }
+    for (int32_t amount : amounts) {
+        if (amount < 0 || amount > kMaxAmount) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A condition from the server within 0 to 1 (a value that is not a number counts as 0).
+float clampedCondition(float condition) {
+    if (!(condition >= 0.0f)) {
+        return 0.0f;
+    }
+    return condition > 1.0f ? 1.0f : condition;
+}
+
+} // namespace
+
+bool ReadEarnInfo(Model& model, RecordReader& reader) {
+    if (!checkSize(reader, kEarnInfoSize, "Earnings")) {
+        return false;
+    }
+    const int32_t report = reader.I32();
+    const uint8_t kind = reader.U8();
+    const int32_t earned = reader.I32();
+    int32_t amounts[3];
+    for (int32_t& amount : amounts) {
+        amount = reader.I32();
+    }
+    if (!validEarnings(kind, earned, amounts)) {
+        logDebug("EARN_INFO packet is not valid !!!\n");
+        return true;
+    }
+    for (int i = 0; i < 3; ++i) {
+        model.m_aiCash[i] = amounts[i];
+    }
+    if (kind == 0 && (!g_bEarnShown || report != g_iLastEarnShown)) {
+        g_bEarnShown = true;
+        g_iLastEarnShown = report;
+        char line[64];
+        std::snprintf(line, sizeof line, "You\140ve earned %d.\n", earned);
+        chatAddText(line, kItemTextStyle, 0);
+    }
+    return true;
+}
+
+bool ReadThingReceived(Model& model, RecordReader& reader) {
+    if (!checkSize(reader, kThingReceivedSize, "New thing")) {
+        return false;
+    }
+    const int32_t id = reader.I32();
+    const int32_t presetId = reader.I32();
+    const float condition = reader.F32();
+    ThingPresetCache* cache = model.m_pOwner != nullptr ? model.m_pOwner->m_pThingPresetCache : nullptr;
+    if (id == 0 || presetId == 0 || cache == nullptr || findThing(model.m_Backpack, id) != nullptr) {
+        return true;
+    }
+    // The cache always has a preset: one whose file is missing is empty.
+    ThingPreset& preset = *cache->Get(presetId);
+    auto* thing = new Thing(preset, id);
+    thing->m_fCondition = clampedCondition(condition);
+    model.m_Backpack.Insert(thing);
+    char line[64];
+    std::snprintf(line, sizeof line, "You\140ve got %.16s.\n", preset.m_szName);
+    chatAddText(line, kItemTextStyle, 0);
+    return true;
+}

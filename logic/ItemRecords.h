@@ -1,0 +1,16 @@
+#pragma once
+// The server's records of earnings and of a new thing for the local player, read at the reader's
+// position (each consumes exactly its own record, also when it drops it).
+
+class Model;
+class RecordReader;
+
+// The earnings report (21 bytes: report id, kind, earned, the three cash amounts). A report outside
+// the valid ranges is logged and changes nothing; otherwise the amounts become the cash, and a kind 0
+// report whose id differs from the last one shown prints the earnings. false when the record is cut
+// short (the reader fails, nothing changes).
+bool ReadEarnInfo(Model& model, RecordReader& reader);
+
+// A new thing (12 bytes: thing id, preset id, condition) for the backpack, with its line in the chat.
+// Thing id 0, a thing already carried and preset 0 are ignored. false when the record is cut short.
+bool ReadThingReceived(Model& model, RecordReader& reader);
