@@ -4,6 +4,7 @@
 //
 // UI frame: 2,000 textured quads by DrawPrimitiveUP, a texture change every 10 quads and a state
 // block applied every 100. World frame: 200 vertex-buffer draws of 2,000 lit and fogged triangles.
+// Each side keeps its best of 8 rounds of a quarter of a second, the rounds taken in turn.
 
 #define GL_GLEXT_PROTOTYPES 1
 #include "platform/d3d8/d3d8.h"
@@ -11,6 +12,7 @@
 
 #include <GL/glcorearb.h>
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -26,7 +28,8 @@ constexpr int kQuads = 2000;
 constexpr int kTextures = 8;
 constexpr int kDraws = 200;
 constexpr int kTriangles = 2000;
-constexpr double kPhaseSeconds = 2.0;
+constexpr double kRoundSeconds = 0.25;
+constexpr int kRounds = 8;
 
 struct UIVertex {
     float x, y, z, rhw;
@@ -116,20 +119,36 @@ DWORD bitsOf(float value) {
     return bits;
 }
 
-// Frames per second of `frame` over about kPhaseSeconds.
+// Frames per second of `frame` over one round of about kRoundSeconds.
 double framesPerSecond(const std::function<void()>& frame) {
-    frame();
-    glFinish();
     const auto start = std::chrono::steady_clock::now();
     int frames = 0;
     double elapsed = 0.0;
-    while (frames < 3 || elapsed < kPhaseSeconds) {
+    while (frames < 3 || elapsed < kRoundSeconds) {
         frame();
         glFinish();
         ++frames;
         elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     return frames / elapsed;
+}
+
+// The best rounds of the two sides, taken in turn so that both meet the same load of the machine;
+// `before` runs ahead of every round (the hand-written loop changes GL state behind the back end).
+void bestFramesPerSecond(const std::function<void()>& ours, const std::function<void()>& reference,
+                         const std::function<void()>& before, double& oursBest, double& referenceBest) {
+    before();
+    ours();
+    reference();
+    glFinish();
+    oursBest = 0.0;
+    referenceBest = 0.0;
+    for (int round = 0; round < kRounds; ++round) {
+        before();
+        oursBest = std::max(oursBest, framesPerSecond(ours));
+        before();
+        referenceBest = std::max(referenceBest, framesPerSecond(reference));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -495,20 +514,18 @@ int main() {
         ByHand byHand;
         // The hand-written loop changes GL state behind the back end; forgetting what it applied
         // makes the back end send its state again.
-        gl->setStateCaching(true);
-        standInUI = framesPerSecond([&] { standIn.uiFrame(); });
-        handUI = framesPerSecond([&] { byHand.uiFrame(); });
-        gl->setStateCaching(true);
-        standInWorld = framesPerSecond([&] { standIn.worldFrame(); });
-        handWorld = framesPerSecond([&] { byHand.worldFrame(); });
-        gl->setStateCaching(true);
+        auto forget = [&] { gl->setStateCaching(true); };
+        bestFramesPerSecond([&] { standIn.uiFrame(); }, [&] { byHand.uiFrame(); }, forget, standInUI, handUI);
+        bestFramesPerSecond([&] { standIn.worldFrame(); }, [&] { byHand.worldFrame(); }, forget, standInWorld,
+                            handWorld);
+        forget();
     }
     std::printf("ui frame (2000 quads from memory): stand-in %.1f frames/s, by hand %.1f frames/s\n",
                 standInUI, handUI);
     std::printf(
         "world frame (200 x 2000 lit, fogged triangles): stand-in %.1f frames/s, by hand %.1f frames/s\n",
         standInWorld, handWorld);
-    std::printf("RATIO d3d8_gl_ui %.3f target >= 0.5\n", standInUI / handUI);
+    std::printf("RATIO d3d8_gl_ui %.3f target >= 0.9\n", standInUI / handUI);
     std::printf("RATIO d3d8_gl_world %.3f target >= 0.5\n", standInWorld / handWorld);
     device->Release();
     d3d->Release();

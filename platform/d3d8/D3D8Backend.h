@@ -87,6 +87,9 @@ struct D3D8DrawState {
     UINT renderTargetHeight = 0;
     D3DFORMAT renderTargetFormat = D3DFMT_UNKNOWN;
     D3DFORMAT depthStencilFormat = D3DFMT_UNKNOWN;
+    // Counts the device's rebuilds of its draw state: draws with the same serial saw the same state,
+    // so that a back end can keep what it derived from it.
+    uint64_t serial = 0;
 };
 
 // One draw call. Vertices come either from a back-end buffer (vertexBuffer != 0, byte offset

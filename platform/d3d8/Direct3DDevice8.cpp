@@ -1100,6 +1100,7 @@ const D3D8DrawState& IDirect3DDevice8::drawState() {
     ds.renderTargetFormat = m_renderTarget->format();
     ds.depthStencil = m_depthStencil ? m_depthStencil->backendRef() : D3D8SurfaceRef{};
     ds.depthStencilFormat = m_depthStencil ? m_depthStencil->format() : D3DFMT_UNKNOWN;
+    ++ds.serial;
     m_drawStateDirty = false;
     return ds;
 }

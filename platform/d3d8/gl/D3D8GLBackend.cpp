@@ -496,6 +496,7 @@ bool D3D8GLBackend::makeCurrent() {
 
 void D3D8GLBackend::forgetAppliedState() {
     *m_applied = Applied{};
+    m_lastDraw = LastDraw{};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1540,8 +1541,8 @@ bool D3D8GLBackend::bindVertices(const D3D8DrawCall& call, int& firstVertex) {
     // Vertices go to the stream buffer at a multiple of the stride, so that one attribute set-up
     // serves every draw of the same layout.
     size_t at = (m_streamVertexAt + stride - 1) / stride * stride;
+    // Orphaning and mapping leave the vertex array's attributes on the stream buffer as they are.
     glBindBuffer(GL_ARRAY_BUFFER, m_streamVertices);
-    m_applied->attributeBuffer = kUnknown;
     if (at + needed > kStreamVertexBytes) {
         glBufferData(GL_ARRAY_BUFFER, kStreamVertexBytes, nullptr, GL_STREAM_DRAW);
         at = 0;
@@ -1605,6 +1606,35 @@ bool D3D8GLBackend::bindIndices(const D3D8DrawCall& call, uintptr_t& indexOffset
     return true;
 }
 
+// The program of a draw, in use and with its constants uploaded, and its key; null when the program
+// does not link. A draw on the state of the draw before takes both as they were.
+const D3D8GLShaderKey* D3D8GLBackend::useProgramFor(const D3D8DrawCall& call, Program*& program) {
+    const D3D8DrawState& state = *call.state;
+    const bool same =
+        m_caching && m_lastDraw.program && m_lastDraw.serial == state.serial && m_lastDraw.fvf == call.fvf;
+    if (!same) {
+        m_lastDraw = LastDraw{};
+        m_lastDraw.key = d3d8GLShaderKey(state, call.fvf);
+        program = programFor(m_lastDraw.key);
+        if (!program) {
+            return nullptr;
+        }
+    } else {
+        program = m_lastDraw.program;
+    }
+    if (m_applied->program != program->name) {
+        glUseProgram(program->name);
+        m_applied->program = program->name;
+    }
+    if (!same) {
+        uploadConstants(*program, state, m_lastDraw.key);
+        m_lastDraw.serial = state.serial;
+        m_lastDraw.fvf = call.fvf;
+        m_lastDraw.program = program;
+    }
+    return &m_lastDraw.key;
+}
+
 void D3D8GLBackend::draw(const D3D8DrawCall& call) {
     ContextUse use(*this);
     if (!call.state || call.vertexCount == 0 || !use) {
@@ -1616,20 +1646,15 @@ void D3D8GLBackend::draw(const D3D8DrawCall& call) {
     const D3D8DrawState& state = *call.state;
     const Texture* depth = findTexture(state.depthStencil.texture);
     bindFramebuffer(framebufferFor(state.renderTarget, state.depthStencil));
-    const D3D8GLShaderKey key = d3d8GLShaderKey(state, call.fvf);
-    Program* program = programFor(key);
-    if (!program) {
+    Program* program = nullptr;
+    const D3D8GLShaderKey* key = useProgramFor(call, program);
+    if (!key) {
         return;
     }
-    if (m_applied->program != program->name) {
-        glUseProgram(program->name);
-        m_applied->program = program->name;
-    }
     applyRenderState(state, depth != nullptr, depth && depth->format.stencil);
-    const UINT stages = key.activeStages();
+    const UINT stages = key->activeStages();
     applySamplers(state, stages);
     applyTextures(state, stages);
-    uploadConstants(*program, state, key);
     int first = 0;
     if (!bindVertices(call, first)) {
         return;

@@ -88,6 +88,7 @@ private:
     void applySamplers(const D3D8DrawState& state, UINT stages);
     void applyTextures(const D3D8DrawState& state, UINT stages);
     void uploadConstants(Program& program, const D3D8DrawState& state, const D3D8GLShaderKey& key);
+    const D3D8GLShaderKey* useProgramFor(const D3D8DrawCall& call, Program*& program);
     bool bindVertices(const D3D8DrawCall& call, int& firstVertex);
     bool bindIndices(const D3D8DrawCall& call, uintptr_t& indexOffset);
     void setAttributes(unsigned buffer, uintptr_t offset, DWORD fvf, UINT stride);
@@ -133,6 +134,14 @@ private:
 
     bool m_caching = true;
     std::unique_ptr<Applied> m_applied;
+    // The program and key of the last draw, with its state's serial and vertex format: a run of draws
+    // on one state takes them without deriving the key or the constants again.
+    struct LastDraw {
+        uint64_t serial = 0;
+        DWORD fvf = 0;
+        Program* program = nullptr;
+        D3D8GLShaderKey key{};
+    } m_lastDraw;
     std::vector<float> m_vertexConstants;
     std::vector<float> m_fragmentConstants;
 };

@@ -259,6 +259,39 @@ TEST_F(D3D8GLFixture, ResendingEverythingDrawsTheSame) {
     EXPECT_TRUE(colorNear(cached[1 * kSize + 1], 0xC0800000u, 1));
 }
 
+// Draws in a run on one state reuse the program and its constants; a change between draws, a change
+// back to earlier values and another program in between each show in the next draw.
+TEST_F(D3D8GLFixture, RunsOfDrawsOnOneStateAndChangesBetweenThem) {
+    auto drawScene = [&] {
+        device->SetTexture(0, nullptr);
+        stage(0, D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TFACTOR,
+              D3DTA_DIFFUSE);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFF0000);
+        clear(0xFF000000);
+        quad(0, 0, 4, 4, 0xFFFFFFFF);
+        quad(4, 0, 8, 4, 0xFFFFFFFF);
+        device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF00FF00);
+        quad(0, 4, 4, 8, 0xFFFFFFFF);
+        stage(0, D3DTOP_SELECTARG2, D3DTA_TFACTOR, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TFACTOR,
+              D3DTA_DIFFUSE);
+        quad(4, 4, 6, 8, 0xFF0000FF);
+        stage(0, D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TFACTOR,
+              D3DTA_DIFFUSE);
+        device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFF0000);
+        quad(6, 4, 8, 8, 0xFFFFFFFF);
+        return readBack();
+    };
+    const std::vector<D3DCOLOR> cached = drawScene();
+    EXPECT_EQ(cached[1 * kSize + 1], 0xFFFF0000u);
+    EXPECT_EQ(cached[1 * kSize + 5], 0xFFFF0000u);
+    EXPECT_EQ(cached[5 * kSize + 1], 0xFF00FF00u);
+    EXPECT_EQ(cached[5 * kSize + 4], 0xFF0000FFu);
+    EXPECT_EQ(cached[5 * kSize + 7], 0xFFFF0000u);
+    gl->setStateCaching(false);
+    EXPECT_EQ(drawScene(), cached);
+}
+
 TEST_F(D3D8GLFixture, PresentSucceedsAfterAGammaRamp) {
     D3DGAMMARAMP ramp{};
     for (int i = 0; i < 256; ++i) {
