@@ -86,6 +86,7 @@ int GameClient::startReader() {
         std::memset(m_awLength, 0, sizeof(m_awLength));
         m_byReadIndex = 0;
         m_byWriteIndex = 0;
+        m_iWaiting = 0;
     }
     m_hStopEvent = WSACreateEvent();
     if (m_hStopEvent == WSA_INVALID_EVENT) {
@@ -343,14 +344,17 @@ void GameClient::storeMessage(const uint8_t* wire, int length) {
     {
         std::lock_guard<std::mutex> lock(m_hReadingSemaphore);
         if (m_byWriteIndex == m_byReadIndex && m_awLength[m_byWriteIndex] != 0) {
+            // Full: the oldest message makes way, so the count stays.
             m_byReadIndex = (m_byReadIndex + 1) & (RING_SLOTS - 1);
+        } else {
+            ++m_iWaiting;
         }
         std::memcpy(m_aSlots[m_byWriteIndex], message, static_cast<size_t>(messageLength));
         m_awLength[m_byWriteIndex] = static_cast<uint16_t>(messageLength);
         m_byWriteIndex = (m_byWriteIndex + 1) & (RING_SLOTS - 1);
     }
+    // Buffered like any standard output: a flush a message would cost the reader a system call each.
     std::printf("Receive message!\n");
-    std::fflush(stdout);
 }
 
 // False for a refused warning frame, which drops the rest of its datagram like any malformed frame.
@@ -394,6 +398,9 @@ int GameClient::Send(const uint8_t* payload, int length, uint8_t command) {
 }
 
 int GameClient::Receive(const uint8_t** message, uint16_t* length) {
+    if (m_iWaiting.load() == 0) {
+        return 1;
+    }
     std::lock_guard<std::mutex> lock(m_hReadingSemaphore);
     uint16_t waiting = m_awLength[m_byReadIndex];
     if (waiting == 0) {
@@ -402,6 +409,7 @@ int GameClient::Receive(const uint8_t** message, uint16_t* length) {
     std::memcpy(m_aReceived, m_aSlots[m_byReadIndex], waiting);
     m_awLength[m_byReadIndex] = 0;
     m_byReadIndex = (m_byReadIndex + 1) & (RING_SLOTS - 1);
+    --m_iWaiting;
     *message = m_aReceived;
     *length = waiting;
     return 0;

@@ -82,6 +82,9 @@ private:
     uint8_t m_aSlots[RING_SLOTS][MAX_MESSAGE_SIZE] = {};
     uint8_t m_byReadIndex = 0;
     uint8_t m_byWriteIndex = 0;
+    // Messages in the ring, changed under the lock: Receive looks at it first and takes the lock only
+    // when there is something, so that polling an empty ring does not contend with the reader thread.
+    std::atomic<int> m_iWaiting{0};
     // The message handed out by Receive: a copy, so the reader thread can refill its slot at once.
     uint8_t m_aReceived[MAX_MESSAGE_SIZE] = {};
 

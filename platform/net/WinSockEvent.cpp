@@ -75,8 +75,11 @@ short pollEventsFor(long networkEvents) {
     return events;
 }
 
-WaitSources waitSources(DWORD count, const WSAEVENT* events) {
-    WaitSources sources;
+// The sources of one wait, in storage kept by the waiting thread so that a wait allocates nothing.
+WaitSources& waitSources(DWORD count, const WSAEVENT* events) {
+    thread_local WaitSources sources;
+    sources.eventIndex.clear();
+    sources.descriptors.clear();
     for (DWORD i = 0; i < count; ++i) {
         sources.add(i, events[i]->setFd, POLLIN);
     }
@@ -216,7 +219,7 @@ DWORD WSAWaitForMultipleEvents(DWORD count, const WSAEVENT* events, BOOL waitAll
     uint64_t deadline = sysClockMicroseconds() + static_cast<uint64_t>(timeout) * 1000;
     WaitInProgress counted;
     for (;;) {
-        WaitSources sources = waitSources(count, events);
+        WaitSources& sources = waitSources(count, events);
         int ready = ::poll(sources.descriptors.data(), sources.descriptors.size(),
                            pollMilliseconds(timeout, deadline));
         if (ready < 0 && errno != EINTR) {

@@ -340,6 +340,10 @@ TEST_F(GameClientTest, SeventeenthMessageDropsTheOldest) {
     ASSERT_EQ(got.size(), 16u);
     EXPECT_EQ(got.front(), "m2");
     EXPECT_EQ(got.back(), "m17");
+    // The drop kept the count of waiting messages right: a later message comes through alone.
+    ASSERT_TRUE(server->sendData(bytesOf("m18")));
+    EXPECT_EQ(receive(), "m18");
+    EXPECT_EQ(client.Receive(&message, &length), 1);
 }
 
 TEST_F(GameClientTest, SeveralFramesInOneDatagramKeepTheirOrder) {
