@@ -381,7 +381,7 @@ int main(int argc, char** argv) {
     std::printf("reference: process start, window, device and one Present %.1f ms\n", deviceStart);
     std::printf("client log-in frame %.3f ms; reference frame (clear, tiled quad, Present) %.3f ms\n", frame,
                 quadFrame);
-    std::printf("RATIO startup_vs_device_present %.2f target <= 3.0\n", start / deviceStart);
+    std::printf("RATIO startup_vs_device_present %.2f target <= 2.0\n", start / deviceStart);
     std::printf("RATIO login_frame_vs_quad_frame %.2f target <= 1.5\n", frame / quadFrame);
     return 0;
 }

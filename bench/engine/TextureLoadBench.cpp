@@ -1,6 +1,7 @@
 // Texture loading from the game archive (entry inflate, TGA decode, texture creation on the null back
-// end) against inflating the same entries alone. Ratio = inflate time / load time: the share of the
-// load that the inflate takes; the rest is the manager's and D3DX's own work.
+// end) against inflating the same entries alone, the best of 5 rounds of each taken in turn. Ratio =
+// inflate time / load time: the share of the load that the inflate takes; the rest is the manager's
+// and D3DX's own work.
 
 #include "engine/ArchiveFile.h"
 #include "engine/EngineGlobals.h"
@@ -42,15 +43,21 @@ std::vector<uint8_t> makeTga(std::mt19937& random) {
     return out;
 }
 
-template <class F> double bestSeconds(F&& run) {
-    double best = 1e9;
+template <class F> double roundSeconds(F&& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return took.count();
+}
+
+// The best round of each, the rounds taken in turn so that both meet the same load of the machine.
+template <class A, class B> void bestSeconds(A&& first, B&& second, double& firstBest, double& secondBest) {
+    firstBest = 1e9;
+    secondBest = 1e9;
     for (int round = 0; round < kRounds; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
+        firstBest = std::min(firstBest, roundSeconds(first));
+        secondBest = std::min(secondBest, roundSeconds(second));
     }
-    return best;
 }
 
 } // namespace
@@ -85,29 +92,33 @@ int main() {
     }
 
     int loaded = 0;
-    const double loadTime = bestSeconds([&] {
-        TextureManager manager;
-        loaded = 0;
-        for (int i = 0; i < kTextures; ++i) {
-            const std::string name = "t" + std::to_string(i) + ".tga";
-            IDirect3DTexture8* texture = manager.getTexture(name.c_str(), device, -1, 1, D3DFMT_UNKNOWN);
-            loaded += texture != nullptr;
-            manager.releaseTexture(texture);
-        }
-        manager.releaseAll();
-    });
-    const double inflateTime = bestSeconds([&] {
-        for (int i = 0; i < kTextures; ++i) {
-            const std::string name = "Textures\\t" + std::to_string(i) + ".tga";
-            delete[] archive.LoadByName(name.c_str());
-        }
-    });
+    double loadTime = 0.0;
+    double inflateTime = 0.0;
+    bestSeconds(
+        [&] {
+            TextureManager manager;
+            loaded = 0;
+            for (int i = 0; i < kTextures; ++i) {
+                const std::string name = "t" + std::to_string(i) + ".tga";
+                IDirect3DTexture8* texture = manager.getTexture(name.c_str(), device, -1, 1, D3DFMT_UNKNOWN);
+                loaded += texture != nullptr;
+                manager.releaseTexture(texture);
+            }
+            manager.releaseAll();
+        },
+        [&] {
+            for (int i = 0; i < kTextures; ++i) {
+                const std::string name = "Textures\\t" + std::to_string(i) + ".tga";
+                delete[] archive.LoadByName(name.c_str());
+            }
+        },
+        loadTime, inflateTime);
     g_pGameArchive = nullptr;
     device->Release();
     d3d->Release();
     std::filesystem::remove_all(dir);
     std::printf("%d textures of %d x %d: load %.2f ms, inflate alone %.2f ms\n", loaded, kSide, kSide,
                 loadTime * 1e3, inflateTime * 1e3);
-    std::printf("RATIO texture_load_vs_inflate %.2f target >= 0.2\n", inflateTime / loadTime);
+    std::printf("RATIO texture_load_vs_inflate %.2f target >= 0.5\n", inflateTime / loadTime);
     return loaded == kTextures ? 0 : 1;
 }
