@@ -1,5 +1,5 @@
 // Binary compound-effect scripts on arbitrary bytes: the reader refuses or takes them within their
-// bytes, and a taken script starts, runs a few frames and saves without fault.
+// bytes, and a taken script starts, runs a few frames with the particle manager and saves without fault.
 
 #include "engine/MemFile.h"
 #include "fx/CfxEffect.h"
@@ -23,8 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         FxMemStream in(file);
         if (effect.loadBinaryStream(in)) {
             effect.Start(0, nullptr, 0, nullptr, 0);
+            // Frames as the game runs them: the script, then the particles, their deaths and the
+            // children's puffs.
             for (int frame = 0; frame < 3; ++frame) {
                 effect.Update(frame & 1);
+                manager.Update(1.0);
             }
             CMemFile out;
             FxMemStream saved(out);
