@@ -1,31 +1,38 @@
-// The client's world frame on the null back end (its CPU side): the demo map opened and linked through
-// the start-up hooks, the showcase's stand-in at a fixed place and heading with every texture loaded,
-// and renderFrame drawing the terrain, against a plain loop that draws the same vertex buffers, ranges
-// and textures that one frame's call log lists (the same stream, texture and transform calls under one
-// fixed state, begin, end and Present).
+// The client's world frame on the null back end (its CPU side): the demo map and its plants opened and
+// linked through the start-up hooks, the showcase's stand-in at a fixed place and heading with every
+// texture loaded, and renderFrame drawing the terrain and the plants, against a plain loop that draws the
+// same vertex buffers, ranges and textures that one frame's call log lists (the same stream, texture and
+// transform calls under one fixed state, begin, end and Present).
 
 #include "bench/BenchDevice.h"
 #include "client/AtmosphericsWiring.h"
 #include "client/MapWiring.h"
+#include "client/PlantsWiring.h"
 #include "client/Showcase.h"
 #include "emf_tools/EMFErrors.h"
 #include "emf_tools/EMFRenderSegment.h"
 #include "emf_tools/EMFRenderTexture.h"
+#include "engine/ArchiveFile.h"
 #include "engine/DefaultStateBlock.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Frame.h"
+#include "engine/TextureManager.h"
+#include "models/StaticObject.h"
 #include "platform/d3d8/D3D8NullBackend.h"
 #include "tools/emfwriter/EMFWriter.h"
+#include "tools/plants/DemoPlants.h"
 #include "tools/skywriter/SkyWriter.h"
 #include "world/Atmospherics.h"
 #include "world/EmfInterface.h"
 #include "world/GameMap.h"
+#include "world/PlantsMeshes.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -55,11 +62,47 @@ struct Draw {
     D3DMATRIX world, view, projection;
 };
 
-// The map's vertex buffers and textures by their back-end handles.
+// The map's and the plant models' vertex buffers and textures by their back-end handles.
 struct MapObjects {
     std::map<D3D8Handle, IDirect3DVertexBuffer8*> buffers;
     std::map<D3D8Handle, IDirect3DTexture8*> textures;
 };
+
+void addPlantObjects(MapObjects& objects) {
+    for (const auto& kind : g_pPlantsMeshes->GetKinds()) {
+        for (const auto& mesh : kind->meshes) {
+            CStaticObject* model = mesh->model.get();
+            if (model == nullptr || model->GetMainBuffer() == nullptr) {
+                continue;
+            }
+            objects.buffers[model->GetMainBuffer()->backendBuffer()] = model->GetMainBuffer();
+            for (int i = 0; i < model->GetMaterialCount(); ++i) {
+                const MeshMaterial& material = model->GetMaterials()[i];
+                if (material.pFirst && material.pFirst->pTexture) {
+                    objects.textures[material.pFirst->pTexture->backendTexture()] = material.pFirst->pTexture;
+                }
+            }
+        }
+    }
+}
+
+// The demo's plants file beside the map and its plant list and meshes in a game archive.
+bool writePlants(const fs::path& dir, CArchiveFile& archive) {
+    const std::vector<uint8_t> file = encodePlantsFile(demoPlantDensities(kMapSegments, kMapSegments));
+    std::ofstream((dir / "map.xbm").string(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    const std::string path = (dir / "archive.dat").string();
+    CArchiveFile writer;
+    if (!writer.Create(path.c_str(), 0)) {
+        return false;
+    }
+    const std::string list = demoPlantsMeshesText();
+    writer.Append("plantsmeshes.txt", list.data(), static_cast<uint32_t>(list.size()));
+    for (const GeneratedFile& entry : makePlantMeshes()) {
+        writer.Append(entry.name.c_str(), entry.bytes.data(), static_cast<uint32_t>(entry.bytes.size()));
+    }
+    return writer.Finish() && archive.Open(path.c_str()) >= 0;
+}
 
 MapObjects mapObjects(const CGameMap& map) {
     MapObjects objects;
@@ -170,8 +213,18 @@ int main() {
     startup.initWeather();
     startup.loadFogMap();
     startup.linkMapBoxes();
+    CArchiveFile archive;
+    if (!writePlants(dir, archive)) {
+        std::fprintf(stderr, "bench_world_frame_null: cannot write the plants\n");
+        return 1;
+    }
+    g_pGameArchive = &archive;
+    g_pTextureManager = &g_TextureManager;
+    wirePlantsStartup(startup);
+    startup.initPlants((dir / "map.xbm").string().c_str());
     FrameHooks frame;
     wireMapFrame(frame);
+    wirePlantsFrame(frame);
     wireAtmosphericsFrame(frame);
     wireShowcase(frame);
     setFrameHooks(frame);
@@ -187,8 +240,11 @@ int main() {
     backend.clearLog();
     backend.setLogging(true);
     worldFrame();
+    const int plantFaces = g_iDrawnFaces;
     size_t skipped = 0;
-    g_Draws = loggedDraws(backend, mapObjects(*g_pGameMap), skipped);
+    MapObjects objects = mapObjects(*g_pGameMap);
+    addPlantObjects(objects);
+    g_Draws = loggedDraws(backend, objects, skipped);
     backend.setLogging(false);
     backend.clearLog();
 
@@ -198,11 +254,16 @@ int main() {
         world = std::min(world, secondsOf(worldFrame, kFrames));
         plain = std::min(plain, secondsOf(plainFrame, kFrames));
     }
-    std::printf("world frame: %zu terrain draws (%zu other draws not replayed), %.3f ms a frame; plain "
-                "draws %.3f ms a frame\n",
-                g_Draws.size(), skipped, world * 1000.0 / kFrames, plain * 1000.0 / kFrames);
+    std::printf(
+        "world frame: %zu terrain and plant draws (%zu other draws not replayed; %d plant faces), %.3f "
+        "ms a frame; plain draws %.3f ms a frame\n",
+        g_Draws.size(), skipped, plantFaces, world * 1000.0 / kFrames, plain * 1000.0 / kFrames);
     std::printf("RATIO world_frame_null_vs_plain_draws %.2f target <= 2.0\n", world / plain);
 
+    startup.releasePlants();
+    g_TextureManager.releaseAll();
+    g_pTextureManager = nullptr;
+    g_pGameArchive = nullptr;
     g_Atmospherics.Destroy();
     emfCloseMap();
     setFrameHooks(FrameHooks{});
@@ -211,5 +272,5 @@ int main() {
     g_pD3DDevice = nullptr;
     closeBenchDevice();
     fs::remove_all(dir);
-    return g_Draws.empty() ? 1 : 0;
+    return g_Draws.empty() || plantFaces == 0 ? 1 : 0;
 }
