@@ -100,6 +100,19 @@ inline EMFMapFiles builtMapFiles(int columns, int rows, const std::vector<EMFSeg
     return files;
 }
 
+// A map of 2 x 2 segments of flat ground at the height: the first 100 x 100 units.
+inline EMFMapFiles flatMapFiles(float height) {
+    std::vector<EMFSegmentBuilder> built;
+    for (int n = 0; n < 4; ++n) {
+        EMFSegmentBuilder floor(n, 2);
+        const float x = static_cast<float>(n % 2) * 50.0f;
+        const float z = static_cast<float>(n / 2) * 50.0f;
+        floor.Floor(x, z, x + 50.0f, z + 50.0f, height);
+        built.push_back(floor);
+    }
+    return builtMapFiles(2, 2, built);
+}
+
 // A camera high above (x, z) looking straight down: everything of a small map is in view.
 inline CFrustum frustumAbove(float x, float z) {
     D3DXMATRIX view, projection, combined;

@@ -28,15 +28,7 @@ protected:
         g_pEMFDevice = device;
         g_pD3DDevice = device;
         // Flat ground at height 2 under sector (0, 0).
-        std::vector<EMFSegmentBuilder> built;
-        for (int n = 0; n < 4; ++n) {
-            EMFSegmentBuilder floor(n, 2);
-            const float x = static_cast<float>(n % 2) * 50.0f;
-            const float z = static_cast<float>(n / 2) * 50.0f;
-            floor.Floor(x, z, x + 50.0f, z + 50.0f, 2.0f);
-            built.push_back(floor);
-        }
-        ASSERT_TRUE(emfWriteMap(m_Base, builtMapFiles(2, 2, built)));
+        ASSERT_TRUE(emfWriteMap(m_Base, flatMapFiles(2.0f)));
         testing::internal::CaptureStderr();
         ASSERT_EQ(m_Map.Open(m_Base.c_str()), EMF_OK);
         for (int n = 0; n < m_Map.SegmentCount(); ++n) {

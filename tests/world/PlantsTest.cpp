@@ -50,15 +50,7 @@ protected:
     void SetUp() override {
         GameMapTest::SetUp();
         // Sector (0, 0) is flat ground at height 2.
-        std::vector<EMFSegmentBuilder> built;
-        for (int n = 0; n < 4; ++n) {
-            EMFSegmentBuilder floor(n, 2);
-            const float x = static_cast<float>(n % 2) * 50.0f;
-            const float z = static_cast<float>(n / 2) * 50.0f;
-            floor.Floor(x, z, x + 50.0f, z + 50.0f, 2.0f);
-            built.push_back(floor);
-        }
-        ASSERT_EQ(OpenFiles(builtMapFiles(2, 2, built)), EMF_OK) << m_Log;
+        ASSERT_EQ(OpenFiles(flatMapFiles(2.0f)), EMF_OK) << m_Log;
         LoadAll();
         plants = std::make_unique<CPlants>(&Grid());
         std::fill(std::begin(plants->kindDensity), std::end(plants->kindDensity), 1.0f);

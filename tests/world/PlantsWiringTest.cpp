@@ -41,15 +41,7 @@ protected:
 
     // Sector (0, 0) on flat ground.
     void OpenGround() {
-        std::vector<EMFSegmentBuilder> built;
-        for (int n = 0; n < 4; ++n) {
-            EMFSegmentBuilder floor(n, 2);
-            const float x = static_cast<float>(n % 2) * 50.0f;
-            const float z = static_cast<float>(n / 2) * 50.0f;
-            floor.Floor(x, z, x + 50.0f, z + 50.0f, 1.0f);
-            built.push_back(floor);
-        }
-        ASSERT_TRUE(emfWriteMap(m_Base, builtMapFiles(2, 2, built)));
+        ASSERT_TRUE(emfWriteMap(m_Base, flatMapFiles(1.0f)));
         testing::internal::CaptureStderr();
         ASSERT_EQ(m_Startup.openMap(m_Base.c_str()), EMF_OK);
         testing::internal::GetCapturedStderr();
