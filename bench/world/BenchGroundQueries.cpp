@@ -3,12 +3,9 @@
 // brute-force reference that tests every face of the map for the same queries (answers checked equal
 // first).
 
-#include "emf_tools/EMFErrors.h"
-#include "emf_tools/EMFSettings.h"
-#include "tests/platform/d3d8/TestPresentParams.h"
+#include "bench/world/BenchWholeMap.h"
 #include "tests/world/GroundReference.h"
 #include "tools/emfwriter/EMFWriter.h"
-#include "world/GameMap.h"
 
 #include <algorithm>
 #include <chrono>
@@ -100,21 +97,13 @@ int main() {
         return 1;
     }
     std::freopen("/dev/null", "w", stderr); // the map's info lines
-    IDirect3D8* d3d = nullptr;
-    IDirect3DDevice8* device = createTestDevice(&d3d);
-    static_cast<D3D8NullBackend&>(device->backend()).setLogging(false);
-    g_pEMFDevice = device;
     int failures = 0;
     {
-        CGameMap map;
-        g_pGameMap = &map;
-        if (map.Open(base.c_str()) != EMF_OK) {
-            std::printf("cannot open the map\n");
+        BenchWholeMap whole;
+        if (!whole.Open(base)) {
             return 1;
         }
-        for (int n = 0; n < map.SegmentCount(); ++n) {
-            map.LoadSegment(n);
-        }
+        CGameMap& map = whole.Map();
         const GroundReference reference(map);
         const std::vector<Query> queries = makeQueries(kSide * 50.0f);
         for (const Query& q : queries) {
@@ -145,12 +134,7 @@ int main() {
             "%zu queries over %zu faces: grid %.2f ms, brute force %.1f ms (scaled), %d answers differ\n",
             queries.size(), reference.FaceCount(), bestGrid * 1e3, bestPlain * 1e3, failures);
         std::printf("RATIO ground_queries_vs_brute_force %.1f target >= 20\n", bestPlain / bestGrid);
-        map.Close();
-        g_pGameMap = nullptr;
     }
-    g_pEMFDevice = nullptr;
-    device->Release();
-    d3d->Release();
     std::filesystem::remove_all(dir);
     return failures == 0 ? 0 : 1;
 }

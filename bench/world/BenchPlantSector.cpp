@@ -2,12 +2,9 @@
 // ground of a generated hilly map) against its unavoidable work alone: the same block's Huffman decode
 // and the same 5000 drops onto the ground, in the same run.
 
-#include "emf_tools/EMFErrors.h"
-#include "emf_tools/EMFSettings.h"
-#include "tests/platform/d3d8/TestPresentParams.h"
+#include "bench/world/BenchWholeMap.h"
 #include "tools/emfwriter/EMFWriter.h"
 #include "tools/plants/PlantsFile.h"
-#include "world/GameMap.h"
 #include "world/Huffman.h"
 #include "world/Plants.h"
 
@@ -47,21 +44,13 @@ int main() {
         .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     const std::vector<uint8_t> block = encodePlantSector(dense, 0, 0);
     std::freopen("/dev/null", "w", stderr); // the map's and the sectors' log lines
-    IDirect3D8* d3d = nullptr;
-    IDirect3DDevice8* device = createTestDevice(&d3d);
-    static_cast<D3D8NullBackend&>(device->backend()).setLogging(false);
-    g_pEMFDevice = device;
     int plants = 0;
     {
-        CGameMap map;
-        g_pGameMap = &map;
-        if (map.Open(base.c_str()) != EMF_OK) {
-            std::printf("cannot open the map\n");
+        BenchWholeMap whole;
+        if (!whole.Open(base)) {
             return 1;
         }
-        for (int n = 0; n < map.SegmentCount(); ++n) {
-            map.LoadSegment(n);
-        }
+        CGameMap& map = whole.Map();
         CPlants grower(&map.m_MapBoxes);
         grower.OpenFile(plantsPath.c_str());
         std::fill(std::begin(grower.kindDensity), std::end(grower.kindDensity), 1.0f);
@@ -94,12 +83,7 @@ int main() {
         std::printf("one dense sector: %d plants in %.2f ms; its decode and 5000 drops alone %.2f ms\n",
                     plants, bestSector * 1e3, bestReference * 1e3);
         std::printf("RATIO plant_sector_vs_drops %.2f target <= 1.5\n", bestSector / bestReference);
-        map.Close();
-        g_pGameMap = nullptr;
     }
-    g_pEMFDevice = nullptr;
-    device->Release();
-    d3d->Release();
     std::filesystem::remove_all(dir);
     return plants > 0 ? 0 : 1;
 }
