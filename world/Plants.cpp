@@ -26,6 +26,19 @@ constexpr int kNearPlane = 5;
 constexpr int kRightPlane = 0;
 constexpr int kLeftPlane = 1;
 
+// Reads past count bytes; false when the file ends first.
+bool skipBytes(FILE* file, size_t count) {
+    uint8_t scratch[4096];
+    while (count > 0) {
+        const size_t step = std::min(count, sizeof(scratch));
+        if (std::fread(scratch, 1, step, file) != step) {
+            return false;
+        }
+        count -= step;
+    }
+    return true;
+}
+
 float side(const CFrustum& frustum, int plane, const D3DXVECTOR3& point) {
     return D3DXPlaneDotCoord(&frustum.GetPlane(plane), &point);
 }
@@ -69,9 +82,8 @@ bool CPlants::OpenFile(const char* path) {
     if (m_pFile == nullptr) {
         return false;
     }
-    std::fseek(m_pFile, 0, SEEK_END);
-    const long end = std::ftell(m_pFile);
-    std::fseek(m_pFile, 0, SEEK_SET);
+    // One forward pass: the blocks are skipped by reading, so that no sector costs a seek.
+    uint32_t at = 0;
     for (int i = 0; i < kSectorCount * kSectorCount; ++i) {
         uint8_t word[2];
         if (std::fread(word, 1, 2, m_pFile) != 2 || (word[0] | word[1]) == 0) {
@@ -82,12 +94,12 @@ bool CPlants::OpenFile(const char* path) {
             return false;
         }
         const uint16_t size = static_cast<uint16_t>(word[0] | word[1] << 8);
-        const long at = std::ftell(m_pFile);
+        at += 2;
         // A block that runs past the end of the file leaves its sector empty.
-        if (at + size <= end) {
-            m_Directory[i] = {static_cast<uint32_t>(at), size};
+        if (skipBytes(m_pFile, size)) {
+            m_Directory[i] = {at, size};
         }
-        std::fseek(m_pFile, at + size, SEEK_SET);
+        at += size;
     }
     return true;
 }
