@@ -71,11 +71,15 @@ void readSoundSettings() {
     g_aSoundVolumes[3] = g_aSoundSettings[SOUND_SETTING_FX_VOLUME];
 }
 
-// The part of the interface's screen loading that exists: the settings of "config.ini", whose display
-// mode the frame applies when it differs from the current one, and whose terrain and weather details
-// take effect at once.
+// The interface's screen loading with the settings of "config.ini" (only the settings without a UI
+// manager); the frame applies their display mode when it differs from the current one, and their
+// terrain and weather details take effect at once.
 void loadScreens() {
-    readConfigIni();
+    if (g_pUI) {
+        g_pUI->LoadScreens();
+    } else {
+        readConfigIni();
+    }
     applyAtmosphereOptions(g_aGfxOptions[GFX_OPTION_TERRAIN_DETAILS].current,
                            g_aGfxOptions[GFX_OPTION_WEATHER].current);
 }

@@ -6,6 +6,7 @@
 #include "engine/SelectionColorFade.h"
 #include "logic/ConsoleCommand.h"
 #include "logic/Model.h"
+#include "net/UpdateInfoDownload.h"
 #include "ui/UI.h"
 #include "ui/UIHooks.h"
 #include "ui/UIScreenRows.h"
@@ -93,6 +94,12 @@ UIScreenRows partScreenRows() {
     return rows;
 }
 
+void rescaleUIWindows() {
+    if (g_pUI) {
+        g_pUI->RescaleWindows();
+    }
+}
+
 void releaseUIStateBlocks() {
     if (g_pUI) {
         g_pUI->ReleaseStateBlocks();
@@ -117,6 +124,7 @@ void wireUserInterfaceFrame(FrameHooks& hooks) {
     hooks.doUI = doUI;
     hooks.releaseUIStateBlocks = releaseUIStateBlocks;
     hooks.recordUIStateBlocks = recordUIStateBlocks;
+    hooks.rescaleUIWindows = rescaleUIWindows;
 }
 
 namespace {
@@ -130,6 +138,23 @@ bool pickAtPointer(int x, int y, Model** creature, ItemHolder** pile) {
     *creature = picked && !isThing ? static_cast<Model*>(object) : nullptr;
     *pile = picked && isThing ? static_cast<ItemHolder*>(object) : nullptr;
     return picked;
+}
+
+// The local player's race (its type, 0 to 15 for players); -1 without a local player.
+int playerRace() {
+    return g_pPlayer ? g_pPlayer->m_iType : -1;
+}
+
+bool playerDestination(D3DXVECTOR3* point, D3DXVECTOR3* position, float* heading) {
+    if (!g_pPlayer || !g_pPlayer->m_bHasDestination) {
+        return false;
+    }
+    const int32_t* destination = g_pPlayer->m_aiDestination;
+    *point = D3DXVECTOR3{static_cast<float>(destination[0]), static_cast<float>(destination[1]),
+                         static_cast<float>(destination[2])};
+    *position = g_pPlayer->m_vPos;
+    *heading = g_pPlayer->m_fHeading;
+    return true;
 }
 
 } // namespace
@@ -148,5 +173,9 @@ void wireUserInterfaceInput(ShellHooks& shell, InputHooks& input) {
     hooks.consoleCommand = ConsoleCommand;
     hooks.updateSelectionColorFade = updateSelectionColorFade;
     hooks.pickCreature = pickAtPointer;
+    hooks.updateInfoState = getUpdateInfoState;
+    hooks.updateInfoText = getUpdateInfoText;
+    hooks.playerRace = playerRace;
+    hooks.playerDestination = playerDestination;
     setUIHooks(hooks);
 }

@@ -13,5 +13,6 @@
 void wireUserInterfaceStartup(StartupHooks& hooks);
 void wireUserInterfaceFrame(FrameHooks& hooks);
 // The mouse clamp, the input step's focus and autorun entries, the target hot keys' player entries
-// and the UI hooks that exist (target hot keys, the local player's target and battle mode).
+// and the UI hooks that exist (target hot keys, the local player's target, battle mode, race and
+// destination, the update text).
 void wireUserInterfaceInput(ShellHooks& shell, InputHooks& input);

@@ -2,10 +2,10 @@
 // completions of the word before the caret, fading in and out with the frame factor, one of them
 // selected (Page Up, Page Down) and inserted with Insert.
 
-#include "engine/D3DWrapper.h"
 #include "engine/FrameTimer.h"
 #include "ui/EditBox.h"
 #include "ui/PanelColors.h"
+#include "ui/ScreenSteps.h"
 #include "ui/StaticText.h"
 #include "ui/UIHooks.h"
 
@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr float kDesignHeight = 600.0f;
 constexpr float kBackgroundDepth = 0.12f;
 constexpr float kTextDepth = 0.11f;
 constexpr float kTextInset = 3.0f;
@@ -34,11 +33,6 @@ bool isLetter(char c) {
 
 D3DCOLOR withAlpha(D3DCOLOR colour, float alpha) {
     return (static_cast<D3DCOLOR>(alpha) << 24) | (colour & 0x00FFFFFF);
-}
-
-float displayHeight() {
-    const auto height = static_cast<float>(g_D3DWrapper.m_DisplayMode.Height);
-    return height > 0.0f ? height : kDesignHeight;
 }
 
 } // namespace

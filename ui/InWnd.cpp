@@ -128,12 +128,19 @@ CinWnd::~CinWnd() {
 
 void CinWnd::ReleaseTextures() {
     for (int state = 0; state < kStates; ++state) {
-        if (m_pTextures[state] && g_pTextureManager) {
-            g_pTextureManager->releaseTexture(m_pTextures[state]);
-        }
-        m_pTextures[state] = nullptr;
-        m_TileTextures[state].clear();
+        ReleaseStateTexture(state);
     }
+}
+
+void CinWnd::ReleaseStateTexture(int state) {
+    if (!StateValid(state)) {
+        return;
+    }
+    if (m_pTextures[state] && g_pTextureManager) {
+        g_pTextureManager->releaseTexture(m_pTextures[state]);
+    }
+    m_pTextures[state] = nullptr;
+    m_TileTextures[state].clear();
 }
 
 void CinWnd::SetDevice(IDirect3DDevice8* device) {

@@ -117,6 +117,8 @@ public:
     // loaded; empty without one.
     virtual const char* GetStateTextureName(int state) const;
     virtual void SetStateTexture(IDirect3DTexture8* texture, int state);
+    // The state's texture (and tiles) go back to the texture manager; the state has none then.
+    void ReleaseStateTexture(int state);
     virtual void SetStateTexCoords(const FRect& coords, int state);
     virtual IDirect3DTexture8* GetStateTexture(int state) const;
     virtual void GetStateTexCoords(FRect& coords, int state) const;

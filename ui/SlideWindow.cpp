@@ -45,6 +45,16 @@ bool CSlideWindow::IsInFirstPosition() const {
     return m_Rect.left == m_fFirstX && m_Rect.top == m_fFirstY;
 }
 
+void CSlideWindow::ShiftPositions(float shiftX, float shiftY) {
+    m_fFirstX += shiftX;
+    m_fFromX += shiftX;
+    m_fToX += shiftX;
+    m_fFirstY += shiftY;
+    m_fFromY += shiftY;
+    m_fToY += shiftY;
+    MoveTo(m_Rect.left + shiftX, m_Rect.top + shiftY);
+}
+
 void CSlideWindow::SetShown(bool shown) {
     m_bShown = shown;
 }

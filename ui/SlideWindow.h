@@ -37,6 +37,10 @@ public:
     int GetDuration() const { return m_iDuration; }
     bool IsMoving() const { return m_bMoving; }
     bool IsInFirstPosition() const;
+    float GetFirstX() const { return m_fFirstX; }
+    float GetFirstY() const { return m_fFirstY; }
+    // The window and both rest positions move by the shift (a slide keeps running between them).
+    void ShiftPositions(float shiftX, float shiftY);
     bool IsCascading() const { return m_bCascade; }
 
 private:

@@ -203,8 +203,6 @@ void CUI::RestoreSavedState() {
     }
 }
 
-void CUI::UpdateState() {}
-
 int CUI::DoUI() {
     if (m_pDevice) {
         CaptureAndApply();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class CSlideWindow;
 class TextureManager;
 struct LayoutFile;
 struct LayoutRecord;
@@ -46,8 +47,15 @@ enum class UIModuleKind {
 // The slots of the largest translation table: what a module's Bind may read at most.
 constexpr int kLayoutTableSlots = 31;
 
-// The screen states of the state machine that the input routing tests.
+// The screen states: log-in, connected menu, loading, Escape, disconnected, game; a state's sub-state
+// is 0 on entering it (its entry steps run) and 2 while it runs.
+constexpr int kStateLogin = 0;
+constexpr int kStateMenu = 1;
+constexpr int kStateLoading = 2;
+constexpr int kStateEscape = 3;
+constexpr int kStateDisconnected = 4;
 constexpr int kStateGame = 5;
+constexpr int kSubStateEntry = 0;
 constexpr int kSubStateRunning = 2;
 
 class CUI : public WindowInput {
@@ -172,18 +180,29 @@ public:
     CinWnd* GetFocusWindow() const { return m_pFocusWnd; }
     // A window being deleted: it no longer has the focus, captures the mouse or points (no calls).
     void ForgetWindow(const CinWnd* window);
-    // The in-game screens on or off; stores the value (the screens' own steps come with the state
-    // machine).
+    // The in-game screens on or off (the "UI ON/OFF" key and the state machine); stores the value.
     void EnableGameUi(bool on);
+    // Places the screens made for 800 x 600 for the current display mode: the options root and the
+    // message boxes centred, the right-hand panels at the right edge, the chat at the bottom, the top
+    // bar centred horizontally, the chat input's hints above the chat.
+    void RescaleWindows();
+    // The in-game screens of the character updated and the portrait loaded for the local player's race.
+    void SetPortraitByRace();
     // Mouse buttons as last reported, and whether the last report was an event.
     bool IsLeftDown() const { return m_bLeftDown; }
     bool IsRightDown() const { return m_bRightDown; }
 
     // The selection marker's colour transition after an attack request runs while this is set.
     bool m_bAttackFade = false;
-    // The screen state machine's state and sub-state (the game: kStateGame, kSubStateRunning).
-    int m_iState = 0;
-    int m_iSubState = 0;
+    // The screen state machine's state and sub-state, and the pair saved by a switch.
+    int m_iState = kStateLogin;
+    int m_iSubState = kSubStateEntry;
+    int m_iSavedState = kStateLogin;
+    int m_iSavedSubState = kSubStateEntry;
+    // The log-in screen's news has been shown.
+    bool m_bNewsShown = false;
+    // The options screen's quit button waits for the menu panel's slide.
+    bool m_bQuitPending = false;
     // The in-game screens are switched on.
     bool m_bGameUiOn = true;
     // Enter was pressed with the game screens on (the state machine activates the chat input).
@@ -199,8 +218,34 @@ private:
     template <typename Base> Base* ModuleAs(UIModuleKind kind) const {
         return dynamic_cast<Base*>(GetModule(kind));
     }
-    // The screen state machine; until the screens exist it keeps the state it has.
+    // The screen state machine, once per frame (UIState.cpp).
     void UpdateState();
+    void SaveAndSwitch(int state, int subState);
+    void UpdateMouseLook();
+    void UpdatePendingTabSwitch(CSlideWindow* menuPanel);
+    void UpdatePendingQuit(CSlideWindow* menuPanel);
+    void EnableTabButtons(CSlideWindow* menuPanel);
+    void RunLoginState();
+    void RunMenuState(bool connected, int reason);
+    void EnterMenuState();
+    void ShowMenuAfterDisconnection(int reason);
+    void RunMenuConnected();
+    void RunLoadingState();
+    void RunEscapeState();
+    void RunDisconnectedState();
+    void RunGameState(bool connected, int reason);
+    void EnterGameState();
+    void ShowGameScreens();
+    void RefreshSkillsLists();
+    void BlinkHeading();
+    void RunGameRefreshes();
+    // The creation container's screens, all hidden at once, and the choice screen's modes.
+    void HideCreationScreens(bool hideChoiceRoot);
+    void SetChoiceModes(bool resume, const char* playCaption, const char* newCaption);
+    void DisableLoginAndDisconnect();
+    // The in-game screens' steps (UIGameScreens.cpp).
+    void ShowGameRoots();
+    void HideGameScreens();
     bool CaptureAndApply();
     void RestoreSavedState();
     DWORD RecordStateBlock();
@@ -233,6 +278,17 @@ private:
     void ComputerKey();
     void BattleModeKey();
     void TargetKey(int kind);
+
+    // The state machine's timers (ms of the replaceable clock) and the game entry's progress.
+    DWORD m_dwSkillsRefreshTime = 0;
+    DWORD m_dwHeadingBlinkTime = 0;
+    DWORD m_dwPageRefreshTime = 0;
+    DWORD m_dwEntryWaitStart = 0;
+    bool m_bEntryWaiting = false;
+    // The game entry has hidden the options screen (once per entry).
+    bool m_bEntryHidden = false;
+    // The state at the end of the last frame's state step.
+    int m_iLastState = -1;
 
     WindowList m_Windows;
     CUIModule* m_pModules[static_cast<int>(UIModuleKind::Count)] = {};
@@ -274,3 +330,13 @@ extern bool g_bShopOrTavernOpen;
 
 // Keeps g_fMouseX and g_fMouseY inside the current display mode (the window procedure's hook).
 void clampMousePosition();
+
+// Moves a window made for 800 x 600 to the right edge and/or the bottom edge of the current display
+// mode, from its place in the layout; a slide window's two rest positions move with it.
+void anchorWindow(CinWnd* window, bool right, bool bottom);
+
+// The text that tells the reason of a disconnection (1 apparent reason, 2 server shut down, else a
+// time-out).
+const char* disconnectText(int reason);
+// The loading text for a start-up stage: 4 x (5 - stage) bars of 20, clamped to 0..20.
+std::string loadingText(int stage);

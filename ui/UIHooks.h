@@ -1,9 +1,11 @@
 #pragma once
 // What the toolkit calls in the layers below it that are built later (the engine's selection marker
-// and picking, the player logic's creatures and target). client/ sets the entries that exist; a null
-// entry is the absent case, and its step does nothing: nothing picked, no creature, no target.
+// and picking, the player logic's creatures and target, the game connection). client/ sets the entries
+// that exist; a null entry is the absent case, and its step does nothing: nothing picked, no creature,
+// no target, no connection.
 
 #include "platform/d3d8/d3d8.h"
+#include "platform/d3dx/d3dx8.h"
 
 #include <cstdint>
 
@@ -37,6 +39,21 @@ struct UIHooks {
     // The console's reply to a typed line, or null (the line goes to the chat system). Null entry: no
     // reply.
     const char* (*consoleCommand)(const char* line) = nullptr;
+    // The game client: whether it is connected, and the reason of its last disconnection. Null: no
+    // client (not connected, reason 0).
+    bool (*gameConnected)() = nullptr;
+    int (*disconnectReason)() = nullptr;
+    // The start-up stage of the game entry (5 logged in and waiting for the character list, 0 in the
+    // game). Null: 0.
+    int (*startStage)() = nullptr;
+    // The update text's download: 0 running, 1 ended without text, 2 ended with text; and the text.
+    // Null: still running.
+    int (*updateInfoState)() = nullptr;
+    const char* (*updateInfoText)() = nullptr;
+    // The local player's race (0 to 15), -1 without a local player. Null: -1.
+    int (*playerRace)() = nullptr;
+    // The local player's destination point with its position and heading; false without a point.
+    bool (*playerDestination)(D3DXVECTOR3* point, D3DXVECTOR3* position, float* heading) = nullptr;
 };
 
 void setUIHooks(const UIHooks& hooks);

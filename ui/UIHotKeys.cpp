@@ -51,10 +51,6 @@ void showAutoRunLine() {
 
 } // namespace
 
-void CUI::EnableGameUi(bool on) {
-    m_bGameUiOn = on;
-}
-
 void CUI::OnKeyUp(WPARAM) {}
 
 void CUI::OnKeyDown(WPARAM key, LPARAM) {

@@ -37,6 +37,8 @@ public:
 
     int GetModuleId() const { return m_iModuleId; }
     bool IsVisible() const { return m_bVisible; }
+    // Only the visible flag, nothing shown or hidden.
+    void SetVisibleFlag(bool visible) { m_bVisible = visible; }
     CinWnd* GetRootWindow() const { return m_pRootWnd; }
 
 protected:

@@ -183,6 +183,21 @@ TEST_F(DemoRun, StartUpDownloadsTheUpdateTextFromTheUpdateHost) {
     EXPECT_EQ(requests[0].rfind("GET /update/info.txt HTTP/1.1\r\n", 0), 0u) << requests[0];
 }
 
+TEST_F(DemoRun, TheInterfaceLoadsItsScreensAndTheMousePointer) {
+    // One line per screen module that is not built yet, each naming its layout.
+    const std::string skipped = " is not built yet: skipped\n";
+    int count = 0;
+    for (size_t at = s_Err.find(skipped); at != std::string::npos; at = s_Err.find(skipped, at + 1)) {
+        ++count;
+    }
+    EXPECT_EQ(count, 20) << s_Err;
+    EXPECT_NE(s_Err.find("Screen module 1 (ui\\computer.ui)" + skipped), std::string::npos) << s_Err;
+    // The demo's pointer layout ends with its cursor.
+    EXPECT_NE(s_Err.find("Loading interface... "), std::string::npos) << s_Err;
+    EXPECT_EQ(s_Err.find("ui\\mouseptr.ui ends with no cursor window"), std::string::npos) << s_Err;
+    EXPECT_EQ(s_Err.find("Failed while opening file ui\\mouseptr.ui"), std::string::npos) << s_Err;
+}
+
 TEST_F(DemoRun, StartupLogFollowsTheStartUpAndShutDownOrder) {
     std::string expected;
     for (const char* line : kStartupLog) {

@@ -8,6 +8,7 @@
 #include "engine/Frustum.h"
 #include "engine/SelectionColorFade.h"
 #include "logic/ItemHolder.h"
+#include "net/UpdateInfoDownload.h"
 
 #include "UITestDevice.h"
 
@@ -33,7 +34,7 @@ public:
     void describeAdapter(D3D8AdapterInfo& info) override {
         info = D3D8AdapterInfo{};
         info.desktop = {800, 600, 60, D3DFMT_X8R8G8B8};
-        info.modes = {{800, 600, 60, D3DFMT_X8R8G8B8}};
+        info.modes = {{800, 600, 60, D3DFMT_X8R8G8B8}, {1024, 768, 60, D3DFMT_X8R8G8B8}};
     }
 };
 
@@ -202,6 +203,35 @@ TEST_F(UiWiringTest, ADeviceLossGivesUpTheBlocksAndTheFrameAfterwardsDrawsAsBefo
     }
 }
 
+class RightPanel : public CComputerModuleBase {
+public:
+    explicit RightPanel(CinWnd* root) { m_pRootWnd = root; }
+};
+
+TEST_F(UiWiringTest, AModeChangeThroughTheDeviceResetPlacesTheScreensAgain) {
+    wire();
+    auto* root = new CinWnd("computer", 700, 0, 100, 300, nullptr, nullptr);
+    g_pUI->AddWindow(root);
+    g_pUI->SetModule(UIModuleKind::Computer, new RightPanel(root));
+    frame();
+    const int saved[] = {g_iGfxWidth, g_iGfxHeight, g_iGfxBpp};
+    g_iGfxWidth = 1024;
+    g_iGfxHeight = 768;
+    g_iGfxBpp = 32;
+    g_iDeviceResetState = 1;
+    for (int i = 0; i < 3 && g_iDeviceResetState != 0; ++i) {
+        frame();
+    }
+    g_iGfxWidth = saved[0];
+    g_iGfxHeight = saved[1];
+    g_iGfxBpp = saved[2];
+    EXPECT_EQ(g_iDeviceResetState, 0);
+    EXPECT_EQ(g_D3DWrapper.m_DisplayMode.Width, 1024u);
+    FRect rect;
+    root->GetRect(rect);
+    EXPECT_FLOAT_EQ(rect.left, 924.0f);
+}
+
 TEST_F(UiWiringTest, ShutDownDeletesTheUserInterface) {
     wire();
     EXPECT_EQ(g_pWindowInput, g_pUI);
@@ -271,6 +301,16 @@ TEST_F(UiWiringTest, TheWindowsInputReachesTheUserInterfaceAndTheFocusStopsTheMo
     uiHooks().setSelectedTargetId(5);
     EXPECT_FALSE(uiHooks().playerInBattleMode());
     EXPECT_EQ(uiHooks().selectTargetByKey(kTargetNearest), nullptr);
+    // Without a local player: no race, no destination; the update text comes from its download.
+    ASSERT_NE(uiHooks().playerRace, nullptr);
+    EXPECT_EQ(uiHooks().playerRace(), -1);
+    D3DXVECTOR3 point;
+    D3DXVECTOR3 position;
+    float heading = 0.0f;
+    ASSERT_NE(uiHooks().playerDestination, nullptr);
+    EXPECT_FALSE(uiHooks().playerDestination(&point, &position, &heading));
+    EXPECT_EQ(uiHooks().updateInfoState, &getUpdateInfoState);
+    EXPECT_EQ(uiHooks().updateInfoText, &getUpdateInfoText);
     // The console answers no line, so every typed line goes to the chat.
     ASSERT_NE(uiHooks().consoleCommand, nullptr);
     EXPECT_EQ(uiHooks().consoleCommand("/help"), nullptr);
