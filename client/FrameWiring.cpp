@@ -58,6 +58,7 @@ void wireFrame(ShellHooks& hooks) {
     input.movementKey = boundMovementKey;
     input.cameraKey = boundCameraKey;
     wireUserInterfaceInput(hooks, input);
+    wireUserInterfaceNetScreens();
     input.mouseLookDX = &g_fMouseLookDX;
     input.mouseLookDY = &g_fMouseLookDY;
     wireMapInput(input);

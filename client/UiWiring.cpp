@@ -6,6 +6,9 @@
 #include "engine/SelectionColorFade.h"
 #include "logic/ConsoleCommand.h"
 #include "logic/Model.h"
+#include "net/GameClient.h"
+#include "net/NetScreens.h"
+#include "net/PlayerLogic.h"
 #include "net/UpdateInfoDownload.h"
 #include "ui/UI.h"
 #include "ui/UIHooks.h"
@@ -140,6 +143,26 @@ bool pickAtPointer(int x, int y, Model** creature, ItemHolder** pile) {
     return picked;
 }
 
+// The player logic's game client: connected, and why it was disconnected; without a player logic or
+// a client, not connected for reason 0.
+GameClient* playerLogicClient() {
+    return g_pPlayerLogic ? g_pPlayerLogic->Client() : nullptr;
+}
+
+bool gameConnected() {
+    const GameClient* client = playerLogicClient();
+    return client && client->IsConnected();
+}
+
+int disconnectReason() {
+    const GameClient* client = playerLogicClient();
+    return client ? client->GetDisconnectReason() : 0;
+}
+
+int startStage() {
+    return g_iStartInforamtionsStatus;
+}
+
 // The local player's race (its type, 0 to 15 for players); -1 without a local player.
 int playerRace() {
     return g_pPlayer ? g_pPlayer->m_iType : -1;
@@ -173,9 +196,45 @@ void wireUserInterfaceInput(ShellHooks& shell, InputHooks& input) {
     hooks.consoleCommand = ConsoleCommand;
     hooks.updateSelectionColorFade = updateSelectionColorFade;
     hooks.pickCreature = pickAtPointer;
+    hooks.gameConnected = gameConnected;
+    hooks.disconnectReason = disconnectReason;
+    hooks.startStage = startStage;
     hooks.updateInfoState = getUpdateInfoState;
     hooks.updateInfoText = getUpdateInfoText;
     hooks.playerRace = playerRace;
     hooks.playerDestination = playerDestination;
     setUIHooks(hooks);
+}
+
+namespace {
+
+void showOptionsMessage(const char* text) {
+    COptionsModuleBase* options = g_pUI ? g_pUI->GetOptionsModule() : nullptr;
+    if (options) {
+        options->ShowMessage(text);
+    }
+}
+
+void addOptionsNews(const char* text) {
+    COptionsModuleBase* options = g_pUI ? g_pUI->GetOptionsModule() : nullptr;
+    if (options) {
+        options->AddNews(text);
+    }
+}
+
+// The portrait follows the local player's race, which the UI reads itself.
+void setPortraitByRace(int32_t) {
+    if (g_pUI) {
+        g_pUI->SetPortraitByRace();
+    }
+}
+
+} // namespace
+
+void wireUserInterfaceNetScreens() {
+    NetScreenCalls calls = netScreenCalls();
+    calls.showMessage = showOptionsMessage;
+    calls.addNews = addOptionsNews;
+    calls.setPortraitByRace = setPortraitByRace;
+    setNetScreenCalls(calls);
 }

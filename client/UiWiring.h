@@ -14,5 +14,8 @@ void wireUserInterfaceStartup(StartupHooks& hooks);
 void wireUserInterfaceFrame(FrameHooks& hooks);
 // The mouse clamp, the input step's focus and autorun entries, the target hot keys' player entries
 // and the UI hooks that exist (target hot keys, the local player's target, battle mode, race and
-// destination, the update text).
+// destination, the update text, the player logic's connection and start-up stage).
 void wireUserInterfaceInput(ShellHooks& shell, InputHooks& input);
+// The player logic's calls into the screens that the UI manager answers: the options screen's message
+// and news, and the portrait.
+void wireUserInterfaceNetScreens();

@@ -8,6 +8,8 @@
 #include "engine/Frustum.h"
 #include "engine/SelectionColorFade.h"
 #include "logic/ItemHolder.h"
+#include "net/NetScreens.h"
+#include "net/PlayerLogic.h"
 #include "net/UpdateInfoDownload.h"
 
 #include "UITestDevice.h"
@@ -232,6 +234,41 @@ TEST_F(UiWiringTest, AModeChangeThroughTheDeviceResetPlacesTheScreensAgain) {
     EXPECT_FLOAT_EQ(rect.left, 924.0f);
 }
 
+class NewsOptions : public COptionsModuleBase {
+public:
+    void AddNews(const char* text) override { lines.push_back(std::string("news ") + text); }
+    void ShowMessage(const char* text) override { lines.push_back(std::string("message ") + text); }
+    std::vector<std::string> lines;
+};
+
+class Portrait : public CEquipmentModuleBase {
+public:
+    void Update() override { ++updates; }
+    int updates = 0;
+};
+
+TEST_F(UiWiringTest, ThePlayerLogicsScreenCallsReachTheOptionsAndThePortrait) {
+    wireUserInterfaceNetScreens();
+    const NetScreenCalls& calls = netScreenCalls();
+    ASSERT_NE(calls.showMessage, nullptr);
+    ASSERT_NE(calls.addNews, nullptr);
+    ASSERT_NE(calls.setPortraitByRace, nullptr);
+    // Without a UI manager nothing happens.
+    calls.showMessage("lost");
+    calls.setPortraitByRace(1);
+    wire();
+    auto* options = new NewsOptions;
+    auto* equipment = new Portrait;
+    g_pUI->SetModule(UIModuleKind::Options, options);
+    g_pUI->SetModule(UIModuleKind::Equipment, equipment);
+    calls.addNews("Server up\n");
+    calls.showMessage("Wrong password");
+    EXPECT_EQ(options->lines, (std::vector<std::string>{"news Server up\n", "message Wrong password"}));
+    calls.setPortraitByRace(1);
+    EXPECT_EQ(equipment->updates, 1);
+    setNetScreenCalls(NetScreenCalls{});
+}
+
 TEST_F(UiWiringTest, ShutDownDeletesTheUserInterface) {
     wire();
     EXPECT_EQ(g_pWindowInput, g_pUI);
@@ -301,6 +338,11 @@ TEST_F(UiWiringTest, TheWindowsInputReachesTheUserInterfaceAndTheFocusStopsTheMo
     uiHooks().setSelectedTargetId(5);
     EXPECT_FALSE(uiHooks().playerInBattleMode());
     EXPECT_EQ(uiHooks().selectTargetByKey(kTargetNearest), nullptr);
+    // Without a player logic: not connected, reason 0; the stage is the player logic's.
+    ASSERT_NE(uiHooks().gameConnected, nullptr);
+    EXPECT_FALSE(uiHooks().gameConnected());
+    EXPECT_EQ(uiHooks().disconnectReason(), 0);
+    EXPECT_EQ(uiHooks().startStage(), g_iStartInforamtionsStatus);
     // Without a local player: no race, no destination; the update text comes from its download.
     ASSERT_NE(uiHooks().playerRace, nullptr);
     EXPECT_EQ(uiHooks().playerRace(), -1);
