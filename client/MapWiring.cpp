@@ -1,7 +1,11 @@
 #include "client/MapWiring.h"
 
+#include "EMFShops/EMFShops.h"
 #include "engine/Camera.h"
 #include "engine/Frame.h"
+#include "engine/Frustum.h"
+#include "engine/NearShopList.h"
+#include "engine/Startup.h"
 #include "fx/FxTerrainHooks.h"
 #include "world/EmfInterface.h"
 #include "world/GameMap.h"
@@ -137,6 +141,30 @@ void initTerrainDeviceObjects() {
     }
 }
 
+void collectNearShops(float x, float z, float radius, NearShopList& cells) {
+    if (g_pShops) {
+        g_pShops->CollectNear(x, z, radius, cells);
+    }
+}
+
+void renderShops(const NearShopList& cells) {
+    if (g_pShops) {
+        g_pShops->RenderShops(cells, g_Frustum, g_pBoardTexture, emfShopHologram);
+    }
+}
+
+void releaseShopStateBlocks() {
+    if (g_pShops) {
+        g_pShops->ReleaseStateBlocks();
+    }
+}
+
+void initShopStateBlocks() {
+    if (g_pShops) {
+        g_pShops->InitStateBlocks();
+    }
+}
+
 } // namespace
 
 CMapBoxes* linkedMapBoxes() {
@@ -145,6 +173,10 @@ CMapBoxes* linkedMapBoxes() {
 
 void wireMapStartup(StartupHooks& hooks) {
     hooks.openMap = openMap;
+    hooks.loadShops = emfLoadShops;
+    hooks.loadSpheres = emfLoadSpheres;
+    hooks.loadHoloObjects = emfLoadHoloObjects;
+    hooks.freeShops = emfFreeShops;
     hooks.closeMap = closeMap;
     hooks.mapTextureArchive = mapTextureArchive;
     hooks.linkMapBoxes = linkMapBoxes;
@@ -162,6 +194,10 @@ void wireMapFrame(FrameHooks& hooks) {
     hooks.clearTextureMarks = clearTextureMarks;
     hooks.releaseTerrainDeviceObjects = releaseTerrainDeviceObjects;
     hooks.initTerrainDeviceObjects = initTerrainDeviceObjects;
+    hooks.collectNearShops = collectNearShops;
+    hooks.renderShops = renderShops;
+    hooks.releaseShopStateBlocks = releaseShopStateBlocks;
+    hooks.initShopStateBlocks = initShopStateBlocks;
 }
 
 void wireMapInput(InputHooks& hooks) {

@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/shadows/ModelShadow.h"
 #include "platform/win/VirtualKeys.h"
+#include "tools/gamedata/DemoContent.h"
 #include "world/Atmospherics.h"
 #include "world/EmfInterface.h"
 #include "world/GameMap.h"
@@ -15,12 +16,16 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 
 namespace {
 
 constexpr int kRingKey = 'T';
 // H steps the shadow quality down: projective, circle, none, and round again.
 constexpr int kShadowKey = 'H';
+// K takes the stand-in to the town, looking west (a heading of a quarter turn) over its kiosks.
+constexpr int kKioskKey = 'K';
+constexpr float kKioskViewHeading = std::numbers::pi_v<float> / 2.0f;
 
 struct StandInState {
     ShowcasePlayer player;
@@ -70,6 +75,9 @@ void playerStep(float seconds, int move, int, int, int, int, int) {
     }
     if (GetAsyncKeyState(kShadowKey) & 1) {
         g_iShadowQuality = (g_iShadowQuality + 2) % 3;
+    }
+    if (GetAsyncKeyState(kKioskKey) & 1) {
+        showcaseView(demo::kKioskViewPosition.x, demo::kKioskViewPosition.z, kKioskViewHeading);
     }
     weatherKeys();
     standIn().Step(seconds, move);

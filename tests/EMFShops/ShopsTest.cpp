@@ -229,6 +229,34 @@ TEST_F(ShopsTest, TheCellBufferHoldsEachShopsCornersACBWithOpaqueColours) {
     EXPECT_EQ(shops.CellAt(1, 1)->vertexBuffer, nullptr) << "empty cells get none";
 }
 
+// Seen from the side a kiosk's normals point to, every face in the cell buffer runs clockwise: the
+// device's front faces, which the shops' culling keeps.
+TEST_F(ShopsTest, TheKiosksFacesTurnTheirFrontsOutwards) {
+    ASSERT_TRUE(Load({kioskShop(50.0f, 2.0f, 60.0f, true)}));
+    ASSERT_TRUE(shops.CreateVertexBuffer(m_pDevice));
+    const ShopCell* cell = shops.CellAt(0, 0);
+    ASSERT_NE(cell->vertexBuffer, nullptr);
+    ASSERT_EQ(cell->faceTotal, 60) << "five boxes of six sides";
+    BYTE* data = nullptr;
+    ASSERT_EQ(cell->vertexBuffer->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+    const auto* v = reinterpret_cast<const ShopVertex*>(data);
+    for (int face = 0; face < cell->faceTotal; ++face) {
+        const ShopVertex* corner = v + 3 * face;
+        const D3DXVECTOR3 a(corner[0].x, corner[0].y, corner[0].z);
+        const D3DXVECTOR3 b(corner[1].x, corner[1].y, corner[1].z);
+        const D3DXVECTOR3 c(corner[2].x, corner[2].y, corner[2].z);
+        D3DXVECTOR3 front;
+        // In left-handed coordinates this cross product points towards a viewer who sees a, b, c
+        // clockwise.
+        const D3DXVECTOR3 ab = b - a;
+        const D3DXVECTOR3 ac = c - a;
+        D3DXVec3Cross(&front, &ab, &ac);
+        const D3DXVECTOR3 normal(corner[0].nx, corner[0].ny, corner[0].nz);
+        EXPECT_GT(D3DXVec3Dot(&front, &normal), 0.0f) << face;
+    }
+    cell->vertexBuffer->Unlock();
+}
+
 TEST_F(ShopsTest, NearCellsAreTheNonEmptyOnesOfTheSquareWithClampedCorners) {
     ASSERT_TRUE(
         Load({triangleShop(10.0f, 10.0f), triangleShop(160.0f, 10.0f), triangleShop(980.0f, 980.0f)}));

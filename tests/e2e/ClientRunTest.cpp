@@ -4,6 +4,8 @@
 #include "engine/ArchiveFile.h"
 #include "tools/demogen/DemoImages.h"
 #include "tools/emfwriter/EMFWriter.h"
+#include "tools/shopwriter/HoloWriter.h"
+#include "tools/shopwriter/ShopWriter.h"
 
 #include "ClientProcess.h"
 
@@ -40,10 +42,20 @@ protected:
         ASSERT_GE(archive.Append("util_textures\\selection", selection.data(),
                                  static_cast<uint32_t>(selection.size())),
                   0);
+        // The shops' hologram meshes and pictures, without which the start-up ends as well.
+        for (const auto& [name, bytes] : holoArchiveEntries()) {
+            ASSERT_GE(archive.Append(name.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size())), 0);
+        }
         ASSERT_TRUE(archive.Finish());
-        // A small terrain map, without which the start-up ends too.
+        // A small terrain map with a kiosk and its sphere, without which the start-up ends too.
         fs::create_directories(m_root / "game" / "map");
         ASSERT_TRUE(emfWriteMap((m_root / "game" / "map" / "kgb.gm").string(), emfGenerateMap(2, 2, 2)));
+        ASSERT_TRUE(writeShopsFile((m_root / "game" / "map" / "kgb.shop").string(),
+                                   {kioskShop(50.0f, 0.0f, 50.0f, true)}));
+        const std::vector<uint8_t> spheres = encodeSpheresFile({{50.0f, 0.0f, 50.0f, 4.0f, 1, 0}});
+        std::ofstream(m_root / "game" / "map" / "kgb.sph", std::ios::binary)
+            .write(reinterpret_cast<const char*>(spheres.data()),
+                   static_cast<std::streamsize>(spheres.size()));
     }
     void TearDown() override { fs::remove_all(m_root); }
 
@@ -121,6 +133,8 @@ TEST_F(ClientRun, StartsInTheGameDirectoryRunsItsLoopAndEndsOnClose) {
     std::string err = readText(m_root / "stderr.txt");
     EXPECT_NE(err.find("Found 3 game sub-directories !\n"), std::string::npos) << err;
     EXPECT_NE(err.find("D3DWrapper::initDirect3DDevice:\n"), std::string::npos);
+    EXPECT_NE(err.find("::info:: shops rendering data initialized succesfully !\n"), std::string::npos)
+        << err;
 }
 
 TEST_F(ClientRun, WithoutAGameDirectoryItSaysSoAndEnds) {

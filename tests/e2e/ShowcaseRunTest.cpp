@@ -2,7 +2,8 @@
 // OpenGL back end: a few seconds into heavy rain (the autopilot's weather state 3), an F4 screenshot
 // holds rain streaks beside the creatures (without rain, none is found there); its creatures
 // stand in the lower middle of the picture before and after a lost device; the terrain is drawn under
-// the stand-in and comes back after a device loss; midnight is darker than noon. Every script steps the
+// the stand-in and comes back after a device loss; midnight is darker than noon; K shows the town's
+// kiosks with their red roofs. Every script steps the
 // process clock by a fixed time a frame, so that each picture shows the showcase's timed turns (the
 // effects from the 8th second, the creatures' steps) at the same moment on a fast machine and on a slow
 // one, and fixes the random numbers, whose seed is otherwise the time of day: how many of the rain's
@@ -39,6 +40,9 @@ constexpr const char* kDayNightScript =
 constexpr const char* kTerrainScript =
     "clock 16; seed 1; view 400 200 0; frames 150; key F4; frames 5; lose-device; frames 10; "
     "regain-device; frames 150; wait 1100; key F4; frames 5; close";
+
+// K takes the stand-in east of the town, looking west over its four kiosks.
+constexpr const char* kKioskScript = "clock 16; frames 10; key K; frames 60; key F4; frames 5; close";
 
 std::string readLogText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -88,6 +92,20 @@ int warmPixels(const std::vector<uint8_t>& rgb, int width, int height) {
         for (int x = width / 4; x < 3 * width / 4; ++x) {
             const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
             count += p[0] > p[2] + 25 && p[0] + 20 >= p[1] ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// Pixels of the picture's upper 40 percent (above the creatures' heads) in the kiosks' roof red: red
+// well above green and blue, which neither the sky, the fog nor the ground has. The rows are stored
+// bottom first.
+int roofPixels(const std::vector<uint8_t>& rgb, int width, int height) {
+    int count = 0;
+    for (int y = height - height * 2 / 5; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            count += p[0] >= 100 && p[0] > p[1] + 50 && p[0] > p[2] + 60 ? 1 : 0;
         }
     }
     return count;
@@ -332,5 +350,35 @@ TEST(ShowcaseRun, MidnightIsDarkerThanNoon) {
         mean[i] /= static_cast<double>(pixels.size());
     }
     EXPECT_LT(mean[1], 0.6 * mean[0]) << mean[0] << " " << mean[1];
+    fs::remove_all(root);
+}
+
+// The kiosks' red roofs stand out above the creatures (with an empty shops file the same picture has
+// no pixel of that red).
+TEST(ShowcaseRun, KShowsTheTownsKiosks) {
+    const fs::path root = fs::temp_directory_path() / ("vr_e2e_kiosks_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    writeDemo(root);
+    ClientProcess client;
+    client.start(VR_CLIENT_PATH, root / "game", {buildLaunchToken()},
+                 {{"VR_AUTOPILOT", kKioskScript}, {"VR_SHOWCASE", "1"}}, root / "client.out",
+                 root / "client.err");
+    const int status = client.wait(std::chrono::seconds(120));
+    const std::string err = readLogText(root / "client.err");
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_NE(err.find("::info:: shops rendering data initialized succesfully !\n"), std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("HRESULT failed"), std::string::npos) << err;
+    std::vector<fs::path> shots;
+    for (const auto& entry : fs::directory_iterator(root / "game" / "screenshots")) {
+        shots.push_back(entry.path());
+    }
+    ASSERT_EQ(shots.size(), 1u) << err;
+    int width = 0;
+    int height = 0;
+    const std::vector<uint8_t> pixels = loadPicture(shots[0], width, height);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_GT(roofPixels(pixels, width, height), 1000);
     fs::remove_all(root);
 }

@@ -1,17 +1,21 @@
 // One world frame of the client in process on the null back end: the map opened and linked and the
 // atmospherics created through the start-up hooks, the showcase's stand-in on the terrain, and the
 // frame calling the weather, the sky dome and the sun, then the terrain in its order (visibility,
-// opaque, alpha, liquids, sorted faces) with the texture marks cleared after the scene. This test grows
-// with the world's later passes.
+// opaque, alpha, liquids, sorted faces) and the shops near the player, with the texture marks cleared
+// after the scene; a lost device takes the shops' state blocks and gives them back. This test grows with
+// the world's later passes.
 
+#include "EMFShops/EMFShops.h"
 #include "client/AtmosphericsWiring.h"
 #include "client/MapWiring.h"
 #include "client/Showcase.h"
 #include "emf_tools/EMFErrors.h"
+#include "engine/ArchiveFile.h"
 #include "engine/Camera.h"
 #include "engine/D3DUtil.h"
 #include "engine/D3DWrapper.h"
 #include "engine/DefaultStateBlock.h"
+#include "engine/DeviceObjects.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Frame.h"
 #include "engine/MainWindow.h"
@@ -22,12 +26,17 @@
 #include "platform/win/WinTestInput.h"
 #include "platform/win/WinTestKeys.h"
 #include "tests/emf_tools/EMFTestMaps.h"
+#include "tools/emfwriter/EMFWriter.h"
+#include "tools/shopwriter/HoloWriter.h"
+#include "tools/shopwriter/ShopWriter.h"
 #include "tools/skywriter/SkyWriter.h"
 #include "world/Atmospherics.h"
 #include "world/EmfInterface.h"
 #include "world/GameMap.h"
+#include "world/HologramLookup.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -48,6 +57,7 @@ struct Note {
     size_t draws; // draws of the null back end before the hook ran
 };
 std::vector<Note> g_notes;
+size_t g_shopDraws = 0; // draws made by the shops' hook
 FrameHooks g_real;
 
 D3D8NullBackend& nullBackend() {
@@ -98,6 +108,16 @@ FrameHooks notingHooks(const FrameHooks& real) {
         note("renderSortFaces");
         g_real.renderSortFaces(eye);
     };
+    h.collectNearShops = [](float x, float z, float radius, NearShopList& cells) {
+        note("collectNearShops");
+        g_real.collectNearShops(x, z, radius, cells);
+    };
+    h.renderShops = [](const NearShopList& cells) {
+        note("renderShops");
+        const size_t before = nullBackend().callsOf(D3D8NullCall::Kind::Draw).size();
+        g_real.renderShops(cells);
+        g_shopDraws += nullBackend().callsOf(D3D8NullCall::Kind::Draw).size() - before;
+    };
     h.clearTextureMarks = [] {
         note("clearTextureMarks");
         g_real.clearTextureMarks();
@@ -129,11 +149,16 @@ protected:
         g_iUIState = 0;
         g_iDeviceResetState = 0;
         g_notes.clear();
+        g_shopDraws = 0;
     }
 
     void TearDown() override {
         g_Atmospherics.Destroy();
+        setHologramLookup(nullptr);
+        emfFreeShops();
         emfCloseMap();
+        g_pGameArchive = nullptr;
+        m_Archive.Close();
         setFrameHooks(FrameHooks{});
         setInputHooks(InputHooks{});
         releaseDefaultStateBlock();
@@ -165,6 +190,7 @@ protected:
         startup.initWeather();
         ASSERT_TRUE(startup.loadFogMap());
         startup.linkMapBoxes();
+        OpenShops(startup);
         FrameHooks frame;
         wireMapFrame(frame);
         wireAtmosphericsFrame(frame);
@@ -176,9 +202,39 @@ protected:
         setInputHooks(input);
     }
 
+    // A kiosk with a hologram around the stand-in in the map's middle (the camera looks down on it), its
+    // sphere, and the hologram resources in the game archive, loaded through the start-up hooks.
+    void OpenShops(const StartupHooks& startup) {
+        const std::string archive = m_Dir.file("archive.dat");
+        CArchiveFile writer;
+        ASSERT_TRUE(writer.Create(archive.c_str(), 0));
+        for (const auto& [name, bytes] : holoArchiveEntries()) {
+            ASSERT_GE(writer.Append(name.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size())), 0);
+        }
+        ASSERT_TRUE(writer.Finish());
+        ASSERT_GE(m_Archive.Open(archive.c_str()), 0);
+        g_pGameArchive = &m_Archive;
+        const float ground = emfHillHeight(50.0f, 50.0f);
+        ASSERT_TRUE(writeShopsFile(m_Dir.file("kgb.shop"), {kioskShop(50.0f, ground, 50.0f, true)}));
+        const std::vector<uint8_t> spheres = encodeSpheresFile({{50.0f, ground, 50.0f, 4.0f, 1, 0}});
+        std::ofstream(m_Dir.file("kgb.sph"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(spheres.data()),
+                   static_cast<std::streamsize>(spheres.size()));
+        ASSERT_TRUE(startup.loadShops(m_Dir.file("kgb.shop").c_str()));
+        ASSERT_TRUE(startup.loadSpheres(m_Dir.file("kgb.sph").c_str()));
+        ASSERT_TRUE(startup.loadHoloObjects());
+    }
+
     ManualClock m_Clock;
     ScratchDir m_Dir;
+    CArchiveFile m_Archive;
 };
+
+// The structure at every shop: hologram 12 (picture 1).
+HologramAnswer anyStructure(const D3DXVECTOR3&, int32_t& hologram) {
+    hologram = 12;
+    return HologramAnswer::kFound;
+}
 
 TEST_F(WorldFrameTest, TheFrameDrawsTheTerrainInItsOrder) {
     OpenWorld();
@@ -198,18 +254,52 @@ TEST_F(WorldFrameTest, TheFrameDrawsTheTerrainInItsOrder) {
     for (const Note& n : g_notes) {
         order.push_back(n.hook);
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"collectVisibleTerrain", "updateWeather", "updateAtmospherics",
-                                               "renderSkyDome", "renderSun", "renderTerrainOpaque",
-                                               "renderTerrainAlpha", "renderTerrainLiquids",
-                                               "renderSortFaces", "clearTextureMarks"}))
+    EXPECT_EQ(order, (std::vector<std::string>{
+                         "collectVisibleTerrain", "updateWeather", "updateAtmospherics", "collectNearShops",
+                         "renderSkyDome", "renderSun", "renderTerrainOpaque", "renderTerrainAlpha",
+                         "renderTerrainLiquids", "renderSortFaces", "renderShops", "clearTextureMarks"}))
         << log;
-    ASSERT_EQ(g_notes.size(), 10u);
-    EXPECT_GT(g_notes[4].draws, g_notes[3].draws) << "the sky dome was drawn";
-    EXPECT_GT(g_notes[6].draws, g_notes[5].draws) << "the opaque pass drew the ground";
+    ASSERT_EQ(g_notes.size(), 12u);
+    EXPECT_GT(g_notes[5].draws, g_notes[4].draws) << "the sky dome was drawn";
+    EXPECT_GT(g_notes[7].draws, g_notes[6].draws) << "the opaque pass drew the ground";
+    EXPECT_EQ(g_shopDraws, 1u) << "the kiosk, without its hologram: no player";
     // The clock starts at noon; the weather map over the whole map gives the fog its colour.
     EXPECT_EQ(g_Atmospherics.weather.clock.hour, 12);
     EXPECT_EQ(g_Atmospherics.weather.mapWidth, 16u);
     EXPECT_FALSE(g_pGameMap->VisibleSegments().empty());
+}
+
+// With the game model's answer the kiosk's projector and hologram draw too; a lost device takes the
+// shops' four state blocks, the restored one records them again, and the next frame draws the same.
+TEST_F(WorldFrameTest, TheShopsDrawWithTheirHologramAndComeBackAfterADeviceLoss) {
+    OpenWorld();
+    setHologramLookup(anyStructure);
+    g_bLoadAllMapTextures = 1;
+    const auto shopDraws = [this] {
+        g_shopDraws = 0;
+        m_Clock.advance(33);
+        renderFrame();
+        return g_shopDraws;
+    };
+    EXPECT_EQ(shopDraws(), 3u) << "the kiosk, its projector and its hologram";
+    ASSERT_NE(g_pShops, nullptr);
+    EXPECT_EQ(g_pShops->shops[0].Mark(), kHologramShown);
+    EXPECT_EQ(g_pShops->shops[0].HologramNumber(), 12);
+    IDirect3DVertexBuffer8* cellBuffer = g_pShops->CellAt(0, 0)->vertexBuffer;
+    invalidateDeviceObjects();
+    for (DWORD block :
+         {g_pShops->saveBlock, g_pShops->shopBlock, g_pShops->projectorBlock, g_pShops->hologramBlock}) {
+        EXPECT_EQ(block, 0u);
+    }
+    restoreDeviceObjects();
+    for (DWORD block :
+         {g_pShops->saveBlock, g_pShops->shopBlock, g_pShops->projectorBlock, g_pShops->hologramBlock}) {
+        EXPECT_NE(block, 0u);
+    }
+    EXPECT_EQ(g_pShops->CellAt(0, 0)->vertexBuffer, cellBuffer) << "the managed buffers stay";
+    EXPECT_EQ(shopDraws(), 3u);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("HRESULT failed"), std::string::npos) << log;
 }
 
 TEST_F(WorldFrameTest, PageUpPageDownAndInsertMoveTheClockAndTheWeather) {

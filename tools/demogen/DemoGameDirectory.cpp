@@ -12,10 +12,13 @@
 #include "tools/demogen/DemoStatsDescription.h"
 #include "tools/demogen/UiPictures.h"
 #include "tools/emfwriter/EMFWriter.h"
+#include "tools/gamedata/DemoContent.h"
 #include "tools/gamedata/DemoGameData.h"
 #include "tools/models/ModelGen.h"
 #include "tools/models/ProjectGen.h"
 #include "tools/plants/DemoPlants.h"
+#include "tools/shopwriter/HoloWriter.h"
+#include "tools/shopwriter/ShopWriter.h"
 #include "tools/skywriter/SkyWriter.h"
 #include "tools/uilayout/DemoLayouts.h"
 #include "tools/uilayout/MenuWriter.h"
@@ -23,6 +26,7 @@
 #include "ui/ConfigIni.h"
 #include "world/Atmospherics.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -163,6 +167,10 @@ bool DemoGameDirectory::writeGameArchive() {
         }
     }
     entries.push_back({"ui\\medic.uim", uilayout::demoMenuFile()});
+    // The shops' hologram meshes, the projector's texture and the eleven hologram pictures.
+    for (auto& [name, bytes] : holoArchiveEntries()) {
+        entries.push_back({std::move(name), std::move(bytes)});
+    }
     std::vector<std::pair<std::string, std::vector<uint8_t>>> layouts;
     std::string error;
     if (!uiPictureEntries(&layouts, &error) || !uilayout::compileDemoLayouts(&layouts, &error)) {
@@ -203,7 +211,37 @@ bool DemoGameDirectory::writeTerrainMap() {
         std::fprintf(stderr, "demogen: cannot write %s\n", path("map.xbm").c_str());
         return false;
     }
-    return emfWriteMap(path("map/kgb.gm"), map);
+    return emfWriteMap(path("map/kgb.gm"), map) && writeShops();
+}
+
+// "map\\kgb.shop": four kiosks around the town centre, three of them beside the town's balls with a
+// hologram; "map\\kgb.sph": a sphere round each kiosk and one over the town.
+bool DemoGameDirectory::writeShops() {
+    const demo::Place kiosks[] = {demo::kShopKioskPosition, demo::kTavernKioskPosition, demo::kKioskPosition,
+                                  demo::kPlainKioskPosition};
+    std::vector<ShopSource> shops;
+    std::vector<SphereSource> spheres;
+    int32_t id = 1;
+    for (const demo::Place& at : kiosks) {
+        // Standing on the lowest of its corners, so that no corner floats.
+        float ground = emfHillHeight(at.x, at.z);
+        for (float dx : {-2.5f, 2.5f}) {
+            for (float dz : {-2.5f, 2.5f}) {
+                ground = std::min(ground, emfHillHeight(at.x + dx, at.z + dz));
+            }
+        }
+        const bool hologram = &at != &kiosks[3];
+        shops.push_back(kioskShop(at.x, ground, at.z, hologram));
+        spheres.push_back({at.x, ground, at.z, 4.0f, id++, 0});
+    }
+    const demo::Place& town = demo::kTownCentre;
+    spheres.push_back({town.x, emfHillHeight(town.x, town.z), town.z, 60.0f, id, 0});
+    if (!writeShopsFile(path("map/kgb.shop"), shops) ||
+        !writeBytes(path("map/kgb.sph"), encodeSpheresFile(spheres))) {
+        std::fprintf(stderr, "demogen: cannot write the shops and spheres files\n");
+        return false;
+    }
+    return true;
 }
 
 // "default.time": the demo's day of hourly keys and its six weather states.

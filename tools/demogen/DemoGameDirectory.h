@@ -34,6 +34,7 @@ private:
     bool writeSettings();
     // "map/kgb.gm", ".gt" and ".gl": the generated terrain map.
     bool writeTerrainMap();
+    bool writeShops();
     bool writeTimeSettings();
     bool copyMusicModule();
     void writeMusicTracks();

@@ -531,6 +531,10 @@ bool buildFeature(int column, int row, int columns, int rows, int quads, EMFSegm
 
 } // namespace
 
+float emfHillHeight(float x, float z) {
+    return hills(x, z);
+}
+
 void emfLakeArea(int columns, int rows, float area[4]) {
     // Two by two segments west of the middle.
     area[0] = static_cast<float>((columns / 2 - 3) * 50);

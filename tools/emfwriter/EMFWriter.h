@@ -83,3 +83,5 @@ bool emfWriteMap(const std::string& basePath, const EMFMapFiles& files);
 EMFMapFiles emfGenerateMap(int columns, int rows, int quads);
 // Where emfGenerateMap puts the lake on a map of that many segments: x0, z0, x1, z1.
 void emfLakeArea(int columns, int rows, float area[4]);
+// The height of emfGenerateMap's plain ground (its rolling hills) at (x, z).
+float emfHillHeight(float x, float z);

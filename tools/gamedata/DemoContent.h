@@ -243,6 +243,10 @@ constexpr Place kTavernPosition{230.0f, 0.0f, 220.0f};
 // The kiosks of the world's shops file that stand beside the shop and the tavern.
 constexpr Place kShopKioskPosition{237.0f, 0.0f, 180.0f};
 constexpr Place kTavernKioskPosition{237.0f, 0.0f, 220.0f};
+// A kiosk without a hologram, south of the town centre.
+constexpr Place kPlainKioskPosition{200.0f, 0.0f, 170.0f};
+// East of the town, where the showcase's K puts its stand-in, looking west over the four kiosks.
+constexpr Place kKioskViewPosition{268.0f, 0.0f, 200.0f};
 
 // The balls of the balls file ("BallManager"): the shop's and the tavern's at their positions, and the
 // town around its centre: its core zone (type 16), the gate on the east road where the influence starts

@@ -29,14 +29,16 @@ public:
                                                               {x1, y0, z1},
                                                               {x1, y1, z1},
                                                               {x0, y1, z1}}};
-        // Each side: four corners counter-clockwise seen from outside, and its normal.
+        // Each side: four corners counter-clockwise seen from outside (x right, y up, looking along +z
+        // at the south side), and its normal; the shops' reader turns each face round into the device's
+        // clockwise front faces.
         struct Side {
             int corner[4];
             float normal[3];
         };
-        constexpr Side kSides[6] = {{{0, 3, 2, 1}, {0, 0, -1}}, {{5, 6, 7, 4}, {0, 0, 1}},
-                                    {{4, 7, 3, 0}, {-1, 0, 0}}, {{1, 2, 6, 5}, {1, 0, 0}},
-                                    {{3, 7, 6, 2}, {0, 1, 0}},  {{4, 0, 1, 5}, {0, -1, 0}}};
+        constexpr Side kSides[6] = {{{0, 1, 2, 3}, {0, 0, -1}}, {{5, 4, 7, 6}, {0, 0, 1}},
+                                    {{4, 0, 3, 7}, {-1, 0, 0}}, {{1, 5, 6, 2}, {1, 0, 0}},
+                                    {{3, 2, 6, 7}, {0, 1, 0}},  {{4, 5, 1, 0}, {0, -1, 0}}};
         for (const Side& side : kSides) {
             const int16_t base = static_cast<int16_t>(m_Mesh.positions.size() / 3);
             const int16_t n = static_cast<int16_t>(m_Mesh.normals.size() / 3);

@@ -1,6 +1,7 @@
 // The demo game directory writer: every file the client's start-up reads is there and reads back
 // through the client's own readers.
 
+#include "EMFShops/EMFShops.h"
 #include "engine/ArchiveFile.h"
 #include "engine/EngineGlobals.h"
 #include "engine/JpegImage.h"
@@ -30,6 +31,7 @@
 #include "tools/models/ProjectGen.h"
 #include "tools/plants/DemoPlants.h"
 #include "tools/plants/PlantsFile.h"
+#include "tools/shopwriter/HoloWriter.h"
 #include "tools/uilayout/DemoLayouts.h"
 #include "tools/uilayout/LayoutWorkbench.h"
 #include "ui/DescriptionTexts.h"
@@ -110,14 +112,15 @@ TEST_F(Demogen, GameArchiveHoldsTexturesThatDecode) {
     const Case cases[] = {{"util_textures\\login_back", 256, D3DFMT_X8R8G8B8},
                           {"UTIL_TEXTURES\\Selection", 64, D3DFMT_A8R8G8B8},
                           {"util_textures\\shadow_circle", 64, D3DFMT_A8R8G8B8},
-                          {"Textures\\dummy.tga", 32, D3DFMT_X8R8G8B8}};
+                          {"Textures\\dummy.tga", 32, D3DFMT_X8R8G8B8},
+                          {"util_textures\\holo_texture", 64, D3DFMT_A8R8G8B8}};
     CArchiveFile archive;
     ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
     // The four pictures, the model set with the creature projects and the plant meshes (shared textures
     // once) and the effects: 15 particle textures, the rain, the 18 showcase FX files, the fire's sound
     // companion and 4 effect meshes; the bone effects' arm skeleton, its two FX files and one FX file per
     // effect of the creature projects; the menu file, the statistics descriptions, the plants' mesh list,
-    // and the interface pictures and layouts of data/ui.
+    // the interface pictures and layouts of data/ui, and the shops' hologram meshes and pictures.
     std::set<std::string> models;
     for (const std::vector<GeneratedFile>& set : {makeModelSet(), makeProjectSet(), makePlantMeshes()}) {
         for (const GeneratedFile& file : set) {
@@ -130,7 +133,8 @@ TEST_F(Demogen, GameArchiveHoldsTexturesThatDecode) {
     const int boneEffects = 3 + static_cast<int>(projectEffects().size());
     EXPECT_EQ(archive.GetCount(), 4 + static_cast<int>(models.size()) + 39 + boneEffects + 3 +
                                       static_cast<int>(pictures.size()) +
-                                      static_cast<int>(uilayout::demoLayoutSources().size()));
+                                      static_cast<int>(uilayout::demoLayoutSources().size()) +
+                                      static_cast<int>(holoArchiveEntries().size()));
     for (const char* project : {"hirudon.prj", "humanm.prj", "wolf.prj", "wolfgrey.prj", "wolfblack.prj"}) {
         EXPECT_GE(archive.Find(project), 0) << project;
     }
@@ -210,6 +214,56 @@ TEST_F(Demogen, MapTexturesArchiveHoldsTheSkyMeshAndPictures) {
         EXPECT_EQ(image.width(), c.width);
         EXPECT_EQ(image.height(), c.height);
         EXPECT_EQ(image.format, c.format);
+    }
+}
+
+// Four kiosks at the demo's kiosk positions, all but the plain one with a hologram, a sphere round
+// each and one over the town; the hologram pictures decode with transparent texels around the panel.
+TEST_F(Demogen, ShopsSpheresAndHologramPicturesReadBack) {
+    ASSERT_EQ(s_Status, 0);
+    CEMFShops shops;
+    ASSERT_TRUE(shops.LoadFile(game("map/kgb.shop").c_str(), 800.0f, 800.0f));
+    struct Row {
+        demo::Place at;
+        bool hologram;
+    };
+    const Row rows[] = {{demo::kShopKioskPosition, true},
+                        {demo::kTavernKioskPosition, true},
+                        {demo::kKioskPosition, true},
+                        {demo::kPlainKioskPosition, false}};
+    ASSERT_EQ(shops.shops.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const D3DXVECTOR3 at = shops.shops[i].Position();
+        EXPECT_EQ(at.x, rows[i].at.x) << i;
+        EXPECT_EQ(at.z, rows[i].at.z) << i;
+        EXPECT_EQ(shops.shops[i].HasHologram(), rows[i].hologram) << i;
+        EXPECT_GT(shops.shops[i].faceCount, 0) << i;
+    }
+    shops.Free();
+    std::vector<ShopSphere> spheres;
+    ASSERT_TRUE(readSpheresFile(game("map/kgb.sph").c_str(), spheres));
+    ASSERT_EQ(spheres.size(), std::size(rows) + 1);
+    EXPECT_EQ(spheres.back().x, demo::kTownCentre.x);
+    EXPECT_EQ(spheres.back().z, demo::kTownCentre.z);
+
+    CArchiveFile archive;
+    ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
+    for (const char* mesh : {"util_textures\\holo_projector", "util_textures\\holo_ufo"}) {
+        EXPECT_GE(archive.Find(mesh), 0) << mesh;
+    }
+    for (int n = 1; n <= kHoloPictures; ++n) {
+        char name[96];
+        std::snprintf(name, sizeof(name), "util_textures\\holo_%02d_%s_128x256_32", n, kHoloLabels[n - 1]);
+        SCOPED_TRACE(name);
+        ArchiveEntry entry{};
+        uint8_t* data = archive.LoadByName(name, &entry);
+        ASSERT_NE(data, nullptr);
+        D3DXDecodedImage image;
+        EXPECT_TRUE(d3dxDecodeImage(data, entry.nUnpackedSize, image));
+        delete[] data;
+        EXPECT_EQ(image.width(), 128u);
+        EXPECT_EQ(image.height(), 256u);
+        EXPECT_EQ(image.format, D3DFMT_A8R8G8B8);
     }
 }
 
