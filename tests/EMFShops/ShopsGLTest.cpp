@@ -21,15 +21,22 @@ namespace {
 constexpr D3DCOLOR kBackground = 0xFF000000;
 constexpr D3DCOLOR kWood = 0xFFB08850;
 
-// A wall of 4 x 4 units facing south (-z) at z = 10, from x = 8 to 12 and y = -2 to 2, its corners
-// counter-clockwise seen from the front as the shops file holds them; u runs west to east.
-ShopSource wallShop() {
+// A shop at (10, 0, 10) without geometry, its sphere's centre at height y.
+ShopSource shopAt(float sphereY) {
     ShopSource shop;
     shop.position[0] = 10.0f;
     shop.position[2] = 10.0f;
     shop.sphereCentre[0] = 10.0f;
+    shop.sphereCentre[1] = sphereY;
     shop.sphereCentre[2] = 10.0f;
     shop.sphereRadius = 3.0f;
+    return shop;
+}
+
+// A wall of 4 x 4 units facing south (-z) at z = 10, from x = 8 to 12 and y = -2 to 2, its corners
+// counter-clockwise seen from the front as the shops file holds them; u runs west to east.
+ShopSource wallShop() {
+    ShopSource shop = shopAt(0.0f);
     ShopMeshSource& m = shop.mesh;
     m.positions = {8, -2, 10, 12, -2, 10, 12, 2, 10, 8, 2, 10};
     m.texCoords = {0, 1, 1, 1, 1, 0, 0, 0};
@@ -41,13 +48,7 @@ ShopSource wallShop() {
 
 // A shop without geometry whose hologram stands at (10, 5, 10) (its sphere's centre).
 ShopSource hologramShop() {
-    ShopSource shop;
-    shop.position[0] = 10.0f;
-    shop.position[2] = 10.0f;
-    shop.sphereCentre[0] = 10.0f;
-    shop.sphereCentre[1] = 5.0f;
-    shop.sphereCentre[2] = 10.0f;
-    shop.sphereRadius = 3.0f;
+    ShopSource shop = shopAt(5.0f);
     shop.flags = kShopHologramFlag;
     return shop;
 }
@@ -162,12 +163,7 @@ TEST_F(ShopsGL, HologramTexelsOfAlphaZeroAndOneLeaveTheBackground) {
     Load({hologramShop()});
     // The hologram resources, with picture 1 (hologram 12) replaced by columns of alpha 255, 0, 1 and 2.
     const std::string path = dir.file("archive.dat");
-    CArchiveFile writer;
-    ASSERT_TRUE(writer.Create(path.c_str(), 0));
-    for (const auto& [name, bytes] : holoArchiveEntries()) {
-        ASSERT_GE(writer.Append(name.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size())), 0);
-    }
-    ASSERT_TRUE(writer.Finish());
+    ASSERT_TRUE(writeHoloArchive(path));
     ASSERT_GE(archive.Open(path.c_str()), 0);
     testing::internal::CaptureStderr();
     const bool loaded = shops.LoadHoloObjects(&archive, readHoloMesh2, readHoloMesh1);

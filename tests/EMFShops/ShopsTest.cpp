@@ -419,11 +419,7 @@ protected:
         const std::string path = dir.file("archive" + std::to_string(++serial) + ".dat");
         CArchiveFile writer;
         EXPECT_TRUE(writer.Create(path.c_str(), 0));
-        for (const auto& [name, bytes] : holoArchiveEntries()) {
-            if (name != without) {
-                writer.Append(name.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size()));
-            }
-        }
+        EXPECT_TRUE(appendHoloEntries(writer, without));
         EXPECT_TRUE(writer.Finish());
         archive = std::make_unique<CArchiveFile>();
         archive->Open(path.c_str());

@@ -43,19 +43,15 @@ protected:
                                  static_cast<uint32_t>(selection.size())),
                   0);
         // The shops' hologram meshes and pictures, without which the start-up ends as well.
-        for (const auto& [name, bytes] : holoArchiveEntries()) {
-            ASSERT_GE(archive.Append(name.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size())), 0);
-        }
+        ASSERT_TRUE(appendHoloEntries(archive));
         ASSERT_TRUE(archive.Finish());
         // A small terrain map with a kiosk and its sphere, without which the start-up ends too.
         fs::create_directories(m_root / "game" / "map");
         ASSERT_TRUE(emfWriteMap((m_root / "game" / "map" / "kgb.gm").string(), emfGenerateMap(2, 2, 2)));
         ASSERT_TRUE(writeShopsFile((m_root / "game" / "map" / "kgb.shop").string(),
                                    {kioskShop(50.0f, 0.0f, 50.0f, true)}));
-        const std::vector<uint8_t> spheres = encodeSpheresFile({{50.0f, 0.0f, 50.0f, 4.0f, 1, 0}});
-        std::ofstream(m_root / "game" / "map" / "kgb.sph", std::ios::binary)
-            .write(reinterpret_cast<const char*>(spheres.data()),
-                   static_cast<std::streamsize>(spheres.size()));
+        ASSERT_TRUE(writeSpheresFile((m_root / "game" / "map" / "kgb.sph").string(),
+                                     {{50.0f, 0.0f, 50.0f, 4.0f, 1, 0}}));
     }
     void TearDown() override { fs::remove_all(m_root); }
 

@@ -36,7 +36,6 @@
 #include "world/HologramLookup.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -206,20 +205,12 @@ protected:
     // sphere, and the hologram resources in the game archive, loaded through the start-up hooks.
     void OpenShops(const StartupHooks& startup) {
         const std::string archive = m_Dir.file("archive.dat");
-        CArchiveFile writer;
-        ASSERT_TRUE(writer.Create(archive.c_str(), 0));
-        for (const auto& [name, bytes] : holoArchiveEntries()) {
-            ASSERT_GE(writer.Append(name.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size())), 0);
-        }
-        ASSERT_TRUE(writer.Finish());
+        ASSERT_TRUE(writeHoloArchive(archive));
         ASSERT_GE(m_Archive.Open(archive.c_str()), 0);
         g_pGameArchive = &m_Archive;
         const float ground = emfHillHeight(50.0f, 50.0f);
         ASSERT_TRUE(writeShopsFile(m_Dir.file("kgb.shop"), {kioskShop(50.0f, ground, 50.0f, true)}));
-        const std::vector<uint8_t> spheres = encodeSpheresFile({{50.0f, ground, 50.0f, 4.0f, 1, 0}});
-        std::ofstream(m_Dir.file("kgb.sph"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(spheres.data()),
-                   static_cast<std::streamsize>(spheres.size()));
+        ASSERT_TRUE(writeSpheresFile(m_Dir.file("kgb.sph"), {{50.0f, ground, 50.0f, 4.0f, 1, 0}}));
         ASSERT_TRUE(startup.loadShops(m_Dir.file("kgb.shop").c_str()));
         ASSERT_TRUE(startup.loadSpheres(m_Dir.file("kgb.sph").c_str()));
         ASSERT_TRUE(startup.loadHoloObjects());

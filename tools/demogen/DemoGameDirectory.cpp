@@ -236,8 +236,7 @@ bool DemoGameDirectory::writeShops() {
     }
     const demo::Place& town = demo::kTownCentre;
     spheres.push_back({town.x, emfHillHeight(town.x, town.z), town.z, 60.0f, id, 0});
-    if (!writeShopsFile(path("map/kgb.shop"), shops) ||
-        !writeBytes(path("map/kgb.sph"), encodeSpheresFile(spheres))) {
+    if (!writeShopsFile(path("map/kgb.shop"), shops) || !writeSpheresFile(path("map/kgb.sph"), spheres)) {
         std::fprintf(stderr, "demogen: cannot write the shops and spheres files\n");
         return false;
     }

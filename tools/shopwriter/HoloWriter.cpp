@@ -1,5 +1,6 @@
 #include "tools/shopwriter/HoloWriter.h"
 
+#include "engine/ArchiveFile.h"
 #include "tools/common/ByteSink.h"
 #include "tools/demogen/DemoImages.h"
 
@@ -133,4 +134,19 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> holoArchiveEntries() {
         entries.emplace_back(name, encodeTga(holoPicture(n)));
     }
     return entries;
+}
+
+bool appendHoloEntries(CArchiveFile& archive, const std::string& without) {
+    for (const auto& [name, bytes] : holoArchiveEntries()) {
+        if (name != without &&
+            archive.Append(name.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size())) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeHoloArchive(const std::string& path) {
+    CArchiveFile archive;
+    return archive.Create(path.c_str(), 0) && appendHoloEntries(archive) && archive.Finish();
 }

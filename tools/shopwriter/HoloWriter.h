@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+class CArchiveFile;
+
 // The eleven labels, hologram 1 to 11.
 extern const char* const kHoloLabels[11];
 
@@ -18,3 +20,7 @@ std::vector<uint8_t> encodeHoloUfoMesh();
 // "util_textures\holo_projector", "util_textures\holo_ufo", "util_textures\holo_texture" and the
 // eleven pictures, with their bytes.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> holoArchiveEntries();
+// Appends those entries, less the one named, to an archive being written; false when one fails.
+bool appendHoloEntries(CArchiveFile& archive, const std::string& without = {});
+// A finished archive at the path that holds the hologram entries alone.
+bool writeHoloArchive(const std::string& path);

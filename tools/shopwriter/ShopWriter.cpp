@@ -5,6 +5,7 @@
 #include "tools/common/ByteSink.h"
 
 #include <array>
+#include <fstream>
 
 namespace {
 
@@ -157,6 +158,13 @@ std::vector<uint8_t> encodeSpheresFile(const std::vector<SphereSource>& spheres)
         out.i32(s.extra);
     }
     return out.take();
+}
+
+bool writeSpheresFile(const std::string& path, const std::vector<SphereSource>& spheres) {
+    const std::vector<uint8_t> bytes = encodeSpheresFile(spheres);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
 }
 
 ShopSource kioskShop(float x, float y, float z, bool hologram) {

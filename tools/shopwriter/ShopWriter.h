@@ -42,6 +42,8 @@ bool writeShopsFile(const std::string& path, const std::vector<ShopSource>& shop
 std::vector<uint8_t> encodeShopsFile(const std::vector<ShopSource>& shops);
 // "Spheres" and its zero byte, then the 24-byte records.
 std::vector<uint8_t> encodeSpheresFile(const std::vector<SphereSource>& spheres);
+// That file written to the path.
+bool writeSpheresFile(const std::string& path, const std::vector<SphereSource>& spheres);
 
 // A kiosk standing on the ground at (x, y, z): three walls (open to the south, -z), a counter across
 // the opening and a flat roof; its bounding sphere around it, 1.5 units above the roof for the hologram.
