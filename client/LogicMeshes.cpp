@@ -1,5 +1,7 @@
 #include "client/LogicMeshes.h"
 
+#include "client/ModelBoneEffect.h"
+
 #include "engine/EngineGlobals.h"
 #include "engine/Log.h"
 #include "fx/FxManager.h"
@@ -23,13 +25,12 @@ int modelsBone(int bone) {
     return bone >= 0 && bone < 3 ? kBones[bone] : -1;
 }
 
-// The copies of the object's bone effects. The game model takes them once the effects have their
-// adapter; until then the copies are given back.
-void copyBoneEffects(CMeshObject& object, PtrArray<CreatureEffect>&) {
+// The copies of the object's bone effects, each in the game model's adapter.
+void copyBoneEffects(CMeshObject& object, PtrArray<CreatureEffect>& list) {
     std::vector<CCreatureEffect*> copies;
     object.CopyFxPresets(copies);
     for (CCreatureEffect* copy : copies) {
-        delete copy;
+        list.Append(new ModelBoneEffect(std::unique_ptr<CCreatureEffect>(copy)));
     }
 }
 
@@ -164,6 +165,23 @@ int ModelCreatureMesh::GetAnimationEventTimes(int animation, int32_t* times, int
 
 FxCreatureView* ModelCreatureMesh::EffectsView() {
     return m_pObject.get();
+}
+
+const char* ModelCreatureMesh::GetMeshName() {
+    return m_pObject->GetMeshName();
+}
+
+std::vector<int32_t> ModelCreatureMesh::GetPartBones() {
+    MeshPointSet** sets = nullptr;
+    int count = 0;
+    std::vector<int32_t> bones;
+    if (m_pObject->GetPartPoints(&sets, &count)) {
+        for (int i = 0; i < count; ++i) {
+            bones.push_back(sets[i] != nullptr && sets[i]->pBody != nullptr ? sets[i]->pBody->getBoneIndex()
+                                                                            : -1);
+        }
+    }
+    return bones;
 }
 
 int ModelCreatureMesh::PoseAndGetMarkerPoints(int animation, int frame, float* xyz, int capacity) {

@@ -51,6 +51,8 @@ public:
     int GetAnimationLength(int animation) override;
     int GetAnimationEventTimes(int animation, int32_t* times, int capacity) override;
     FxCreatureView* EffectsView() override;
+    const char* GetMeshName() override;
+    std::vector<int32_t> GetPartBones() override;
     int PoseAndGetMarkerPoints(int animation, int frame, float* xyz, int capacity) override;
     void GetPoseBounds(D3DXVECTOR3& minimum, D3DXVECTOR3& maximum) override;
     bool IsLoaded() override;

@@ -26,9 +26,10 @@ public:
     virtual void Stop() = 0;
     // Resets a copied effect to its start.
     virtual void Reset() = 0;
-    // The effect's state; 2 once it has run out.
+    // The effect's state as the restart rule reads it: 2 for the weapon trails (their kind), which the
+    // draw of a newly attached held item restarts.
     virtual int State() const = 0;
-    // Starts a run-out effect again.
+    // Starts the effect again without end.
     virtual void Restart() = 0;
     // The ARGB colour of every trail emitter of a trail effect (the melee blows colour weapon trails).
     virtual void SetTrailColor(uint32_t colour) = 0;

@@ -9,6 +9,7 @@
 #include "platform/d3dx/d3dx8.h"
 
 #include <cstdint>
+#include <vector>
 
 class CCreatureParams;
 class CreatureEffect;
@@ -60,6 +61,10 @@ public:
     virtual int GetAnimationEventTimes(int animation, int32_t* times, int capacity) = 0;
     // The creature as the compound effects see it (its bones and effect events); null without one.
     virtual FxCreatureView* EffectsView() = 0;
+    // The file name of the creature's mesh, which its compound-effect list is named after.
+    virtual const char* GetMeshName() = 0;
+    // The bone number of each part's point set, in part order (none before the animations are loaded).
+    virtual std::vector<int32_t> GetPartBones() = 0;
     // Poses the skeleton at the animation and frame and writes the first point of every marker point
     // set as x, y, z floats in the mesh's own space, at most capacity points; their count.
     virtual int PoseAndGetMarkerPoints(int animation, int frame, float* xyz, int capacity) = 0;

@@ -122,6 +122,7 @@ Model::~Model() {
         m_pMesh->NullCurrentMesh();
     }
     deleteCreatureEffects(m_pFxList);
+    m_PartFxLists.clear();
     for (HeldItem& held : m_aHeldItems) {
         deleteCreatureEffects(held.pEffects);
     }

@@ -294,9 +294,11 @@ public:
     int32_t CurrentTargetId() const override { return m_iTargetId; }
     int32_t CurrentAnimationId() const override { return m_iAnim; }
     FxCreatureView* Creature() const override;
-    // Makes the creature's compound effects anew from the effect list of "cfx.dat" named after its
-    // mesh file (extension "bfx"), and copies the bone effects of its mesh.
-    void CreateFXLists(const char* meshFileName);
+    // Rebuilds the effect lists from the current mesh: the bone effects (the old ones deleted, last
+    // first, then fresh copies of the mesh's), the per-part lists (the bone effects on each part's bone)
+    // and the compound effects from the list of "cfx.dat" named after the mesh file (extension "bfx").
+    // Without a mesh the lists stay empty and the compound effects have no list.
+    void CreateFXLists();
     // MovingBody: the health pool, the resistances of attribute indexes 9 to 18 (the items' field that
     // the modifiers change), the local flag's bit 0 and the fire effects of the bone effect list.
     float Health() const override { return m_Health.fCurrent; }
@@ -497,6 +499,8 @@ public:
     uint8_t m_bAppearanceChanged = 0; // the player logic rebuilds the mesh and clears it
     CompoundEffects* m_pCfxManager = nullptr;
     PtrArray<CreatureEffect>* m_pFxList = nullptr; // effects bound to the bones
+    // One list per mesh part, in part order: the entries of m_pFxList on that part's bone (not owned).
+    std::vector<PtrArray<CreatureEffect>> m_PartFxLists;
     CSoundItemOwner* m_pSoundOwner = nullptr;
 
 private:

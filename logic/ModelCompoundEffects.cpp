@@ -3,7 +3,9 @@
 ModelCompoundEffects::ModelCompoundEffects(FxManager* fxManager, const FxModelView* model,
                                            const char* listName) {
     m_Manager.SetContext(fxManager, model);
-    m_Manager.LoadList(listName, 1);
+    if (listName != nullptr) {
+        m_Manager.LoadList(listName, 1);
+    }
 }
 
 void ModelCompoundEffects::StartEffect(int id) {

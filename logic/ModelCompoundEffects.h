@@ -10,7 +10,7 @@ class FxModelView;
 
 class ModelCompoundEffects : public CompoundEffects {
 public:
-    // Binds the effects to the creature and reads its effect list from "cfx.dat".
+    // Binds the effects to the creature and reads its effect list from "cfx.dat" (none for a null name).
     ModelCompoundEffects(FxManager* fxManager, const FxModelView* model, const char* listName);
 
     void StartEffect(int id) override;

@@ -54,6 +54,13 @@ void FakeMeshObject::CopyFxPresets(PtrArray<CreatureEffect>& list) {
     }
 }
 
+void FakeCreatureMesh::CopyFxPresets(PtrArray<CreatureEffect>& list) {
+    m_Events.push_back("copy effects " + m_Name);
+    for (const BoneEffect& effect : boneEffects) {
+        list.Append(new FakeCreatureEffect(m_Events, effect.name, effect.category, effect.bone));
+    }
+}
+
 namespace {
 
 std::string textureList(const int32_t* ids, int idCount) {

@@ -56,7 +56,8 @@ public:
 
     void ReleaseDeviceObjects() override { m_Events.push_back("release " + m_Name); }
     void RestoreDeviceObjects(int composite) override { m_Events.push_back(restoreEvent(m_Name, composite)); }
-    void CopyFxPresets(PtrArray<CreatureEffect>&) override { m_Events.push_back("copy effects " + m_Name); }
+    // One fresh effect per entry of boneEffects.
+    void CopyFxPresets(PtrArray<CreatureEffect>& list) override;
     void SetTransform(const D3DXMATRIX& matrix, float scale) override {
         world = matrix;
         m_Events.push_back("transform " + std::to_string(scale));
@@ -97,6 +98,8 @@ public:
     }
     int GetAnimationEventTimes(int animation, int32_t* times, int capacity) override;
     FxCreatureView* EffectsView() override { return effectsView; }
+    const char* GetMeshName() override { return meshName.c_str(); }
+    std::vector<int32_t> GetPartBones() override { return partBones; }
     int PoseAndGetMarkerPoints(int animation, int frame, float* xyz, int capacity) override;
     void GetPoseBounds(D3DXVECTOR3& minimum, D3DXVECTOR3& maximum) override {
         minimum = boundsMin;
@@ -122,6 +125,14 @@ public:
     D3DXVECTOR3 boundsMin{-0.5f, 0.0f, -0.5f};
     D3DXVECTOR3 boundsMax{0.5f, 2.0f, 0.5f};
     FxCreatureView* effectsView = nullptr;
+    std::string meshName;
+    std::vector<int32_t> partBones;
+    struct BoneEffect {
+        std::string name;
+        int category;
+        int bone;
+    };
+    std::vector<BoneEffect> boneEffects;
     // What it was told.
     int frameStep = -1;
     D3DXMATRIX world;
@@ -137,11 +148,11 @@ private:
 
 class FakeCreatureEffect : public CreatureEffect {
 public:
-    FakeCreatureEffect(EventList& events, std::string name, int category = kSpurt)
-        : m_Events(events), m_Name(std::move(name)), m_iCategory(category) {}
+    FakeCreatureEffect(EventList& events, std::string name, int category = kSpurt, int bone = 0)
+        : m_Events(events), m_Name(std::move(name)), m_iCategory(category), m_iBone(bone) {}
     ~FakeCreatureEffect() override { m_Events.push_back("delete " + m_Name); }
     int Category() const override { return m_iCategory; }
-    int BoneId() const override { return 0; }
+    int BoneId() const override { return m_iBone; }
     void Start(unsigned int lifetime) override {
         m_Events.push_back("start " + m_Name + " " + std::to_string(lifetime));
     }
@@ -149,6 +160,7 @@ public:
     void Reset() override { m_Events.push_back("reset " + m_Name); }
     int State() const override { return state; }
     void Restart() override { m_Events.push_back("restart " + m_Name); }
+    const std::string& Name() const { return m_Name; }
     void SetTrailColor(uint32_t colour) override;
     void Update(const D3DXMATRIX* placement, int milliseconds) override {
         m_Events.push_back("update " + m_Name + (placement != nullptr ? " placed " : " ") +
@@ -161,6 +173,7 @@ private:
     EventList& m_Events;
     std::string m_Name;
     int m_iCategory;
+    int m_iBone;
 };
 
 class FakeCompoundEffects : public CompoundEffects {

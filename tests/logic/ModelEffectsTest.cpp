@@ -1,10 +1,12 @@
-// A creature as the effects see it (heading, facing, target, animation, its mesh's animated object)
-// and its compound effects, made from the effect list of "cfx.dat" named after its mesh.
+// A creature as the effects see it (heading, facing, target, animation, its mesh's animated object),
+// its compound effects, made from the effect list of "cfx.dat" named after its mesh, and its bone
+// effects, copied from its mesh and sorted into the lists of the mesh parts on their bones.
 
 #include "engine/ArchiveFile.h"
 #include "engine/EngineGlobals.h"
 #include "logic/Model.h"
 #include "logic/ModelCompoundEffects.h"
+#include "logic/OptimizationPoints.h"
 #include "tests/fx/FxFakeViews.h"
 #include "tests/logic/LogicFakes.h"
 #include "tests/logic/LogicFiles.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -86,8 +89,9 @@ TEST_F(ModelEffectsTest, TheEffectsSeeHeadingFacingTargetAnimationAndTheMeshsCre
 TEST_F(ModelEffectsTest, CreateFXListsReadsTheListNamedAfterTheMesh) {
     writeEffects();
     wolf->m_pMesh = &mesh;
+    mesh.meshName = "wolf.msh";
     services.events.clear();
-    wolf->CreateFXLists("wolf.msh");
+    wolf->CreateFXLists();
     auto* effects = dynamic_cast<ModelCompoundEffects*>(wolf->m_pCfxManager);
     ASSERT_NE(effects, nullptr);
     CfxManager& manager = effects->Manager();
@@ -107,10 +111,88 @@ TEST_F(ModelEffectsTest, CreateFXListsReadsTheListNamedAfterTheMesh) {
     EXPECT_EQ(manager.Find(7777)->m_vPosition, D3DXVECTOR3(1.0f, 2.0f, 3.0f)) << "anchored on the creature";
 
     // A mesh without a list of its own: a new manager without effects.
-    wolf->CreateFXLists("bear");
+    mesh.meshName = "bear";
+    wolf->CreateFXLists();
     effects = dynamic_cast<ModelCompoundEffects*>(wolf->m_pCfxManager);
     ASSERT_NE(effects, nullptr);
     EXPECT_EQ(effects->Manager().EffectCount(), 0);
     wolf->m_pCfxManager->StartEffect(5555);
     EXPECT_EQ(effects->Manager().RunningCount(), 0);
+}
+
+namespace {
+
+// The names of the list's effects, each of which must be one of the creature's bone effects.
+std::vector<std::string> namesOf(const PtrArray<CreatureEffect>& list, const Model& model) {
+    std::vector<std::string> names;
+    for (CreatureEffect* effect : list) {
+        CreatureEffect** end = model.m_pFxList->end();
+        EXPECT_NE(std::find(model.m_pFxList->begin(), end, effect), end);
+        names.push_back(static_cast<const FakeCreatureEffect*>(effect)->Name());
+    }
+    return names;
+}
+
+} // namespace
+
+TEST_F(ModelEffectsTest, CreateFXListsSortsTheBoneEffectsIntoTheListsOfTheParts) {
+    // Parts on bones -1, 3, 7 and 5; effects on bones 3, 7, 3 and 9.
+    writeEffects();
+    wolf->m_pMesh = &mesh;
+    mesh.meshName = "wolf.msh";
+    mesh.partBones = {-1, 3, 7, 5};
+    mesh.boneEffects = {{"fire", CreatureEffect::kFire, 3},
+                        {"trail", CreatureEffect::kTrail, 7},
+                        {"spurt", CreatureEffect::kSpurt, 3},
+                        {"water", CreatureEffect::kWater, 9}};
+    wolf->m_pCfxManager = new FakeCompoundEffects(services.events, "old manager");
+    services.events.clear();
+    wolf->CreateFXLists();
+    EXPECT_EQ(services.events, (EventList{"copy effects wolf body", "delete old manager"}));
+    EXPECT_EQ(namesOf(*wolf->m_pFxList, *wolf),
+              (std::vector<std::string>{"fire", "trail", "spurt", "water"}));
+    ASSERT_EQ(wolf->m_PartFxLists.size(), 4u);
+    const std::vector<std::vector<std::string>> expected = {{}, {"fire", "spurt"}, {"trail"}, {}};
+    for (size_t part = 0; part < expected.size(); ++part) {
+        EXPECT_EQ(namesOf(wolf->m_PartFxLists[part], *wolf), expected[part]) << part;
+    }
+    auto* effects = dynamic_cast<ModelCompoundEffects*>(wolf->m_pCfxManager);
+    ASSERT_NE(effects, nullptr);
+    EXPECT_EQ(effects->Manager().EffectCount(), 2);
+    OptimizationPoint* point = g_pOptimizationPoints->Find("M::FXLisCreator");
+    ASSERT_STREQ(point->szName, "M::FXLisCreator");
+    EXPECT_EQ(point->iBeginCount, point->iEndCount);
+
+    // Again, with one part fewer: the old effects go last first, the lists hold the new copies only.
+    mesh.partBones = {3, 9, 7};
+    services.events.clear();
+    wolf->CreateFXLists();
+    EXPECT_EQ(services.events, (EventList{"delete water", "delete spurt", "delete trail", "delete fire",
+                                          "copy effects wolf body"}));
+    EXPECT_EQ(wolf->m_pFxList->Count(), 4);
+    const std::vector<std::vector<std::string>> again = {{"fire", "spurt"}, {"water"}, {"trail"}};
+    ASSERT_EQ(wolf->m_PartFxLists.size(), again.size());
+    for (size_t part = 0; part < again.size(); ++part) {
+        EXPECT_EQ(namesOf(wolf->m_PartFxLists[part], *wolf), again[part]) << part;
+    }
+}
+
+TEST_F(ModelEffectsTest, CreateFXListsWithoutAMeshEmptiesTheListsAndLoadsNoEffectList) {
+    writeEffects();
+    wolf->m_pMesh = &mesh;
+    mesh.meshName = "wolf.msh";
+    mesh.partBones = {3};
+    mesh.boneEffects = {{"fire", CreatureEffect::kFire, 3}};
+    wolf->CreateFXLists();
+    ASSERT_EQ(wolf->m_PartFxLists.size(), 1u);
+    wolf->m_pMesh = nullptr;
+    services.events.clear();
+    wolf->CreateFXLists();
+    EXPECT_EQ(services.events, (EventList{"delete fire"}));
+    EXPECT_EQ(wolf->m_pFxList->Count(), 0);
+    EXPECT_TRUE(wolf->m_PartFxLists.empty());
+    auto* effects = dynamic_cast<ModelCompoundEffects*>(wolf->m_pCfxManager);
+    ASSERT_NE(effects, nullptr);
+    EXPECT_EQ(effects->Manager().EffectCount(), 0);
+    EXPECT_EQ(effects->Manager().m_pModel, static_cast<const FxModelView*>(wolf));
 }

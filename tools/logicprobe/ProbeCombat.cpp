@@ -38,6 +38,8 @@ public:
         return found != animations.end() ? found->second.length : 0;
     }
     FxCreatureView* EffectsView() override { return nullptr; }
+    const char* GetMeshName() override { return ""; }
+    std::vector<int32_t> GetPartBones() override { return {}; }
     int GetAnimationEventTimes(int animation, int32_t* times, int capacity) override {
         const auto found = animations.find(animation);
         int count = 0;
