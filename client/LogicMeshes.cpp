@@ -25,15 +25,6 @@ int modelsBone(int bone) {
     return bone >= 0 && bone < 3 ? kBones[bone] : -1;
 }
 
-// The copies of the object's bone effects, each in the game model's adapter.
-void copyBoneEffects(CMeshObject& object, PtrArray<CreatureEffect>& list) {
-    std::vector<CCreatureEffect*> copies;
-    object.CopyFxPresets(copies);
-    for (CCreatureEffect* copy : copies) {
-        list.Append(new ModelBoneEffect(std::unique_ptr<CCreatureEffect>(copy)));
-    }
-}
-
 // Binds the textures unless every material already shows the texture of its id (the texture manager
 // counts a reference at every bind).
 void bindPartTextures(CMeshObject& object, const char (*names)[256], int nameCount, const int32_t* ids,

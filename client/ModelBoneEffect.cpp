@@ -1,7 +1,10 @@
 #include "client/ModelBoneEffect.h"
 
 #include "models/CreatureEffect.h"
+#include "models/MeshObject.h"
 #include "models/SegmentEffect.h"
+
+#include <vector>
 
 ModelBoneEffect::ModelBoneEffect(std::unique_ptr<CCreatureEffect> effect) : m_pEffect(std::move(effect)) {}
 
@@ -51,4 +54,12 @@ void ModelBoneEffect::Update(const D3DXMATRIX* placement, int) {
         m_pEffect->SetReferenceMatrix(placement);
     }
     m_pEffect->Update(nullptr, 0);
+}
+
+void copyBoneEffects(CMeshObject& object, PtrArray<CreatureEffect>& list) {
+    std::vector<CCreatureEffect*> copies;
+    object.CopyFxPresets(copies);
+    for (CCreatureEffect* copy : copies) {
+        list.Append(new ModelBoneEffect(std::unique_ptr<CCreatureEffect>(copy)));
+    }
 }

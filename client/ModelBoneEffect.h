@@ -9,6 +9,7 @@
 #include <memory>
 
 class CCreatureEffect;
+class CMeshObject;
 
 class ModelBoneEffect : public CreatureEffect {
 public:
@@ -30,3 +31,7 @@ public:
 private:
     std::unique_ptr<CCreatureEffect> m_pEffect;
 };
+
+// Appends fresh copies of the object's bone effects, each in the adapter, to the list, which then owns
+// them.
+void copyBoneEffects(CMeshObject& object, PtrArray<CreatureEffect>& list);

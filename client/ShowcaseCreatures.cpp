@@ -1,5 +1,6 @@
 #include "client/ShowcaseCreatures.h"
 
+#include "client/ModelBoneEffect.h"
 #include "engine/Camera.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Frame.h"
@@ -8,7 +9,6 @@
 #include "engine/shadows/ProjectiveShadow.h"
 #include "fx/CfxManager.h"
 #include "fx/FxManager.h"
-#include "models/CreatureEffect.h"
 #include "models/CreatureObject.h"
 #include "models/CreatureParams.h"
 #include "models/CreatureShadowCaster.h"
@@ -120,8 +120,9 @@ struct ShowcaseCreatures {
     size_t step = 0;
     DWORD stepStart = 0;
     float angle = 0.0f;
-    // The walker's copies of its project's bone effects: the flame on its head, the trail of its sword.
-    std::vector<std::unique_ptr<CCreatureEffect>> boneEffects;
+    // The walker's copies of its project's bone effects (the flame on its head, the trail of its sword)
+    // in the game model's adapter; owned.
+    PtrArray<CreatureEffect> boneEffects;
 };
 
 ShowcaseCreatures g_Creatures;
@@ -267,13 +268,12 @@ void updateCreatureEffects(ShowcaseCreature& c) {
     c.effects->UpdateEffects(0);
 }
 
-// The walker's bone effects, as the game model copies and starts a creature's, burning without end.
+// The walker's bone effects, copied and started as the game model does a creature's (through the
+// adapter the client's meshes give it), burning without end.
 void startWalkerEffects() {
-    std::vector<CCreatureEffect*> copies;
-    g_Creatures.walker.model->CopyFxPresets(copies);
-    for (CCreatureEffect* copy : copies) {
-        copy->Start(kFxUnlimitedLifetime, 1, nullptr, 0.0f);
-        g_Creatures.boneEffects.emplace_back(copy);
+    copyBoneEffects(*g_Creatures.walker.model, g_Creatures.boneEffects);
+    for (CreatureEffect* effect : g_Creatures.boneEffects) {
+        effect->Restart();
     }
 }
 
@@ -408,8 +408,8 @@ void renderShowcaseCreatures(float frameSeconds) {
         renderCreature(g_Creatures.walker, frameSeconds, kScript[g_Creatures.step].loop);
         updateCreatureEffects(g_Creatures.walker);
         // The advance has posed the bones the effects hang on.
-        for (const auto& effect : g_Creatures.boneEffects) {
-            effect->Update(g_pD3DDevice, 0);
+        for (CreatureEffect* effect : g_Creatures.boneEffects) {
+            effect->Update(nullptr, 0);
         }
     }
     if (g_Creatures.stander.model != nullptr) {
@@ -452,7 +452,7 @@ void recreateShowcaseCreatureBuffers() {
 }
 
 void deleteShowcaseCreatures() {
-    g_Creatures.boneEffects.clear();
+    clearCreatureEffects(g_Creatures.boneEffects);
     if (g_Creatures.walker.model != nullptr) {
         g_Creatures.walker.model->DetachFromWeaponBoneI();
     }

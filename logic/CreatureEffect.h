@@ -38,14 +38,20 @@ public:
     virtual void Update(const D3DXMATRIX* placement, int milliseconds) = 0;
 };
 
+// Deletes the effects of an owned list, last first; the list stays, empty.
+inline void clearCreatureEffects(PtrArray<CreatureEffect>& list) {
+    for (int i = list.Count() - 1; i >= 0; --i) {
+        delete list[i];
+    }
+    list.Clear();
+}
+
 // Deletes the effects of an owned list, last first, then the list; the pointer becomes null.
 inline void deleteCreatureEffects(PtrArray<CreatureEffect>*& list) {
     if (list == nullptr) {
         return;
     }
-    for (int i = list->Count() - 1; i >= 0; --i) {
-        delete (*list)[i];
-    }
+    clearCreatureEffects(*list);
     delete list;
     list = nullptr;
 }

@@ -19,14 +19,6 @@ constexpr char kFxListsPoint[] = "M::FXLisCreator";
 // The inert statistics trace.
 constexpr int kStatisticsTrace = 5;
 
-// Deletes the list's effects, last first, and keeps the list.
-void deleteEffects(PtrArray<CreatureEffect>& list) {
-    for (int i = list.Count() - 1; i >= 0; --i) {
-        delete list[i];
-    }
-    list.Clear();
-}
-
 } // namespace
 
 D3DXVECTOR3 Model::FacingVector() const {
@@ -43,7 +35,7 @@ void Model::CreateFXLists() {
     }
     const std::vector<int32_t> partBones =
         m_pMesh != nullptr ? m_pMesh->GetPartBones() : std::vector<int32_t>{};
-    deleteEffects(*m_pFxList);
+    clearCreatureEffects(*m_pFxList);
     if (m_pMesh != nullptr) {
         m_pMesh->CopyFxPresets(*m_pFxList);
     }
