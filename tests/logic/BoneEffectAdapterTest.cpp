@@ -28,7 +28,7 @@
 
 namespace {
 
-const D3DXVECTOR3 kWhere{0.0f, 0.0f, 0.0f};
+const D3DXVECTOR3 kCreaturePlace{0.0f, 0.0f, 0.0f};
 
 class BoneEffectAdapterTest : public ModelPixels {
 protected:
@@ -42,8 +42,8 @@ protected:
         writeEffectList();
         mesh.reset(static_cast<ModelCreatureMesh*>(factory.LoadCreatureProject("hirudon.prj")));
         ASSERT_TRUE(mesh->IsLoaded());
-        world = std::make_unique<OfflineWorld>(demo::kRaceHirudon, kWhere);
-        creature = world->AddCreature(100, demo::kCreatureWolf, kWhere);
+        world = std::make_unique<OfflineWorld>(demo::kRaceHirudon, kCreaturePlace);
+        creature = world->AddCreature(100, demo::kCreatureWolf, kCreaturePlace);
         ASSERT_NE(creature, nullptr);
         creature->m_pMesh = mesh.get();
     }
