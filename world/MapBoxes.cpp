@@ -391,7 +391,9 @@ int32_t CMapBoxes::GroundUnder(EMFVec3& point, const EMFVec3& direction) {
             code = groundCode(face);
         }
         point = add(origin, scale(ray, best));
-        if (code != GROUND_NOTHING || !walk.Next()) {
+        // A face of this box can be met beyond the box, where a nearer face of the next box lies across
+        // the ray: the walk goes on while the best hit lies past the box it has left.
+        if (!walk.Next()) {
             return code;
         }
     }

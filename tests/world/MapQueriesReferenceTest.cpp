@@ -87,3 +87,26 @@ TEST_F(QueriesAgainstReference, LineTestsInsideOneBoxAgreeWithAPlainTest) {
 }
 
 } // namespace
+// Slanted rays on a larger map where a face of the first box the ray crosses is met beyond that box, behind
+// a nearer face of the next box: the ray stops at the nearer face.
+class SlantedRaysAcrossBoxes : public GameMapTest {};
+
+TEST_F(SlantedRaysAcrossBoxes, StopAtTheNearestFaceEvenWhenAnEarlierBoxHasAFarther) {
+    ASSERT_EQ(OpenFiles(emfGenerateMap(16, 16, 10)), EMF_OK) << m_Log;
+    LoadAll();
+    const GroundReference reference(m_Map);
+    const EMFVec3 direction{0.2f, -1.0f, 0.1f};
+    const EMFVec3 ray{direction.x * 500.0f, -500.0f, direction.z * 500.0f};
+    const EMFVec3 origins[] = {
+        {381.348572f, 500.0f, 337.757233f},
+        {169.439026f, 500.0f, 383.856598f},
+        {251.712204f, 500.0f, 380.161224f},
+    };
+    for (const EMFVec3& origin : origins) {
+        const double s = reference.Nearest(origin, ray, 1.0, GroundReference::kGroundKinds);
+        ASSERT_GT(s, 0.0);
+        EMFVec3 point = origin;
+        EXPECT_EQ(Grid().GroundUnder(point, direction), 1);
+        EXPECT_NEAR(point.y, origin.y + s * ray.y, 1e-3) << origin.x << ", " << origin.z;
+    }
+}
