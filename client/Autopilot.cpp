@@ -1,9 +1,11 @@
 #include "client/Autopilot.h"
 
+#include "client/PlayerLogicWiring.h"
 #include "client/Showcase.h"
 
 #include "engine/D3DUtil.h"
 #include "engine/D3DWrapper.h"
+#include "engine/InputStep.h"
 #include "engine/Log.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/sys/CrtRand.h"
@@ -14,7 +16,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -39,11 +43,13 @@ enum class Verb {
     LoseDevice,
     RegainDevice,
     Timings,
-    Close
+    Close,
+    Login,
+    Action
 };
-constexpr const char* kVerbNames[] = {"frames",      "wait",          "clock",   "seed",
-                                      "key",         "view",          "time",    "weather",
-                                      "lose-device", "regain-device", "timings", "close"};
+constexpr const char* kVerbNames[] = {"frames",  "wait",  "clock",   "seed",        "key",
+                                      "view",    "time",  "weather", "lose-device", "regain-device",
+                                      "timings", "close", "login",   "action"};
 
 struct Command {
     Verb verb;
@@ -51,6 +57,10 @@ struct Command {
     int key = 0;        // a key of winTestKeyFromName
     float view[3] = {}; // x, z and heading of "view"
     int clock[2] = {};  // hour and minute of "time"
+    // "login": the two fields of the log-in window; the password is wiped once it has been handed on.
+    std::string login;
+    std::string password;
+    int action[4] = {}; // "action": the step and its three parameters
 };
 
 // A count of 1 to 1,000,000.
@@ -105,10 +115,39 @@ bool parseClock(std::istringstream& words, Command& command) {
     return extra.empty() && parseInt(first, 0, kWeatherStates - 1, command.count);
 }
 
+// "login NAME PASSWORD".
+bool parseLogin(std::istringstream& words, Command& command) {
+    std::string extra;
+    words >> command.login >> command.password >> extra;
+    return !command.login.empty() && !command.password.empty() && extra.empty();
+}
+
+// "action STEP [P0 [P1 [P2]]]": a step id of 1 to 8191 and up to three 32-bit parameters.
+bool parseAction(std::istringstream& words, Command& command) {
+    std::string word;
+    int count = 0;
+    while (words >> word) {
+        if (count == 4 || !parseInt(word, count == 0 ? 1 : INT32_MIN, count == 0 ? 8191 : INT32_MAX,
+                                    command.action[count])) {
+            return false;
+        }
+        ++count;
+    }
+    return count > 0;
+}
+
 bool parseCommand(const std::string& text, Command& command) {
     std::istringstream words(text);
     std::string verb;
     words >> verb;
+    if (verb == "login") {
+        command.verb = Verb::Login;
+        return parseLogin(words, command);
+    }
+    if (verb == "action") {
+        command.verb = Verb::Action;
+        return parseAction(words, command);
+    }
     if (verb == "view") {
         command.verb = Verb::View;
         return parseView(words, command.view);
@@ -171,7 +210,9 @@ public:
         m_Hooks = hooks;
         m_Start = Clock::now();
         if (!parseScript(script, m_Commands)) {
-            m_Commands.assign(1, Command{Verb::Close});
+            Command close{};
+            close.verb = Verb::Close;
+            m_Commands.assign(1, close);
         }
     }
 
@@ -215,7 +256,7 @@ private:
         return g_iDeviceResetState == 0 && device && device->TestCooperativeLevel() == D3D_OK;
     }
 
-    void run(const Command& command) {
+    void run(Command& command) {
         logDebug("autopilot: %s\n", kVerbNames[static_cast<int>(command.verb)]);
         IDirect3DDevice8* device = g_D3DWrapper.m_pDevice;
         switch (command.verb) {
@@ -265,6 +306,15 @@ private:
         case Verb::Close:
             printFrameTimes();
             PostMessage(g_hWnd, WM_CLOSE, 0, 0);
+            break;
+        case Verb::Login:
+            loginPlayerLogic(command.login.c_str(), command.password.c_str());
+            std::fill(command.password.begin(), command.password.end(), '\0');
+            command.password.clear();
+            break;
+        case Verb::Action:
+            g_iPendingAction = command.action[0];
+            std::copy(command.action + 1, command.action + 4, g_aPendingActionParams);
             break;
         }
     }

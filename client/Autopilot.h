@@ -21,6 +21,11 @@
 //                   the times of the later frames that presented (each is finished with a read-back
 //                   before it is timed; frames of a lost device are not counted)
 //   close           post WM_CLOSE to the main window: the normal shut-down runs
+//   login NAME PASSWORD
+//                   log in as the log-in window does (the password goes to the game client only and is
+//                   wiped from the script once handed on)
+//   action STEP [P0 [P1 [P2]]]
+//                   the step as the frame's pending action with its parameters (as a screen sets it)
 // Each command is noted in the debug output ("autopilot: lose-device"), so that what follows it there
 // can be told apart from what came before. A script that cannot be read is reported on standard error and
 // closes the window at once.

@@ -6,6 +6,7 @@
 #include "client/LogicWiring.h"
 #include "client/MapWiring.h"
 #include "client/PlantsWiring.h"
+#include "client/PlayerLogicWiring.h"
 #include "client/ShadowWiring.h"
 #include "client/Showcase.h"
 #include "client/UiWiring.h"
@@ -48,8 +49,10 @@ void wireFrame(ShellHooks& hooks) {
     wireMapFrame(frame);
     wireAtmosphericsFrame(frame);
     wirePlantsFrame(frame);
+    wirePlayerLogicFrame(frame);
     // Last: the showcase fills only what nothing else filled.
     wireShowcase(frame);
+    joinShowcaseFrame(frame);
     setFrameHooks(frame);
 
     InputHooks input;
@@ -59,10 +62,13 @@ void wireFrame(ShellHooks& hooks) {
     input.cameraKey = boundCameraKey;
     wireUserInterfaceInput(hooks, input);
     wireUserInterfaceNetScreens();
+    wireNetScreenCalls();
     input.mouseLookDX = &g_fMouseLookDX;
     input.mouseLookDY = &g_fMouseLookDY;
     wireMapInput(input);
+    wirePlayerLogicInput(input);
     // Last: the showcase fills only what nothing else filled.
     wireShowcaseInput(input);
+    joinShowcaseInput(input);
     setInputHooks(input);
 }

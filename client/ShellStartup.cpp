@@ -6,6 +6,7 @@
 #include "client/LogicWiring.h"
 #include "client/MapWiring.h"
 #include "client/PlantsWiring.h"
+#include "client/PlayerLogicWiring.h"
 #include "client/ShadowWiring.h"
 #include "client/Showcase.h"
 #include "client/UiWiring.h"
@@ -104,6 +105,7 @@ StartupHooks clientStartupHooks() {
     wireShadowsStartup(hooks);
     wireLogicStartup(hooks);
     wireMapStartup(hooks);
+    wirePlayerLogicStartup(hooks);
     wireAtmosphericsStartup(hooks);
     wirePlantsStartup(hooks);
     // Last: the showcase fills only what nothing else filled.

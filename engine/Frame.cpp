@@ -13,11 +13,15 @@
 #include "engine/InputStep.h"
 #include "engine/Log.h"
 #include "engine/MainWindow.h"
+#include "engine/Startup.h"
 #include "engine/ViewState.h"
 #include "platform/sys/SysClock.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 IDirect3DTexture8* g_pLoginBackTexture = nullptr;
 NearShopList g_NearShops;
@@ -291,6 +295,27 @@ void presentFrame() {
     }
 }
 
+// In windowed mode the title shows the player logic's traffic (bits a second in and out) and its
+// received-sequence mask, written again only when they change.
+void updateTrafficTitle() {
+    static int32_t shown[3] = {-1, -1, -1};
+    int32_t bitsIn = 0;
+    int32_t bitsOut = 0;
+    uint32_t mask = 0;
+    if (g_bFullScreenDevice || !g_FrameHooks.trafficFigures ||
+        !g_FrameHooks.trafficFigures(&bitsIn, &bitsOut, &mask)) {
+        return;
+    }
+    const int32_t now[3] = {bitsIn, bitsOut, static_cast<int32_t>(mask)};
+    if (std::equal(std::begin(now), std::end(now), std::begin(shown))) {
+        return;
+    }
+    std::copy(std::begin(now), std::end(now), std::begin(shown));
+    char title[320];
+    std::snprintf(title, sizeof(title), "%s  %d/%d %08X", clientWindowTitle(), bitsIn, bitsOut, mask);
+    SetWindowText(g_hWnd, title);
+}
+
 bool loginPictureWanted() {
     const int status = g_FrameHooks.startInformationsStatus ? g_FrameHooks.startInformationsStatus() : 1;
     return g_iUIState == 1 || status != 0;
@@ -349,6 +374,7 @@ void renderFrame() {
         return;
     }
     updateInput();
+    updateTrafficTitle();
     applyDefaultStateBlock();
     if (loginPictureWanted()) {
         renderLoginPicture();

@@ -28,6 +28,9 @@ struct FrameHooks {
     void (*setPlayerLookPitch)(float pitch) = nullptr;
     // 0 while the local player is dead.
     int (*playerAlive)() = nullptr;
+    // The player logic's traffic: bits a second in and out and the received-sequence mask; false while
+    // there is no player logic. In windowed mode the frame shows them in the window title.
+    bool (*trafficFigures)(int32_t* bitsIn, int32_t* bitsOut, uint32_t* mask) = nullptr;
 
     // The world picture, in the frame's order.
     void (*updateEffects)(float frameFactor) = nullptr;

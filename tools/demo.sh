@@ -40,9 +40,10 @@ if [ -x "$build/velkari" ]; then
     server_pid=""
     if [ -x "$build/tools/testserver/testserver" ]; then
         # The game server on port 2001 and the update text on port 2080 (demogen's "UpdateHost"); its
-        # chat codec reads the same dictionaries as the demo's game data.
+        # chat codec reads the same dictionaries as the demo's game data. It plays the start-up stages
+        # and prints every message each way.
         "$build/tools/testserver/testserver" --http 2080 --update-text data/update/info.txt \
-            --chat-words "$chat_words" &
+            --chat-words "$chat_words" --scenario basic --log - &
         server_pid=$!
         trap 'kill $server_pid 2>/dev/null || true' EXIT
     fi
@@ -54,8 +55,9 @@ if [ -x "$build/velkari" ]; then
         export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
     fi
     token=$(cat "$build/launch-token.txt")
-    # Until the demo logs in through the screens, the showcase shows the world.
-    (cd "$demo" && VR_SHOWCASE=1 "$OLDPWD/$build/velkari" "$token")
+    # Until the demo logs in through the screens, the showcase shows the world and the autopilot logs
+    # in (the log-in text, the greeting and the stages show in the debug output on the terminal).
+    (cd "$demo" && VR_SHOWCASE=1 VR_AUTOPILOT="login demo demo" "$OLDPWD/$build/velkari" "$token")
 else
     echo "The client binary is not built yet; the archive tool is at $build/tools/datpack."
 fi

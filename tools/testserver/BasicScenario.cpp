@@ -3,6 +3,7 @@
 #include "tools/gamedata/CharacterRecords.h"
 #include "tools/gamedata/DemoCharacters.h"
 #include "tools/gamedata/DemoContent.h"
+#include "tools/gamedata/DemoStructures.h"
 #include "tools/gamedata/StructureRecords.h"
 
 namespace testserver {
@@ -17,6 +18,7 @@ constexpr int32_t kDeleteStep = 960;
 constexpr int32_t kStartupDataStep = 880;
 constexpr int32_t kEntryStep = 7520;
 constexpr int32_t kChatDeliveryStep = 8016;
+constexpr int32_t kSectorQueryStep = 7536;
 constexpr uint32_t kContinuationBit = 0x80000000u;
 constexpr size_t kKnownChunk = 10;
 
@@ -60,6 +62,9 @@ std::vector<Bytes> BasicScenario::answer(const ClientPacket& packet) {
     case ClientPacket::Kind::Value:
         if (packet.stepId == kChooseStep) {
             m_bChoiceMade = true;
+        }
+        if (packet.stepId == kSectorQueryStep) {
+            return {sectorContents(static_cast<uint32_t>(packet.value))};
         }
         return {};
     case ClientPacket::Kind::Command:
@@ -121,6 +126,20 @@ std::vector<Bytes> BasicScenario::answerRequest(const ClientPacket& packet) {
     default:
         return {};
     }
+}
+
+// Message 108 for the sector the query names ((row << 16) | column): the demo's structures of that
+// sector, or none.
+Bytes BasicScenario::sectorContents(uint32_t query) const {
+    const uint16_t column = static_cast<uint16_t>(query & 0xFFFF);
+    const uint16_t row = static_cast<uint16_t>(query >> 16);
+    for (const std::vector<uint8_t>& packet : demoSectorPackets()) {
+        if (packet.size() >= 9 && (packet[5] | packet[6] << 8) == column &&
+            (packet[7] | packet[8] << 8) == row) {
+            return serverMessage(packet);
+        }
+    }
+    return serverMessage(structure::sectorContents(column, row, {}, {}));
 }
 
 Bytes BasicScenario::characterList() const {

@@ -11,6 +11,7 @@
 //                            known characters by tens, after the id the parameter names
 //   request 7520/2        -> 110
 //   request 8016 (token)  -> 112: 1 once the tell or party line of that token arrived, else 0
+//   value 7536 (sector)   -> 108, the demo's structures of that sector (none for most)
 // A resent request gets the same answer.
 
 #include "tools/testserver/ClientPackets.h"
@@ -49,6 +50,7 @@ public:
 private:
     std::vector<Bytes> answerRequest(const ClientPacket& packet);
     Bytes characterList() const;
+    Bytes sectorContents(uint32_t query) const;
     Bytes knownCharactersAfter(int32_t id) const;
 
     struct Slot {

@@ -1,0 +1,220 @@
+#include "client/PlayerLogicWiring.h"
+
+#include "client/LogicMeshes.h"
+#include "client/MapMotionGrid.h"
+#include "client/Showcase.h"
+#include "client/ShowcaseCreatures.h"
+#include "engine/Log.h"
+#include "engine/ViewState.h"
+#include "fx/FxGameHooks.h"
+#include "logic/LocalPlayer.h"
+#include "logic/MeshCache.h"
+#include "logic/Model.h"
+#include "logic/PlayerClient.h"
+#include "logic/SnapshotWindow.h"
+#include "models/LoginScene.h"
+#include "net/GameClient.h"
+#include "net/NetScreens.h"
+#include "net/PlayerLogic.h"
+#include "ui/UIHooks.h"
+#include "world/GameMap.h"
+
+#include <memory>
+
+namespace {
+
+void createPlayerLogic() {
+    g_pPlayerLogic = new PlayerLogic;
+    Model* player = nullptr;
+    PtrList<Model>* list = nullptr;
+    g_pPlayerLogic->GetPlayers(&player, &list);
+    g_pPlayer = player;
+}
+
+void releasePlayerLogic() {
+    if (showcaseEnabled()) {
+        deleteShowcaseCreatures();
+    }
+    delete g_pPlayerLogic;
+    g_pPlayerLogic = nullptr;
+    g_pPlayer = nullptr;
+}
+
+void (*g_pfnLinkMapBoxes)() = nullptr;
+
+void linkMapBoxes() {
+    if (g_pfnLinkMapBoxes != nullptr) {
+        g_pfnLinkMapBoxes();
+    }
+    static std::unique_ptr<MapMotionGrid> grid;
+    if (g_pPlayerLogic != nullptr && g_pGameMap != nullptr) {
+        grid = std::make_unique<MapMotionGrid>(g_pGameMap->m_MapBoxes);
+        g_pPlayerLogic->m_pMapBoxes = grid.get();
+    }
+}
+
+void (*g_pfnShowcaseStep)(float, int, int, int, int, int, int) = nullptr;
+void (*g_pfnShowcaseRelease)() = nullptr;
+void (*g_pfnShowcaseRecreate)() = nullptr;
+
+void showcaseAndPlayerStep(float seconds, int move, int side, int action, int param0, int param1,
+                           int param2) {
+    g_pfnShowcaseStep(seconds, move, side, action, param0, param1, param2);
+    stepPlayerLogic(seconds, move, side, action, param0, param1, param2);
+}
+
+// The showcase's call, then the same on the world logic's mesh cache.
+void showcaseAndMeshCache(void (*showcase)(), void (MeshCache::*cache)()) {
+    showcase();
+    if (g_pPlayerLogic != nullptr && g_pPlayerLogic->m_pMeshCache != nullptr) {
+        (g_pPlayerLogic->m_pMeshCache->*cache)();
+    }
+}
+
+void releaseLogicModels() {
+    showcaseAndMeshCache(g_pfnShowcaseRelease, &MeshCache::ReleaseDeviceObjects);
+}
+
+void recreateLogicModels() {
+    showcaseAndMeshCache(g_pfnShowcaseRecreate, &MeshCache::RestoreDeviceObjects);
+}
+
+int startInformationsStatus() {
+    return g_iStartInforamtionsStatus;
+}
+
+bool trafficFigures(int32_t* bitsIn, int32_t* bitsOut, uint32_t* mask) {
+    if (g_pPlayerLogic == nullptr) {
+        return false;
+    }
+    *bitsIn = g_pPlayerLogic->BitsInPerSecond();
+    *bitsOut = g_pPlayerLogic->BitsOutPerSecond();
+    const SnapshotWindow* window = g_pPlayerLogic->Player()->m_pSnapshots;
+    *mask = window != nullptr ? window->Mask() : 0;
+    return true;
+}
+
+bool inWorld() {
+    return g_iStartInforamtionsStatus == 0 && g_iUIState == 0;
+}
+
+const FxModelView* creatureById(int32_t id) {
+    Model* model = findPlayerLogicCreature(id);
+    return model != nullptr && model->m_iId == id ? model : nullptr;
+}
+
+Model* uiCreatureById(int32_t id) {
+    return findPlayerLogicCreature(id);
+}
+
+CCreatureObject* localCreature() {
+    auto* mesh = dynamic_cast<ModelCreatureMesh*>(localPlayerMesh());
+    return mesh != nullptr ? mesh->Object() : nullptr;
+}
+
+void (*g_pfnShowMessage)(const char*) = nullptr;
+void (*g_pfnAddNews)(const char*) = nullptr;
+
+void showMessageAndLog(const char* text) {
+    logDebug("%s", text);
+    if (g_pfnShowMessage != nullptr) {
+        g_pfnShowMessage(text);
+    }
+}
+
+void addNewsAndLog(const char* text) {
+    logDebug("News: %s\n", text);
+    if (g_pfnAddNews != nullptr) {
+        g_pfnAddNews(text);
+    }
+}
+
+} // namespace
+
+void stepPlayerLogic(float seconds, int move, int side, int action, int param0, int param1, int param2) {
+    if (g_pPlayerLogic != nullptr) {
+        g_pPlayerLogic->Step(seconds, move, side, action, param2, param1, param0);
+    }
+}
+
+void loginPlayerLogic(const char* login, const char* password) {
+    if (g_pPlayerLogic == nullptr) {
+        return;
+    }
+    if (g_pPlayerLogic->Client() != nullptr && !g_pPlayerLogic->Client()->IsConnected()) {
+        g_pPlayerLogic->DeleteClient();
+    }
+    g_pPlayerLogic->Login(login, password);
+}
+
+void wirePlayerLogicStartup(StartupHooks& hooks) {
+    hooks.createPlayerLogic = createPlayerLogic;
+    hooks.releasePlayerLogic = releasePlayerLogic;
+    g_pfnLinkMapBoxes = hooks.linkMapBoxes;
+    hooks.linkMapBoxes = linkMapBoxes;
+    FxGameHooks effects = fxGameHooks();
+    effects.creatureById = creatureById;
+    setFxGameHooks(effects);
+    UIHooks ui = uiHooks();
+    ui.findCreatureById = uiCreatureById;
+    setUIHooks(ui);
+    LoginSceneHooks scene = loginSceneHooks();
+    scene.localCreature = localCreature;
+    scene.localBody = localPlayerBody;
+    scene.modelType = localPlayerType;
+    scene.modelScale = localPlayerScale;
+    scene.resetMotion = resetLocalPlayerMotion;
+    setLoginSceneHooks(scene);
+}
+
+// While the showcase is on, its stand-in keeps the camera, the stage and the movement (its input step
+// steps the player logic as well, so that a log-in goes through its stages).
+void wirePlayerLogicFrame(FrameHooks& hooks) {
+    hooks.trafficFigures = trafficFigures;
+    if (showcaseEnabled()) {
+        return;
+    }
+    hooks.startInformationsStatus = startInformationsStatus;
+    hooks.localPlayer = localPlayerSubject;
+    hooks.playerAlive = localPlayerAlive;
+}
+
+void wirePlayerLogicInput(InputHooks& hooks) {
+    if (showcaseEnabled()) {
+        return;
+    }
+    hooks.playerStep = stepPlayerLogic;
+    hooks.inWorld = inWorld;
+    hooks.getPlayerPosition = localPlayerPosition;
+    hooks.playerMayRun = localPlayerMayRun;
+}
+
+void joinShowcaseFrame(FrameHooks& hooks) {
+    if (!showcaseEnabled() || hooks.releaseLogicModels == nullptr || hooks.recreateLogicModels == nullptr) {
+        return;
+    }
+    g_pfnShowcaseRelease = hooks.releaseLogicModels;
+    g_pfnShowcaseRecreate = hooks.recreateLogicModels;
+    hooks.releaseLogicModels = releaseLogicModels;
+    hooks.recreateLogicModels = recreateLogicModels;
+}
+
+void joinShowcaseInput(InputHooks& hooks) {
+    if (!showcaseEnabled() || hooks.playerStep == nullptr || hooks.playerStep == stepPlayerLogic) {
+        return;
+    }
+    g_pfnShowcaseStep = hooks.playerStep;
+    hooks.playerStep = showcaseAndPlayerStep;
+}
+
+void wireNetScreenCalls() {
+    NetScreenCalls calls = netScreenCalls();
+    if (calls.showMessage == showMessageAndLog) {
+        return;
+    }
+    g_pfnShowMessage = calls.showMessage;
+    g_pfnAddNews = calls.addNews;
+    calls.showMessage = showMessageAndLog;
+    calls.addNews = addNewsAndLog;
+    setNetScreenCalls(calls);
+}
