@@ -42,7 +42,7 @@ void releasePlayerLogic() {
 
 void (*g_pfnLinkMapBoxes)() = nullptr;
 
-void linkMapBoxes() {
+void linkMapBoxesAndMotionGrid() {
     if (g_pfnLinkMapBoxes != nullptr) {
         g_pfnLinkMapBoxes();
     }
@@ -151,7 +151,7 @@ void wirePlayerLogicStartup(StartupHooks& hooks) {
     hooks.createPlayerLogic = createPlayerLogic;
     hooks.releasePlayerLogic = releasePlayerLogic;
     g_pfnLinkMapBoxes = hooks.linkMapBoxes;
-    hooks.linkMapBoxes = linkMapBoxes;
+    hooks.linkMapBoxes = linkMapBoxesAndMotionGrid;
     FxGameHooks effects = fxGameHooks();
     effects.creatureById = creatureById;
     setFxGameHooks(effects);
