@@ -130,6 +130,39 @@ void ModelCreatureMesh::LoadPartTextures(const char (*names)[256], int nameCount
     bindPartTextures(*m_pObject, names, nameCount, ids, idCount);
 }
 
+int ModelCreatureMesh::GetParts(std::vector<CreaturePart>& parts) {
+    parts.clear();
+    MeshPointSet** sets = nullptr;
+    int count = 0;
+    if (!m_pObject->GetPartPoints(&sets, &count) || sets == nullptr) {
+        return 0;
+    }
+    std::vector<const CPointBody*> bodies(static_cast<size_t>(count), nullptr);
+    for (int i = 0; i < count; ++i) {
+        bodies[i] = sets[i] != nullptr ? sets[i]->pBody : nullptr;
+    }
+    parts.resize(bodies.size());
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        const CPointBody* body = bodies[i];
+        if (body == nullptr) {
+            continue;
+        }
+        CreaturePart& part = parts[i];
+        part.bone = body->getBoneIndex();
+        part.meshPartMask = static_cast<uint32_t>(body->getValueA());
+        part.canBreak = body->getValueB() != 0;
+        part.slots = body->getIds();
+        // A sub-part is a linked body of the same list; a link outside it names no part.
+        for (const CPointBody* link : body->getLinks()) {
+            const auto found = std::find(bodies.begin(), bodies.end(), link);
+            if (found != bodies.end()) {
+                part.subParts.push_back(static_cast<int>(found - bodies.begin()));
+            }
+        }
+    }
+    return count;
+}
+
 void ModelCreatureMesh::Render() {
     m_pObject->Render();
 }
@@ -163,14 +196,11 @@ const char* ModelCreatureMesh::GetMeshName() {
 }
 
 std::vector<int32_t> ModelCreatureMesh::GetPartBones() {
-    MeshPointSet** sets = nullptr;
-    int count = 0;
+    std::vector<CreaturePart> parts;
+    GetParts(parts);
     std::vector<int32_t> bones;
-    if (m_pObject->GetPartPoints(&sets, &count)) {
-        for (int i = 0; i < count; ++i) {
-            bones.push_back(sets[i] != nullptr && sets[i]->pBody != nullptr ? sets[i]->pBody->getBoneIndex()
-                                                                            : -1);
-        }
+    for (const CreaturePart& part : parts) {
+        bones.push_back(part.bone);
     }
     return bones;
 }

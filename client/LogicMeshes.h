@@ -57,6 +57,7 @@ public:
     void GetPoseBounds(D3DXVECTOR3& minimum, D3DXVECTOR3& maximum) override;
     bool IsLoaded() override;
     void SetPartMask(uint32_t mask) override;
+    int GetParts(std::vector<CreaturePart>& parts) override;
     void SetPartInjury(int partSlot, int kind, int level) override;
     void NullCurrentMesh() override;
     void SetCurrentMesh(CCreatureParams* body) override;

@@ -2,6 +2,7 @@
 
 #include "logic/ActionHandlers.h"
 #include "logic/ActionStep.h"
+#include "logic/ActionTexts.h"
 #include "logic/LogicServices.h"
 #include "logic/MessageBuffer.h"
 #include "logic/Model.h"
@@ -91,20 +92,20 @@ int SendRequestAction(ActionSubject* subject, ActionStep* step, int32_t* params,
     ThingMap& things = worn ? model.m_Worn : model.m_Backpack;
     sendRequestMessage(model, worn ? kWornRequestType : kCarriedRequestType, params[0],
                        findThing(things, params[0]) != nullptr);
-    std::printf("Send request to %d  \n ", model.m_iId);
+    std::printf(actiontext::kSendRequest, model.m_iId);
     return 0;
 }
 
 int SendActiveCharacterAction(ActionSubject* subject, ActionStep*, int32_t* params, RecordReader*) {
     Model& model = *subject->AsModel();
     sendRequestMessage(model, kActiveCharacterType, params[0], params[0] == model.m_iId);
-    std::printf("Send Active Character request  %d  \n ", model.m_iId);
+    std::printf(actiontext::kSendActiveCharacter, model.m_iId);
     return 0;
 }
 
 int CharactersRequestAction(ActionSubject* subject, ActionStep*, int32_t*, RecordReader*) {
     subject->AsModel()->m_iApproachTarget = 0;
-    std::printf("Characters request\n");
+    std::printf("%s", actiontext::kCharactersRequest);
     return 0;
 }
 

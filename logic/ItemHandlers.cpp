@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "logic/ActionHandlers.h"
 #include "logic/ActionStep.h"
+#include "logic/ActionTexts.h"
 #include "logic/CreatureEffect.h"
 #include "logic/LogicServices.h"
 #include "logic/Model.h"
@@ -53,7 +54,7 @@ int finishItemStep(Model& model) {
 int refuseEquip(Model& model, Thing& thing) {
     model.m_pThingBeingEquipped = nullptr;
     model.m_Backpack.Insert(&thing);
-    chatAddText("You cannot equip that.\n", 0, 0);
+    chatAddText(actiontext::kCannotEquip, 0, 0);
     return 1;
 }
 

@@ -1,6 +1,7 @@
 #include "logic/ItemRecords.h"
 
 #include "engine/Log.h"
+#include "logic/ActionTexts.h"
 #include "logic/LogicServices.h"
 #include "logic/Model.h"
 #include "logic/RecordReader.h"
@@ -66,7 +67,7 @@ bool ReadEarnInfo(Model& model, RecordReader& reader) {
         amount = reader.I32();
     }
     if (!validEarnings(kind, earned, amounts)) {
-        logDebug("EARN_INFO packet is not valid !!!\n");
+        logDebug("%s", actiontext::kEarnInfoInvalid);
         return true;
     }
     for (int i = 0; i < 3; ++i) {
@@ -76,7 +77,7 @@ bool ReadEarnInfo(Model& model, RecordReader& reader) {
         g_bEarnShown = true;
         g_iLastEarnShown = report;
         char line[64];
-        std::snprintf(line, sizeof line, "You\140ve earned %d.\n", earned);
+        std::snprintf(line, sizeof line, actiontext::kEarned, earned);
         chatAddText(line, kItemTextStyle, 0);
     }
     return true;
@@ -99,7 +100,7 @@ bool ReadThingReceived(Model& model, RecordReader& reader) {
     thing->m_fCondition = clampedCondition(condition);
     model.m_Backpack.Insert(thing);
     char line[64];
-    std::snprintf(line, sizeof line, "You\140ve got %.16s.\n", preset.m_szName);
+    std::snprintf(line, sizeof line, actiontext::kGotThing, preset.m_szName);
     chatAddText(line, kItemTextStyle, 0);
     return true;
 }

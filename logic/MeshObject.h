@@ -17,6 +17,17 @@ class CreatureMesh;
 class CSoundItemOwner;
 class FxCreatureView;
 
+// A body part of a creature's mesh as the game model reads it (one per part point set, in their
+// order): the bone it hangs on, the mesh parts hidden while it is broken, whether it can break, its
+// equipment slots and its sub-parts (indexes into the same list).
+struct CreaturePart {
+    int32_t bone = -1;
+    uint32_t meshPartMask = 0;
+    bool canBreak = false;
+    std::vector<int32_t> slots;
+    std::vector<int> subParts;
+};
+
 class MeshObject {
 public:
     virtual ~MeshObject() = default;
@@ -73,6 +84,9 @@ public:
     virtual bool IsLoaded() = 0;
     // Hides the mesh parts whose bits are set.
     virtual void SetPartMask(uint32_t mask) = 0;
+    // The creature's body parts, in the order of its part point sets (none before its animations are
+    // loaded); their count.
+    virtual int GetParts(std::vector<CreaturePart>& parts) = 0;
     // Shows injury kind 0 to 7 at level 0 to 5 on body-part slot 0 to 21; other values are ignored.
     virtual void SetPartInjury(int partSlot, int kind, int level) = 0;
     // Detaches the composite body; race meshes are shared, so a creature does this when it goes.

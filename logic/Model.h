@@ -34,6 +34,7 @@ class CompoundEffects;
 class CParty;
 class CreatureEffect;
 class CreatureMesh;
+struct CreaturePart;
 class CSoundItemOwner;
 class ItemHolder;
 class MeshObject;
@@ -294,6 +295,19 @@ public:
     int32_t CurrentTargetId() const override { return m_iTargetId; }
     int32_t CurrentAnimationId() const override { return m_iAnim; }
     FxCreatureView* Creature() const override;
+    // Body parts (the parts of the mesh, CreaturePart). The spurt of a hit on part 1 and up (its first
+    // spurt effect, 150 ms). Another creature's part broke: when it can break, its first mesh effect
+    // for 3000 ms and its mesh parts and its sub-parts' hidden. The local player's part broke (nothing
+    // for a type above 20): when it can break, the same effect, a health regeneration base of -5, and
+    // the part and each sub-part that can break hidden, their slots blocked and their bits cleared from
+    // the part-state mask. SetPartState takes the server's mask: a part whose bit goes from 1 to 0
+    // breaks (regeneration base -3, hidden, effect, slots blocked), from 0 to 1 heals (shown, slots
+    // unblocked); bits beyond the part count are ignored. A part index outside the parts changes
+    // nothing; one outside the part effect lists starts no effect.
+    void PlayPartSpurt(int part);
+    void PlayPartEffect(int part);
+    void PlayOwnPartEffect(int part);
+    void SetPartState(int32_t state);
     // Rebuilds the effect lists from the current mesh: the bone effects (the old ones deleted, last
     // first, then fresh copies of the mesh's), the per-part lists (the bone effects on each part's bone)
     // and the compound effects from the list of "cfx.dat" named after the mesh file (extension "bfx").
@@ -522,6 +536,8 @@ private:
     void NoteUnsound(int value);
     void SetDerivedBase(float& base, float value, int pair);
     void RemoveEffectBonus(int32_t kind, float amount);
+    void StartPartEffect(int part, int category, unsigned int milliseconds);
+    void BreakOwnPart(const CreaturePart& part, int index);
 };
 
 extern Model* g_pPlayer;

@@ -107,6 +107,10 @@ public:
     }
     bool IsLoaded() override { return true; }
     void SetPartMask(uint32_t mask) override { partMask = mask; }
+    int GetParts(std::vector<CreaturePart>& out) override {
+        out = parts;
+        return static_cast<int>(parts.size());
+    }
     void SetPartInjury(int partSlot, int kind, int level) override {
         m_Events.push_back("injury " + std::to_string(partSlot) + " " + std::to_string(kind) + " " +
                            std::to_string(level));
@@ -133,6 +137,7 @@ public:
         int bone;
     };
     std::vector<BoneEffect> boneEffects;
+    std::vector<CreaturePart> parts;
     // What it was told.
     int frameStep = -1;
     D3DXMATRIX world;

@@ -6,8 +6,11 @@
 #include "logic/Model.h"
 #include "logic/Shoot.h"
 #include "logic/Thing.h"
+#include "logic/ThingPreset.h"
 #include "tools/logicprobe/OfflineWorld.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 // The drawing side of a stand-in mesh: it draws nothing and has no device objects.
@@ -39,7 +42,15 @@ public:
     }
     FxCreatureView* EffectsView() override { return nullptr; }
     const char* GetMeshName() override { return ""; }
-    std::vector<int32_t> GetPartBones() override { return {}; }
+    std::vector<int32_t> GetPartBones() override {
+        std::vector<int32_t> bones;
+        for (const CreaturePart& part : parts) {
+            bones.push_back(part.bone);
+        }
+        return bones;
+    }
+    // Fresh copies of the bone effects, which print to out for the owner when they start.
+    void CopyFxPresets(PtrArray<CreatureEffect>& list) override;
     int GetAnimationEventTimes(int animation, int32_t* times, int capacity) override {
         const auto found = animations.find(animation);
         int count = 0;
@@ -59,6 +70,10 @@ public:
     }
     bool IsLoaded() override { return true; }
     void SetPartMask(uint32_t) override {}
+    int GetParts(std::vector<CreaturePart>& out) override {
+        out = parts;
+        return static_cast<int>(parts.size());
+    }
     void SetPartInjury(int, int, int) override {}
     void NullCurrentMesh() override {}
     void SetCurrentMesh(CCreatureParams*) override {}
@@ -79,7 +94,17 @@ public:
     void FreeMaterials() override {}
     void SetPartMeshes(const PtrArray<CreatureMesh>&) override {}
 
+    struct BoneEffect {
+        std::string name;
+        int category = 0;
+        int32_t bone = -1;
+    };
+
     std::map<int, Animation> animations;
+    std::vector<CreaturePart> parts;
+    std::vector<BoneEffect> boneEffects;
+    FILE* out = nullptr;
+    int32_t owner = 0;
 
 private:
     int m_iFrameStep = 0;
@@ -123,7 +148,39 @@ private:
     int32_t m_iOwner;
 };
 
+// A body part's effect: prints when it starts.
+class ProbePartEffect : public CreatureEffect {
+public:
+    ProbePartEffect(FILE* out, int32_t owner, const ProbeCreatureMesh::BoneEffect& effect)
+        : m_pOut(out), m_iOwner(owner), m_Name(effect.name), m_iCategory(effect.category),
+          m_iBone(effect.bone) {}
+    int Category() const override { return m_iCategory; }
+    int BoneId() const override { return m_iBone; }
+    void Start(unsigned int milliseconds) override {
+        std::fprintf(m_pOut, "%s of %d for %u ms\n", m_Name.c_str(), m_iOwner, milliseconds);
+    }
+    void Stop() override {}
+    void Reset() override {}
+    int State() const override { return 0; }
+    void Restart() override {}
+    void SetTrailColor(uint32_t) override {}
+    void Update(const D3DXMATRIX*, int) override {}
+
+private:
+    FILE* m_pOut;
+    int32_t m_iOwner;
+    std::string m_Name;
+    int m_iCategory;
+    int32_t m_iBone;
+};
+
 } // namespace
+
+void ProbeCreatureMesh::CopyFxPresets(PtrArray<CreatureEffect>& list) {
+    for (const BoneEffect& effect : boneEffects) {
+        list.Append(new ProbePartEffect(out, owner, effect));
+    }
+}
 
 class ProbeEffectPresets : public EffectPresets {
 public:
@@ -171,11 +228,53 @@ bool ProbeCombat::Run(const std::string& command, std::istream& words) {
         return true;
     }
     if (command != "mesh" && command != "blade" && command != "cfx" && command != "hits" &&
-        command != "condition") {
+        command != "condition" && command != "body" && command != "partstate" && command != "ownpart" &&
+        command != "spurt") {
         return false;
     }
     int id = 0;
     return words >> id && RunOnCreature(command, id, words);
+}
+
+ProbeCreatureMesh& ProbeCombat::MeshOf(Model& model) {
+    std::unique_ptr<ProbeCreatureMesh>& mesh = m_Meshes[model.m_iId];
+    if (mesh == nullptr) {
+        mesh = std::make_unique<ProbeCreatureMesh>();
+    }
+    model.m_pMesh = mesh.get();
+    return *mesh;
+}
+
+void ProbeCombat::GiveBody(Model& model) {
+    ProbeCreatureMesh& mesh = MeshOf(model);
+    mesh.parts = {
+        {0, 0x1, false, {1}, {}},
+        {4, 0x10, true, {2, 10}, {2}},
+        {5, 0x20, true, {11}, {}},
+    };
+    mesh.boneEffects.clear();
+    for (const auto& [name, bone] : {std::pair{"torso", 0}, {"right arm", 4}, {"right hand", 5}}) {
+        mesh.boneEffects.push_back({std::string("spurt on the ") + name, CreatureEffect::kSpurt, bone});
+        mesh.boneEffects.push_back({std::string("the ") + name + " breaks", CreatureEffect::kMesh, bone});
+    }
+    mesh.out = m_pOut;
+    mesh.owner = model.m_iId;
+    model.CreateFXLists();
+}
+
+void ProbeCombat::PrintParts(const Model& model) const {
+    std::fprintf(m_pOut, "parts of %d: state %08X hidden %08X regeneration %.1f slots", model.m_iId,
+                 static_cast<uint32_t>(model.m_iPartState), model.m_uPartMask,
+                 model.m_Health.regeneration.fBase);
+    for (int slot : {2, 10, 11}) {
+        const uintptr_t value = model.m_Slots.m_aSlots[slot];
+        const Thing* thing = model.m_Slots.At(slot);
+        std::fprintf(m_pOut, " %d %s", slot,
+                     thing != nullptr            ? thing->m_pPreset->m_szName
+                     : value == CSlots::kBlocked ? "blocked"
+                                                 : "free");
+    }
+    std::fprintf(m_pOut, "\n");
 }
 
 bool ProbeCombat::RunOnCreature(const std::string& command, int id, std::istream& words) {
@@ -192,12 +291,26 @@ bool ProbeCombat::RunOnCreature(const std::string& command, int id, std::istream
         for (int32_t time = 0; words >> time;) {
             script.events.push_back(time);
         }
-        std::unique_ptr<ProbeCreatureMesh>& mesh = m_Meshes[id];
-        if (mesh == nullptr) {
-            mesh = std::make_unique<ProbeCreatureMesh>();
+        MeshOf(*model).animations[animation] = script;
+        return true;
+    }
+    if (command == "body") {
+        GiveBody(*model);
+        return true;
+    }
+    if (command == "partstate" || command == "ownpart" || command == "spurt") {
+        int32_t value = 0;
+        if (!(words >> value)) {
+            return false;
         }
-        mesh->animations[animation] = script;
-        model->m_pMesh = mesh.get();
+        if (command == "partstate") {
+            model->SetPartState(value);
+        } else if (command == "ownpart") {
+            model->PlayOwnPartEffect(value);
+        } else {
+            model->PlayPartSpurt(value);
+        }
+        PrintParts(*model);
         return true;
     }
     if (command == "blade") {

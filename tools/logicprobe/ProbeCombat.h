@@ -11,13 +11,23 @@
 //   hits ID                         the three weapon hit records
 //   shots                           every shot in flight: position, velocity, life time, hits, launched
 //   condition ID THING VALUE        the condition of a thing the creature wears or carries
+//   body ID                         the stand-in mesh gets a torso, a right arm (slots 2 and 10) and its
+//                                   hand (slot 11) as body parts, each with a spurt and a break effect
+//                                   on its bone that print when they start; the creature's effect lists
+//                                   are made anew from them (its compound effects too: cfx after it)
+//   partstate ID MASK               the server's part-state mask; then the parts' state, hidden mesh
+//                                   parts, health regeneration base and slots 2, 10 and 11
+//   ownpart ID PART                 the local player's part breaks; the same print
+//   spurt ID PART                   a hit's spurt on the part; the same print
 
 #include <cstdio>
 #include <istream>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+class Model;
 class OfflineWorld;
 class ProbeCreatureMesh;
 class ProbeEffectPresets;
@@ -37,6 +47,10 @@ public:
 private:
     bool RunOnCreature(const std::string& command, int id, std::istream& words);
     void PrintShots() const;
+    // The creature's stand-in mesh, made and given to it when it has none.
+    ProbeCreatureMesh& MeshOf(Model& model);
+    void GiveBody(Model& model);
+    void PrintParts(const Model& model) const;
 
     OfflineWorld& m_World;
     FILE* m_pOut;

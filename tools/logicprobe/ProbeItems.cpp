@@ -3,11 +3,14 @@
 #include "logic/ActionInstance.h"
 #include "logic/ActionStep.h"
 #include "logic/ItemModifiers.h"
+#include "logic/ItemRecords.h"
 #include "logic/ModelSkill.h"
+#include "logic/RecordReader.h"
 #include "logic/Skill.h"
 #include "logic/Thing.h"
 #include "logic/ThingPreset.h"
 #include "logic/ThingPresetCache.h"
+#include "tools/gamedata/ItemRecords.h"
 #include "tools/logicprobe/OfflineWorld.h"
 
 #include <set>
@@ -149,6 +152,35 @@ void equip(FILE* out, Model& model, Thing& thing) {
 
 } // namespace
 
+// The server's earnings and new-thing records, written by our writers, read on the creature.
+bool readItemRecord(FILE* out, Model& model, const std::string& command, std::istream& words) {
+    std::vector<uint8_t> record;
+    if (command == "earn") {
+        int32_t report = 0;
+        int kind = 0;
+        int32_t earned = 0;
+        std::array<int32_t, 3> cash{};
+        if (!(words >> report >> kind >> earned >> cash[0] >> cash[1] >> cash[2])) {
+            return false;
+        }
+        record = items::earnings(report, static_cast<uint8_t>(kind), earned, cash);
+    } else {
+        int32_t thing = 0;
+        int32_t preset = 0;
+        float condition = 0.0f;
+        if (!(words >> thing >> preset >> condition)) {
+            return false;
+        }
+        record = items::thingReceived(thing, preset, condition);
+    }
+    RecordReader reader(record.data(), record.size(), 1);
+    const bool read = command == "earn" ? ReadEarnInfo(model, reader) : ReadThingReceived(model, reader);
+    std::fprintf(out, "%s on %d: %s, cash %d %d %d, %d carried\n", command.c_str(), model.m_iId,
+                 read ? "read" : "cut short", model.m_aiCash[0], model.m_aiCash[1], model.m_aiCash[2],
+                 model.m_Backpack.Count());
+    return true;
+}
+
 bool runItemCommand(OfflineWorld& world, FILE* out, const std::string& command, std::istream& words) {
     ThingPresetCache* cache = world.m_pThingPresetCache;
     if (command == "bonuses") {
@@ -161,7 +193,7 @@ bool runItemCommand(OfflineWorld& world, FILE* out, const std::string& command, 
         return true;
     }
     if (command != "stats" && command != "learn" && command != "give" && command != "equip" &&
-        command != "unequip" && command != "wear") {
+        command != "unequip" && command != "wear" && command != "earn" && command != "received") {
         return false;
     }
     int32_t id = 0;
@@ -178,6 +210,9 @@ bool runItemCommand(OfflineWorld& world, FILE* out, const std::string& command, 
     if (command == "wear") {
         printWorn(out, *model);
         return true;
+    }
+    if (command == "earn" || command == "received") {
+        return readItemRecord(out, *model, command, words);
     }
     int32_t preset = 0;
     int32_t thingId = 0;

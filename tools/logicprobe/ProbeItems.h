@@ -1,6 +1,7 @@
 #pragma once
 // The logic probe's item commands (see ProbeScript.h): characters' levels, attributes and skills,
-// things given, equipped and taken off, the bonuses an item id draws and what a creature wears.
+// things given, equipped and taken off, the bonuses an item id draws and what a creature wears, and
+// the server's earnings and new-thing records.
 
 #include <cstdio>
 #include <istream>

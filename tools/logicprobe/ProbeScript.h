@@ -23,6 +23,8 @@
 //   unequip ID THING              takes a worn thing off into the backpack
 //   bonuses PRESET THING          the bonuses that a thing of the preset with that id gives
 //   wear ID                       the creature's slots, things, attributes, armour and fighting skill
+//   earn ID REPORT KIND EARNED C1 C2 C3  the server's earnings record read on the creature; its cash
+//   received ID THING PRESET CONDITION   the server's new-thing record read on the creature
 //   weights ID S D C P I W CH     the experience weights of the seven attributes
 //   experience ID TOTAL           the experience total the server gives; its gain is counted
 //   derived ID                    the level, attributes and derived stats

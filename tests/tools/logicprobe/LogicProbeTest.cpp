@@ -239,6 +239,28 @@ TEST_F(LogicProbe, DiesLiesDeadAndRespawns) {
     }
 }
 
+TEST_F(LogicProbe, EquipsDrinksWavesReadsItemRecordsAndBreaksAnArm) {
+    ASSERT_EQ(s_Generated, 0);
+    const ProcessRun result = run(probe(std::string(" ") + ITEMS_SCRIPT));
+    EXPECT_EQ(result.status, 0) << result.output;
+    for (const char* line :
+         {"step 608 on 65201: 0, current step 608\nrequest 65201: pending 1 length 11 bytes 00 80 1a f5 01 "
+          "00 00",
+          "step 624 on 65201: 0, current step 624\nrequest 65201: pending 1 length 11 bytes 00 00 1b f5 01 "
+          "00 00",
+          "chat [style 0 value 0] You cannot equip that.\nstep 608 on 65201: 500",
+          "compound effect 7777 on 65201\nstep 3792 on 65201: 0", "chat [style 0 value 0] You wave.",
+          "chat [style 2 value 0] You`ve earned 250.\nearn on 65201: read, cash 1250 0 0, 2 carried\nearn on "
+          "65201: read, cash 1250 0 0, 2 carried\nearn",
+          "chat [style 2 value 0] You`ve got Dagger.\nreceived on 65201: read, cash 1250 0 0, 3 carried",
+          "the right arm breaks of 65201 for 3000 ms\nparts of 65201: state FFFFFFFD hidden 00000010 "
+          "regeneration "
+          "-3.0 slots 2 blocked 10 blocked 11 free",
+          "parts of 65201: state FFFFFFFF hidden 00000000 regeneration 0.0 slots 2 free 10 free 11 free"}) {
+        EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
+    }
+}
+
 TEST_F(LogicProbe, ReportsLinesItCannotRun) {
     ASSERT_EQ(s_Generated, 0);
     const fs::path script = s_Root / "bad.txt";
