@@ -25,6 +25,14 @@ struct NetScreenCalls {
     void (*tradeClose)() = nullptr;
     void (*inventoryRefresh)() = nullptr;
     void (*equipmentRefresh)() = nullptr;
+    // The inventory shown; the party page refreshed.
+    void (*inventoryShow)() = nullptr;
+    void (*partyRefresh)() = nullptr;
+    // The computer panel's questions: another character asks to trade (its creature), proposes a
+    // trade, or invites the player into its party (its creature).
+    void (*showTradeRequest)(Model* partner) = nullptr;
+    void (*showTradeProposal)() = nullptr;
+    void (*showPartyInvitation)(Model* inviter) = nullptr;
     // The equipment page's portrait for the race of the local player.
     void (*setPortraitByRace)(int32_t race) = nullptr;
 };

@@ -45,16 +45,17 @@ RecordReader readerAfterType(const RecordReader& atType, size_t offset) {
     return reader;
 }
 
-void runStepWithBody(Model& player, int32_t stepId, RecordReader& body) {
-    ActionInstance* instance = player.m_Steps.Find(stepId);
+} // namespace
+
+// The own player's instance of the step runs with the message's reader as its parameter data.
+void PlayerLogic::RunOwnStep(int32_t stepId, RecordReader& body) {
+    ActionInstance* instance = m_pPlayer->m_Steps.Find(stepId);
     if (instance == nullptr) {
         return;
     }
     int32_t params[3] = {};
-    instance->Execute(worldTime(player), params, &body);
+    instance->Execute(worldTime(*m_pPlayer), params, &body);
 }
-
-} // namespace
 
 int PlayerLogic::GetInformation() {
     if (m_pGameClient == nullptr) {
@@ -91,6 +92,12 @@ void PlayerLogic::Dispatch(const uint8_t* message, int length) {
 // The handler of the type, the reader on the type byte; false for a type without one.
 bool PlayerLogic::DispatchType(int type, RecordReader& reader) {
     switch (type) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+        OnCreatureUpdate(type, reader);
+        return true;
     case 15:
         OnOwnDeath(reader);
         return true;
@@ -177,7 +184,7 @@ void PlayerLogic::OnCharacterChoice(RecordReader& reader) {
         return;
     }
     RecordReader body = readerAfterType(reader, kBodyOffset);
-    runStepWithBody(*m_pPlayer, kChooseCharacterStep, body);
+    RunOwnStep(kChooseCharacterStep, body);
 }
 
 void PlayerLogic::OnNewCharacter(RecordReader& reader) {
@@ -191,7 +198,7 @@ void PlayerLogic::OnNewCharacter(RecordReader& reader) {
         return;
     }
     RecordReader body = readerAfterType(reader, kBodyOffset);
-    runStepWithBody(*m_pPlayer, kNewCharacterStep, body);
+    RunOwnStep(kNewCharacterStep, body);
     logDebug("Odebralem wiadomosc o nie stworzeniu nowej postaci");
 }
 

@@ -6,7 +6,6 @@
 #include "logic/ItemHolder.h"
 #include "logic/MeshObject.h"
 #include "logic/MobClient.h"
-#include "logic/OptimizationPoints.h"
 #include "logic/PlayerClient.h"
 #include "logic/Shoot.h"
 #include "logic/StepProtocol.h"
@@ -16,7 +15,7 @@
 #include "net/CombatTexts.h"
 #include "net/GameClient.h"
 #include "net/NetScreens.h"
-#include "platform/sys/SysClock.h"
+#include "net/ProfilingPoint.h"
 
 #include <cstdio>
 
@@ -39,18 +38,6 @@ constexpr float kShadowMotionTime = 0.2f;
 bool isChatStep(int32_t step) {
     return step == PlayerLogic::kTellStep || step == PlayerLogic::kShoutStep ||
            step == PlayerLogic::kSayStep || step == PlayerLogic::kPartyStep;
-}
-
-void beginPoint(const char* name) {
-    if (g_pOptimizationPoints != nullptr) {
-        g_pOptimizationPoints->Begin(name, static_cast<int32_t>(timeGetTime()));
-    }
-}
-
-void endPoint(const char* name) {
-    if (g_pOptimizationPoints != nullptr) {
-        g_pOptimizationPoints->End(name);
-    }
 }
 
 // Runs the model's instance of the step (the default instance when it has none) at the time.
@@ -242,14 +229,14 @@ int PlayerLogic::Step(float timeStep, int32_t moveStep, int32_t secondMoveStep, 
     if (g_iStartInforamtionsStatus == 0 && m_pPlayer->m_bEntered) {
         leaveRequest(*m_pPlayer, kEntryStep >> 4, 2);
     }
-    beginPoint(kAllPoint);
-    beginPoint(kInformationPoint);
+    beginProfilingPoint(kAllPoint);
+    beginProfilingPoint(kInformationPoint);
     MeasureTraffic(timeStep);
     m_fElapsed = timeStep;
     m_fSinceAction += timeStep;
     m_dGameTime += timeStep;
     GetInformation();
-    endPoint(kInformationPoint);
+    endProfilingPoint(kInformationPoint);
     m_pPlayer->Step(timeStep);
     StepShots(timeStep);
     StepStructures(actionStep, param0);
@@ -266,7 +253,8 @@ int PlayerLogic::Step(float timeStep, int32_t moveStep, int32_t secondMoveStep, 
     } else if (g_iStartInforamtionsStatus == 7) {
         m_pPlayer->m_bRequestPending = 0;
     }
-    endPoint(kAllPoint);
+    StepNewAppear();
+    endProfilingPoint(kAllPoint);
     return 0;
 }
 

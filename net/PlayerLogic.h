@@ -11,6 +11,7 @@
 #include "logic/WorldLogic.h"
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 class ChatSystem;
@@ -50,6 +51,8 @@ const char* loginResultText(int result);
 class PlayerLogic : public WorldLogic {
 public:
     static constexpr int kPooledBodies = 20;
+    // Creature types below this are player races (composite bodies); the others are monsters.
+    static constexpr int32_t kPlayerRaceTypes = 16;
     static constexpr double kRequestInterval = 1.0;
     static constexpr double kStateInterval = 3.0;
     static constexpr float kRateInterval = 10.0f;
@@ -106,6 +109,22 @@ public:
     // entry (the sentinel when there is none); null for 0.
     Model* FindCreatureById(int32_t id);
 
+    // The creature updates (types 0 to 3), the reader on the type byte: every creature not mentioned is
+    // removed. False when the body was cut short (what was read before stays applied; nothing is
+    // removed then).
+    bool UpdateWorld(RecordReader& reader);
+    bool UpdateOwnCharacter(RecordReader& reader);
+    bool UpdateObjects(RecordReader& reader);
+    bool UpdateLastPosition(RecordReader& reader);
+    // Marks every creature as not mentioned; removes those still marked with their bodies.
+    void BeginUpdate();
+    void DeleteInvisible();
+    // The extended report behind a type 0 or 1 body, the reader on its sequence number: the records up
+    // to the closing 0, an unknown record or a record cut short.
+    void HandleExtendedReport(RecordReader& reader);
+    // Gives the first reported creature whose appearance has arrived its mesh (at most one a frame).
+    void StepNewAppear();
+
     PlayerClient* Player() const { return m_pPlayer; }
     PlayerClient* ShadowPlayer() const { return m_pShadowPlayer; }
     GameClient* Client() const { return m_pGameClient; }
@@ -124,6 +143,10 @@ public:
     double LastStateTime() const { return m_dLastStateTime; }
     double LastRequestTime() const { return m_dLastRequestTime; }
     int FreeBodies() const { return m_FreeCreatureParams.Count(); }
+    const CreatureParamsMap& NumberedBodies() const { return m_CreatureParamsInUse; }
+    // The creatures reported but still without their mesh, in order of arrival.
+    const PtrList<Model>& Appearing() const { return m_AppearingList; }
+    const PtrArray<MeshObject>& Markers() const { return m_Markers; }
 
 private:
     struct KeptLine {
@@ -133,6 +156,24 @@ private:
     };
 
     bool DispatchType(int type, RecordReader& reader);
+    void OnCreatureUpdate(int type, RecordReader& reader);
+    bool ReadCreatureRecords(int type, int32_t count, const D3DXVECTOR3& origin, RecordReader& reader);
+    Model* FindOrCreateCreature(int32_t id, int type, bool& isNew);
+    void ReadPiles(const D3DXVECTOR3& origin, bool withMarker, RecordReader& reader);
+    void RemoveUnseenPiles();
+    bool ReadPartyStates(RecordReader& reader);
+    void RunOwnStep(int32_t stepId, RecordReader& body);
+    void GiveBackBody(Model& creature);
+    CCreatureParams* TakeBody();
+    void JoinModels(Model& creature);
+    bool HandleReportRecord(int type, RecordReader& reader);
+    Model* KnownCreature(int32_t id);
+    void OnIntroductionRecord(RecordReader& reader);
+    void OnThingForBackpack(RecordReader& reader);
+    void OnThingLost(int32_t id);
+    void OnAppearanceRecord(RecordReader& reader);
+    void OnTradeRecord(int type, RecordReader& reader);
+    bool ReadPartyRecord(int type, RecordReader& reader);
     void OnOwnDeath(RecordReader& reader);
     void OnCharacterChoice(RecordReader& reader);
     void OnNewCharacter(RecordReader& reader);
@@ -172,6 +213,9 @@ private:
     CreatureMap m_Appearing;
     PtrList<Model> m_AppearingList;
     PtrArray<MeshObject> m_Markers;
+    // The creatures and piles an update has mentioned (the marks BeginUpdate clears).
+    std::unordered_set<const Model*> m_Updated;
+    std::unordered_set<int32_t> m_SeenPiles;
     int32_t m_iHighestSequence = 0;
     uint32_t m_dwSequenceMask = 0;
     int32_t m_iBytesIn = 0;

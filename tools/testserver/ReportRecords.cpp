@@ -1,5 +1,7 @@
 #include "tools/testserver/ReportRecords.h"
 
+#include "tools/testserver/PutBytes.h"
+
 namespace testserver {
 
 namespace {
@@ -7,17 +9,6 @@ namespace {
 constexpr size_t kNameField = 16;
 constexpr size_t kTitleField = 32;
 constexpr int32_t kListEnd = 1;
-
-void put8(Bytes& out, uint8_t value) {
-    out.push_back(value);
-}
-
-void put32(Bytes& out, int32_t value) {
-    const auto bits = static_cast<uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8) {
-        out.push_back(static_cast<uint8_t>(bits >> shift));
-    }
-}
 
 void putField(Bytes& out, const std::string& text, size_t size) {
     for (size_t i = 0; i < size; ++i) {
@@ -101,8 +92,46 @@ Bytes introductionRecord(const KnownCharacter& character) {
 
 Bytes gameMessageRecord(int16_t code) {
     Bytes out = record(94);
-    put8(out, static_cast<uint8_t>(code));
-    put8(out, static_cast<uint8_t>(static_cast<uint16_t>(code) >> 8));
+    put16(out, static_cast<uint16_t>(code));
+    return out;
+}
+
+Bytes weatherRecord(int8_t a, int8_t b, int8_t c, int8_t d) {
+    Bytes out = record(16);
+    for (int8_t value : {a, b, c, d}) {
+        put8(out, static_cast<uint8_t>(value));
+    }
+    return out;
+}
+
+Bytes thingForBackpackRecord(int32_t preset, int32_t thing, uint16_t extra) {
+    Bytes out = record(48);
+    put32(out, preset);
+    put32(out, thing);
+    put16(out, extra);
+    return out;
+}
+
+Bytes thingLostRecord(uint16_t thing) {
+    Bytes out = record(53);
+    put16(out, thing);
+    return out;
+}
+
+Bytes skillLevelRecord(int16_t skill, int16_t level) {
+    Bytes out = record(95);
+    put16(out, static_cast<uint16_t>(skill));
+    put16(out, static_cast<uint16_t>(level));
+    return out;
+}
+
+Bytes extendedReport(uint32_t sequence, const std::vector<Bytes>& records) {
+    Bytes out;
+    put32(out, static_cast<int32_t>(sequence));
+    for (const Bytes& one : records) {
+        out.insert(out.end(), one.begin(), one.end());
+    }
+    put8(out, 0);
     return out;
 }
 

@@ -1,0 +1,399 @@
+// The creature updates (types 0 to 3) from the test server's builders: the records' decoding, the
+// own player's state, piles, target point and party bytes, and the bookkeeping of creatures that come,
+// get their meshes and bodies, and go.
+
+#include "logic/ItemHolder.h"
+#include "logic/MobClient.h"
+#include "models/CreatureParams.h"
+#include "tests/net/PlayerLogicFixture.h"
+#include "tools/gamedata/CharacterRecords.h"
+#include "tools/testserver/BasicScenario.h"
+#include "tools/testserver/ReportRecords.h"
+#include "tools/testserver/WorldUpdates.h"
+
+#include <cmath>
+#include <fstream>
+
+using testserver::Bytes;
+using testserver::CreatureRecord;
+using testserver::WorldUpdate;
+
+namespace {
+
+constexpr float kOrigin[3] = {300.0f, 20.0f, 400.0f};
+
+WorldUpdate update(int type, std::vector<CreatureRecord> creatures) {
+    WorldUpdate out;
+    out.type = type;
+    std::copy(std::begin(kOrigin), std::end(kOrigin), out.origin);
+    out.creatures = std::move(creatures);
+    return out;
+}
+
+CreatureRecord moving(int32_t id, int32_t step, float x, float z, bool combat = false) {
+    CreatureRecord record;
+    record.id = id;
+    record.motion = CreatureRecord::Motion::kMoving;
+    record.step = step;
+    record.heading = 1.0f;
+    record.x = x;
+    record.y = 21.0f;
+    record.z = z;
+    record.parameter = 77;
+    record.combat = combat;
+    return record;
+}
+
+CreatureRecord mentioned(int32_t id) {
+    CreatureRecord record;
+    record.id = id;
+    return record;
+}
+
+class CreatureUpdatesTest : public PlayerLogicTest {
+protected:
+    void SetUp() override {
+        PlayerLogicTest::SetUp();
+        g_iStartInforamtionsStatus = 0;
+    }
+
+    void Send(const WorldUpdate& body, const Bytes& report = {}) {
+        const Bytes message = testserver::worldUpdateMessage(body, report);
+        logic->Dispatch(message.data(), static_cast<int>(message.size()));
+    }
+
+    Model* Creature(int32_t id) {
+        Model* found = logic->FindCreatureById(id);
+        Model* player = nullptr;
+        CreatureMap* mobs = nullptr;
+        logic->GetMobs(&player, &mobs);
+        if (found != nullptr && found != mobs->Sentinel()) {
+            return found;
+        }
+        for (auto* node = logic->Appearing().Head(); node != nullptr; node = node->next) {
+            if (node->value->m_iId == id) {
+                return node->value;
+            }
+        }
+        return nullptr;
+    }
+
+    int Models() {
+        Model* player = nullptr;
+        PtrList<Model>* list = nullptr;
+        logic->GetPlayers(&player, &list);
+        return list->Count();
+    }
+
+    // The creature's appearance record (a monster of type 20 or a player character of type 3).
+    void Appear(int32_t id, int8_t type) {
+        character::ModelAppearance record;
+        record.modelId = id;
+        record.type = type;
+        WorldUpdate keep = update(0, {});
+        for (auto* node = logic->Appearing().Head(); node != nullptr; node = node->next) {
+            keep.creatures.push_back(mentioned(node->value->m_iId));
+        }
+        Model* player = nullptr;
+        PtrList<Model>* list = nullptr;
+        logic->GetPlayers(&player, &list);
+        for (auto* node = list->Head(); node != nullptr; node = node->next) {
+            keep.creatures.push_back(mentioned(node->value->m_iId));
+        }
+        Send(keep, testserver::extendedReport(++sequence, {character::appearance(record)}));
+    }
+
+    uint32_t sequence = 0x100;
+};
+
+TEST_F(CreatureUpdatesTest, ShortRecordsQueueMovesAndPlaceNewcomers) {
+    Send(update(0, {moving(501, 33, 310.5f, 395.25f, true), mentioned(502)}));
+    Model* first = Creature(501);
+    ASSERT_NE(first, nullptr);
+    // Heading code h: heading = h / 32 - 3.141592; coordinates: code / 128 + origin - 128.
+    const float heading = std::lround((1.0f + 3.141592f) * 32.0f) / 32.0f - 3.141592f;
+    EXPECT_EQ(first->m_aMoveQueue[0].iStepId, 33);
+    EXPECT_FLOAT_EQ(first->m_aMoveQueue[0].fHeading, heading);
+    EXPECT_FLOAT_EQ(first->m_aMoveQueue[0].vTarget.x, 310.5f);
+    EXPECT_FLOAT_EQ(first->m_aMoveQueue[0].vTarget.y, 21.0f);
+    EXPECT_FLOAT_EQ(first->m_aMoveQueue[0].vTarget.z, 395.25f);
+    EXPECT_EQ(first->m_aMoveQueue[0].aiParams[0], 77);
+    EXPECT_EQ(first->m_vPos, D3DXVECTOR3(310.5f, 21.0f, 395.25f));
+    EXPECT_EQ(first->m_vLastUpdatePos, first->m_vPos);
+    // Type 0 (a player race until its appearance says otherwise): the combat bit enters combat mode.
+    EXPECT_EQ(first->m_bCombat, 1);
+    ASSERT_NE(Creature(502), nullptr);
+    EXPECT_EQ(Creature(502)->m_aMoveQueue[0].iStepId, 0);
+    EXPECT_NE(DebugLog().find("Nowy gracz ID - 501 \n"), std::string::npos);
+    EXPECT_NE(DebugLog().find("Packet 0\n"), std::string::npos);
+
+    // Next moves go to the free places; a full queue has its last place replaced.
+    for (int32_t step = 34; step < 34 + Model::kMoveQueue + 1; ++step) {
+        Send(update(0, {moving(501, step, 311.0f, 396.0f, false), mentioned(502)}));
+    }
+    EXPECT_EQ(first->m_aMoveQueue[1].iStepId, 34);
+    EXPECT_EQ(first->m_aMoveQueue[Model::kMoveQueue - 1].iStepId, 34 + Model::kMoveQueue);
+    EXPECT_EQ(first->m_bCombat, 0);
+    EXPECT_EQ(first->m_vPos, D3DXVECTOR3(310.5f, 21.0f, 395.25f));
+}
+
+TEST_F(CreatureUpdatesTest, FullAndStillRecordsSetStateAndStats) {
+    WorldUpdate body = update(1, {moving(601, 40, 301.0f, 402.0f, true), mentioned(602)});
+    body.creatures[0].partMask = 0x12345;
+    body.creatures[0].health = 50;
+    body.creatures[0].stats = {{0, 0x21}, {21, 0x35}};
+    body.creatures[1].motion = CreatureRecord::Motion::kStill;
+    body.creatures[1].heading = -1.0f;
+    body.creatures[1].x = 299.0f;
+    body.creatures[1].y = 19.0f;
+    body.creatures[1].z = 401.0f;
+    body.creatures[1].health = 25;
+    body.creatures[1].stats = {{15, 0x40}};
+    Send(body);
+    Model* full = Creature(601);
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->m_aMoveQueue[0].iStepId, 40);
+    EXPECT_EQ(full->m_uPartMask, 0x12345u);
+    EXPECT_FLOAT_EQ(full->m_Health.fCurrent, 0.5f * full->m_Health.Maximum());
+    // Stat bit k fills slot s(k): bit 0 slot 11, bit 21 slot 16.
+    EXPECT_EQ(full->m_BodyParts.aParts[11].uInjury, 0x21);
+    EXPECT_EQ(full->m_BodyParts.aParts[16].uInjury, 0x35);
+    EXPECT_EQ(full->m_BodyParts.aParts[1].uInjury, 0);
+    Model* still = Creature(602);
+    ASSERT_NE(still, nullptr);
+    EXPECT_EQ(still->m_aMoveQueue[0].iStepId, 0);
+    EXPECT_EQ(still->m_vPos, D3DXVECTOR3(299.0f, 19.0f, 401.0f));
+    EXPECT_EQ(still->m_vLastUpdatePos, still->m_vPos);
+    EXPECT_NEAR(still->m_fHeading, -1.0f, 1.0f / 32.0f);
+    EXPECT_EQ(still->m_BodyParts.aParts[1].uInjury, 0x40);
+    EXPECT_FLOAT_EQ(still->m_Health.fCurrent, 0.25f * still->m_Health.Maximum());
+    // A new block replaces the whole of the old one.
+    body.creatures[1].stats = {};
+    Send(body);
+    EXPECT_EQ(still->m_BodyParts.aParts[1].uInjury, 0);
+}
+
+TEST_F(CreatureUpdatesTest, OwnStateByStage) {
+    WorldUpdate body = update(1, {});
+    body.health = 40;
+    body.experience = 5000;
+    body.fame = 321;
+    body.secondMask = 0xABCD;
+    body.partState = 0xFFFFF0;
+    body.stats = {{3, 0x17}};
+    g_iStartInforamtionsStatus = 2;
+    const int32_t before = logic->Player()->m_iExperienceTotal;
+    Send(body);
+    // Stage 2: the experience is skipped and the fame behind it still read.
+    EXPECT_EQ(logic->Player()->m_iExperienceTotal, before);
+    EXPECT_EQ(logic->Player()->m_iFame, 321);
+    EXPECT_EQ(logic->Player()->m_uSecondPartMask, 0xABCDu);
+    EXPECT_EQ(logic->Player()->m_iPartState, 0xFFFFF0);
+    EXPECT_EQ(logic->Player()->m_BodyParts.aParts[9].uInjury, 0x17);
+    EXPECT_FLOAT_EQ(logic->Player()->m_Health.fCurrent, 0.4f * logic->Player()->m_Health.Maximum());
+    g_iStartInforamtionsStatus = 0;
+    Send(body);
+    EXPECT_EQ(logic->Player()->m_iExperienceTotal, 5000);
+    // Type 3 takes the experience in any stage and has no fame.
+    body.type = 3;
+    body.experience = 6000;
+    body.fame = 999;
+    body.step = 0;
+    g_iStartInforamtionsStatus = 2;
+    Send(body);
+    EXPECT_EQ(logic->Player()->m_iExperienceTotal, 6000);
+    EXPECT_EQ(logic->Player()->m_iFame, 321);
+}
+
+TEST_F(CreatureUpdatesTest, PilesTargetAndPartyBytes) {
+    WorldUpdate body = update(1, {});
+    body.piles = {{7001, 3, 310.0f, 21.5f, 390.0625f}, {7002, 1, 290.0f, 20.0f, 410.0f}};
+    body.hasTarget = true;
+    body.target[0] = 1000;
+    body.target[1] = 20;
+    body.target[2] = -5;
+    body.partyStates = {1, 2, 3};
+    Send(body);
+    ItemHolder* pile = logic->m_ItemHolders.Find(7001);
+    ASSERT_NE(pile, logic->m_ItemHolders.Sentinel());
+    // code / 16 + origin - 128
+    EXPECT_EQ(pile->m_vPos, D3DXVECTOR3(310.0f, 21.5f, 390.0625f));
+    EXPECT_EQ(pile->m_iCreatorValue, 3);
+    EXPECT_EQ(logic->m_ItemHolders.Count(), 2);
+    EXPECT_EQ(logic->Player()->m_bHasDestination, 1);
+    EXPECT_EQ(logic->Player()->m_aiDestination[2], -5);
+    EXPECT_NE(DebugLog().find("NumberOfBackPack  2\n"), std::string::npos);
+
+    // 7001 moves to the second list with a new kind; 7002 is not mentioned and goes.
+    body.piles.clear();
+    body.markedPiles = {{{7001, 9, 0.0f, 0.0f, 0.0f}, 1}};
+    body.hasTarget = false;
+    body.partyStates.clear();
+    Send(body);
+    EXPECT_EQ(logic->m_ItemHolders.Find(7001), pile);
+    EXPECT_EQ(pile->m_iCreatorValue, 9);
+    EXPECT_EQ(pile->m_vPos, D3DXVECTOR3(310.0f, 21.5f, 390.0625f));
+    EXPECT_EQ(logic->m_ItemHolders.Count(), 1);
+    EXPECT_EQ(logic->Player()->m_bHasDestination, 0);
+}
+
+TEST_F(CreatureUpdatesTest, AnEmptyUpdateRemovesEveryCreatureAndPile) {
+    WorldUpdate body = update(1, {moving(801, 33, 300.0f, 400.0f), mentioned(802)});
+    body.piles = {{7001, 3, 310.0f, 21.5f, 390.0f}};
+    Send(body);
+    Appear(801, 20);
+    logic->StepNewAppear();
+    EXPECT_EQ(Models(), 1);
+    EXPECT_EQ(logic->Appearing().Count(), 1);
+    Send(update(1, {}));
+    EXPECT_EQ(Models(), 0);
+    EXPECT_EQ(logic->Appearing().Count(), 0);
+    EXPECT_EQ(logic->m_ItemHolders.Count(), 0);
+    EXPECT_EQ(Creature(801), nullptr);
+}
+
+TEST_F(CreatureUpdatesTest, NewcomersGetTheirMeshesOneAFrameAndKeepTheirBodies) {
+    Send(update(0, {mentioned(901), mentioned(902)}));
+    Appear(901, 3);
+    Appear(902, 20);
+    const int freeBodies = logic->FreeBodies();
+    logic->Step(0.0f, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(Models(), 1);
+    Model* player = Creature(901);
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(player->m_pBody, nullptr);
+    EXPECT_EQ(logic->FreeBodies(), freeBodies - 1);
+    logic->Step(0.0f, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(Models(), 2);
+    EXPECT_EQ(Creature(902)->m_pBody, nullptr);
+    EXPECT_NE(DebugLog().find("Create mesh ID 902\n"), std::string::npos);
+    EXPECT_NE(DebugLog().find("Weldowanie gracza ID 901\n"), std::string::npos);
+    // Mentioned again: the same creature with the same body.
+    CCreatureParams* body = player->m_pBody;
+    Send(update(0, {mentioned(901), mentioned(902)}));
+    EXPECT_EQ(Creature(901), player);
+    EXPECT_EQ(player->m_pBody, body);
+    // Gone: its pooled body returns.
+    Send(update(0, {mentioned(902)}));
+    EXPECT_EQ(Creature(901), nullptr);
+    EXPECT_EQ(logic->FreeBodies(), freeBodies);
+}
+
+TEST_F(CreatureUpdatesTest, TheBodyBeyondThePoolIsNumbered) {
+    std::vector<CreatureRecord> crowd;
+    for (int32_t id = 1001; id <= 1001 + PlayerLogic::kPooledBodies; ++id) {
+        crowd.push_back(mentioned(id));
+    }
+    Send(update(0, crowd));
+    // The own player holds one of the 20 pooled bodies: the 20th and 21st characters get numbers.
+    for (const CreatureRecord& creature : crowd) {
+        Appear(creature.id, 3);
+    }
+    for (size_t i = 0; i < crowd.size(); ++i) {
+        logic->StepNewAppear();
+    }
+    EXPECT_EQ(Models(), static_cast<int>(crowd.size()));
+    EXPECT_EQ(logic->FreeBodies(), 0);
+    ASSERT_EQ(logic->NumberedBodies().Count(), 2);
+    EXPECT_EQ(Creature(1021)->m_pBody->GetNumber(), 2);
+    // The numbered ones are deleted when their creatures go; the pooled ones return.
+    Send(update(0, {}));
+    EXPECT_EQ(logic->NumberedBodies().Count(), 0);
+    EXPECT_EQ(logic->FreeBodies(), PlayerLogic::kPooledBodies - 1);
+}
+
+TEST_F(CreatureUpdatesTest, ObjectsAndLastPositionRunTheOwnStep) {
+    WorldUpdate body = update(2, {moving(1101, 33, 300.0f, 400.0f)});
+    body.step = 0;
+    Send(body);
+    EXPECT_NE(Creature(1101), nullptr);
+    EXPECT_EQ(DebugLog().find("Packet 2"), std::string::npos);
+    WorldUpdate last = update(3, {mentioned(1102)});
+    last.creatures[0].motion = CreatureRecord::Motion::kStill;
+    last.creatures[0].x = 305.0f;
+    Send(last);
+    EXPECT_EQ(Creature(1101), nullptr);
+    ASSERT_NE(Creature(1102), nullptr);
+    EXPECT_FLOAT_EQ(Creature(1102)->m_vPos.x, 305.0f);
+    EXPECT_NE(DebugLog().find("LastPOsition=Position\n"), std::string::npos);
+}
+
+TEST_F(CreatureUpdatesTest, CountsBeyondTheMessageEndIt) {
+    Send(update(0, {mentioned(1201), mentioned(1202)}));
+    Bytes message = testserver::worldUpdateMessage(update(0, {mentioned(1201)}));
+    // n says 1000 records: nothing read, nothing removed.
+    message[5] = 0xE8;
+    message[6] = 0x03;
+    logic->Dispatch(message.data(), static_cast<int>(message.size()));
+    EXPECT_NE(Creature(1202), nullptr);
+    EXPECT_NE(DebugLog().find("Update 0 cut short"), std::string::npos);
+    message[5] = 0xFF;
+    message[6] = 0xFF;
+    message[7] = 0xFF;
+    message[8] = 0xFF;
+    logic->Dispatch(message.data(), static_cast<int>(message.size()));
+    EXPECT_NE(Creature(1202), nullptr);
+}
+
+// A rich update with a report, cut at every length: no fault; the creatures before the cut are read,
+// none after it, and nothing is removed.
+TEST_F(CreatureUpdatesTest, CutAtEveryByte) {
+    WorldUpdate body =
+        update(1, {moving(1301, 33, 301.0f, 401.0f), mentioned(1302), moving(1303, 50, 302.0f, 402.0f)});
+    body.creatures[0].stats = {{1, 2}, {5, 6}};
+    body.piles = {{7001, 3, 310.0f, 21.5f, 390.0f}};
+    body.markedPiles = {{{7002, 2, 311.0f, 21.5f, 391.0f}, 200}};
+    body.hasTarget = true;
+    body.partyStates = {1, 2};
+    const Bytes report =
+        testserver::extendedReport(0x301, {testserver::weatherRecord(1, 2, 3, 4),
+                                           testserver::gameMessageRecord(5), testserver::thingLostRecord(9)});
+    const Bytes whole = testserver::worldUpdateMessage(body, report);
+    const Bytes keeper = testserver::worldUpdateMessage(update(0, {mentioned(1400)}));
+    for (size_t length = 0; length <= whole.size(); ++length) {
+        logic->Dispatch(keeper.data(), static_cast<int>(keeper.size()));
+        const Bytes cut(whole.begin(), whole.begin() + static_cast<long>(length));
+        logic->Dispatch(cut.data(), static_cast<int>(cut.size()));
+        const bool bodyWhole = length >= whole.size() - report.size();
+        EXPECT_EQ(Creature(1400) != nullptr, !bodyWhole) << length;
+        if (Creature(1303) != nullptr) {
+            EXPECT_NE(Creature(1301), nullptr) << length;
+        }
+    }
+    EXPECT_NE(Creature(1303), nullptr);
+    EXPECT_EQ(logic->HighestSequence(), 0x301);
+}
+
+TEST_F(CreatureUpdatesTest, UpdatesArriveFromTheServer) {
+    LogIn();
+    g_iStartInforamtionsStatus = 0;
+    DetachSectorGrid();
+    ASSERT_TRUE(
+        server->sendData(testserver::worldUpdateMessage(update(0, {moving(1501, 33, 301.0f, 401.0f)}))));
+    ASSERT_TRUE(StepUntil([&] { return Creature(1501) != nullptr; }));
+    EXPECT_FLOAT_EQ(Creature(1501)->m_vPos.x, 301.0f);
+}
+
+class MarkerPilesTest : public CreatureUpdatesTest {
+protected:
+    void SetUp() override {
+        CreatureUpdatesTest::SetUp();
+        logic.reset();
+        std::ofstream("marker.txt") << "3\nmodels\\pile_a.msh models\\pile_b.msh models\\pile_c.msh\n";
+        logic = std::make_unique<PlayerLogic>();
+        g_pPlayerLogic = logic.get();
+        g_pPlayer = logic->Player();
+    }
+};
+
+TEST_F(MarkerPilesTest, MarkerIndexBeyondTheMarkersGivesTheFirst) {
+    ASSERT_EQ(logic->Markers().Count(), 3);
+    WorldUpdate body = update(1, {});
+    body.markedPiles = {{{7001, 3, 310.0f, 21.5f, 390.0f}, 200}, {{7002, 3, 310.0f, 21.5f, 390.0f}, 2}};
+    Send(body);
+    EXPECT_EQ(logic->m_ItemHolders.Find(7001)->m_pMesh, logic->Markers()[0]);
+    EXPECT_EQ(logic->m_ItemHolders.Find(7001)->m_uMarkerIndex, 200);
+    EXPECT_EQ(logic->m_ItemHolders.Find(7002)->m_pMesh, logic->Markers()[2]);
+}
+
+} // namespace

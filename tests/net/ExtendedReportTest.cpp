@@ -1,0 +1,143 @@
+// The extended report behind a world update: the sequence numbers and their mask, and the records that
+// the report reads, skips or ends with.
+
+#include "logic/SnapshotWindow.h"
+#include "logic/Thing.h"
+#include "tests/net/PlayerLogicFixture.h"
+#include "tools/gamedata/CharacterRecords.h"
+#include "tools/gamedata/DemoContent.h"
+#include "tools/testserver/ReportRecords.h"
+#include "tools/testserver/WorldUpdates.h"
+
+#include <algorithm>
+
+using testserver::Bytes;
+
+namespace {
+
+class ExtendedReportTest : public PlayerLogicTest {
+protected:
+    void SetUp() override {
+        PlayerLogicTest::SetUp();
+        g_iStartInforamtionsStatus = 0;
+    }
+
+    void Report(uint32_t sequence, const std::vector<Bytes>& records) {
+        testserver::WorldUpdate body;
+        body.creatures = kept;
+        const Bytes message =
+            testserver::worldUpdateMessage(body, testserver::extendedReport(sequence, records));
+        logic->Dispatch(message.data(), static_cast<int>(message.size()));
+    }
+
+    bool ChatHas(const std::string& part) const {
+        return std::any_of(Chat().begin(), Chat().end(),
+                           [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    }
+
+    bool LogHas(const std::string& part) const { return DebugLog().find(part) != std::string::npos; }
+
+    std::vector<testserver::CreatureRecord> kept;
+};
+
+TEST_F(ExtendedReportTest, SequenceAndMaskOverGaps) {
+    Report(10, {});
+    EXPECT_EQ(logic->HighestSequence(), 10);
+    EXPECT_EQ(logic->SequenceMask(), 1u);
+    EXPECT_EQ(logic->Player()->m_pSnapshots->Sequence(), 10);
+    EXPECT_FALSE(LogHas("Packet Type"));
+    struct Step {
+        uint32_t sequence;
+        int32_t highest;
+        uint32_t mask;
+    };
+    const Step steps[] = {
+        {12, 12, 0b101},       {11, 12, 0b111},       {50, 50, 1},
+        {19, 50, 0x80000001u}, {18, 50, 0x80000001u}, {51, 51, 0b11},
+    };
+    for (const Step& step : steps) {
+        Report(step.sequence, {});
+        EXPECT_EQ(logic->HighestSequence(), step.highest) << step.sequence;
+        EXPECT_EQ(logic->SequenceMask(), step.mask) << step.sequence;
+    }
+    // A sequence number whose low byte is 0 is the "no report" flag: not read.
+    Report(0x100, {});
+    EXPECT_EQ(logic->HighestSequence(), 51);
+}
+
+TEST_F(ExtendedReportTest, RecordsThatChangeNothingAreConsumed) {
+    logic->Player()->m_iCurrentStep = 99;
+    // A thing not held, a skill the player lacks, an unknown appearance id: each read whole, the next
+    // record read normally.
+    character::ModelAppearance wolf;
+    wolf.modelId = 4242;
+    wolf.type = 20;
+    Report(0x201,
+           {testserver::thingLostRecord(77), testserver::skillLevelRecord(31, 5), character::appearance(wolf),
+            testserver::weatherRecord(1, 12, 30, 0), testserver::damageTakenRecord(5, 20, 0)});
+    EXPECT_EQ(logic->Player()->m_iCurrentStep, 0);
+    EXPECT_TRUE(LogHas("Pakiet o wygladzie goscia 4242\n  Bad ID \n"));
+    EXPECT_TRUE(LogHas("Weather Info 1 12 30 0\n"));
+    EXPECT_TRUE(LogHas("Packet Type 1\n"));
+    // Record 1 with part 0: no text.
+    EXPECT_TRUE(Chat().empty());
+    EXPECT_FALSE(LogHas("Bad Packet"));
+}
+
+TEST_F(ExtendedReportTest, ShotRecordAndUnknownTypesEndTheReport) {
+    Report(0x301, {testserver::shotRecord(5, 6, 10, 1), testserver::gameMessageRecord(1)});
+    EXPECT_TRUE(LogHas("Packet Type 10\n"));
+    EXPECT_TRUE(LogHas("Bad Packet "));
+    EXPECT_FALSE(LogHas("Packet Type 94"));
+    Report(0x302, {Bytes{200, 7, 8}, testserver::gameMessageRecord(1)});
+    EXPECT_TRUE(LogHas("Bad Packet c8 7\n"));
+    EXPECT_FALSE(LogHas("Packet Type 94"));
+    // The sequence numbers still count.
+    EXPECT_EQ(logic->HighestSequence(), 0x302);
+}
+
+TEST_F(ExtendedReportTest, ThingForTheBackpackInNewCondition) {
+    Report(0x401, {testserver::thingForBackpackRecord(demo::kPresetDagger, 5150, 7)});
+    Thing* thing = findThing(logic->Player()->m_Backpack, 5150);
+    ASSERT_NE(thing, nullptr);
+    EXPECT_FLOAT_EQ(thing->m_fCondition, 1.0f);
+    EXPECT_EQ(thing->m_iPresetId, demo::kPresetDagger);
+    EXPECT_TRUE(LogHas("okradles 7"));
+    EXPECT_NE(std::find(Screens().begin(), Screens().end(), "inventory refresh"), Screens().end());
+    // Record 53 takes it away again.
+    Report(0x402, {testserver::thingLostRecord(5150)});
+    EXPECT_EQ(findThing(logic->Player()->m_Backpack, 5150), nullptr);
+}
+
+TEST_F(ExtendedReportTest, CombatTextsNameKnownCreatures) {
+    testserver::CreatureRecord wolf;
+    wolf.id = 3001;
+    kept = {wolf};
+    character::ModelAppearance looks;
+    looks.modelId = 3001;
+    looks.type = 20;
+    // Waiting for its mesh, the creature is not known yet.
+    Report(0x4FF, {character::appearance(looks), testserver::killedTargetRecord(3001)});
+    EXPECT_EQ(logic->Player()->m_aiKills[0], 0);
+    logic->StepNewAppear();
+    Report(0x501, {testserver::damageDealtRecord(3001, 12), testserver::damageDealtRecord(3999, 12),
+                   testserver::killedTargetRecord(3001), testserver::killedTargetRecord(3999),
+                   testserver::gameMessageRecord(1)});
+    EXPECT_TRUE(LogHas("Packet Type 2\n"));
+    EXPECT_TRUE(LogHas("Packet Type 94\n"));
+    EXPECT_EQ(logic->Player()->m_aiKills[0], 1);
+    // The hit and the kill of the known creature (each a text and its bar or name), the game message;
+    // nothing for the unknown id.
+    EXPECT_EQ(Chat().size(), 5u);
+    EXPECT_TRUE(ChatHas("You have killed"));
+}
+
+TEST_F(ExtendedReportTest, IntroductionOfAKnownCreature) {
+    testserver::CreatureRecord cast;
+    cast.id = 3101;
+    kept = {cast};
+    Report(0x601, {testserver::introductionRecord({3101, "Irsa", "the Smith"})});
+    EXPECT_TRUE(ChatHas("Irsa the Smith has introduced"));
+}
+
+} // namespace
