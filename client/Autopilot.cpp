@@ -7,6 +7,7 @@
 #include "engine/D3DWrapper.h"
 #include "engine/InputStep.h"
 #include "engine/Log.h"
+#include "net/PlayerLogic.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/sys/CrtRand.h"
 #include "platform/sys/SysClock.h"
@@ -45,11 +46,12 @@ enum class Verb {
     Timings,
     Close,
     Login,
-    Action
+    Action,
+    Stage
 };
 constexpr const char* kVerbNames[] = {"frames",  "wait",  "clock",   "seed",        "key",
                                       "view",    "time",  "weather", "lose-device", "regain-device",
-                                      "timings", "close", "login",   "action"};
+                                      "timings", "close", "login",   "action",      "stage"};
 
 struct Command {
     Verb verb;
@@ -61,6 +63,7 @@ struct Command {
     std::string login;
     std::string password;
     int action[4] = {}; // "action": the step and its three parameters
+    int stage = 0;      // "stage": the start-up stage waited for (count: the longest wait in ms)
 };
 
 // A count of 1 to 1,000,000.
@@ -136,10 +139,23 @@ bool parseAction(std::istringstream& words, Command& command) {
     return count > 0;
 }
 
+// "stage S MS": a start-up stage of 0 to 7 and a wait of 1 ms to 1,000 s.
+bool parseStage(std::istringstream& words, Command& command) {
+    std::string stage;
+    std::string time;
+    std::string extra;
+    words >> stage >> time >> extra;
+    return extra.empty() && parseInt(stage, 0, 7, command.stage) && parseCount(time, command.count);
+}
+
 bool parseCommand(const std::string& text, Command& command) {
     std::istringstream words(text);
     std::string verb;
     words >> verb;
+    if (verb == "stage") {
+        command.verb = Verb::Stage;
+        return parseStage(words, command);
+    }
     if (verb == "login") {
         command.verb = Verb::Login;
         return parseLogin(words, command);
@@ -245,9 +261,29 @@ private:
     }
 
     void runCommands() {
-        while (m_iFramesLeft == 0 && Clock::now() >= m_WaitEnd && m_iNext < m_Commands.size()) {
+        while (m_iFramesLeft == 0 && Clock::now() >= m_WaitEnd && !waitingForStage() &&
+               m_iNext < m_Commands.size()) {
             run(m_Commands[m_iNext++]);
         }
+    }
+
+    // Frames run until the player logic's start-up stage is the one waited for, or until the wait's
+    // real time has passed (a stepped clock moves on with each frame meanwhile, so that requests are
+    // resent); either end is noted in the debug output.
+    bool waitingForStage() {
+        if (m_iStageWanted < 0) {
+            return false;
+        }
+        if (g_iStartInforamtionsStatus == m_iStageWanted) {
+            logDebug("autopilot: stage %d reached\n", m_iStageWanted);
+        } else if (Clock::now() >= m_StageEnd) {
+            logDebug("autopilot: stage %d not reached, stage %d\n", m_iStageWanted,
+                     g_iStartInforamtionsStatus);
+        } else {
+            return true;
+        }
+        m_iStageWanted = -1;
+        return false;
     }
 
     // A frame that began with a usable device presented its picture when the device is still usable.
@@ -316,6 +352,10 @@ private:
             g_iPendingAction = command.action[0];
             std::copy(command.action + 1, command.action + 4, g_aPendingActionParams);
             break;
+        case Verb::Stage:
+            m_iStageWanted = command.stage;
+            m_StageEnd = Clock::now() + std::chrono::milliseconds(command.count);
+            break;
         }
     }
 
@@ -365,6 +405,8 @@ private:
     bool m_bFirstFrameTimed = false;
     Clock::time_point m_Start;
     Clock::time_point m_WaitEnd;
+    int m_iStageWanted = -1;
+    Clock::time_point m_StageEnd;
     std::unique_ptr<ManualClock> m_pClock;
     DWORD m_dwClockStep = 0;
     std::vector<double> m_FrameTimes;

@@ -26,6 +26,8 @@
 //                   wiped from the script once handed on)
 //   action STEP [P0 [P1 [P2]]]
 //                   the step as the frame's pending action with its parameters (as a screen sets it)
+//   stage S MS      let frames run until the start-up stage is S (0 in the world, 4 choosing a
+//                   character), at most MS milliseconds of real time; a stepped clock moves with each frame
 // Each command is noted in the debug output ("autopilot: lose-device"), so that what follows it there
 // can be told apart from what came before. A script that cannot be read is reported on standard error and
 // closes the window at once.

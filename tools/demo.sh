@@ -56,8 +56,11 @@ if [ -x "$build/velkari" ]; then
     fi
     token=$(cat "$build/launch-token.txt")
     # Until the demo logs in through the screens, the showcase shows the world and the autopilot logs
-    # in (the log-in text, the greeting and the stages show in the debug output on the terminal).
-    (cd "$demo" && VR_SHOWCASE=1 VR_AUTOPILOT="login demo demo" "$OLDPWD/$build/velkari" "$token")
+    # in, chooses the demo character (70001, tools/gamedata/DemoCharacters.h) once the list is there
+    # and enters the world (the log-in text, the greeting and the stages show in the debug output on
+    # the terminal).
+    (cd "$demo" && VR_SHOWCASE=1 VR_AUTOPILOT="login demo demo; stage 4 20000; action 736 70001" \
+        "$OLDPWD/$build/velkari" "$token")
 else
     echo "The client binary is not built yet; the archive tool is at $build/tools/datpack."
 fi

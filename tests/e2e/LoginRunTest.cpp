@@ -1,9 +1,11 @@
 // The client program on a generated demo game directory, headless, logging in through its autopilot
-// against the test server (scenario "basic") named in "connection.ini": the log-in text and the
-// greeting reach the debug output, the server's log holds the log-in, the character-list request and
-// its answer, and the log-out at the close; the password appears in no log.
+// against the test server (scenario "basic") named in "connection.ini", choosing the demo character
+// and entering the world: the log-in text and the greeting reach the debug output, the server's log
+// holds the start-up stages' requests and answers in order and the log-out at the close; the password
+// appears in no log.
 
 #include "tests/support/LoopbackBlocks.h"
+#include "tools/gamedata/DemoCharacters.h"
 #include "tools/testserver/TestServer.h"
 
 #include "ClientProcess.h"
@@ -29,7 +31,21 @@ std::string readFile(const fs::path& path) {
     return text.str();
 }
 
-TEST(LoginRun, LogsInAndRequestsTheCharacterList) {
+// Whether the lines hold the expected ones, in order, each as the start of a line (counters differ with
+// the resends).
+bool holdsInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected,
+                  std::string* missing) {
+    size_t next = 0;
+    for (const std::string& line : lines) {
+        if (next < expected.size() && line.rfind(expected[next], 0) == 0) {
+            ++next;
+        }
+    }
+    *missing = next < expected.size() ? expected[next] : std::string();
+    return next == expected.size();
+}
+
+TEST(LoginRun, LogsInChoosesTheCharacterAndEntersTheWorld) {
     const fs::path root = fs::temp_directory_path() / ("vr_e2e_login_" + std::to_string(getpid()));
     fs::remove_all(root);
     fs::create_directories(root);
@@ -48,10 +64,12 @@ TEST(LoginRun, LogsInAndRequestsTheCharacterList) {
     ASSERT_FALSE(address.empty());
     std::ofstream(root / "game" / "connection.ini", std::ios::trunc) << "GameServer= " << address << "\n";
     ClientProcess client;
-    // A stepped clock: 300 frames are 10 s of logic time, so the character-list request (sent once a
-    // logic second until answered) goes out whatever the machine's speed.
-    client.start(VR_CLIENT_PATH, root / "game", {buildLaunchToken()},
-                 {{"VR_AUTOPILOT", std::string("clock 33; login demo ") + kPassword + "; frames 300; close"}},
+    // A stepped clock: each stage's request is resent once a logic second (30 frames) until answered,
+    // whatever the machine's speed; the choice waits for the character list, as on the screen.
+    const std::string script = std::string("clock 33; login demo ") + kPassword +
+                               "; stage 4 20000; action 736 " + std::to_string(kDemoCharacterId) +
+                               "; stage 0 20000; frames 60; close";
+    client.start(VR_CLIENT_PATH, root / "game", {buildLaunchToken()}, {{"VR_AUTOPILOT", script}},
                  root / "client.out", root / "client.err");
     const int status = client.wait(std::chrono::seconds(120));
     const std::string err = readFile(root / "client.err");
@@ -61,17 +79,36 @@ TEST(LoginRun, LogsInAndRequestsTheCharacterList) {
     const size_t ok = err.find("OK. YOU ARE ZADOZU.\n");
     ASSERT_NE(ok, std::string::npos) << err;
     EXPECT_NE(err.find("mrau :)", ok), std::string::npos) << err;
+    EXPECT_NE(err.find("autopilot: stage 4 reached", ok), std::string::npos) << err;
+    EXPECT_NE(err.find("autopilot: stage 0 reached", ok), std::string::npos) << err;
     EXPECT_EQ(err.find(kPassword), std::string::npos);
     EXPECT_EQ(out.find(kPassword), std::string::npos);
     const std::vector<std::string> log = server->logLines();
-    const std::vector<std::string> expected = {
+    const std::vector<std::string> start = {
         "<- log-in demo version 1.22",
         "-> log-in reply",
         "<- request 928 parameter 0 counter 0",
         "-> message 93, 93 bytes",
     };
-    ASSERT_GE(log.size(), expected.size() + 1);
-    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 4), expected);
+    ASSERT_GE(log.size(), start.size() + 1);
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 4), start);
+    const std::string id = std::to_string(kDemoCharacterId);
+    const std::vector<std::string> stages = {
+        "<- value 736 " + id,
+        "<- request 944 parameter " + id,
+        "-> message 72",
+        "<- request 880 parameter 1",
+        "-> message 94",
+        "<- request 880 parameter 0",
+        "-> message 95",
+        "<- request 880 parameter 2",
+        "-> message 86",
+        "-> message 96",
+        "<- request 7520 parameter 2",
+        "-> message 110",
+    };
+    std::string missing;
+    EXPECT_TRUE(holdsInOrder(log, stages, &missing)) << "missing \"" << missing << "\"";
     EXPECT_EQ(log.back(), "<- log-out");
     for (const std::string& line : log) {
         EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
