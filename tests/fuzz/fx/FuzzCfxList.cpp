@@ -5,25 +5,17 @@
 #include "engine/EngineGlobals.h"
 #include "fx/CfxManager.h"
 #include "fx/FxManager.h"
+#include "tests/engine/TestFiles.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-const std::string& scratchDirectory() {
-    static const std::string directory = [] {
-        const auto path =
-            std::filesystem::temp_directory_path() / ("vr_fuzz_bfx_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path.string();
-    }();
-    return directory;
-}
+// Removed when the fuzzer exits.
+const ScratchDir scratch("fuzz_bfx");
 
 } // namespace
 
@@ -31,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (size > (1u << 14)) {
         return 0;
     }
-    const std::string archivePath = scratchDirectory() + "/cfx.dat";
-    const std::string listPath = scratchDirectory() + "/list.bfx";
+    const std::string archivePath = scratch.path("cfx.dat");
+    const std::string listPath = scratch.path("list.bfx");
     {
         CArchiveFile writer;
         if (!writer.Create(archivePath.c_str(), 0) ||

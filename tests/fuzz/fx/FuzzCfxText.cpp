@@ -3,25 +3,18 @@
 
 #include "fx/CfxEffect.h"
 #include "fx/FxManager.h"
+#include "tests/engine/TestFiles.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-const std::string& scratchDirectory() {
-    static const std::string directory = [] {
-        const auto path =
-            std::filesystem::temp_directory_path() / ("vr_fuzz_cfx_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path.string();
-    }();
-    return directory;
-}
+// Removed when the fuzzer exits.
+const ScratchDir scratch("fuzz_cfx");
 
 } // namespace
 
@@ -29,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (size > (1u << 14)) {
         return 0;
     }
-    const std::string script = scratchDirectory() + "/script.txt";
-    const std::string binary = scratchDirectory() + "/script.cfx";
+    const std::string script = scratch.path("script.txt");
+    const std::string binary = scratch.path("script.cfx");
     std::filesystem::remove(binary);
     FILE* file = std::fopen(script.c_str(), "wb");
     if (file == nullptr) {
