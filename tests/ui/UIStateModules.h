@@ -59,10 +59,26 @@ inline UIHooks scriptedHooks() {
     return hooks;
 }
 
-// The common calls of every module, noted under its name.
+// The windows the modules hand out, made once by ScreenModules::install.
+struct ScreenWindows {
+    CSlideWindow* menuPanel = nullptr;
+    CButton* tabButtons[3] = {};
+    CButton* loginButton = nullptr;
+    CButton* disconnectButton = nullptr;
+    CinWnd* firstTabThird = nullptr;
+    CinWnd* backdrop = nullptr;
+    CinWnd* escapeHidden[4] = {};
+    CinWnd* headingButton = nullptr;
+    CSlideWindow* inventorySlide = nullptr;
+    CSlideWindow* mainPanelSlide = nullptr;
+    CinWnd* portrait = nullptr;
+};
+
+// The common calls of every module, noted under its name, and the windows it hands out.
 template <typename Base> class Noted : public Base {
 public:
     explicit Noted(const char* name) : m_name(name) {}
+    const ScreenWindows* windows = nullptr;
     void Show(bool show) override {
         this->m_bVisible = show;
         note(show ? "show" : "hide");
@@ -138,12 +154,12 @@ public:
     void ShowNewsBoxes(bool news, bool gameNews) override {
         note("news boxes " + std::to_string(news) + " " + std::to_string(gameNews));
     }
-    CSlideWindow* GetMenuPanel() override { return menuPanel; }
-    CButton* GetTabButton(int tab) override { return tabButtons[tab]; }
-    CButton* GetLoginButton() override { return loginButton; }
-    CButton* GetDisconnectButton() override { return disconnectButton; }
-    CinWnd* GetFirstTabThirdButton() override { return firstTabThird; }
-    CinWnd* GetCreationBackdrop() override { return backdrop; }
+    CSlideWindow* GetMenuPanel() override { return windows->menuPanel; }
+    CButton* GetTabButton(int tab) override { return windows->tabButtons[tab]; }
+    CButton* GetLoginButton() override { return windows->loginButton; }
+    CButton* GetDisconnectButton() override { return windows->disconnectButton; }
+    CinWnd* GetFirstTabThirdButton() override { return windows->firstTabThird; }
+    CinWnd* GetCreationBackdrop() override { return windows->backdrop; }
     int GetRememberedTab() override { return rememberedTab; }
     void SelectFirstTab() override { note("first tab"); }
     void SelectSecondTab() override { note("second tab"); }
@@ -153,15 +169,8 @@ public:
     void ShowSecondTabButtons(bool show) override { note("second tab buttons " + std::to_string(show)); }
     void ShowThirdTabButtons(bool show) override { note("third tab buttons " + std::to_string(show)); }
     void HideMessageBoxes() override { note("hide message boxes"); }
-    CinWnd* GetEscapeHiddenWindow(int i) override { return escapeHidden[i]; }
+    CinWnd* GetEscapeHiddenWindow(int i) override { return windows->escapeHidden[i]; }
     Customize* customize = nullptr;
-    CSlideWindow* menuPanel = nullptr;
-    CButton* tabButtons[3] = {};
-    CButton* loginButton = nullptr;
-    CButton* disconnectButton = nullptr;
-    CinWnd* firstTabThird = nullptr;
-    CinWnd* backdrop = nullptr;
-    CinWnd* escapeHidden[4] = {};
     int rememberedTab = 0;
 };
 
@@ -169,26 +178,23 @@ class Computer : public Noted<CComputerModuleBase> {
 public:
     using Noted::Noted;
     void HideViews() override { note("hide views"); }
-    CinWnd* GetHeadingButton() override { return headingButton; }
-    CinWnd* headingButton = nullptr;
+    CinWnd* GetHeadingButton() override { return windows->headingButton; }
 };
 
 class Inventory : public Noted<CInventoryModuleBase> {
 public:
     using Noted::Noted;
-    CSlideWindow* GetSlideWindow() override { return slide; }
+    CSlideWindow* GetSlideWindow() override { return windows->inventorySlide; }
     void ScrollDescription() override { note("scroll description"); }
-    CSlideWindow* slide = nullptr;
 };
 
 class MainPanel : public Noted<CMainPanelModuleBase> {
 public:
     using Noted::Noted;
-    CSlideWindow* GetSlideWindow() override { return slide; }
+    CSlideWindow* GetSlideWindow() override { return windows->mainPanelSlide; }
     void ShowPage(int page) override { note("page " + std::to_string(page)); }
     void HidePagesAtOnce() override { note("hide pages"); }
     void UpdatePageShown() override { note("update page"); }
-    CSlideWindow* slide = nullptr;
 };
 
 class Dings : public Noted<CDingsModuleBase> {
@@ -217,8 +223,7 @@ public:
 class Equipment : public Noted<CEquipmentModuleBase> {
 public:
     using Noted::Noted;
-    CinWnd* GetPortraitWindow() override { return portrait; }
-    CinWnd* portrait = nullptr;
+    CinWnd* GetPortraitWindow() override { return windows->portrait; }
 };
 
 template <typename Base> class Leaving : public Noted<Base> {
@@ -234,7 +239,7 @@ public:
 
 // Every module the state machine and the in-game screens reach, with its windows, in a UI manager
 // (which owns them).
-struct ScreenModules {
+struct ScreenModules : ScreenWindows {
     void install(CUI& ui) {
         m_ui = &ui;
         options = module<Options>(ui, UIModuleKind::Options, "options");
@@ -256,27 +261,24 @@ struct ScreenModules {
         notice = window("notice", 0, 0, 10, 10);
         customize->notice = notice;
         menuPanel = slide("menupanel", 0, 0, 200, 100, 0, -200);
-        options->menuPanel = menuPanel;
         for (int i = 0; i < 3; ++i) {
             tabButtons[i] = button(("tab" + std::to_string(i)).c_str());
-            options->tabButtons[i] = tabButtons[i];
         }
-        loginButton = options->loginButton = button("login");
-        disconnectButton = options->disconnectButton = button("disconnect");
-        firstTabThird = options->firstTabThird = window("firsttabthird", 0, 0, 10, 10);
-        backdrop = options->backdrop = window("backdrop", 0, 0, 800, 600);
+        loginButton = button("login");
+        disconnectButton = button("disconnect");
+        firstTabThird = window("firsttabthird", 0, 0, 10, 10);
+        backdrop = window("backdrop", 0, 0, 800, 600);
         for (int i = 0; i < 4; ++i) {
-            escapeHidden[i] = options->escapeHidden[i] =
-                window(("escape" + std::to_string(i)).c_str(), 0, 0, 10, 10);
+            escapeHidden[i] = window(("escape" + std::to_string(i)).c_str(), 0, 0, 10, 10);
         }
         computer = module<Computer>(ui, UIModuleKind::Computer, "computer", 700, 0, 100, 300);
         computerRoot = computer->GetRootWindow();
-        headingButton = computer->headingButton = window("heading", 0, 0, 10, 10);
+        headingButton = window("heading", 0, 0, 10, 10);
         inventory = module<Inventory>(ui, UIModuleKind::Inventory, "inventory");
-        inventorySlide = inventory->slide = slide("inventoryslide", 600, 300, 200, 200, 600, 100);
+        inventorySlide = slide("inventoryslide", 600, 300, 200, 200, 600, 100);
         inventory->SetVisibleFlag(false);
         mainPanel = module<MainPanel>(ui, UIModuleKind::MainPanel, "mainpanel");
-        mainPanelSlide = mainPanel->slide = slide("mainpanelslide", 0, 0, 300, 300, 0, -300);
+        mainPanelSlide = slide("mainpanelslide", 0, 0, 300, 300, 0, -300);
         dings = module<Dings>(ui, UIModuleKind::Dings, "dings", 650, 300, 150, 100);
         skills = module<SkillsLists>(ui, UIModuleKind::SkillsLists, "skills", 600, 400, 200, 100);
         for (int i = 0; i < 2; ++i) {
@@ -288,7 +290,7 @@ struct ScreenModules {
         chat = module<Chat>(ui, UIModuleKind::Chat, "chat", 0, 450, 400, 150);
         chatRoot = chat->GetRootWindow();
         equipment = module<Equipment>(ui, UIModuleKind::Equipment, "equipment");
-        portrait = equipment->portrait = window("portrait", 0, 0, 64, 64);
+        portrait = window("portrait", 0, 0, 64, 64);
         shopRoot = module<Leaving<CShopModuleBase>>(ui, UIModuleKind::Shop, "shop")->GetRootWindow();
         module<Leaving<CTavernModuleBase>>(ui, UIModuleKind::Tavern, "tavern");
         module<Leaving<CTradeModuleBase>>(ui, UIModuleKind::Trade, "trade");
@@ -315,6 +317,7 @@ struct ScreenModules {
                    float width = 600, float height = 400) {
         auto* created = new Module(name);
         created->setRoot(window((std::string(name) + "root").c_str(), x, y, width, height));
+        created->windows = this;
         ui.SetModule(kind, created);
         return created;
     }
@@ -344,27 +347,16 @@ struct ScreenModules {
     WaitBox* waitBox = nullptr;
     CinWnd* deleteButton = nullptr;
     CinWnd* notice = nullptr;
-    CSlideWindow* menuPanel = nullptr;
-    CButton* tabButtons[3] = {};
-    CButton* loginButton = nullptr;
-    CButton* disconnectButton = nullptr;
-    CinWnd* firstTabThird = nullptr;
-    CinWnd* backdrop = nullptr;
-    CinWnd* escapeHidden[4] = {};
     Computer* computer = nullptr;
     CinWnd* computerRoot = nullptr;
-    CinWnd* headingButton = nullptr;
     Inventory* inventory = nullptr;
-    CSlideWindow* inventorySlide = nullptr;
     MainPanel* mainPanel = nullptr;
-    CSlideWindow* mainPanelSlide = nullptr;
     Dings* dings = nullptr;
     SkillsLists* skills = nullptr;
     Noted<CUIModule>* topBar = nullptr;
     Chat* chat = nullptr;
     CinWnd* chatRoot = nullptr;
     Equipment* equipment = nullptr;
-    CinWnd* portrait = nullptr;
     CinWnd* shopRoot = nullptr;
     CinWnd* loginRoot = nullptr;
     MapHud hud;
