@@ -72,24 +72,6 @@ protected:
     }
 
     bool registered(const FxEmitter* e) const { return active(e) || inactive(e); }
-    int particlesOf(const FxEmitter* emitter) const {
-        int count = 0;
-        for (FxList<FxParticle>* list : {&manager->m_SortedParticles, &manager->m_UnsortedParticles}) {
-            for (auto* node = list->Head(); node != nullptr; node = node->next) {
-                count += node->value->m_pEmitter == emitter ? 1 : 0;
-            }
-        }
-        return count;
-    }
-    void endParticlesOf(const FxEmitter* emitter) {
-        for (FxList<FxParticle>* list : {&manager->m_SortedParticles, &manager->m_UnsortedParticles}) {
-            for (auto* node = list->Head(); node != nullptr; node = node->next) {
-                if (node->value->m_pEmitter == emitter) {
-                    node->value->m_fLife = 0.0f;
-                }
-            }
-        }
-    }
 };
 
 TEST_F(CfxChildrenTest, TheChildrenOfEveryParentTypeJoinTheManagerWhenTheEffectStarts) {
@@ -151,10 +133,10 @@ TEST_F(CfxChildrenTest, AScriptsFireSmokesAndItsSmokeRunsOutAfterTheEffect) {
     effect->Start(0, nullptr, 0, nullptr, 0);
     effect->Update(0);
     manager->Update(1.0);
-    ASSERT_GT(particlesOf(fire), 0);
+    ASSERT_GT(particleCountOf(fire), 0);
     endParticlesOf(fire);
     manager->Update(1.0);
-    const int puffs = particlesOf(smoke);
+    const int puffs = particleCountOf(smoke);
     EXPECT_GE(puffs, 4) << "a puff for every flame that died";
 
     // The puffs move with the updates and are drawn, also after the effect and its fire are gone.
@@ -173,8 +155,9 @@ TEST_F(CfxChildrenTest, AScriptsFireSmokesAndItsSmokeRunsOutAfterTheEffect) {
     backend()->clearLog();
     manager->Render();
     device->EndScene();
-    EXPECT_EQ(backend()->callsOf(D3D8NullCall::Kind::Draw).size(), static_cast<size_t>(particlesOf(smoke)));
-    EXPECT_EQ(particlesOf(smoke), puffs);
+    EXPECT_EQ(backend()->callsOf(D3D8NullCall::Kind::Draw).size(),
+              static_cast<size_t>(particleCountOf(smoke)));
+    EXPECT_EQ(particleCountOf(smoke), puffs);
     for (int frame = 0; frame < 100 && registered(smoke); ++frame) {
         manager->Update(1.0);
     }

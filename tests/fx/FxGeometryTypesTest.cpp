@@ -17,18 +17,6 @@
 
 namespace {
 
-std::vector<FxParticle*> particlesOf(const FxManager& m, const FxEmitter* emitter) {
-    std::vector<FxParticle*> found;
-    for (const FxList<FxParticle>* list : {&m.m_SortedParticles, &m.m_UnsortedParticles}) {
-        for (auto* node = list->Head(); node != nullptr; node = node->next) {
-            if (node->value->m_pEmitter == emitter) {
-                found.push_back(node->value);
-            }
-        }
-    }
-    return found;
-}
-
 D3DXVECTOR3 at(const FxVertex& v) {
     return D3DXVECTOR3(v.x, v.y, v.z);
 }
@@ -73,7 +61,7 @@ TEST_F(FxGeometryTypesTest, StraightLightningSplitsIntoSeventeenEvenPoints) {
     lightning->m_vTargetPoint = D3DXVECTOR3(100.0f, 0.0f, 0.0f);
     lightning->Start();
     lightning->Action(0);
-    const auto bolts = particlesOf(*manager, lightning);
+    const auto bolts = particlesOf(lightning);
     ASSERT_EQ(bolts.size(), 1u);
     const auto* band = static_cast<FxBandRecord*>(bolts[0]->m_pUserData);
     ASSERT_NE(band, nullptr);
@@ -169,13 +157,13 @@ TEST_F(FxGeometryTypesTest, LightningStrikesItsBoltsEveryTickAndDrawsTwoStrips) 
     lightning->Start();
     const float age = lightning->m_fAge;
     lightning->Tick();
-    EXPECT_EQ(particlesOf(*manager, lightning).size(), 2u);
+    EXPECT_EQ(particlesOf(lightning).size(), 2u);
     lightning->Tick();
-    EXPECT_EQ(particlesOf(*manager, lightning).size(), 4u);
+    EXPECT_EQ(particlesOf(lightning).size(), 4u);
     EXPECT_FLOAT_EQ(lightning->m_fAge, age + 0.2f);
     lightning->m_iParticlesPerEmission = 0;
     lightning->Action(0);
-    EXPECT_EQ(particlesOf(*manager, lightning).size(), 5u);
+    EXPECT_EQ(particlesOf(lightning).size(), 5u);
     const auto draws = drawFrame();
     ASSERT_EQ(draws.size(), 10u);
     for (const D3D8NullCall* draw : draws) {
@@ -199,7 +187,7 @@ TEST_F(FxGeometryTypesTest, RandomLightningRunsBetweenTheRanges) {
         for (int i = 0; i < 20; ++i) {
             lightning->EmitParticle();
         }
-        for (FxParticle* p : particlesOf(*manager, lightning)) {
+        for (FxParticle* p : particlesOf(lightning)) {
             const auto* band = static_cast<FxBandRecord*>(p->m_pUserData);
             EXPECT_NEAR(distance(band->chain[0], lightning->m_vPosition), 2.0f, 1e-4f);
             EXPECT_NEAR(distance(band->chain[16], lightning->m_vPosition), 6.0f, 1e-4f);
@@ -268,14 +256,14 @@ TEST_F(FxGeometryTypesTest, RopeRestartKillsTheOldParticleAndStopLetsItGo) {
     // Its life runs out, but the rope's particle lives on.
     manager->Update(1.0);
     manager->Update(1.0);
-    ASSERT_EQ(particlesOf(*manager, rope).size(), 1u);
+    ASSERT_EQ(particlesOf(rope).size(), 1u);
     EXPECT_EQ(rope->m_pLastParticle, first);
     rope->Restart();
     FxParticle* second = rope->m_pLastParticle;
     EXPECT_NE(second, first);
     EXPECT_EQ(first->m_bKill, 1);
     manager->Update(1.0);
-    const auto left = particlesOf(*manager, rope);
+    const auto left = particlesOf(rope);
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0], second);
     // Two strips of 32 triangles a frame.
@@ -286,7 +274,7 @@ TEST_F(FxGeometryTypesTest, RopeRestartKillsTheOldParticleAndStopLetsItGo) {
     EXPECT_TRUE(inactive(rope));
     EXPECT_EQ(rope->m_pLastParticle, nullptr);
     manager->Update(1.0);
-    EXPECT_TRUE(particlesOf(*manager, rope).empty());
+    EXPECT_TRUE(particlesOf(rope).empty());
 }
 
 TEST_F(FxGeometryTypesTest, BoltRingsAllAtOnceOrOneATick) {
@@ -300,7 +288,7 @@ TEST_F(FxGeometryTypesTest, BoltRingsAllAtOnceOrOneATick) {
     const D3DXVECTOR3 a(0.0f, 0.0f, 0.0f), b(10.0f, 0.0f, 0.0f);
     // 10 / 2.5 = 4 steps: 5 rings at once, and a streak from A.
     bolt->FireAt(a, b, 1, 2.5f);
-    const auto rings = particlesOf(*manager, bolt->m_pRingChild);
+    const auto rings = particlesOf(bolt->m_pRingChild);
     EXPECT_EQ(rings.size(), 5u);
     EXPECT_EQ(bolt->m_iRingsLeft, 0);
     // Ring i lies 0.75 to 1.25 steps past the i-th step.
@@ -308,7 +296,7 @@ TEST_F(FxGeometryTypesTest, BoltRingsAllAtOnceOrOneATick) {
         EXPECT_GE(rings[i]->m_vPosition.x, (static_cast<float>(i) + 0.75f) * 2.5f - 1e-4f) << i;
         EXPECT_LE(rings[i]->m_vPosition.x, (static_cast<float>(i) + 1.25f) * 2.5f + 1e-4f) << i;
     }
-    const auto streaks = particlesOf(*manager, bolt->m_pSparkChild);
+    const auto streaks = particlesOf(bolt->m_pSparkChild);
     ASSERT_EQ(streaks.size(), 1u);
     EXPECT_EQ(streaks[0]->m_vPosition, a);
     EXPECT_EQ(bolt->m_vEndPoint, b);
@@ -322,12 +310,12 @@ TEST_F(FxGeometryTypesTest, BoltRingsAllAtOnceOrOneATick) {
     slow->m_fRangeMaximum = 2.0f;
     slow->FireAt(a, b, 0, 2.5f);
     EXPECT_TRUE(slow->m_bStarted);
-    EXPECT_EQ(particlesOf(*manager, slow->m_pRingChild).size(), 0u);
+    EXPECT_EQ(particlesOf(slow->m_pRingChild).size(), 0u);
     for (int tick = 1; tick <= 6; ++tick) {
         slow->Tick();
-        EXPECT_EQ(particlesOf(*manager, slow->m_pRingChild).size(), static_cast<size_t>(std::min(tick, 4)));
+        EXPECT_EQ(particlesOf(slow->m_pRingChild).size(), static_cast<size_t>(std::min(tick, 4)));
     }
-    const auto sparks = particlesOf(*manager, slow->m_pSparkChild);
+    const auto sparks = particlesOf(slow->m_pSparkChild);
     ASSERT_EQ(sparks.size(), 7u);
     for (size_t i = 1; i < sparks.size(); ++i) {
         for (float c :
@@ -346,7 +334,7 @@ TEST_F(FxGeometryTypesTest, ABoltShorterThanItsStepStillHasOneStep) {
         EXPECT_EQ(bolt->m_vStep, D3DXVECTOR3(0.0f, 2.0f, 0.0f));
         EXPECT_TRUE(std::isfinite(bolt->m_pRingChild->m_vPosition.y));
     }
-    EXPECT_EQ(particlesOf(*manager, bolt->m_pRingChild).size(), 6u);
+    EXPECT_EQ(particlesOf(bolt->m_pRingChild).size(), 6u);
 }
 
 TEST_F(FxGeometryTypesTest, BoltChildrenGoWithIt) {
@@ -443,7 +431,7 @@ TEST_F(FxGeometryTypesTest, FlatRingsFaceAlongTheFirstAxis) {
     rings->setPosition(0.0f, 3.0f, 0.0f);
     rings->Start();
     rings->EmitParticle();
-    const auto made = particlesOf(*manager, rings);
+    const auto made = particlesOf(rings);
     ASSERT_EQ(made.size(), 1u);
     FxParticle* p = made[0];
     EXPECT_TRUE(p->m_bKeepMatrix);
@@ -541,7 +529,7 @@ TEST_F(FxGeometryTypesTest, RingMeshParticlesDrawRowsOfTheirScaledTemplate) {
     sector->m_iParticlesPerEmission = 1;
     sector->Start();
     sector->EmitParticle();
-    const auto made = particlesOf(*manager, sector);
+    const auto made = particlesOf(sector);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_TRUE(made[0]->m_bOwnsUserData);
     EXPECT_FLOAT_EQ(made[0]->m_vRotationSpeed.y, 0.5f);

@@ -106,18 +106,6 @@ protected:
         manager->SetResourcePaths(&device, &view, nullptr, &eye, &lookAt);
     }
 
-    std::vector<FxParticle*> particlesOf(const FxEmitter* emitter) const {
-        std::vector<FxParticle*> found;
-        for (FxList<FxParticle>* list : {&manager->m_SortedParticles, &manager->m_UnsortedParticles}) {
-            for (auto* node = list->Head(); node != nullptr; node = node->next) {
-                if (node->value->m_pEmitter == emitter) {
-                    found.push_back(node->value);
-                }
-            }
-        }
-        return found;
-    }
-
     // A falling drop of the emitter at the place (not filed with the manager).
     static void dropAt(FxParticle& drop, const D3DXVECTOR3& at) {
         drop.m_vPosition = at;

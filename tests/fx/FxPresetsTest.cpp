@@ -74,16 +74,6 @@ protected:
         writeBytes(g_Directory + "fxpresets.txt", std::vector<uint8_t>(text.begin(), text.end()));
     }
 
-    int particlesOf(const FxEmitter* emitter) const {
-        int count = 0;
-        for (const FxList<FxParticle>* list : {&manager->m_SortedParticles, &manager->m_UnsortedParticles}) {
-            for (auto* node = list->Head(); node != nullptr; node = node->next) {
-                count += node->value->m_pEmitter == emitter ? 1 : 0;
-            }
-        }
-        return count;
-    }
-
     bool registered(const FxEmitter* emitter) const { return active(emitter) || inactive(emitter); }
 };
 
@@ -132,9 +122,9 @@ TEST_F(FxPresetsTest, TheRateGivesOnePlusItsShareOfTheFrameEmissionsAnUpdate) {
         ASSERT_NE(shot, nullptr);
         EXPECT_FLOAT_EQ(shot->m_fRate, 0.0f);
         shot->m_fRate = rate;
-        const int before = particlesOf(shot->m_pEmitter);
+        const int before = particleCountOf(shot->m_pEmitter);
         presets.Update(0.033f);
-        EXPECT_EQ(particlesOf(shot->m_pEmitter) - before, perUpdate);
+        EXPECT_EQ(particleCountOf(shot->m_pEmitter) - before, perUpdate);
     }
 }
 
@@ -173,12 +163,12 @@ TEST_F(FxPresetsTest, ACreatureThatLeftStopsMovingAndEmittingButRunsOutItsTime) 
     presets.Update(0.5f);
     EXPECT_EQ(shot->m_pEmitter->m_vPosition, model.position);
     g_Models.erase(1);
-    const int particles = particlesOf(shot->m_pEmitter);
+    const int particles = particleCountOf(shot->m_pEmitter);
     for (int i = 0; i < 8; ++i) {
         presets.Update(0.5f);
     }
     EXPECT_EQ(presets.StartedCount(), 1);
-    EXPECT_EQ(particlesOf(shot->m_pEmitter), particles);
+    EXPECT_EQ(particleCountOf(shot->m_pEmitter), particles);
     EXPECT_EQ(shot->m_pEmitter->m_vPosition, D3DXVECTOR3(4.0f, 5.0f, 6.0f));
     presets.Update(0.5f);
     EXPECT_EQ(presets.StartedCount(), 0);
@@ -254,17 +244,17 @@ TEST_F(FxPresetsTest, BoltShotsFireOnceExceptPresetOneTwentyOne) {
     ASSERT_NE(againBolt, nullptr);
     // Not under way: nothing fired, both wait.
     presets.Update(0.1f);
-    EXPECT_EQ(particlesOf(onceBolt->m_pRingChild), 0);
+    EXPECT_EQ(particleCountOf(onceBolt->m_pRingChild), 0);
     EXPECT_EQ(presets.StartedCount(), 2);
     projectile.started = 1;
     presets.Update(0.1f);
     // |B - A| = |(0, 1.2, 1)| = 1.56 over the ring child's step 0.1: 15 steps, 16 rings at once.
-    EXPECT_EQ(particlesOf(onceBolt->m_pRingChild), 16);
+    EXPECT_EQ(particleCountOf(onceBolt->m_pRingChild), 16);
     EXPECT_EQ(onceBolt->m_vEndPoint, D3DXVECTOR3(0.0f, 1.2f, 1.0f));
     EXPECT_EQ(presets.StartedCount(), 1);
     // Preset 121 fires anew at every update while the projectile is under way.
     presets.Update(0.1f);
-    EXPECT_EQ(particlesOf(againBolt->m_pRingChild), 32);
+    EXPECT_EQ(particleCountOf(againBolt->m_pRingChild), 32);
     EXPECT_EQ(presets.StartedCount(), 1);
 }
 
@@ -275,9 +265,9 @@ TEST_F(FxPresetsTest, FixedShotsEmitAtTheirPoint) {
     shared->m_pEmitter->Start();
     // One emission, then 1 + ceil(10 x 0.05) more.
     EXPECT_EQ(shared->Update(0.05f), 0);
-    EXPECT_EQ(particlesOf(shared->m_pEmitter), 3);
+    EXPECT_EQ(particleCountOf(shared->m_pEmitter), 3);
     EXPECT_EQ(shared->m_pEmitter->m_vPosition, D3DXVECTOR3(3.0f, 0.0f, 0.0f));
     // Update does not run the shared shots.
     presets.Update(1.0f);
-    EXPECT_EQ(particlesOf(shared->m_pEmitter), 3);
+    EXPECT_EQ(particleCountOf(shared->m_pEmitter), 3);
 }

@@ -18,28 +18,7 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-class FxSpriteTypesTest : public FxManagerTest {
-protected:
-    // Kills every particle of the emitter at the next update.
-    void endAll(FxEmitter* emitter) {
-        for (FxList<FxParticle>* list : {&manager->m_SortedParticles, &manager->m_UnsortedParticles}) {
-            for (auto* node = list->Head(); node != nullptr; node = node->next) {
-                if (node->value->m_pEmitter == emitter) {
-                    node->value->m_fLife = 0.0f;
-                }
-            }
-        }
-    }
-    int particlesOf(const FxEmitter* emitter) const {
-        int count = 0;
-        for (FxList<FxParticle>* list : {&manager->m_SortedParticles, &manager->m_UnsortedParticles}) {
-            for (auto* node = list->Head(); node != nullptr; node = node->next) {
-                count += node->value->m_pEmitter == emitter ? 1 : 0;
-            }
-        }
-        return count;
-    }
-};
+using FxSpriteTypesTest = FxManagerTest;
 
 } // namespace
 
@@ -60,17 +39,17 @@ TEST_F(FxSpriteTypesTest, SmokeOnceEveryTwentiethFireDeathOverAllFires) {
     FxParticle* last = second->m_pLastParticle;
     last->m_vVelocity = D3DXVECTOR3(0.5f, 1.0f, 0.0f);
     last->m_fSize = 10.0f;
-    endAll(first);
+    endParticlesOf(first);
     manager->Update(1.0);
     EXPECT_EQ(g_iFxFireDeaths, 12);
-    EXPECT_EQ(particlesOf(first->m_pSmoke), 0);
-    endAll(second);
+    EXPECT_EQ(particleCountOf(first->m_pSmoke), 0);
+    endParticlesOf(second);
     // Where it dies: one step of 0.6 (the fire's time step) along its velocity.
     const D3DXVECTOR3 lastAt = last->m_vPosition + 0.6f * last->m_vVelocity;
     manager->Update(1.0);
     EXPECT_EQ(g_iFxFireDeaths, 24);
-    EXPECT_EQ(particlesOf(first->m_pSmoke), 0);
-    EXPECT_EQ(particlesOf(second->m_pSmoke), 1);
+    EXPECT_EQ(particleCountOf(first->m_pSmoke), 0);
+    EXPECT_EQ(particleCountOf(second->m_pSmoke), 1);
     // The smoke child stands where the last flame died, with its velocity and 1.5 times its size.
     FxWaterEmitter* smoke = second->m_pSmoke;
     EXPECT_NEAR(smoke->m_vPosition.y, lastAt.y + 0.1f, 1e-4f);
@@ -86,7 +65,7 @@ TEST_F(FxSpriteTypesTest, AHugeSmokeCountFromAFilePuffsNoMoreThanTheSmokeHolds) 
     fire->Start();
     fire->EmitParticle();
     fire->EmitParticle();
-    endAll(fire);
+    endParticlesOf(fire);
     manager->Update(1.0);
     EXPECT_EQ(fire->m_pSmoke->m_iLiveParticles, kFxMaxLiveParticles) << "the second death finds it full";
 }
@@ -123,14 +102,14 @@ TEST_F(FxSpriteTypesTest, ADeathModulusOfZeroMeansNoSmoke) {
     for (int i = 0; i < 3; ++i) {
         fire->EmitParticle();
     }
-    endAll(fire);
+    endParticlesOf(fire);
     manager->Update(1.0);
-    EXPECT_EQ(particlesOf(fire->m_pSmoke), 0);
+    EXPECT_EQ(particleCountOf(fire->m_pSmoke), 0);
     fire->m_iDeathModulus = -3;
     fire->EmitParticle();
-    endAll(fire);
+    endParticlesOf(fire);
     manager->Update(1.0);
-    EXPECT_EQ(particlesOf(fire->m_pSmoke), 0);
+    EXPECT_EQ(particleCountOf(fire->m_pSmoke), 0);
 }
 
 TEST_F(FxSpriteTypesTest, FireFlamesComeFromTheRingTurnedByTheDirection) {

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 // The detail settings and switches, restored at the end of a test.
 class FxSettingsGuard {
@@ -75,6 +76,27 @@ protected:
     bool inactive(const FxEmitter* emitter) const { return inList(manager->m_InactiveEmitters, emitter); }
     int particleCount() const {
         return manager->m_SortedParticles.Count() + manager->m_UnsortedParticles.Count();
+    }
+    // The emitter's particles, those of the sorted list first.
+    std::vector<FxParticle*> particlesOf(const FxEmitter* emitter) const {
+        std::vector<FxParticle*> found;
+        for (const FxList<FxParticle>* list : {&manager->m_SortedParticles, &manager->m_UnsortedParticles}) {
+            for (auto* node = list->Head(); node != nullptr; node = node->next) {
+                if (node->value->m_pEmitter == emitter) {
+                    found.push_back(node->value);
+                }
+            }
+        }
+        return found;
+    }
+    int particleCountOf(const FxEmitter* emitter) const {
+        return static_cast<int>(particlesOf(emitter).size());
+    }
+    // Kills every particle of the emitter at the next update.
+    void endParticlesOf(const FxEmitter* emitter) const {
+        for (FxParticle* particle : particlesOf(emitter)) {
+            particle->m_fLife = 0.0f;
+        }
     }
     // The first particle of the sorted list, else of the unsorted one.
     FxParticle* firstParticle() const {

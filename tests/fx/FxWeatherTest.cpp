@@ -60,16 +60,6 @@ protected:
         return drops;
     }
 
-    int particlesOf(const FxEmitter* emitter) const {
-        int count = 0;
-        for (FxList<FxParticle>* list : {&manager->m_SortedParticles, &manager->m_UnsortedParticles}) {
-            for (auto* node = list->Head(); node != nullptr; node = node->next) {
-                count += node->value->m_pEmitter == emitter ? 1 : 0;
-            }
-        }
-        return count;
-    }
-
     int32_t savedQuery = 1;
 };
 
@@ -148,7 +138,7 @@ TEST_F(FxWeatherTest, ALandingDropPuffsFromItsSplash) {
     FxEmitter* splash = drops->m_apSplashes[2];
     EXPECT_EQ(g_iFxDropHits, 2);
     EXPECT_EQ(drops->m_iLiveParticles, 0);
-    EXPECT_EQ(particlesOf(splash), 3); // the second hit is a multiple of 2
+    EXPECT_EQ(particleCountOf(splash), 3); // the second hit is a multiple of 2
     EXPECT_EQ(splash->m_fGroundHeight, 25.05f);
     EXPECT_FLOAT_EQ(splash->m_vPosition.y, 25.1f);
 
@@ -162,12 +152,12 @@ TEST_F(FxWeatherTest, ALandingDropPuffsFromItsSplash) {
     drops->m_bSplashesOn = 1;
     drops->m_iSplashModulus = 0;
     drops->EmitParticle();
-    const int before = particlesOf(splash);
+    const int before = particleCountOf(splash);
     for (int i = 0; i < 3; ++i) {
         manager->Update(1.0);
     }
     EXPECT_EQ(g_iFxDropHits, 3);
-    EXPECT_LE(particlesOf(splash), before);
+    EXPECT_LE(particleCountOf(splash), before);
 }
 
 TEST_F(FxWeatherTest, DropsEmitByTheirIntervalOnly) {
