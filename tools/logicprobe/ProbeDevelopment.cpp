@@ -2,6 +2,7 @@
 
 #include "logic/ModelPreset.h"
 #include "tools/logicprobe/OfflineWorld.h"
+#include "tools/logicprobe/ProbeCommand.h"
 
 namespace {
 
@@ -55,12 +56,8 @@ void printExperience(FILE* out, const Model& model) {
 } // namespace
 
 bool runDevelopmentCommand(OfflineWorld& world, FILE* out, const std::string& command, std::istream& words) {
-    if (command != "weights" && command != "experience" && command != "derived" && command != "load" &&
-        command != "preset") {
-        return false;
-    }
-    int32_t id = 0;
-    Model* model = words >> id ? world.Find(id) : nullptr;
+    Model* model =
+        commandCreature(world, command, {"weights", "experience", "derived", "load", "preset"}, words);
     if (model == nullptr) {
         return false;
     }

@@ -12,6 +12,7 @@
 #include "logic/ThingPresetCache.h"
 #include "tools/gamedata/ItemRecords.h"
 #include "tools/logicprobe/OfflineWorld.h"
+#include "tools/logicprobe/ProbeCommand.h"
 
 #include <set>
 
@@ -192,12 +193,8 @@ bool runItemCommand(OfflineWorld& world, FILE* out, const std::string& command, 
         printBonuses(out, *cache->Get(preset), id);
         return true;
     }
-    if (command != "stats" && command != "learn" && command != "give" && command != "equip" &&
-        command != "unequip" && command != "wear" && command != "earn" && command != "received") {
-        return false;
-    }
-    int32_t id = 0;
-    Model* model = words >> id ? world.Find(id) : nullptr;
+    Model* model = commandCreature(
+        world, command, {"stats", "learn", "give", "equip", "unequip", "wear", "earn", "received"}, words);
     if (model == nullptr) {
         return false;
     }

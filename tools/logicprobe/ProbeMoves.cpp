@@ -1,13 +1,10 @@
 #include "tools/logicprobe/ProbeMoves.h"
 
 #include "tools/logicprobe/OfflineWorld.h"
+#include "tools/logicprobe/ProbeCommand.h"
 
 bool runMoveCommand(OfflineWorld& world, FILE* out, const std::string& command, std::istream& words) {
-    if (command != "state" && command != "approach" && command != "ground") {
-        return false;
-    }
-    int32_t id = 0;
-    Model* model = words >> id ? world.Find(id) : nullptr;
+    Model* model = commandCreature(world, command, {"state", "approach", "ground"}, words);
     if (model == nullptr) {
         return false;
     }

@@ -10,6 +10,7 @@
 #include "tools/gamedata/DemoStructures.h"
 #include "tools/gamedata/StructureRecords.h"
 #include "tools/logicprobe/OfflineWorld.h"
+#include "tools/logicprobe/ProbeCommand.h"
 
 #include <algorithm>
 #include <iterator>
@@ -153,14 +154,11 @@ bool feed(FILE* out, Model& model, const std::vector<uint8_t>& bytes) {
 } // namespace
 
 bool runStructureCommand(OfflineWorld& world, FILE* out, const std::string& command, std::istream& words) {
-    static const char* const kCommands[] = {"sectors", "structure", "enter",     "tavernoffer", "reserve",
-                                            "upgrade", "tavernput", "tavernget", "tavernquit",  "contents",
-                                            "tavern",  "fame",      "influence", "place"};
-    if (std::find(std::begin(kCommands), std::end(kCommands), command) == std::end(kCommands)) {
-        return false;
-    }
-    int id = 0;
-    Model* model = words >> id ? world.Find(id) : nullptr;
+    Model* model =
+        commandCreature(world, command,
+                        {"sectors", "structure", "enter", "tavernoffer", "reserve", "upgrade", "tavernput",
+                         "tavernget", "tavernquit", "contents", "tavern", "fame", "influence", "place"},
+                        words);
     if (model == nullptr) {
         return false;
     }

@@ -8,48 +8,52 @@
 #include "logic/Transaction.h"
 #include "tools/gamedata/TradeRecords.h"
 #include "tools/logicprobe/OfflineWorld.h"
+#include "tools/logicprobe/ProbeCommand.h"
 
 #include <algorithm>
-#include <iterator>
 #include <map>
 #include <utility>
 #include <vector>
 
+namespace {
+
+using TradeReader = int (*)(Model&, RecordReader&);
+
+// Packets 101 and 102 give their reader the result byte.
+int readResult(Model& model, RecordReader& reader, int (*confirm)(Model&, uint8_t)) {
+    const uint8_t result = reader.U8();
+    return reader.Failed() ? -1 : confirm(model, result);
+}
+
+const struct {
+    uint8_t type;
+    TradeReader read;
+} kTradeReaders[] = {
+    {96, ReadTransactionOpened},
+    {97, ReadTransactionAnswer},
+    {98, ReadTradeOffer},
+    {100, ReadTransactionAccepted},
+    {101, [](Model& m, RecordReader& r) { return readResult(m, r, ReadTransactionOpenConfirm); }},
+    {102, [](Model& m, RecordReader& r) { return readResult(m, r, ReadTransactionAnswerConfirm); }},
+    {103, ReadTradeOfferConfirm},
+    {105, ReadTransactionAcceptConfirm},
+    {106, ReadQuitTradeConfirm},
+    {107, ReadTransactionCancelled},
+};
+
+} // namespace
+
 int readTradeMessage(Model& model, RecordReader& reader) {
     const uint8_t type = reader.U8();
-    if (reader.Failed()) {
-        return -1;
-    }
-    switch (type) {
-    case 96:
-        return ReadTransactionOpened(model, reader);
-    case 97:
-        return ReadTransactionAnswer(model, reader);
-    case 98:
-        return ReadTradeOffer(model, reader);
-    case 100:
-        return ReadTransactionAccepted(model, reader);
-    case 101:
-    case 102: {
-        const uint8_t result = reader.U8();
-        if (reader.Failed()) {
-            return -1;
+    if (!reader.Failed()) {
+        for (const auto& entry : kTradeReaders) {
+            if (entry.type == type) {
+                return entry.read(model, reader);
+            }
         }
-        return type == 101 ? ReadTransactionOpenConfirm(model, result)
-                           : ReadTransactionAnswerConfirm(model, result);
     }
-    case 103:
-        return ReadTradeOfferConfirm(model, reader);
-    case 105:
-        return ReadTransactionAcceptConfirm(model, reader);
-    case 106:
-        return ReadQuitTradeConfirm(model, reader);
-    case 107:
-        return ReadTransactionCancelled(model, reader);
-    default:
-        reader.Fail();
-        return -1;
-    }
+    reader.Fail();
+    return -1;
 }
 
 namespace {
@@ -154,13 +158,10 @@ std::vector<uint8_t> tradeMessage(const std::string& command, std::istream& word
 } // namespace
 
 bool runTradeCommand(OfflineWorld& world, FILE* out, const std::string& command, std::istream& words) {
-    static const char* const kCommands[] = {"invited", "answered", "partneroffer", "accepted", "cancelled",
-                                            "confirm", "offer",    "offercash",    "cash",     "trade"};
-    if (std::find(std::begin(kCommands), std::end(kCommands), command) == std::end(kCommands)) {
-        return false;
-    }
-    int id = 0;
-    Model* model = words >> id ? world.Find(id) : nullptr;
+    Model* model = commandCreature(world, command,
+                                   {"invited", "answered", "partneroffer", "accepted", "cancelled", "confirm",
+                                    "offer", "offercash", "cash", "trade"},
+                                   words);
     if (model == nullptr) {
         return false;
     }
