@@ -173,7 +173,8 @@ TEST_F(FxEmitterTest, AddedParticlesTakeTheEmittersValuesAndTheEmissionFrame) {
     emitter->m_fParticleLifetime = 4.0f;
     D3DXMatrixTranslation(&emitter->m_matEmission, 1.0f, 2.0f, 3.0f);
     emitter->m_vOffset = D3DXVECTOR3(1.0f, 2.0f, 3.0f);
-    static int hooked = 0;
+    static int hooked;
+    hooked = 0;
     emitter->m_pfnParticleInit = [](FxParticle* p) { hooked += p->m_pEmitter != nullptr ? 1 : 100; };
     emitter->EmitParticle();
     FxParticle* p = emitter->m_pLastParticle;
