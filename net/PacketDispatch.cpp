@@ -368,9 +368,11 @@ void PlayerLogic::OnTavernContentsPage(RecordReader& reader) {
     if (m_pPlayer->ReadTavernContents(reader, &page, &continuation) < 0) {
         return;
     }
-    const int32_t parameter =
-        page >= 0 && page < 4 ? 2 + 256 * (page & 0xFF) + 65536 * continuation : kContinuationBit;
-    leaveRequest(*m_pPlayer, kStartupDataStep >> 4, parameter);
+    // 32-bit arithmetic as the request field holds it: a continuation above 32767 wraps into the top bits.
+    const uint32_t parameter = page >= 0 && page < 4 ? 2u + 256u * static_cast<uint32_t>(page & 0xFF) +
+                                                           65536u * static_cast<uint32_t>(continuation)
+                                                     : static_cast<uint32_t>(kContinuationBit);
+    leaveRequest(*m_pPlayer, kStartupDataStep >> 4, static_cast<int32_t>(parameter));
     const NetScreenCalls& screens = netScreenCalls();
     if (screens.setPortraitByRace != nullptr) {
         screens.setPortraitByRace(m_pPlayer->m_iType);

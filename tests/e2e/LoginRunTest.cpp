@@ -16,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -45,53 +46,81 @@ bool holdsInOrder(const std::vector<std::string>& lines, const std::vector<std::
     return next == expected.size();
 }
 
-TEST(LoginRun, LogsInChoosesTheCharacterAndEntersTheWorld) {
-    const fs::path root = fs::temp_directory_path() / ("vr_e2e_login_" + std::to_string(getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-    ClientProcess demogen;
-    demogen.start(DEMOGEN_PATH, fs::temp_directory_path(), {(root / "game").string(), "--no-mp3"}, {},
-                  root / "demogen.out", root / "demogen.err");
-    ASSERT_EQ(demogen.wait(std::chrono::seconds(60)), 0) << readFile(root / "demogen.err");
-    // The game server on an address of this program's block (the first is the demo run's responder).
-    int next = 2;
-    std::unique_ptr<testserver::TestServer> server;
-    const std::string address =
-        loopback::takeAddress(loopback::blockOf("test_e2e_client"), next, [&](const std::string& candidate) {
-            server = std::make_unique<testserver::TestServer>(candidate, 2001);
-            return server->setScenario("basic") && server->start();
-        });
-    ASSERT_FALSE(address.empty());
-    std::ofstream(root / "game" / "connection.ini", std::ios::trunc) << "GameServer= " << address << "\n";
-    ClientProcess client;
-    // A stepped clock: each stage's request is resent once a logic second (30 frames) until answered,
-    // whatever the machine's speed; the choice waits for the character list, as on the screen.
-    const std::string script = std::string("clock 33; login demo ") + kPassword +
-                               "; stage 4 20000; action 736 " + std::to_string(kDemoCharacterId) +
-                               "; stage 0 20000; frames 60; close";
-    client.start(VR_CLIENT_PATH, root / "game", {buildLaunchToken()}, {{"VR_AUTOPILOT", script}},
-                 root / "client.out", root / "client.err");
-    const int status = client.wait(std::chrono::seconds(120));
-    const std::string err = readFile(root / "client.err");
-    const std::string out = readFile(root / "client.out");
-    server->stop();
-    EXPECT_EQ(status, 1) << err;
-    const size_t ok = err.find("OK. YOU ARE ZADOZU.\n");
-    ASSERT_NE(ok, std::string::npos) << err;
-    EXPECT_NE(err.find("mrau :)", ok), std::string::npos) << err;
-    EXPECT_NE(err.find("autopilot: stage 4 reached", ok), std::string::npos) << err;
-    EXPECT_NE(err.find("autopilot: stage 0 reached", ok), std::string::npos) << err;
-    EXPECT_EQ(err.find(kPassword), std::string::npos);
-    EXPECT_EQ(out.find(kPassword), std::string::npos);
-    const std::vector<std::string> log = server->logLines();
+// The autopilot's log-in as the screens would do it: the password, the choice of the demo character
+// once the list is there, the wait for the world. A stepped clock: each stage's request is resent once
+// a logic second (30 frames) until answered, whatever the machine's speed.
+std::string loginScript() {
+    return std::string("clock 33; login demo ") + kPassword + "; stage 4 20000; action 736 " +
+           std::to_string(kDemoCharacterId) + "; stage 0 20000; ";
+}
+
+class LoginRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_Root = fs::temp_directory_path() / ("vr_e2e_login_" + std::to_string(getpid()));
+        fs::remove_all(m_Root);
+        fs::create_directories(m_Root);
+        ClientProcess demogen;
+        demogen.start(DEMOGEN_PATH, fs::temp_directory_path(), {(m_Root / "game").string(), "--no-mp3"}, {},
+                      m_Root / "demogen.out", m_Root / "demogen.err");
+        ASSERT_EQ(demogen.wait(std::chrono::seconds(60)), 0) << readFile(m_Root / "demogen.err");
+        // The game server on an address of this program's block (the first is the demo run's responder).
+        int next = 2;
+        const std::string address = loopback::takeAddress(
+            loopback::blockOf("test_e2e_client"), next, [&](const std::string& candidate) {
+                m_pServer = std::make_unique<testserver::TestServer>(candidate, 2001);
+                return m_pServer->setScenario("basic") && m_pServer->start();
+            });
+        ASSERT_FALSE(address.empty());
+        std::ofstream(m_Root / "game" / "connection.ini", std::ios::trunc)
+            << "GameServer= " << address << "\n";
+    }
+
+    void TearDown() override {
+        if (m_pServer) {
+            m_pServer->stop();
+        }
+        fs::remove_all(m_Root);
+    }
+
+    // Runs the client with the script and the environment; its debug output, and the server's log.
+    void runClient(const std::string& script, std::vector<std::pair<std::string, std::string>> environment) {
+        environment.emplace_back("VR_AUTOPILOT", script);
+        ClientProcess client;
+        client.start(VR_CLIENT_PATH, m_Root / "game", {buildLaunchToken()}, environment,
+                     m_Root / "client.out", m_Root / "client.err");
+        const int status = client.wait(std::chrono::seconds(120));
+        m_Err = readFile(m_Root / "client.err");
+        m_Out = readFile(m_Root / "client.out");
+        m_pServer->stop();
+        m_Log = m_pServer->logLines();
+        EXPECT_EQ(status, 1) << m_Err;
+    }
+
+    fs::path m_Root;
+    std::unique_ptr<testserver::TestServer> m_pServer;
+    std::string m_Err;
+    std::string m_Out;
+    std::vector<std::string> m_Log;
+};
+
+TEST_F(LoginRun, LogsInChoosesTheCharacterAndEntersTheWorld) {
+    runClient(loginScript() + "frames 60; close", {});
+    const size_t ok = m_Err.find("OK. YOU ARE ZADOZU.\n");
+    ASSERT_NE(ok, std::string::npos) << m_Err;
+    EXPECT_NE(m_Err.find("mrau :)", ok), std::string::npos) << m_Err;
+    EXPECT_NE(m_Err.find("autopilot: stage 4 reached", ok), std::string::npos) << m_Err;
+    EXPECT_NE(m_Err.find("autopilot: stage 0 reached", ok), std::string::npos) << m_Err;
+    EXPECT_EQ(m_Err.find(kPassword), std::string::npos);
+    EXPECT_EQ(m_Out.find(kPassword), std::string::npos);
     const std::vector<std::string> start = {
         "<- log-in demo version 1.22",
         "-> log-in reply",
         "<- request 928 parameter 0 counter 0",
         "-> message 93, 93 bytes",
     };
-    ASSERT_GE(log.size(), start.size() + 1);
-    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 4), start);
+    ASSERT_GE(m_Log.size(), start.size() + 1);
+    EXPECT_EQ(std::vector<std::string>(m_Log.begin(), m_Log.begin() + 4), start);
     const std::string id = std::to_string(kDemoCharacterId);
     const std::vector<std::string> stages = {
         "<- value 736 " + id,
@@ -108,12 +137,11 @@ TEST(LoginRun, LogsInChoosesTheCharacterAndEntersTheWorld) {
         "-> message 110",
     };
     std::string missing;
-    EXPECT_TRUE(holdsInOrder(log, stages, &missing)) << "missing \"" << missing << "\"";
-    EXPECT_EQ(log.back(), "<- log-out");
-    for (const std::string& line : log) {
+    EXPECT_TRUE(holdsInOrder(m_Log, stages, &missing)) << "missing \"" << missing << "\"";
+    EXPECT_EQ(m_Log.back(), "<- log-out");
+    for (const std::string& line : m_Log) {
         EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
     }
-    fs::remove_all(root);
 }
 
 } // namespace

@@ -4,12 +4,14 @@
 // dropped and the others duplicated.
 
 #include "logic/StepProtocol.h"
+#include "logic/Tavern.h"
 #include "net/CharacterNames.h"
 #include "net/ChatSystem.h"
 #include "platform/net/WinSock.h"
 #include "platform/sys/SysClock.h"
 #include "tests/net/PlayerLogicFixture.h"
 #include "tools/gamedata/DemoCharacters.h"
+#include "tools/gamedata/StructureRecords.h"
 #include "tools/testserver/BasicScenario.h"
 
 #include <algorithm>
@@ -199,6 +201,17 @@ TEST_F(StartupStagesTest, ShortStagePacketKeepsTheStage) {
     logic->Dispatch(list.data(), static_cast<int>(list.size()));
     EXPECT_EQ(g_iStartInforamtionsStatus, 5);
     EXPECT_NE(DebugLog().find("Message 93 cut short"), std::string::npos);
+}
+
+// The next page's request carries the page's continuation in its top 16 bits, all of them.
+TEST_F(StartupStagesTest, TavernPageWithTheHighestContinuation) {
+    LogIn();
+    g_iStartInforamtionsStatus = 1;
+    logic->Player()->m_pTavern = new Tavern(logic->Player());
+    const std::vector<uint8_t> page = testserver::serverMessage(structure::tavernContents(3, 1, 0xFFFF, {}));
+    logic->Dispatch(page.data(), static_cast<int>(page.size()));
+    ASSERT_TRUE(StepUntil([&] { return WaitForPackets(2) && !Requests().empty(); }, 1.1f, 20));
+    EXPECT_EQ(static_cast<uint32_t>(Requests().back().value), 0xFFFF0000u + 2u + 256u);
 }
 
 TEST_F(StartupStagesTest, DroppedAndDuplicatedDatagrams) {
