@@ -3,6 +3,7 @@
 #include "engine/GameDirectory.h"
 #include "platform/sys/SysPath.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -11,6 +12,7 @@ namespace {
 
 std::string g_debugLogPath;
 bool g_bFirstStartupLine = true;
+std::atomic<bool> g_bDebugLogMuted{false};
 
 } // namespace
 
@@ -18,7 +20,14 @@ void setDebugLogPath(const char* path) {
     g_debugLogPath = path ? path : "";
 }
 
+void setDebugLogMuted(bool muted) {
+    g_bDebugLogMuted = muted;
+}
+
 void logDebug(const char* format, ...) {
+    if (g_bDebugLogMuted) {
+        return;
+    }
     char text[2048];
     va_list args;
     va_start(args, format);

@@ -9,6 +9,8 @@ void logDebug(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The debug-log file that logDebug appends to; empty (the default, which the client keeps) means the
 // debugger output only. Set it before other threads start logging.
 void setDebugLogPath(const char* path);
+// Mutes logDebug altogether (benchmarks measure without their diagnostics); off by default.
+void setDebugLogMuted(bool muted);
 
 // Appends a start-up or shut-down step to "startup.log" in the game directory (the current directory
 // until the game directory is known). The first call of a run empties the file first. Formatted into

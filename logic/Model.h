@@ -511,6 +511,7 @@ public:
     int32_t m_iPrevAnim = 1;
     int32_t m_iNextAnim = 1;
     uint8_t m_bAppearanceChanged = 0; // the player logic rebuilds the mesh and clears it
+    uint8_t m_bUpdated = 0;           // named by the creature update being read (the player logic's mark)
     CompoundEffects* m_pCfxManager = nullptr;
     PtrArray<CreatureEffect>* m_pFxList = nullptr; // effects bound to the bones
     // One list per mesh part, in part order: the entries of m_pFxList on that part's bone (not owned).

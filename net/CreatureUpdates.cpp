@@ -4,6 +4,7 @@
 // reader; a record is read whole before it changes anything, so a message cut short keeps the records
 // before the cut and nothing after it.
 
+#include "engine/LittleEndian.h"
 #include "engine/Log.h"
 #include "logic/ItemHolder.h"
 #include "logic/MeshObject.h"
@@ -26,6 +27,10 @@ constexpr char kDeletePoint[] = "DeleteNoVisible";
 constexpr char kDeleteOnePoint[] = "DeleteM";
 // A creature record is at least its id and the two bytes that carry nothing.
 constexpr size_t kCreatureRecordMin = 6;
+constexpr size_t kShortRecordSize = 13;
+// The full and still records before their stat blocks.
+constexpr size_t kFullRecordFixed = 17;
+constexpr size_t kStillRecordFixed = 13;
 constexpr size_t kPileRecordSize = 9;
 constexpr size_t kMarkedPileRecordSize = 10;
 constexpr int kStatSlotCount = 22;
@@ -56,6 +61,10 @@ struct Motion {
     uint8_t health = 0;
     StatBlock stats;
 };
+
+uint32_t readLe24(const uint8_t* bytes) {
+    return readLeU16(bytes) | (static_cast<uint32_t>(bytes[2]) << 16);
+}
 
 uint32_t read24(RecordReader& reader) {
     const uint32_t low = reader.U16();
@@ -101,53 +110,65 @@ void applyStatBlock(Model& creature, const StatBlock& block) {
     creature.m_BodyParts.Apply(creature.m_pMesh);
 }
 
-// Step id, heading and position: the nine bytes that begin every motion record.
-void readPlace(RecordReader& reader, const D3DXVECTOR3& origin, Motion& motion) {
-    const uint32_t word = read24(reader);
+// Step id, heading and position: the nine bytes that begin every motion record (checked by the caller).
+void decodePlace(const uint8_t* bytes, const D3DXVECTOR3& origin, Motion& motion) {
+    const uint32_t word = readLe24(bytes);
     motion.step = static_cast<int32_t>(word & 0x1FFFu);
     motion.heading = static_cast<float>((word >> 13) & 0x7FFu) / 32.0f - kHeadingOffset;
-    motion.position.x = decodeMotionCode(reader.U16(), origin.x);
-    motion.position.y = decodeMotionCode(reader.U16(), origin.y);
-    motion.position.z = decodeMotionCode(reader.U16(), origin.z);
+    motion.position.x = decodeMotionCode(readLeU16(bytes + 3), origin.x);
+    motion.position.y = decodeMotionCode(readLeU16(bytes + 5), origin.y);
+    motion.position.z = decodeMotionCode(readLeU16(bytes + 7), origin.z);
 }
 
-void readMaskAndHealth(RecordReader& reader, Motion& motion) {
-    const uint32_t word = read24(reader);
+// The part mask with the combat bit and the health byte (four bytes), then the stat block.
+void readMaskAndHealth(const uint8_t* bytes, RecordReader& reader, Motion& motion) {
+    const uint32_t word = readLe24(bytes);
     motion.partMask = word & 0x7FFFFFu;
     motion.combat = (word >> 23) != 0;
-    motion.health = reader.U8();
+    motion.health = bytes[3];
     readStatBlock(reader, motion.stats);
+}
+
+// The fixed part of a record: the bytes at the position, passed over; null (the reader failed) when
+// fewer remain.
+const uint8_t* takeFixed(RecordReader& reader, size_t size) {
+    const uint8_t* bytes = reader.Cursor();
+    return reader.Skip(size) ? bytes : nullptr;
 }
 
 // The motion part of a creature record: types 0 and 2 carry a short record or two empty bytes, types 1
 // and 3 a full or a still record. The low 12 bits of the next word decide (they lie in its first two
-// bytes).
+// bytes). The fixed part of each record is checked whole before it is decoded.
 void readMotion(RecordReader& reader, int type, const D3DXVECTOR3& origin, Motion& motion) {
     if (!reader.Has(2)) {
         reader.Fail();
         return;
     }
-    RecordReader peek(reader.Cursor(), 2);
-    const bool moving = (peek.U16() & 0xFFFu) != 0;
+    const bool moving = (readLeU16(reader.Cursor()) & 0xFFFu) != 0;
     const bool withState = type == 1 || type == 3;
     if (!withState && !moving) {
         reader.Skip(2);
         return;
     }
-    readPlace(reader, origin, motion);
+    const size_t size = !withState ? kShortRecordSize : moving ? kFullRecordFixed : kStillRecordFixed;
+    const uint8_t* bytes = takeFixed(reader, size);
+    if (bytes == nullptr) {
+        return;
+    }
+    decodePlace(bytes, origin, motion);
     if (!withState) {
         motion.kind = MotionKind::kShort;
-        const uint32_t word = reader.U32();
+        const uint32_t word = readLeU32(bytes + 9);
         motion.parameter = static_cast<int32_t>(word & 0x7FFFFFFFu);
         motion.combat = (word >> 31) != 0;
     } else if (moving) {
         motion.kind = MotionKind::kFull;
-        motion.parameter = reader.I32();
-        readMaskAndHealth(reader, motion);
+        motion.parameter = readLeI32(bytes + 9);
+        readMaskAndHealth(bytes + 13, reader, motion);
     } else {
         motion.kind = MotionKind::kStill;
         motion.step = 0;
-        readMaskAndHealth(reader, motion);
+        readMaskAndHealth(bytes + 9, reader, motion);
     }
 }
 
@@ -442,7 +463,7 @@ bool PlayerLogic::ReadCreatureRecords(int type, int32_t count, const D3DXVECTOR3
         if (creature == nullptr) {
             continue;
         }
-        m_Updated.insert(creature);
+        creature->m_bUpdated = 1;
         applyMotion(*creature, isNew, type, motion);
     }
     return true;
@@ -545,14 +566,18 @@ bool PlayerLogic::ReadPartyStates(RecordReader& reader) {
 }
 
 void PlayerLogic::BeginUpdate() {
-    m_Updated.clear();
+    for (PtrList<Model>* list : {&m_Models, &m_AppearingList}) {
+        for (auto* node = list->Head(); node != nullptr; node = node->next) {
+            node->value->m_bUpdated = 0;
+        }
+    }
 }
 
 void PlayerLogic::DeleteInvisible() {
     ScopedPoint point(kDeletePoint);
     for (auto* node = m_Models.Head(); node != nullptr;) {
         Model* creature = node->value;
-        if (m_Updated.count(creature) != 0) {
+        if (creature->m_bUpdated) {
             node = node->next;
             continue;
         }
@@ -566,7 +591,7 @@ void PlayerLogic::DeleteInvisible() {
     }
     for (auto* node = m_AppearingList.Head(); node != nullptr;) {
         Model* creature = node->value;
-        if (m_Updated.count(creature) != 0) {
+        if (creature->m_bUpdated) {
             node = node->next;
             continue;
         }
@@ -577,5 +602,4 @@ void PlayerLogic::DeleteInvisible() {
         ScopedPoint deleting(kDeleteOnePoint);
         delete creature;
     }
-    m_Updated.clear();
 }

@@ -213,8 +213,7 @@ private:
     CreatureMap m_Appearing;
     PtrList<Model> m_AppearingList;
     PtrArray<MeshObject> m_Markers;
-    // The creatures and piles an update has mentioned (the marks BeginUpdate clears).
-    std::unordered_set<const Model*> m_Updated;
+    // The piles the update being read has mentioned.
     std::unordered_set<int32_t> m_SeenPiles;
     int32_t m_iHighestSequence = 0;
     uint32_t m_dwSequenceMask = 0;

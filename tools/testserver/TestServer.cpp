@@ -2,9 +2,11 @@
 
 #include <arpa/inet.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -176,6 +178,109 @@ bool TestServer::loadChatWords(const std::string& directory, std::string& error)
 Session TestServer::session() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_session;
+}
+
+int TestServer::stepWorld() {
+    struct Outgoing {
+        Bytes message;
+        unsigned char to[16];
+    };
+    std::vector<Outgoing> outgoing;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto& [peer, session] : m_Sessions) {
+            if (!session.scenario) {
+                continue;
+            }
+            if (!session.world) {
+                session.world = std::make_unique<WorldScript>();
+            }
+            for (Bytes& message : session.world->tick()) {
+                writeLog("-> world message " + std::to_string(message.size() > 4 ? message[4] : -1) + ", " +
+                         std::to_string(message.size()) + " bytes");
+                Outgoing out{std::move(message), {}};
+                std::memcpy(out.to, session.address, sizeof(out.to));
+                outgoing.push_back(std::move(out));
+            }
+        }
+    }
+    const Session current = session();
+    for (const Outgoing& out : outgoing) {
+        send(serverFrame(current, kCmdData, out.message), out.to);
+    }
+    return static_cast<int>(outgoing.size());
+}
+
+const WorldScript* TestServer::lastWorld() const {
+    auto found = m_Sessions.find(m_lastPeer);
+    return found != m_Sessions.end() ? found->second.world.get() : nullptr;
+}
+
+void TestServer::addWorldRecords(const std::vector<Bytes>& records) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto found = m_Sessions.find(m_lastPeer);
+    if (found != m_Sessions.end() && found->second.world) {
+        found->second.world->addRecords(records);
+    }
+}
+
+std::set<int32_t> TestServer::worldInView() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const WorldScript* world = lastWorld();
+    return world != nullptr ? world->inView() : std::set<int32_t>{};
+}
+
+int TestServer::worldTicks() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const WorldScript* world = lastWorld();
+    return world != nullptr ? world->ticks() : 0;
+}
+
+uint32_t TestServer::worldSequence() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const WorldScript* world = lastWorld();
+    return world != nullptr ? world->lastSequence() : 0;
+}
+
+bool TestServer::parseFaults(const std::string& spec, SendFaults& faults, uint32_t& seed) {
+    SendFaults parsed;
+    uint32_t parsedSeed = seed;
+    std::stringstream items(spec);
+    std::string item;
+    while (std::getline(items, item, ',')) {
+        const size_t equals = item.find('=');
+        const std::string name = item.substr(0, equals);
+        int value = 0;
+        if (equals != std::string::npos) {
+            const std::string text = item.substr(equals + 1);
+            char* end = nullptr;
+            const long number = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end != 0 || number < 0 || number > 1000000) {
+                return false;
+            }
+            value = static_cast<int>(number);
+        } else if (name != "dup") {
+            return false;
+        }
+        if (name == "drop" && value <= 100) {
+            parsed.dropPercent = value;
+        } else if (name == "every") {
+            parsed.dropEvery = value;
+        } else if (name == "dup" && equals == std::string::npos) {
+            parsed.duplicate = true;
+        } else if (name == "delay") {
+            parsed.delayMs = value;
+        } else if (name == "corrupt") {
+            parsed.corruptNext = value;
+        } else if (name == "seed") {
+            parsedSeed = static_cast<uint32_t>(value);
+        } else {
+            return false;
+        }
+    }
+    faults = parsed;
+    seed = parsedSeed;
+    return true;
 }
 
 bool TestServer::sendData(const Bytes& payload) {

@@ -7,6 +7,7 @@
 #include "tools/testserver/ChatCodec.h"
 #include "tools/testserver/ClientPackets.h"
 #include "tools/testserver/ServerFraming.h"
+#include "tools/testserver/WorldScript.h"
 
 #include <atomic>
 #include <chrono>
@@ -101,6 +102,19 @@ public:
     bool sendWarning(const std::string& text);
     bool endSession(uint8_t command);
     bool sendRaw(const Bytes& datagram);
+    // Scenario "basic"'s world (WorldScript.h): one tick for every client session that has a scenario,
+    // its messages sent to that client; the number of messages sent.
+    int stepWorld();
+    // Records for the next report of the last client's world.
+    void addWorldRecords(const std::vector<Bytes>& records);
+    // The last client's world: the creatures its last tick named, its ticks, its last sequence number.
+    std::set<int32_t> worldInView() const;
+    int worldTicks() const;
+    uint32_t worldSequence() const;
+    // Faults from a text: comma-separated drop=PERCENT, every=K, dup, delay=MS, corrupt=N, seed=S. False
+    // (nothing changed) for an unknown or malformed item.
+    static bool parseFaults(const std::string& spec, SendFaults& faults, uint32_t& seed);
+
     // Messages 111 (the own position) and 15 (the own death at a position) to the last client.
     bool sendOwnPosition(float x, float y, float z);
     bool sendOwnDeath(float x, float y, float z);
@@ -140,6 +154,8 @@ private:
     // Reads one data message; the scenario's answers are queued for the sender.
     void handleData(const Bytes& payload, const std::string& peer, std::vector<Bytes>& answers);
     void writeLog(const std::string& line);
+    // The last client's world (null without one); called with the lock held.
+    const WorldScript* lastWorld() const;
     bool send(Bytes datagram, const void* to = nullptr);
     Bytes loginReplyDatagram(const LoginReply& reply);
     void transmit(const Bytes& datagram, const unsigned char* to);
@@ -165,6 +181,7 @@ private:
     struct ClientSession {
         unsigned char address[16] = {};
         std::unique_ptr<BasicScenario> scenario;
+        std::unique_ptr<WorldScript> world;
     };
     std::map<std::string, ClientSession> m_Sessions;
     std::string m_lastPeer;

@@ -1,10 +1,13 @@
 // testserver: the scripted game server on loopback for the demo and manual runs.
 // Usage: testserver [--address A] [--port P] [--refuse STATUS] [--echo] [--ping-every SECONDS]
 //                   [--http PORT [--update-text FILE]] [--chat-words DIR] [--scenario NAME] [--log FILE]
+//                   [--faults SPEC]
 // With --http it also answers the update text's HTTP GET on that port of the same address, with the
 // file's text (a built-in text otherwise). DIR holds the chat dictionaries that chatdict writes.
 // --scenario basic plays the start-up of each client (BasicScenario.h); --log writes a line per message
-// each way to FILE ("-" for the standard output).
+// each way to FILE ("-" for the standard output). With a scenario the world around each client ticks ten
+// times a second (WorldScript.h). --faults applies seeded faults to the datagrams the server sends:
+// comma-separated drop=PERCENT, every=K, dup, delay=MS, corrupt=N, seed=S.
 // Runs until interrupted (SIGINT or SIGTERM).
 
 #include "tools/testserver/HttpResponder.h"
@@ -31,7 +34,7 @@ void onSignal(int) {
 int usage() {
     std::fprintf(stderr, "usage: testserver [--address A] [--port P] [--refuse STATUS] [--echo] "
                          "[--ping-every SECONDS] [--http PORT [--update-text FILE]] [--chat-words DIR] "
-                         "[--scenario NAME] [--log FILE]\n");
+                         "[--scenario NAME] [--log FILE] [--faults SPEC]\n");
     return 2;
 }
 
@@ -56,6 +59,7 @@ int main(int argc, char** argv) {
     std::string chatWords;
     std::string scenario;
     std::string logPath;
+    std::string faultSpec;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -75,6 +79,8 @@ int main(int argc, char** argv) {
             chatWords = argv[++i];
         } else if (arg == "--scenario" && hasValue) {
             scenario = argv[++i];
+        } else if (arg == "--faults" && hasValue) {
+            faultSpec = argv[++i];
         } else if (arg == "--log" && hasValue) {
             logPath = argv[++i];
         } else if (arg == "--echo") {
@@ -113,6 +119,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     server.setLog(log);
+    if (!faultSpec.empty()) {
+        testserver::SendFaults faults;
+        uint32_t seed = 1;
+        if (!testserver::TestServer::parseFaults(faultSpec, faults, seed)) {
+            std::fprintf(stderr, "testserver: bad fault list %s\n", faultSpec.c_str());
+            return 2;
+        }
+        server.setFaultSeed(seed);
+        server.setFaults(faults);
+    }
     if (!chatWords.empty()) {
         std::string error;
         if (!server.loadChatWords(chatWords, error)) {
@@ -140,8 +156,14 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
     auto lastPing = std::chrono::steady_clock::now();
+    auto nextTick = lastPing;
+    const auto tickLength = std::chrono::milliseconds(1000 / testserver::WorldScript::kTicksPerSecond);
     while (!g_interrupted) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        while (!scenario.empty() && std::chrono::steady_clock::now() >= nextTick) {
+            server.stepWorld();
+            nextTick += tickLength;
+        }
         if (std::chrono::steady_clock::now() - lastPing >= std::chrono::seconds(pingEvery)) {
             server.sendPing();
             lastPing = std::chrono::steady_clock::now();
