@@ -13,6 +13,12 @@ namespace testserver {
 namespace {
 
 constexpr int8_t kCastRace = 1;
+// A weather report every 20 s; the first of the cast introduces itself and a game message follows every
+// minute.
+constexpr int kWeatherEvery = 200;
+constexpr int kGreetingEvery = 600;
+constexpr int kGreetingAt = 30;
+constexpr int16_t kGreetingMessage = 1;
 
 Bytes appearanceOf(const WorldScript::Actor& actor) {
     character::ModelAppearance looks;
@@ -89,6 +95,13 @@ std::vector<Bytes> WorldScript::tick() {
         update.target[0] = static_cast<int32_t>(demo::kStartPosition.x) + 10;
         update.target[1] = static_cast<int32_t>(demo::kStartPosition.y);
         update.target[2] = static_cast<int32_t>(demo::kStartPosition.z) + 10;
+    }
+    if (m_iTick % kWeatherEvery == 0) {
+        records.push_back(weatherRecord(1, static_cast<int8_t>(8 + m_iTick / kWeatherEvery % 12), 0, 0));
+    }
+    if (m_iTick % kGreetingEvery == kGreetingAt) {
+        records.push_back(introductionRecord({m_Actors[0].id, "Arvel", "of the cast"}));
+        records.push_back(gameMessageRecord(kGreetingMessage));
     }
     records.insert(records.end(), m_Pending.begin(), m_Pending.end());
     m_Pending.clear();

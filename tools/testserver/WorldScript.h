@@ -5,8 +5,9 @@
 // view, every tenth tick type 1 (the own state, the piles, the target point, the party bytes). A
 // creature's first mention, and its return, carries its appearance (record 120) in the same message's
 // report, and every type 1 carries every appearance again (a lost report would otherwise leave a
-// creature without its looks); records queued with addRecords ride in the next report. Reports carry rising
-// sequence numbers whose low byte is never 0.
+// creature without its looks); records queued with addRecords ride in the next report. The reports
+// also carry the weather every 20 s and, every minute, an introduction of the first of the cast and a
+// game message. Reports carry rising sequence numbers whose low byte is never 0.
 
 #include "tools/testserver/ServerFraming.h"
 
