@@ -65,6 +65,7 @@ ChatSystem::ChatSystem(PlayerLogic* logic, CMemFile* basic, CMemFile* extended, 
 ChatSystem::~ChatSystem() {
     WriteSuggestFile();
     m_TypedWords.ClearAndDelete();
+    ForgetSeenTells();
 }
 
 // The plain text holds at most 1023 characters (1024 when unterminated); each adds at most one byte

@@ -1,5 +1,10 @@
 #pragma once
-// The chat object's codec: every chat line is coded before it goes to the server and expanded when it
+// ChatSystem: the client's chat. It parses the lines the player types (target prefixes "#" and "##",
+// backslash commands, text segments), echoes each segment and leaves it for the player logic to send
+// on its channel, and shows the tells, party lines, shouts and says the server relays while their
+// channel is shown.
+//
+// The codec: every chat line is coded before it goes to the server and expanded when it
 // arrives. Printable characters become one-byte codes; runs of capital letters found in one of the
 // three dictionaries become one-, two- or three-byte word codes. The player's typed words are counted
 // for the chat edit box's word completion and written to the suggest file when the object goes.
@@ -13,7 +18,9 @@
 #include <cstdint>
 
 class CMemFile;
+class Model;
 class PlayerLogic;
+class RecordReader;
 
 // A word the player typed: the running number of its first insertion and how often it was typed.
 struct ChatTypedWord {
@@ -34,6 +41,19 @@ public:
     static constexpr int kCompletionSlots = 10;
     static constexpr int kCompletionSize = 20;
     static constexpr int kMaxCompletions = 4;
+    static constexpr int kLineSize = 2048;
+    static constexpr int kCommandWordSize = 512;
+
+    // The channels: the step id a line is sent with; a received line's type is that plus 48.
+    static constexpr int32_t kTellChannel = 512;
+    static constexpr int32_t kShoutChannel = 528;
+    static constexpr int32_t kSayChannel = 544;
+    static constexpr int32_t kPartyChannel = 560;
+    static constexpr int32_t kReceivedOffset = 48;
+    // Display states of a channel.
+    static constexpr int kHidden = 0;
+    static constexpr int kShown = 1;
+    static constexpr int kInputChannel = 2;
 
     using Completion = char[kCompletionSize];
 
@@ -43,7 +63,7 @@ public:
     explicit ChatSystem(PlayerLogic* logic);
     // The same with the three dictionary texts already open (null for a missing one).
     ChatSystem(PlayerLogic* logic, CMemFile* basic, CMemFile* extended, CMemFile* extra);
-    // Writes the typed words to the suggest file, then frees them.
+    // Writes the typed words to the suggest file, then frees them; empties the seen-tell set.
     ~ChatSystem();
     ChatSystem(const ChatSystem&) = delete;
     ChatSystem& operator=(const ChatSystem&) = delete;
@@ -62,11 +82,50 @@ public:
     // *count their number.
     void Complete(const char* prefix, const Completion** results, int* count);
 
+    // A typed line (capital letters; cut to 2047 characters), parsed at once.
+    void ProcessLine(const char* line);
+    // Parses the line buffer: prefixes, commands and text segments, in order. Every segment is echoed;
+    // the last one is the line left for sending.
+    void ParseLine();
+    // Send the text segment at the position of the line buffer on that channel: coded, echoed with
+    // what the receivers will see, and its step id left in g_iPendingAction. Each returns the position
+    // after the segment.
+    int Say(int position);
+    int Shout(int position);
+    int Tell(int position);
+    int PartyTell(int position);
+    // A backslash word that is no command: the player's usable step of that name (case-blind; the
+    // last one found wins) becomes the pending action.
+    void UseByName();
+    // "\LIST" and a word at the position: the names of the steps of the player's sub-skills of that name.
+    // Returns the position after the word.
+    int List(int position);
+    // The display state (0 hidden, 1 shown, 2 shown and the input channel) of channel 512, 528, 544 or
+    // 560; any other step id is ignored.
+    void SetChannelFilter(int32_t stepId, int state);
+    int ChannelState(int32_t stepId) const;
+    int32_t InputChannel() const { return m_iInputChannel; }
+    // Shows one received line of type 560, 576, 592 or 608 while its channel is shown: the sender's
+    // name with the type's wording, the decoded text and a new line. The coded message, its length and
+    // the decoded text of a line waiting to be sent are kept.
+    void ShowReceived(int32_t sender, const uint8_t* coded, int length, int type);
+    // Record 119 (a tell) and record 117 (a party line): sender, message id, length and the coded
+    // text. A tell is shown once per message id (remembered even while hidden); a party line unless
+    // its id equals the previous one's. A length beyond 2048 bytes or beyond the record fails the
+    // reader. 0.
+    int onTellLine(RecordReader& reader);
+    int onPartyLine(RecordReader& reader);
+    // The data of a heard shout or say (handlers 36 and 37): sender, length and the coded text.
+    int onHeardLine(RecordReader& reader, int type);
+    // Whether a tell of that message id was shown or dropped already (process-wide).
+    static bool TellSeen(int32_t messageId);
+
     char* PlainText() { return m_szPlainText; }
     uint8_t* CodedMessage() { return m_aCoded; }
     int CodedLength() const { return m_iCodedLength; }
     const char* DecodedText() const { return m_szDecodedText; }
     char* Word() { return m_szWord; }
+    const char* CommandWord() const { return m_szCommandWord; }
     const ChatTypedWords& TypedWords() const { return m_TypedWords; }
     int TypedWordCount() const { return m_iTypedWordCount; }
     const ChatBasicDictionary& BasicDictionary() const { return m_BasicDictionary; }
@@ -78,6 +137,21 @@ public:
     void SetTargetId(int32_t id) { m_iTargetId = id; }
 
 private:
+    int SkipBlanks(int position) const;
+    // The run of capitals (and digits when asked) at the position into the command word.
+    int TakeWord(int position, bool digits);
+    int SelectTarget(int position);
+    int AddressLine(int position);
+    int Command(int position);
+    int SendText(int position);
+    // The segment at the position into the plain text, coded and decoded; the position after it.
+    int TakeSegment(int position);
+    void TakeTargetIfNone();
+    int32_t SelectedTarget() const;
+    Model* OwnPlayer() const;
+    bool ReadReceived(RecordReader& reader, int32_t& sender, int32_t* messageId, int32_t& length);
+    static void ForgetSeenTells();
+
     void Put(uint8_t code);
     void PutSpace();
     int EncodeRun(const char* run, int length);
@@ -105,4 +179,12 @@ private:
     bool m_bLeadingSpace = false;
     int m_iLastSpace = -1;
     int32_t m_iTargetId = 0;
+    // Display states: say, shout, tell, party.
+    int32_t m_iSayState = kInputChannel;
+    int32_t m_iShoutState = kShown;
+    int32_t m_iTellState = kShown;
+    int32_t m_iPartyState = kShown;
+    int32_t m_iInputChannel = kSayChannel;
+    char m_szLine[kLineSize] = {};
+    char m_szCommandWord[kCommandWordSize] = {};
 };

@@ -5,6 +5,7 @@
 #include "net/CombatTexts.h"
 #include "net/Enemies.h"
 #include "net/Introductions.h"
+#include "net/PartyActions.h"
 #include "net/PlayerLogic.h"
 
 namespace {
@@ -45,4 +46,6 @@ void addNetLogicServices(LogicServices& services) {
     services.getDisplayName = displayName;
     services.showIntroducedYourself = showIntroducedYourself;
     services.findCreatureById = findPlayerLogicCreature;
+    services.partyFindMember = partyFindMember;
+    services.deleteParty = deleteParty;
 }

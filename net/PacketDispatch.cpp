@@ -16,6 +16,8 @@
 #include "net/GameClient.h"
 #include "net/Introductions.h"
 #include "net/NetScreens.h"
+#include "net/PartyActions.h"
+#include "net/PartyMessages.h"
 #include "net/PlayerLogic.h"
 
 namespace {
@@ -150,6 +152,10 @@ bool PlayerLogic::DispatchType(int type, RecordReader& reader) {
     }
     case 112:
         OnChatDelivery(reader);
+        return true;
+    case 125:
+    case 126:
+        OnPartyAnswer(type, reader);
         return true;
     default:
         return false;
@@ -394,4 +400,23 @@ void PlayerLogic::OnKnownCharacters(RecordReader& reader) {
         return;
     }
     leaveRequest(*m_pPlayer, kStartupDataStep >> 4, last | kContinuationBit);
+}
+
+// 125: the invitation's result (the invited id and the server's code); 126: the answer to the own
+// join request.
+void PlayerLogic::OnPartyAnswer(int type, RecordReader& reader) {
+    RecordReader body = readerAfterType(reader, kBodyOffset);
+    if (type == 125) {
+        const int32_t result = body.I32();
+        if (!body.Failed()) {
+            traceMessage(4, "AddNewMember result = %d", result);
+            PartyInviteMessage(*m_pPlayer, result);
+        }
+    } else {
+        const int answer = body.U8();
+        if (!body.Failed()) {
+            onPartyJoinAnswer(*m_pPlayer, answer);
+        }
+    }
+    reader = body;
 }

@@ -14,6 +14,7 @@
 #include "net/ChatSystem.h"
 #include "net/CombatTexts.h"
 #include "net/GameClient.h"
+#include "net/NetActionHandlers.h"
 #include "net/NetScreens.h"
 #include "net/ProfilingPoint.h"
 
@@ -58,6 +59,7 @@ void CreatureParamsNumberKey::ClearKey(CCreatureParams& body) {
 
 PlayerLogic::PlayerLogic() {
     logDebug("L1\n");
+    registerNetActionHandlers();
     ReadMarkers();
     g_iStartInforamtionsStatus = 6;
     m_IconRecord.assign(kIconRecordSize, 0);

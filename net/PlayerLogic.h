@@ -181,6 +181,7 @@ private:
     void OnTavernAnswer(int type, RecordReader& reader);
     void OnTradeAnswer(int type, RecordReader& reader);
     void OnChatDelivery(RecordReader& reader);
+    void OnPartyAnswer(int type, RecordReader& reader);
     void OnStartupStage(int type, RecordReader& reader);
     void OnTavernContentsPage(RecordReader& reader);
     void OnKnownCharacters(RecordReader& reader);

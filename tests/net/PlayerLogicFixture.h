@@ -91,6 +91,7 @@ protected:
         calls.tradeUpdate = [] { Screens().push_back("trade update"); };
         calls.tradeClose = [] { Screens().push_back("trade close"); };
         calls.inventoryRefresh = [] { Screens().push_back("inventory refresh"); };
+        calls.partyRefresh = [] { Screens().push_back("party refresh"); };
         calls.setPortraitByRace = [](int32_t race) {
             Screens().push_back("portrait " + std::to_string(race));
         };

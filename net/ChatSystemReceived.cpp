@@ -1,0 +1,179 @@
+// ChatSystem: the channels' display states and the lines the server relays.
+
+#include "engine/Log.h"
+#include "logic/PlayerClient.h"
+#include "logic/RecordReader.h"
+#include "net/ChatOutput.h"
+#include "net/ChatSystem.h"
+#include "net/CombatTexts.h"
+#include "net/PlayerLogic.h"
+
+#include <cstring>
+#include <set>
+#include <string>
+
+namespace {
+
+constexpr int kTextStyle = 0;
+constexpr int kNewLineStyle = 1;
+
+// The ids of the tells shown or dropped, for the whole run: a tell the server sends again is not shown
+// twice, whichever chat object sees it.
+std::set<int32_t>& seenTells() {
+    static std::set<int32_t> seen;
+    return seen;
+}
+
+struct ReceivedWording {
+    int type;
+    const char* wording;
+    int style;
+};
+
+constexpr ReceivedWording kWordings[] = {
+    {ChatSystem::kTellChannel + ChatSystem::kReceivedOffset, " tells you: ", 12},
+    {ChatSystem::kShoutChannel + ChatSystem::kReceivedOffset, " shouts: ", 11},
+    {ChatSystem::kSayChannel + ChatSystem::kReceivedOffset, " says: ", 10},
+    {ChatSystem::kPartyChannel + ChatSystem::kReceivedOffset, " tells party: ", 10},
+};
+
+} // namespace
+
+void ChatSystem::SetChannelFilter(int32_t stepId, int state) {
+    int32_t* slot = nullptr;
+    switch (stepId) {
+    case kTellChannel:
+        slot = &m_iTellState;
+        break;
+    case kShoutChannel:
+        slot = &m_iShoutState;
+        break;
+    case kSayChannel:
+        slot = &m_iSayState;
+        break;
+    case kPartyChannel:
+        slot = &m_iPartyState;
+        break;
+    default:
+        logDebug("Chat: no channel %d\n", stepId);
+        return;
+    }
+    *slot = state;
+    if (state == kInputChannel) {
+        m_iInputChannel = stepId;
+    }
+}
+
+int ChatSystem::ChannelState(int32_t stepId) const {
+    switch (stepId) {
+    case kTellChannel:
+        return m_iTellState;
+    case kShoutChannel:
+        return m_iShoutState;
+    case kSayChannel:
+        return m_iSayState;
+    case kPartyChannel:
+        return m_iPartyState;
+    default:
+        return kHidden;
+    }
+}
+
+void ChatSystem::ShowReceived(int32_t sender, const uint8_t* coded, int length, int type) {
+    const ReceivedWording* wording = nullptr;
+    for (const ReceivedWording& candidate : kWordings) {
+        if (candidate.type == type) {
+            wording = &candidate;
+        }
+    }
+    if (wording == nullptr || ChannelState(type - kReceivedOffset) == kHidden || coded == nullptr) {
+        return;
+    }
+    // The line waiting to be sent keeps its coded and decoded texts.
+    const std::string keptCoded(reinterpret_cast<const char*>(m_aCoded), sizeof(m_aCoded));
+    const std::string keptDecoded(m_szDecodedText, sizeof(m_szDecodedText));
+    const int keptLength = m_iCodedLength;
+    const int size = length < 0 ? 0 : (length > kCodedSize ? kCodedSize : length);
+    std::memcpy(m_aCoded, coded, static_cast<size_t>(size));
+    Decode(size);
+    char name[CombatTexts::kNameBuffer] = {};
+    if (m_pLogic != nullptr && m_pLogic->Texts() != nullptr) {
+        m_pLogic->Texts()->GetName(sender, name, sizeof(name), 0);
+    }
+    netChatAddText((std::string(name) + wording->wording).c_str(), wording->style, 0);
+    netChatAddText(m_szDecodedText, kTextStyle, 0);
+    netChatAddText("\n", kNewLineStyle, 0);
+    std::memcpy(m_aCoded, keptCoded.data(), sizeof(m_aCoded));
+    std::memcpy(m_szDecodedText, keptDecoded.data(), sizeof(m_szDecodedText));
+    m_iCodedLength = keptLength;
+}
+
+// The fields before the coded text; false (the reader failed) when the record is cut or its length
+// passes the coded buffer or the record.
+bool ChatSystem::ReadReceived(RecordReader& reader, int32_t& sender, int32_t* messageId, int32_t& length) {
+    sender = reader.I32();
+    if (messageId != nullptr) {
+        *messageId = reader.I32();
+    }
+    length = reader.I32();
+    if (reader.Failed()) {
+        return false;
+    }
+    if (length < 0 || length > kCodedSize || !reader.Has(static_cast<size_t>(length))) {
+        logDebug("Chat line of %d coded bytes does not fit (%zu left)\n", length, reader.Remaining());
+        reader.Fail();
+        return false;
+    }
+    return true;
+}
+
+int ChatSystem::onTellLine(RecordReader& reader) {
+    int32_t sender = 0;
+    int32_t messageId = 0;
+    int32_t length = 0;
+    if (!ReadReceived(reader, sender, &messageId, length)) {
+        return 0;
+    }
+    if (seenTells().insert(messageId).second) {
+        ShowReceived(sender, reader.Cursor(), length, kTellChannel + kReceivedOffset);
+    }
+    reader.Skip(static_cast<size_t>(length));
+    return 0;
+}
+
+int ChatSystem::onPartyLine(RecordReader& reader) {
+    int32_t sender = 0;
+    int32_t messageId = 0;
+    int32_t length = 0;
+    if (!ReadReceived(reader, sender, &messageId, length)) {
+        return 0;
+    }
+    Model* player = OwnPlayer();
+    if (player == nullptr || player->m_iLastPartyMessage != messageId) {
+        ShowReceived(sender, reader.Cursor(), length, kPartyChannel + kReceivedOffset);
+        if (player != nullptr) {
+            player->m_iLastPartyMessage = messageId;
+        }
+    }
+    reader.Skip(static_cast<size_t>(length));
+    return 0;
+}
+
+int ChatSystem::onHeardLine(RecordReader& reader, int type) {
+    int32_t sender = 0;
+    int32_t length = 0;
+    if (!ReadReceived(reader, sender, nullptr, length)) {
+        return 0;
+    }
+    ShowReceived(sender, reader.Cursor(), length, type);
+    reader.Skip(static_cast<size_t>(length));
+    return 0;
+}
+
+bool ChatSystem::TellSeen(int32_t messageId) {
+    return seenTells().count(messageId) != 0;
+}
+
+void ChatSystem::ForgetSeenTells() {
+    seenTells().clear();
+}

@@ -1,0 +1,396 @@
+// The chat system over the player logic: typed lines parsed into targets, commands and segments with
+// their echoes and pending steps; steps used and listed by name; the channels' display states; the
+// lines the server relays, through the records and the handlers of the heard shout and say.
+
+#include "engine/InputStep.h"
+#include "logic/ActionHandlers.h"
+#include "logic/ActionInstance.h"
+#include "logic/ActionStep.h"
+#include "logic/ModelSkill.h"
+#include "logic/RecordReader.h"
+#include "logic/Skill.h"
+#include "net/ChatSystem.h"
+#include "net/NetActionHandlers.h"
+#include "tests/net/PlayerLogicFixture.h"
+#include "tools/testserver/SocialRecords.h"
+
+#include <cstring>
+#include <memory>
+
+using testserver::Bytes;
+
+namespace {
+
+constexpr int32_t kSparrow = 4111;
+constexpr int32_t kBessa = 4102;
+
+class ChatLinesTest : public PlayerLogicTest {
+protected:
+    void SetUp() override {
+        PlayerLogicTest::SetUp();
+        chat = logic->Chat();
+        logic->m_pCharacterNames->Add(kSparrow, "Sparrow", "of the cast");
+        logic->m_pCharacterNames->Add(kBessa, "Bessa", "of the cast");
+    }
+
+    // The server's coding of a text (the test server's own codec over the demo's dictionaries).
+    Bytes Coded(const std::string& text) {
+        std::memset(chat->PlainText(), 0, ChatSystem::kPlainTextSize);
+        std::strcpy(chat->PlainText(), text.c_str());
+        chat->Encode();
+        return Bytes(chat->CodedMessage(), chat->CodedMessage() + chat->CodedLength());
+    }
+
+    std::string Decoded(const std::string& text) {
+        chat->Decode(static_cast<int>(Coded(text).size()));
+        return chat->DecodedText();
+    }
+
+    // A step named `name` with its id, listed by the sub-skill and, when usable, held by the player.
+    ActionStep* AddStep(SubSkill& subSkill, const char* name, int32_t id, bool usable) {
+        auto step = std::make_unique<ActionStep>();
+        step->m_pszText = new char[std::strlen(name) + 1];
+        std::strcpy(step->m_pszText, name);
+        step->m_iStepId = id;
+        step->m_fCooldown = 0.0f;
+        subSkill.m_First.steps.PushFront(step.get());
+        if (usable) {
+            logic->Player()->m_Steps.Insert(new ActionInstance(logic->Player(), step.get()));
+        }
+        steps.push_back(std::move(step));
+        return steps.back().get();
+    }
+
+    SubSkill& AddSubSkill(Skill& skill, int slot, const char* name) {
+        subSkills.push_back(std::make_unique<SubSkill>(slot));
+        std::strcpy(subSkills.back()->m_szName, name);
+        skill.m_apSubSkills[slot] = subSkills.back().get();
+        return *subSkills.back();
+    }
+
+    Skill& AddSkill() {
+        skills.push_back(std::make_unique<Skill>(static_cast<int32_t>(skills.size())));
+        logic->Player()->m_Skills.Append(new ModelSkill(skills.back().get(), logic->Player()));
+        return *skills.back();
+    }
+
+    ChatSystem* chat = nullptr;
+    // Outlive the player logic, which the fixture's TearDown deletes.
+    std::vector<std::unique_ptr<ActionStep>> steps;
+    std::vector<std::unique_ptr<SubSkill>> subSkills;
+    std::vector<std::unique_ptr<Skill>> skills;
+};
+
+struct ParseCase {
+    const char* name;
+    int32_t channel;
+    const char* line;
+    // The chat output: the style, then the text; "@" followed by a text stands for its decoded form.
+    std::vector<std::string> output;
+    int32_t pending;
+    int32_t chatTarget;
+    int32_t selected;
+};
+
+TEST_F(ChatLinesTest, ParseLineTable) {
+    const ParseCase cases[] = {
+        {"tell with a known name",
+         ChatSystem::kTellChannel,
+         "#SPARROW HELLO",
+         {"12You tell ", "12Sparrow", "12 : ", "@HELLO", "1\n"},
+         512,
+         kSparrow,
+         0},
+        {"target removed", ChatSystem::kSayChannel, "##", {"0Target remove", "0\n"}, 0, 0, 0},
+        {"small letters are no name but text",
+         ChatSystem::kSayChannel,
+         "## bessa",
+         {"0Target remove", "0\n", "10You say: ", "@bessa", "1\n"},
+         544,
+         0,
+         0},
+        {"target selected by capitals",
+         ChatSystem::kSayChannel,
+         "## BESSA",
+         {"0Set target", "0\n"},
+         0,
+         0,
+         kBessa},
+        {"say command keeps the channel",
+         ChatSystem::kShoutChannel,
+         "\\SAY HELLO THERE",
+         {"10You say: ", "@ HELLO THERE", "1\n"},
+         544,
+         0,
+         0},
+        {"backslash and two letters are text",
+         ChatSystem::kShoutChannel,
+         "\\HI",
+         {"11You shout: ", "@HI", "1\n"},
+         528,
+         0,
+         0},
+        {"add to party sends the name",
+         ChatSystem::kSayChannel,
+         "\\ADDTOPARTY SPARROW",
+         {"10You say: ", "@SPARROW", "1\n"},
+         544,
+         0,
+         0},
+        {"two segments",
+         ChatSystem::kTellChannel,
+         "FIRST#SPARROW SECOND",
+         {"12You tell ", "12", "12 : ", "@FIRST", "1\n", "12You tell ", "12Sparrow", "12 : ", "@SECOND",
+          "1\n"},
+         512,
+         kSparrow,
+         0},
+        {"two segments both echoed",
+         ChatSystem::kSayChannel,
+         "ONE \\SHOUT TWO",
+         {"10You say: ", "@ONE ", "1\n", "11You shout: ", "@ TWO", "1\n"},
+         528,
+         0,
+         0},
+        {"unknown name, the rest parsed",
+         ChatSystem::kPartyChannel,
+         "#NOBODY WELL MET",
+         {"8Bad target", "8\n", "12You tell party :", "@WELL MET", "1\n"},
+         560,
+         0,
+         0},
+        {"unknown command word does nothing", ChatSystem::kSayChannel, "\\DANCE", {}, 0, 0, 0},
+        {"backslash before a prefix", ChatSystem::kTellChannel, "\\#SPARROW", {}, 0, kSparrow, 0},
+        {"blanks only", ChatSystem::kSayChannel, "    ", {}, 0, 0, 0},
+    };
+    for (const ParseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Chat().clear();
+        g_iPendingAction = 0;
+        chat->SetTargetId(0);
+        logic->Player()->m_iTargetId = 0;
+        chat->SetChannelFilter(c.channel, ChatSystem::kInputChannel);
+        chat->ProcessLine(c.line);
+        std::vector<std::string> expected;
+        for (const std::string& line : c.output) {
+            expected.push_back(line[0] == '@' ? "0" + Decoded(line.substr(1)) : line);
+        }
+        // The line to send is the last segment's.
+        EXPECT_EQ(Chat(), expected);
+        EXPECT_EQ(g_iPendingAction, c.pending);
+        EXPECT_EQ(chat->TargetId(), c.chatTarget);
+        EXPECT_EQ(logic->Player()->m_iTargetId, c.selected);
+        EXPECT_EQ(chat->InputChannel(), c.channel);
+    }
+}
+
+TEST_F(ChatLinesTest, SentLineIsTheLastSegmentAndTheTargetFallsBackToTheSelection) {
+    logic->Player()->m_iTargetId = kBessa;
+    chat->SetChannelFilter(ChatSystem::kTellChannel, ChatSystem::kInputChannel);
+    chat->ProcessLine("FIRST \\TELL SECOND PART");
+    const Bytes sent(chat->CodedMessage(), chat->CodedMessage() + chat->CodedLength());
+    EXPECT_EQ(sent, Coded(" SECOND PART"));
+    EXPECT_EQ(chat->TargetId(), kBessa);
+    EXPECT_EQ(Chat()[1], "12Bessa");
+}
+
+TEST_F(ChatLinesTest, LongSegmentIsCutToThePlainTextAndLongLinesToTheLineBuffer) {
+    std::string line(3000, 'A');
+    line.replace(0, 3, "\\SAY");
+    chat->ProcessLine(line.c_str());
+    EXPECT_EQ(std::strlen(chat->PlainText()), static_cast<size_t>(ChatSystem::kPlainTextSize - 1));
+    EXPECT_EQ(g_iPendingAction, ChatSystem::kSayChannel);
+}
+
+TEST_F(ChatLinesTest, UseByNameMatchesWithoutCaseAndTheLastMatchWins) {
+    Skill& swords = AddSkill();
+    SubSkill& cuts = AddSubSkill(swords, 0, "Cuts");
+    AddStep(cuts, "Slash", 1040, true);
+    AddStep(cuts, "Thrust", 1041, true);
+    Skill& axes = AddSkill();
+    SubSkill& chops = AddSubSkill(axes, 3, "Chops");
+    AddStep(chops, "SLASH", 1056, true);
+    AddStep(chops, "slash", 1072, false); // not held by the player
+    logic->Player()->m_iTargetId = kBessa;
+    chat->SetTargetId(kSparrow);
+    chat->ProcessLine("\\SLASH");
+    EXPECT_EQ(g_iPendingAction, 1056);
+    // The first use takes the chat target; the second the selection, which the first copied.
+    EXPECT_EQ(g_aPendingActionParams[0], kBessa);
+    EXPECT_EQ(chat->TargetId(), kBessa);
+    EXPECT_EQ(Chat(), (std::vector<std::string>{"1Slash", "1\n", "1SLASH", "1\n"}));
+
+    Chat().clear();
+    g_iPendingAction = 0;
+    chat->ProcessLine("\\THRUST2");
+    EXPECT_EQ(g_iPendingAction, 0);
+    EXPECT_TRUE(Chat().empty());
+}
+
+TEST_F(ChatLinesTest, ListShowsTheStepsOfTheNamedSubSkills) {
+    Skill& swords = AddSkill();
+    SubSkill& cuts = AddSubSkill(swords, 1, "Cuts");
+    AddStep(cuts, "Slash", 1040, true);
+    AddStep(cuts, "Thrust", 1041, false);
+    SubSkill& cut = AddSubSkill(swords, 2, "Cut");
+    AddStep(cut, "Nick", 1042, true);
+    chat->ProcessLine("\\LIST CUTS");
+    // Steps were added in front: the list holds Thrust, then Slash.
+    EXPECT_EQ(Chat(), (std::vector<std::string>{"1THRUST, ", "1SLASH, ", "1\n"}));
+    Chat().clear();
+    chat->ProcessLine("\\LIST CUT");
+    EXPECT_TRUE(Chat().empty());
+    EXPECT_EQ(g_iPendingAction, 0);
+}
+
+TEST_F(ChatLinesTest, ChannelFilterStatesAndTheInputChannel) {
+    EXPECT_EQ(chat->ChannelState(ChatSystem::kSayChannel), 2);
+    EXPECT_EQ(chat->ChannelState(ChatSystem::kShoutChannel), 1);
+    EXPECT_EQ(chat->ChannelState(ChatSystem::kTellChannel), 1);
+    EXPECT_EQ(chat->ChannelState(ChatSystem::kPartyChannel), 1);
+    EXPECT_EQ(chat->InputChannel(), ChatSystem::kSayChannel);
+    chat->SetChannelFilter(ChatSystem::kPartyChannel, 2);
+    EXPECT_EQ(chat->InputChannel(), ChatSystem::kPartyChannel);
+    chat->SetChannelFilter(ChatSystem::kPartyChannel, 0);
+    EXPECT_EQ(chat->ChannelState(ChatSystem::kPartyChannel), 0);
+    EXPECT_EQ(chat->InputChannel(), ChatSystem::kPartyChannel);
+    chat->SetChannelFilter(600, 2);
+    EXPECT_EQ(chat->InputChannel(), ChatSystem::kPartyChannel);
+}
+
+// Shows one received record through the chat system's reader for its type.
+void readRecord(ChatSystem& chat, const Bytes& record) {
+    RecordReader reader(record.data(), record.size(), 1);
+    if (record[0] == 119) {
+        chat.onTellLine(reader);
+    } else {
+        chat.onPartyLine(reader);
+    }
+    EXPECT_FALSE(reader.Failed());
+    EXPECT_EQ(reader.Remaining(), 0u);
+}
+
+TEST_F(ChatLinesTest, ReceivedLinesByTypeAndChannelState) {
+    const Bytes coded = Coded("GOOD DAY");
+    const std::string text = "0" + Decoded("GOOD DAY");
+    struct Case {
+        int32_t channel;
+        int type;
+        std::string head;
+    };
+    const Case cases[] = {{512, 560, "12Sparrow tells you: "},
+                          {528, 576, "11Sparrow shouts: "},
+                          {544, 592, "10Sparrow says: "},
+                          {560, 608, "10Sparrow tells party: "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Chat().clear();
+        chat->ShowReceived(kSparrow, coded.data(), static_cast<int>(coded.size()), c.type);
+        EXPECT_EQ(Chat(), (std::vector<std::string>{c.head, text, "1\n"}));
+        Chat().clear();
+        chat->SetChannelFilter(c.channel, 0);
+        chat->ShowReceived(kSparrow, coded.data(), static_cast<int>(coded.size()), c.type);
+        EXPECT_TRUE(Chat().empty());
+        chat->SetChannelFilter(c.channel, 1);
+    }
+    chat->ShowReceived(kSparrow, coded.data(), static_cast<int>(coded.size()), 624);
+    EXPECT_TRUE(Chat().empty());
+}
+
+TEST_F(ChatLinesTest, ReceivedLineKeepsTheLineWaitingToBeSent) {
+    const Bytes heard = testserver::tellLineRecord(kSparrow, 9001, Coded("SOMETHING ELSE"));
+    chat->ProcessLine("MEET ME AT THE GATE");
+    const Bytes waiting(chat->CodedMessage(), chat->CodedMessage() + chat->CodedLength());
+    const std::string echoed = chat->DecodedText();
+    readRecord(*chat, heard);
+    EXPECT_EQ(Chat().size(), 6u);
+    EXPECT_EQ(Bytes(chat->CodedMessage(), chat->CodedMessage() + chat->CodedLength()), waiting);
+    EXPECT_EQ(std::string(chat->DecodedText()), echoed);
+}
+
+TEST_F(ChatLinesTest, TellsAreShownOncePerIdEvenWhenHiddenFirst) {
+    const Bytes coded = Coded("PSST");
+    chat->SetChannelFilter(ChatSystem::kTellChannel, 0);
+    readRecord(*chat, testserver::tellLineRecord(kSparrow, 7001, coded));
+    EXPECT_TRUE(Chat().empty());
+    EXPECT_TRUE(ChatSystem::TellSeen(7001));
+    chat->SetChannelFilter(ChatSystem::kTellChannel, 1);
+    readRecord(*chat, testserver::tellLineRecord(kSparrow, 7001, coded));
+    EXPECT_TRUE(Chat().empty());
+    readRecord(*chat, testserver::tellLineRecord(kSparrow, 7002, coded));
+    EXPECT_EQ(Chat().size(), 3u);
+    // A hidden say channel does not hide tells.
+    chat->SetChannelFilter(ChatSystem::kSayChannel, 0);
+    readRecord(*chat, testserver::tellLineRecord(kSparrow, 7003, coded));
+    EXPECT_EQ(Chat().size(), 6u);
+}
+
+TEST_F(ChatLinesTest, PartyLineDroppedOnlyWhenItsIdRepeatsTheLastOne) {
+    const Bytes coded = Coded("ATTACK");
+    for (int32_t id : {31, 31, 32, 31}) {
+        readRecord(*chat, testserver::partyLineRecord(kBessa, id, coded));
+    }
+    EXPECT_EQ(Chat().size(), 9u);
+    EXPECT_EQ(logic->Player()->m_iLastPartyMessage, 31);
+    chat->SetChannelFilter(ChatSystem::kPartyChannel, 0);
+    readRecord(*chat, testserver::partyLineRecord(kBessa, 40, coded));
+    EXPECT_EQ(Chat().size(), 9u);
+}
+
+TEST_F(ChatLinesTest, HeardShoutAndSayThroughTheirHandlers) {
+    const Bytes data = testserver::heardLineData(kSparrow, Coded("HELLO"));
+    Bytes message = data;
+    message.push_back(0x5A); // the next field of the message
+    for (int handler : {36, 37}) {
+        Chat().clear();
+        RecordReader reader(message.data(), message.size());
+        int32_t params[3] = {};
+        EXPECT_EQ(actionHandlerAt(handler)(logic->Player(), nullptr, params, &reader), 0);
+        EXPECT_EQ(reader.Position(), data.size());
+        ASSERT_EQ(Chat().size(), 3u);
+        EXPECT_EQ(Chat()[0], handler == 36 ? "11Sparrow shouts: " : "10Sparrow says: ");
+    }
+    int32_t params[3] = {};
+    EXPECT_EQ(ShoutHeardAction(logic->Player(), nullptr, params, nullptr), 0);
+}
+
+TEST_F(ChatLinesTest, LengthBeyondTheMessageOrTheBufferFailsTheReader) {
+    Bytes tell = testserver::tellLineRecord(kSparrow, 8001, Coded("HI"));
+    tell.pop_back();
+    Bytes huge = testserver::heardLineData(kSparrow, Bytes(2049, 1));
+    Bytes negative = testserver::heardLineData(kSparrow, {});
+    negative[4] = 0xFF;
+    negative[5] = 0xFF;
+    negative[6] = 0xFF;
+    negative[7] = 0xFF;
+    {
+        RecordReader reader(tell.data(), tell.size(), 1);
+        chat->onTellLine(reader);
+        EXPECT_TRUE(reader.Failed());
+        EXPECT_FALSE(ChatSystem::TellSeen(8001));
+    }
+    for (const Bytes& data : {huge, negative}) {
+        RecordReader reader(data.data(), data.size());
+        chat->onHeardLine(reader, 592);
+        EXPECT_TRUE(reader.Failed());
+    }
+    EXPECT_TRUE(Chat().empty());
+    EXPECT_NE(DebugLog().find("Chat line of 2049 coded bytes does not fit"), std::string::npos);
+}
+
+TEST_F(ChatLinesTest, ReceivedMarksArePlainText) {
+    const Bytes coded = Coded("@RED#$5|X");
+    chat->ShowReceived(kSparrow, coded.data(), static_cast<int>(coded.size()), 592);
+    ASSERT_EQ(Chat().size(), 3u);
+    EXPECT_NE(Chat()[1].find("@RED#$5|X"), std::string::npos);
+}
+
+TEST_F(ChatLinesTest, TheTableHoldsTheNetworkEntries) {
+    EXPECT_EQ(actionHandlerAt(36), &ShoutHeardAction);
+    EXPECT_EQ(actionHandlerAt(37), &SayHeardAction);
+    for (int index : {32, 33, 34, 35, 494, 495, 496, 497, 501}) {
+        EXPECT_EQ(actionHandlerAt(index), &NoAction) << index;
+    }
+}
+
+} // namespace
