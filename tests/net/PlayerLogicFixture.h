@@ -17,6 +17,7 @@
 #include "tests/logic/LogicFakes.h"
 #include "tests/logic/LogicFiles.h"
 #include "tests/support/LoopbackBlocks.h"
+#include "tools/chatdict/ChatWordLists.h"
 #include "tools/gamedata/DemoGameData.h"
 #include "tools/testserver/TestServer.h"
 
@@ -105,11 +106,21 @@ protected:
         ++next;
         address = loopback::takeAddress(loopback::blockOf(kProgram), next, [&](const std::string& candidate) {
             server = std::make_unique<testserver::TestServer>(candidate, GAME_SERVER_PORT);
-            return server->start();
+            std::string error;
+            return server->loadChatWords(ChatWordsDirectory(), error) && server->start();
         });
         ASSERT_FALSE(address.empty());
         ASSERT_TRUE(server->setScenario(scenario));
         std::ofstream("connection.ini") << "GameServer= " << address << "\n";
+    }
+
+    // The demo's chat dictionaries as chatdict writes them, for the server's codec.
+    std::string ChatWordsDirectory() const {
+        const std::string words = dir.path("words");
+        std::string error;
+        std::filesystem::create_directories(words);
+        chatdict::writeDictionaries(words, chatdict::demoDictionaries(), error);
+        return words;
     }
 
     // Starts the server and logs in; the stage is 5 afterwards.

@@ -49,7 +49,7 @@ BasicScenario::BasicScenario() {
     m_Slots[1] = {70002, "Brannoc"};
     static const char* const kNames[kKnownCharacters] = {"Arvel",  "Bessa", "Corrin",  "Dwyn",
                                                          "Eluned", "Fenn",  "Garet",   "Hale",
-                                                         "Ismay",  "Jorun", "Kestrel", "Lowri"};
+                                                         "Ismay",  "Jorun", "Sparrow", "Lowri"};
     for (int i = 0; i < kKnownCharacters; ++i) {
         m_Known.push_back({4101 + i, kNames[i], "of the cast"});
     }

@@ -515,6 +515,10 @@ void TestServer::handleData(const Bytes& payload, const std::string& peer, std::
     }
     m_Packets.push_back(packet);
     writeLog("<- " + describePacket(packet));
+    if (packet.kind == ClientPacket::Kind::Chat) {
+        logChatLine(packet, peer);
+    }
+    queueAnswers(m_Party.answer(packet), answers);
     ClientSession& session = m_Sessions[peer];
     if (m_scenario.empty()) {
         return;
@@ -522,11 +526,35 @@ void TestServer::handleData(const Bytes& payload, const std::string& peer, std::
     if (!session.scenario) {
         session.scenario = std::make_unique<BasicScenario>();
     }
-    for (Bytes& answer : session.scenario->answer(packet)) {
+    queueAnswers(session.scenario->answer(packet), answers);
+}
+
+// Called with the lock held.
+void TestServer::queueAnswers(std::vector<Bytes> messages, std::vector<Bytes>& answers) {
+    for (Bytes& answer : messages) {
         writeLog("-> message " + std::to_string(answer.size() > 4 ? answer[4] : -1) + ", " +
                  std::to_string(answer.size()) + " bytes");
         answers.push_back(std::move(answer));
     }
+}
+
+// Called with the lock held: the line as the server's codec reads it, with its sender and channel.
+void TestServer::logChatLine(const ClientPacket& packet, const std::string& peer) {
+    const char* channel = packet.stepId == kTellStep    ? "tell"
+                          : packet.stepId == kShoutStep ? "shout"
+                          : packet.stepId == kSayStep   ? "say"
+                                                        : "party";
+    std::string line = "   chat " + std::string(channel) + " from " + peer;
+    if (packet.stepId == kTellStep || packet.stepId == kPartyStep) {
+        line += " to " + std::to_string(packet.chatTarget);
+    }
+    writeLog(line + ": \"" + m_chat.decode(packet.chatText) + "\"");
+}
+
+void TestServer::scriptParty(std::deque<uint8_t> inviteCodes, std::deque<uint8_t> joinCodes) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_Party.scriptInvites(std::move(inviteCodes));
+    m_Party.scriptJoins(std::move(joinCodes));
 }
 
 bool TestServer::send(Bytes datagram, const void* to) {

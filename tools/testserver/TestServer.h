@@ -6,6 +6,7 @@
 #include "tools/testserver/BasicScenario.h"
 #include "tools/testserver/ChatCodec.h"
 #include "tools/testserver/ClientPackets.h"
+#include "tools/testserver/PartyScript.h"
 #include "tools/testserver/ServerFraming.h"
 #include "tools/testserver/WorldScript.h"
 
@@ -95,6 +96,8 @@ public:
     // chat lines; loaded before start() and not changed while the server runs.
     bool loadChatWords(const std::string& directory, std::string& error);
     const ChatCodec& chatCodec() const { return m_chat; }
+    // The codes of the answers to the party requests (PartyScript.h), in order, whatever the scenario.
+    void scriptParty(std::deque<uint8_t> inviteCodes, std::deque<uint8_t> joinCodes);
 
     // Sent to the client that logged in last (false when there is none).
     bool sendData(const Bytes& payload);
@@ -156,6 +159,8 @@ private:
     void writeLog(const std::string& line);
     // The last client's world (null without one); called with the lock held.
     const WorldScript* lastWorld() const;
+    void logChatLine(const ClientPacket& packet, const std::string& peer);
+    void queueAnswers(std::vector<Bytes> messages, std::vector<Bytes>& answers);
     bool send(Bytes datagram, const void* to = nullptr);
     Bytes loginReplyDatagram(const LoginReply& reply);
     void transmit(const Bytes& datagram, const unsigned char* to);
@@ -189,6 +194,7 @@ private:
     std::vector<std::string> m_LogLines;
     std::vector<ClientPacket> m_Packets;
     ChatCodec m_chat;
+    PartyScript m_Party;
     std::deque<Delayed> m_delayed;
     bool m_hasPeer = false;
     unsigned char m_peer[16] = {};

@@ -1,0 +1,31 @@
+#include "tools/testserver/PartyScript.h"
+
+#include "tools/testserver/SocialRecords.h"
+
+namespace testserver {
+
+uint8_t PartyScript::next(std::deque<uint8_t>& codes) {
+    if (codes.empty()) {
+        return 0;
+    }
+    const uint8_t code = codes.front();
+    codes.pop_front();
+    return code;
+}
+
+std::vector<Bytes> PartyScript::answer(const ClientPacket& packet) {
+    if (packet.kind == ClientPacket::Kind::Value && packet.stepId == kInviteStep) {
+        return {partyInviteResultMessage(packet.value, next(m_InviteCodes))};
+    }
+    if (packet.kind == ClientPacket::Kind::Request && packet.stepId == kAnswerStep) {
+        if (!m_bAnswered || packet.value != m_iLastRequest) {
+            m_uLastJoin = next(m_JoinCodes);
+            m_iLastRequest = packet.value;
+            m_bAnswered = true;
+        }
+        return {partyJoinAnswerMessage(m_uLastJoin)};
+    }
+    return {};
+}
+
+} // namespace testserver
