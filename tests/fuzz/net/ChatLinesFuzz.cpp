@@ -3,6 +3,7 @@
 // terminated copy as the edit box gives it).
 
 #include "engine/InputStep.h"
+#include "logic/KnownCharacters.h"
 #include "logic/PlayerClient.h"
 #include "net/ChatSystem.h"
 #include "net/PlayerLogic.h"
