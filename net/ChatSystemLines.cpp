@@ -29,7 +29,7 @@ constexpr int kShoutStyle = 11;
 constexpr int kTellStyle = 12;
 constexpr int kShortestListWord = 4;
 
-bool isCapital(char c) {
+bool isNameLetter(char c) {
     return c >= 'A' && c <= 'Z';
 }
 
@@ -109,7 +109,7 @@ int ChatSystem::SkipBlanks(int position) const {
 
 int ChatSystem::TakeWord(int position, bool digits) {
     int length = 0;
-    while ((isCapital(m_szLine[position]) || (digits && isDigit(m_szLine[position]))) &&
+    while ((isNameLetter(m_szLine[position]) || (digits && isDigit(m_szLine[position]))) &&
            length < kCommandWordSize - 1) {
         m_szCommandWord[length++] = m_szLine[position++];
     }

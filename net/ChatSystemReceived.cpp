@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kTextStyle = 0;
-constexpr int kNewLineStyle = 1;
+constexpr int kReceivedTextStyle = 0;
+constexpr int kReceivedEndStyle = 1;
 
 // The ids of the tells shown or dropped, for the whole run: a tell the server sends again is not shown
 // twice, whichever chat object sees it.
@@ -101,8 +101,8 @@ void ChatSystem::ShowReceived(int32_t sender, const uint8_t* coded, int length, 
         m_pLogic->Texts()->GetName(sender, name, sizeof(name), 0);
     }
     netChatAddText((std::string(name) + wording->wording).c_str(), wording->style, 0);
-    netChatAddText(m_szDecodedText, kTextStyle, 0);
-    netChatAddText("\n", kNewLineStyle, 0);
+    netChatAddText(m_szDecodedText, kReceivedTextStyle, 0);
+    netChatAddText("\n", kReceivedEndStyle, 0);
     std::memcpy(m_aCoded, keptCoded.data(), sizeof(m_aCoded));
     std::memcpy(m_szDecodedText, keptDecoded.data(), sizeof(m_szDecodedText));
     m_iCodedLength = keptLength;

@@ -11,6 +11,7 @@
 #include "logic/Skill.h"
 #include "net/ChatSystem.h"
 #include "net/NetActionHandlers.h"
+#include "tests/net/CastIds.h"
 #include "tests/net/PlayerLogicFixture.h"
 #include "tools/testserver/SocialRecords.h"
 
@@ -20,9 +21,6 @@
 using testserver::Bytes;
 
 namespace {
-
-constexpr int32_t kSparrow = 4111;
-constexpr int32_t kBessa = 4102;
 
 class ChatLinesTest : public PlayerLogicTest {
 protected:

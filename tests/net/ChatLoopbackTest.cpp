@@ -8,6 +8,7 @@
 #include "logic/ActionInstance.h"
 #include "net/ChatSystem.h"
 #include "net/PartyActions.h"
+#include "tests/net/CastIds.h"
 #include "tests/net/PlayerLogicFixture.h"
 
 #include <algorithm>
@@ -15,8 +16,6 @@
 using testserver::ClientPacket;
 
 namespace {
-
-constexpr int32_t kSparrow = 4111;
 
 class ChatLoopbackTest : public PlayerLogicTest {
 protected:

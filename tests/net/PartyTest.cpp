@@ -11,6 +11,7 @@
 #include "net/PartyActions.h"
 #include "net/PartyMessages.h"
 #include "platform/sys/CrtRand.h"
+#include "tests/net/CastIds.h"
 #include "tests/net/PlayerLogicFixture.h"
 #include "tools/gamedata/RecordBytes.h"
 #include "tools/testserver/SocialRecords.h"
@@ -23,10 +24,6 @@ using testserver::KnownCharacter;
 using testserver::PartyListMember;
 
 namespace {
-
-constexpr int32_t kSparrow = 4111;
-constexpr int32_t kBessa = 4102;
-constexpr int32_t kStranger = 4999;
 
 class PartyTest : public PlayerLogicTest {
 protected:
