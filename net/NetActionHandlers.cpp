@@ -1,8 +1,12 @@
 #include "net/NetActionHandlers.h"
 
 #include "logic/ActionHandlers.h"
+#include "logic/PlayerClient.h"
+#include "logic/RecordReader.h"
 #include "net/ChatSystem.h"
+#include "net/Party.h"
 #include "net/PartyActions.h"
+#include "net/PartyRecords.h"
 #include "net/PlayerLogic.h"
 
 namespace {
@@ -12,6 +16,41 @@ int heardLine(RecordReader* reader, int32_t channel) {
         return 0;
     }
     return g_pChatSystem->onHeardLine(*reader, channel + ChatSystem::kReceivedOffset);
+}
+
+// Byte i is the health of member i, for the members the party has.
+void setMemberStates(CParty* party, const uint8_t* states, int count) {
+    for (int i = 0; i < count && i < party->m_iCount && i < CParty::kMaxMembers; ++i) {
+        party->m_aMembers[i].health = states[i];
+    }
+}
+
+bool readSocialRecord(PlayerLogic& logic, int type, RecordReader& reader) {
+    PlayerClient& own = *logic.Player();
+    switch (type) {
+    case 117:
+        logic.Chat()->onPartyLine(reader);
+        break;
+    case 118:
+        onPartyAnswer(own, reader);
+        break;
+    case 119:
+        logic.Chat()->onTellLine(reader);
+        break;
+    case 121:
+        readPartyInvitation(own, reader);
+        break;
+    case 122:
+        readPartyState(own, reader);
+        break;
+    case 123:
+        readPartyEnd(own, reader);
+        break;
+    default:
+        reader.Fail();
+        break;
+    }
+    return !reader.Failed();
 }
 
 } // namespace
@@ -34,4 +73,5 @@ void registerNetActionHandlers() {
     setActionHandler(498, AddNewMemberToPartyAction);
     setActionHandler(499, MembershipAckAction);
     setActionHandler(500, RemMemberFromPartyAction);
+    setPartyRecordReaders({setMemberStates, readSocialRecord});
 }

@@ -15,5 +15,6 @@ int SayHeardAction(ActionSubject* subject, ActionStep* step, int32_t* params, Re
 
 // Fills the entries through the table's registration call. The steps whose work is the server's (the
 // sent chat lines 32 to 35, the delivery request 501 and the party requests 494 to 497) do nothing on
-// the client.
+// the client. Also gives the report and the world updates their readers of the chat and party records
+// (117 to 123) and of the party members' state bytes (their health).
 void registerNetActionHandlers();

@@ -170,6 +170,10 @@ void readPartyState(Model& own, RecordReader& reader) {
         readNameRecord(reader, record);
         fileKnown(own, record.id, record.name, record.title);
     }
+    traceMessage(kPartyTrace, "Update informacji o grupie.");
+    for (int i = 0; i < scratch.m_iCount; ++i) {
+        traceMessage(kPartyTrace, "member[%d] = %d", i, scratch.m_aMembers[i].id);
+    }
     if (scratch.m_iCount < 2) {
         dropParty(own);
     } else {

@@ -15,6 +15,7 @@
 #include "tests/net/PlayerLogicFixture.h"
 #include "tools/gamedata/RecordBytes.h"
 #include "tools/testserver/SocialRecords.h"
+#include "tools/testserver/WorldUpdates.h"
 
 #include <cstring>
 
@@ -438,6 +439,45 @@ TEST_F(PartyTest, PartyIsDeletedWithTheModelThroughItsService) {
     EXPECT_EQ(logicServices().deleteParty, &deleteParty);
     // The fixture's tear-down deletes the player logic and with it the party (the sanitizer build
     // reports a leak otherwise).
+}
+
+TEST_F(PartyTest, ReportRecordsAndMemberStatesReachThePartyAndTheChat) {
+    g_iStartInforamtionsStatus = 0;
+    const Bytes coded = {40, 41, 255, 255};
+    const std::vector<Bytes> records = {
+        testserver::partyInvitationRecord({kSparrow, "Sparrow", ""}),
+        testserver::partyStateRecord(1, kSparrow, 3, {{kSparrow}, {kBessa}, {own->m_iId}}, {}),
+        testserver::partyLineRecord(kSparrow, 5, coded),
+        testserver::tellLineRecord(kSparrow, 6, coded),
+        testserver::partyAnswerRecord(1, {kStranger, "Wren", ""}),
+        testserver::partyEndRecord(2),
+    };
+    testserver::WorldUpdate update;
+    const Bytes message = testserver::worldUpdateMessage(update, testserver::extendedReport(1, records));
+    Dispatch(message);
+    const std::vector<std::string> expected = {"1Sparrow invites you to join a party.\n",
+                                               "1Sparrow has joined a party.\n",
+                                               "10Sparrow tells party: ",
+                                               "0HI",
+                                               "1\n",
+                                               "12Sparrow tells you: ",
+                                               "0HI",
+                                               "1\n",
+                                               "1Wren has refused to join your party.\n",
+                                               "1You have been removed from the party.\n"};
+    EXPECT_EQ(Chat(), expected);
+    EXPECT_EQ(own->m_pParty, nullptr);
+
+    // The member states of update type 1 become the members' health.
+    Record(readPartyState, testserver::partyStateRecord(0, 0, 2, {{kSparrow, 1.1f, 10}, {own->m_iId}}, {}));
+    testserver::WorldUpdate states;
+    states.type = 1;
+    states.partyStates = {55, 66, 77};
+    Dispatch(testserver::worldUpdateMessage(states));
+    ASSERT_NE(own->m_pParty, nullptr);
+    EXPECT_EQ(own->m_pParty->m_aMembers[0].health, 55);
+    EXPECT_EQ(own->m_pParty->m_aMembers[1].health, 66);
+    EXPECT_EQ(own->m_pParty->m_aMembers[2].health, 0);
 }
 
 } // namespace

@@ -1,11 +1,13 @@
-// Arbitrary typed lines through the chat system of a player logic without game data: the first byte
-// picks the input channel, the rest is the line (not terminated: the chat system takes it from a
-// terminated copy as the edit box gives it).
+// Arbitrary typed lines through the chat system of a player logic without game data (the network services
+// installed): the first byte picks the input channel, the rest is the line (not terminated: the chat system
+// takes it from a terminated copy as the edit box gives it).
 
 #include "engine/InputStep.h"
 #include "logic/KnownCharacters.h"
+#include "logic/LogicServices.h"
 #include "logic/PlayerClient.h"
 #include "net/ChatSystem.h"
+#include "net/NetLogicServices.h"
 #include "net/PlayerLogic.h"
 
 #include <cstdint>
@@ -14,6 +16,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static PlayerLogic* logic = [] {
+        // The network's services make the known characters, as the client's start-up installs them.
+        LogicServices services;
+        addNetLogicServices(services);
+        setLogicServices(services);
         auto* made = new PlayerLogic;
         g_pPlayerLogic = made;
         g_pPlayer = made->Player();
