@@ -136,6 +136,11 @@ bool CDirectSound3DManager::createListener() {
 
 void CDirectSound3DManager::destroy() {
     closeAllEvents();
+    // The owners' records go with the sounds below; the owners stay listed, empty, so that the
+    // creatures holding them still free them (forgetting them here would leak every live owner).
+    for (uint32_t o = 0; o < g_SoundOwners.Count(); ++o) {
+        g_SoundOwners[o]->detachAll();
+    }
     if (g_TimerFunctions.killTimer && m_hWnd) {
         g_TimerFunctions.killTimer(m_hWnd, SOUND_TIMER_ID);
     }
@@ -146,7 +151,6 @@ void CDirectSound3DManager::destroy() {
     releaseInterface(m_pPrimaryBuffer);
     releaseInterface(m_pListener);
     releaseInterface(m_pDirectSound);
-    g_SoundOwners.Reset();
     trace("\n\nSUCCESFULLY DESTROYED 3D SOUNDS LIBRARY CLASS\n\n\n");
 }
 

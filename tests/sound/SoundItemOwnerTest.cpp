@@ -110,16 +110,13 @@ TEST_F(SoundOwners, OwnerPositionMovesItsInstances) {
     deleteSoundOwner(&owner);
 }
 
-TEST_F(SoundOwners, ShutDownEmptiesOwnersAndForgetsThem) {
+TEST_F(SoundOwners, ShutDownEmptiesOwnersAndTheirCreaturesStillFreeThem) {
     CSoundItemOwner* owner = createSoundOwner();
-    CSoundItemOwner* kept = owner;
     ASSERT_TRUE(beep()->play3D(D3DVECTOR{}, 100, owner));
     g_SoundManager.destroy();
     EXPECT_EQ(owner->count(), 0u);
+    EXPECT_EQ(g_SoundOwners.Count(), 1u);
+    deleteSoundOwner(&owner); // a creature going after the sound system: freed, not leaked
+    EXPECT_EQ(owner, nullptr);
     EXPECT_EQ(g_SoundOwners.Count(), 0u);
-    CapturedLog log;
-    deleteSoundOwner(&owner); // not in the list any more: nothing, the pointer keeps its value
-    EXPECT_EQ(owner, kept);
-    EXPECT_EQ(log.text(), "");
-    delete kept; // the model would leak it; the test frees it
 }
