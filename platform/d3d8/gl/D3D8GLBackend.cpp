@@ -1732,3 +1732,14 @@ int pinLoadedDriver(struct dl_phdr_info* info, size_t, void*) {
 void d3d8GLPinDriver() {
     dl_iterate_phdr(pinLoadedDriver, nullptr);
 }
+
+// For sanitizer builds: Mesa's software driver loads libLLVM, whose dynamic thread-local block
+// glibc allocates with malloc. Clang 14's runtime, told of such a block by its __tls_get_addr
+// interceptor, takes a block that starts 16 bytes past a page boundary for one with a size header
+// before it and reads its bounds there; a heap block that happens to land there (it depends only
+// on the heap's layout) gets nonsense bounds, and the leak checker's tracer faults reading them at
+// exit. Without the interceptor the block is an ordinary heap block: a pointer held only in it
+// still counts as reachable, a real leak is still reported, and it needs no unpoisoning.
+extern "C" const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
