@@ -242,10 +242,10 @@ uint32_t TestServer::worldSequence() const {
     return world != nullptr ? world->lastSequence() : 0;
 }
 
-bool TestServer::parseFaults(const std::string& spec, SendFaults& faults, uint32_t& seed) {
+bool TestServer::parseFaults(const std::string& list, SendFaults& faults, uint32_t& seed) {
     SendFaults parsed;
     uint32_t parsedSeed = seed;
-    std::stringstream items(spec);
+    std::stringstream items(list);
     std::string item;
     while (std::getline(items, item, ',')) {
         const size_t equals = item.find('=');

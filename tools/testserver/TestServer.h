@@ -116,7 +116,7 @@ public:
     uint32_t worldSequence() const;
     // Faults from a text: comma-separated drop=PERCENT, every=K, dup, delay=MS, corrupt=N, seed=S. False
     // (nothing changed) for an unknown or malformed item.
-    static bool parseFaults(const std::string& spec, SendFaults& faults, uint32_t& seed);
+    static bool parseFaults(const std::string& list, SendFaults& faults, uint32_t& seed);
 
     // Messages 111 (the own position) and 15 (the own death at a position) to the last client.
     bool sendOwnPosition(float x, float y, float z);

@@ -1,7 +1,7 @@
 // testserver: the scripted game server on loopback for the demo and manual runs.
 // Usage: testserver [--address A] [--port P] [--refuse STATUS] [--echo] [--ping-every SECONDS]
 //                   [--http PORT [--update-text FILE]] [--chat-words DIR] [--scenario NAME] [--log FILE]
-//                   [--faults SPEC]
+//                   [--faults LIST]
 // With --http it also answers the update text's HTTP GET on that port of the same address, with the
 // file's text (a built-in text otherwise). DIR holds the chat dictionaries that chatdict writes.
 // --scenario basic plays the start-up of each client (BasicScenario.h); --log writes a line per message
@@ -34,7 +34,7 @@ void onSignal(int) {
 int usage() {
     std::fprintf(stderr, "usage: testserver [--address A] [--port P] [--refuse STATUS] [--echo] "
                          "[--ping-every SECONDS] [--http PORT [--update-text FILE]] [--chat-words DIR] "
-                         "[--scenario NAME] [--log FILE] [--faults SPEC]\n");
+                         "[--scenario NAME] [--log FILE] [--faults LIST]\n");
     return 2;
 }
 
