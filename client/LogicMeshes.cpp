@@ -279,6 +279,20 @@ int ModelCreatureMesh::AdvanceAnimation(uint8_t* blending, int32_t* frame, CSoun
     return m_pObject->AdvanceAnimation(blending, frame, 0, wrap);
 }
 
+void ModelCreatureMesh::SetBlink(D3DCOLOR colour, float intensity, uint8_t on) {
+    m_pObject->SetBlink(colour, intensity, on);
+}
+
+void ModelCreatureMesh::SetTransparency(float transparency) {
+    m_pObject->SetTransparency(transparency);
+}
+
+void ModelCreatureMesh::PlayFrameSounds(int animation, int frame, uint8_t blending, int queuedAnimation,
+                                        int queuedFrame, CSoundItemOwner* owner, const D3DXVECTOR3& at) {
+    m_pObject->PlayFrameSounds(animation, frame, blending, queuedAnimation, queuedFrame, owner, at.x, at.y,
+                               at.z);
+}
+
 void ModelCreatureMesh::ClearSlotPointers() {
     m_pObject->ClearSlotPointers();
 }

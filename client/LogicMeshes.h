@@ -71,6 +71,10 @@ public:
     void AttachToWeaponBone(int bone, MeshObject* object) override;
     void DetachFromWeaponBone(int bone) override;
     bool GetWeaponBoneMatrix(int bone, D3DXMATRIX& matrix) override;
+    void SetBlink(D3DCOLOR colour, float intensity, uint8_t on) override;
+    void SetTransparency(float transparency) override;
+    void PlayFrameSounds(int animation, int frame, uint8_t blending, int queuedAnimation, int queuedFrame,
+                         CSoundItemOwner* owner, const D3DXVECTOR3& at) override;
 
     CCreatureObject* Object() const { return m_pObject.get(); }
 

@@ -10,6 +10,7 @@
 #include "net/NetScreens.h"
 #include "net/PlayerLogic.h"
 #include "net/UpdateInfoDownload.h"
+#include "ui/Cursor.h"
 #include "ui/UI.h"
 #include "ui/UIHooks.h"
 #include "ui/UIScreenRows.h"
@@ -229,6 +230,11 @@ void setPortraitByRace(int32_t) {
     }
 }
 
+// The creature the cursor picked over the world.
+Model* hoveredCreature() {
+    return g_pHoveredCreature;
+}
+
 } // namespace
 
 void wireUserInterfaceNetScreens() {
@@ -236,5 +242,6 @@ void wireUserInterfaceNetScreens() {
     calls.showMessage = showOptionsMessage;
     calls.addNews = addOptionsNews;
     calls.setPortraitByRace = setPortraitByRace;
+    calls.pickedCreature = hoveredCreature;
     setNetScreenCalls(calls);
 }

@@ -71,7 +71,7 @@ FxPresets::FxPresets(FxManager& manager) : m_Manager(manager) {
 
 FxPresets::~FxPresets() {
     for (auto& [id, shot] : m_Started) {
-        letGo(*shot);
+        shot->LetGo(m_Manager);
     }
     for (FxShot* shot : {m_pSharedSentinel.get(), m_pStartedSentinel.get()}) {
         if (shot->m_pEmitter != nullptr) {
@@ -147,28 +147,13 @@ FxShot* FxPresets::StartOnShoot(int32_t presetId, const FxProjectileView& projec
     return shot;
 }
 
-void FxPresets::letGo(FxShot& shot) {
-    FxEmitter* emitter = shot.m_pEmitter;
-    shot.m_pEmitter = nullptr;
-    if (emitter == nullptr) {
-        return;
-    }
-    emitter->stop();
-    emitter->m_bSelfOwned = 1;
-    if (emitter->m_bRegistered) {
-        m_Manager.ReleaseEmitter(emitter, 1);
-    } else {
-        delete emitter;
-    }
-}
-
 void FxPresets::Update(float dt) {
     for (auto it = m_Started.begin(); it != m_Started.end();) {
         if (it->first == 0 || it->second->Update(dt) == 0) {
             ++it;
             continue;
         }
-        letGo(*it->second);
+        it->second->LetGo(m_Manager);
         it = m_Started.erase(it);
     }
 }

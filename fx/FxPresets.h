@@ -44,8 +44,6 @@ public:
 private:
     void readPresets();
     std::unique_ptr<FxShot> makeSentinel();
-    // The emitter stops and goes once its particles are gone.
-    void letGo(FxShot& shot);
 
     FxManager& m_Manager;
     std::map<int32_t, FxPreset> m_Presets;

@@ -51,6 +51,21 @@ FxShot* FxShot::OnShoot(int32_t projectileId, const FxPreset& preset, FxManager&
     return shot;
 }
 
+void FxShot::LetGo(FxManager& manager) {
+    FxEmitter* emitter = m_pEmitter;
+    m_pEmitter = nullptr;
+    if (emitter == nullptr) {
+        return;
+    }
+    emitter->stop();
+    emitter->m_bSelfOwned = 1;
+    if (emitter->m_bRegistered) {
+        manager.ReleaseEmitter(emitter, 1);
+    } else {
+        delete emitter;
+    }
+}
+
 void FxShot::placeTwice(const D3DXVECTOR3& at) {
     m_pEmitter->setPosition(at.x, at.y, at.z);
     m_pEmitter->setPosition(at.x, at.y, at.z);

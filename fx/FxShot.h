@@ -36,6 +36,8 @@ public:
 
     // Advances the shot by dt seconds; 1 when it has finished.
     int Update(float dt);
+    // The emitter stops and goes once its particles are gone; the shot keeps none.
+    void LetGo(FxManager& manager);
 
     int32_t m_iId = 0;
     FxEmitter* m_pEmitter = nullptr;

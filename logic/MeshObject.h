@@ -107,6 +107,14 @@ public:
     virtual void DetachFromWeaponBone(int bone) = 0;
     // The world matrix of a weapon bone after the pose; false without such a bone.
     virtual bool GetWeaponBoneMatrix(int bone, D3DXMATRIX& matrix) = 0;
+    // The creature pass's looks: a blink of a colour at an intensity (on 0: none) and the see-through
+    // factor of a player character (0 opaque to 1 invisible).
+    virtual void SetBlink(D3DCOLOR colour, float intensity, uint8_t on) = 0;
+    virtual void SetTransparency(float transparency) = 0;
+    // Plays the sound events that the last frame step of the animation (and, while blending, of the
+    // queued one) passed, at the point.
+    virtual void PlayFrameSounds(int animation, int frame, uint8_t blending, int queuedAnimation,
+                                 int queuedFrame, CSoundItemOwner* owner, const D3DXVECTOR3& at) = 0;
 
     // A race's base creature, once its part models are loaded: its own parts, buffers and materials are
     // freed and the part models registered, from which characters are then composed.

@@ -390,7 +390,9 @@ public:
     uint8_t m_bAlive = 1;
     uint8_t m_uLifeState = 0; // 1 dying, 2 dead; set back from the race on respawn
     D3DXVECTOR3 m_vRespawnPos{0.0f, 0.0f, 0.0f};
-    float m_fHitTimer = 0.0f;
+    // Seconds since the last hit: a hit sets -0.7 and the creature pass counts it on; it flashes from 0
+    // to 0.3. It starts past the flash.
+    float m_fHitTimer = 1.0f;
     int32_t m_iTargetId = 0;                    // 0 none
     D3DXVECTOR3 m_vTargetDir{0.0f, 0.0f, 0.0f}; // unit vector to the target
     WeaponHitRecord m_aHitRecords[kHitRecords];

@@ -35,6 +35,8 @@ struct NetScreenCalls {
     void (*showPartyInvitation)(Model* inviter) = nullptr;
     // The equipment page's portrait for the race of the local player.
     void (*setPortraitByRace)(int32_t race) = nullptr;
+    // The creature under the mouse pointer, as the cursor picked it (null: none).
+    Model* (*pickedCreature)() = nullptr;
 };
 
 void setNetScreenCalls(const NetScreenCalls& calls);

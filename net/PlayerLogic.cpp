@@ -1,6 +1,9 @@
 #include "net/PlayerLogic.h"
 
 #include "engine/Log.h"
+#include "engine/ViewState.h"
+#include "fx/FxAmbientEffect.h"
+#include "fx/FxManager.h"
 #include "logic/ActionInstance.h"
 #include "logic/BallManager.h"
 #include "logic/ItemHolder.h"
@@ -57,7 +60,9 @@ void CreatureParamsNumberKey::ClearKey(CCreatureParams& body) {
     body.SetNumber(0);
 }
 
-PlayerLogic::PlayerLogic() {
+PlayerLogic::PlayerLogic() : PlayerLogic(g_FxManager) {}
+
+PlayerLogic::PlayerLogic(FxManager& effects) : m_FxManager(effects) {
     logDebug("L1\n");
     registerNetActionHandlers();
     ReadMarkers();
@@ -72,6 +77,7 @@ PlayerLogic::PlayerLogic() {
     m_CreatureParamsInUse.SetSentinel(placeholder);
     logDebug("L2\n");
     CreateOwnPlayers();
+    CreateEffectPresets();
     m_ItemHolders.SetSentinel(new ItemHolder(this, kPileX, kPileY, kPileZ, nullptr));
     m_ItemHolders.Insert(new ItemHolder(this, kPileX, kPileY, kPileZ, nullptr));
     logDebug("Laduje chata\n");
@@ -143,6 +149,7 @@ PlayerLogic::~PlayerLogic() {
     m_pShop = nullptr;
     delete m_pCombatTexts;
     m_pCombatTexts = nullptr;
+    DeleteEffectPresets();
     m_ItemHolders.ClearAndDelete();
     if (g_pPlayerLogic == this) {
         g_pPlayerLogic = nullptr;
@@ -249,6 +256,10 @@ int PlayerLogic::Step(float timeStep, int32_t moveStep, int32_t secondMoveStep, 
     }
     for (auto* node = m_Models.Head(); node != nullptr; node = node->next) {
         node->value->Step(timeStep);
+    }
+    // Not while the log-in screens are up.
+    if (g_iUIState != 1) {
+        StepAmbientEffects(timeStep);
     }
     if (g_iStartInforamtionsStatus == 5) {
         leaveRequest(*m_pPlayer, kCharacterListStep >> 4, 0);

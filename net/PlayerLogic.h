@@ -11,12 +11,16 @@
 #include "logic/WorldLogic.h"
 
 #include <cstdint>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
 class ChatSystem;
 class CCreatureParams;
 class CombatTexts;
+class FxAmbientEffect;
+class FxManager;
+class FxPresets;
 class GameClient;
 class PlayerClient;
 class RecordReader;
@@ -44,6 +48,23 @@ using CreatureParamsMap = SortedMap<CCreatureParams, CreatureParamsNumberKey>;
 // The creature of that id in the player logic's maps (PlayerLogic::FindCreatureById); null without a
 // player logic.
 Model* findPlayerLogicCreature(int32_t id);
+
+// The triangle test's push-out: the point moved out of the triangle's edges by how far a body of the
+// radius x 0.05 reaches over each, plus the motion x 0.05. No result (moved false) when the body reaches
+// over all three edges.
+struct TrianglePush {
+    bool moved = false;
+    D3DXVECTOR3 point{0.0f, 0.0f, 0.0f};
+    // How many edges the body reaches over.
+    int penetrating = 0;
+};
+TrianglePush pushOutOfTriangle(const D3DXVECTOR3 triangle[3], const D3DXVECTOR3& point,
+                               const D3DXVECTOR3& motion, float radius);
+
+// The game model's collision test of a creature's bodies against a target (Model::TestCollisions) is
+// not built yet: the creature pass calls it through this entry, skipped while null.
+using CollisionTest = void (*)(Model& creature, Model& target);
+void setCreatureCollisionTest(CollisionTest test);
 
 // The text shown for a log-in result (the table's last entry for a result it does not list).
 const char* loginResultText(int result);
@@ -76,10 +97,23 @@ public:
     static constexpr int32_t kNewCharacterStep = 752;
     static constexpr int32_t kShopContentsStep = 768;
 
+    // Running ambient effects beyond this many: the oldest get their stop flag.
+    static constexpr int kMaxAmbientEffects = 16;
+    // The preset of the shared shot loaded at construction.
+    static constexpr int32_t kSharedShotPreset = 2;
+    // The radius of the triangle test's body (the client creates no object of its own for it).
+    static constexpr float kTriangleTestRadius = 1.0f;
+
+    // The effects run on the game's particle manager, or on the given one.
     PlayerLogic();
+    explicit PlayerLogic(FxManager& effects);
     ~PlayerLogic() override;
 
     int AddShoot(Shoot* shot) override;
+    // Pushes the point out of the triangle's edges (pushOutOfTriangle with the test body's radius); the
+    // result is kept as LastTrianglePush.
+    void TestTriangle(const D3DXVECTOR3* triangle, const D3DXVECTOR3& point,
+                      const D3DXVECTOR3& motion) override;
     PtrList<Model>* GetPlayers(Model** player, PtrList<Model>** list) override;
     CreatureMap* GetMobs(Model** player, CreatureMap** map) override;
     void GetMarkers(PtrArray<MeshObject>** markers) override;
@@ -99,6 +133,18 @@ public:
              int32_t param1, int32_t param0);
     void RouteAction(int32_t moveStep, int32_t secondMoveStep, int32_t actionStep, int32_t moveValue,
                      int32_t param1, int32_t actionValue);
+    // Ends finished ambient effects, may start one at a random ground point near the own player (water,
+    // fire or poison from the presets numbered by the ground kind), stops the oldest beyond the limit
+    // and advances the running ones and the started preset shots.
+    void StepAmbientEffects(float timeStep);
+    // The first creature pass of the frame, with the frame's seconds for every creature's draw: the own
+    // player, the creatures far to near (fading near the camera, the hit flash, the picked creature's
+    // blink), their frame sounds, the piles, the selection marker, then RenderAttachments.
+    void Render(float elapsed);
+    // The second pass: the attachments of every creature the first pass drew; their count.
+    int RenderAttachments();
+    // Appends a creature whose mesh is ready to the creature list and map.
+    void JoinModels(Model& creature);
     // Receives and dispatches every waiting message: the last answer of GameClient::Receive (1 once
     // the ring is empty), 0 without a game client.
     int GetInformation();
@@ -147,6 +193,10 @@ public:
     // The creatures reported but still without their mesh, in order of arrival.
     const PtrList<Model>& Appearing() const { return m_AppearingList; }
     const PtrArray<MeshObject>& Markers() const { return m_Markers; }
+    FxPresets* Presets() const { return m_pFxPresets; }
+    const std::vector<std::unique_ptr<FxAmbientEffect>>& AmbientEffects() const { return m_AmbientEffects; }
+    const TrianglePush& LastTrianglePush() const { return m_LastTrianglePush; }
+    const PtrArray<Model>& DrawnModels() const { return m_DrawnModels; }
 
 private:
     struct KeptLine {
@@ -165,7 +215,6 @@ private:
     void RunOwnStep(int32_t stepId, RecordReader& body);
     void GiveBackBody(Model& creature);
     CCreatureParams* TakeBody();
-    void JoinModels(Model& creature);
     bool HandleReportRecord(int type, RecordReader& reader);
     Model* KnownCreature(int32_t id);
     void OnIntroductionRecord(RecordReader& reader);
@@ -188,6 +237,11 @@ private:
 
     void ReadMarkers();
     void CreateOwnPlayers();
+    void CreateEffectPresets();
+    void DeleteEffectPresets();
+    void StartAmbientEffect();
+    void StopOldestAmbientEffects();
+    void UpdateSelection();
     void StepShots(float timeStep);
     void StepStructures(int32_t& actionStep, int32_t& param0);
     void StepRequestOrAction(int32_t moveStep, int32_t secondMoveStep, int32_t actionStep, int32_t param2,
@@ -231,6 +285,12 @@ private:
     CombatTexts* m_pCombatTexts = nullptr;
     // The last tell or party line, sent again when the server refuses its delivery.
     KeptLine m_LastPrivateLine;
+    FxManager& m_FxManager;
+    FxPresets* m_pFxPresets = nullptr;
+    std::vector<std::unique_ptr<FxAmbientEffect>> m_AmbientEffects;
+    TrianglePush m_LastTrianglePush;
+    // The creatures the first pass drew, the own player last.
+    PtrArray<Model> m_DrawnModels;
     // A delivery request went out since the last delivery answer: a duplicated answer is not taken
     // twice (it would send the line twice).
     bool m_bDeliveryAsked = false;

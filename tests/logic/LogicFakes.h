@@ -116,6 +116,18 @@ public:
                            std::to_string(level));
     }
     void NullCurrentMesh() override { m_Events.push_back("null mesh " + m_Name); }
+    void SetBlink(D3DCOLOR colour, float intensity, uint8_t on) override {
+        blinkColour = colour;
+        blinkIntensity = intensity;
+        blinkOn = on;
+    }
+    void SetTransparency(float value) override { transparency = value; }
+    void PlayFrameSounds(int animation, int frame, uint8_t, int queuedAnimation, int queuedFrame,
+                         CSoundItemOwner*, const D3DXVECTOR3&) override {
+        m_Events.push_back("sounds " + m_Name + " " + std::to_string(animation) + " " +
+                           std::to_string(frame) + " " + std::to_string(queuedAnimation) + " " +
+                           std::to_string(queuedFrame));
+    }
     void FreeGeometry() override { m_Events.push_back("free geometry " + m_Name); }
     void FreeMaterials() override { m_Events.push_back("free materials " + m_Name); }
     // "part meshes NAME: A, B" with the names of the part models.
@@ -145,6 +157,10 @@ public:
     uint32_t partMask = 0;
     int lastPoseAnimation = -1;
     int lastPoseFrame = -1;
+    D3DCOLOR blinkColour = 0;
+    float blinkIntensity = 0.0f;
+    uint8_t blinkOn = 0;
+    float transparency = 0.0f;
 
 private:
     EventList& m_Events;

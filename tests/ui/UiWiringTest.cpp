@@ -8,6 +8,7 @@
 #include "engine/Frustum.h"
 #include "engine/SelectionColorFade.h"
 #include "logic/ItemHolder.h"
+#include "logic/MobClient.h"
 #include "net/NetScreens.h"
 #include "net/PlayerLogic.h"
 #include "net/UpdateInfoDownload.h"
@@ -23,6 +24,7 @@
 #include "engine/ViewState.h"
 #include "platform/win/SdlWindow.h"
 #include "platform/win/WinTestInput.h"
+#include "ui/Cursor.h"
 #include "ui/UI.h"
 #include "ui/UIHooks.h"
 
@@ -266,6 +268,13 @@ TEST_F(UiWiringTest, ThePlayerLogicsScreenCallsReachTheOptionsAndThePortrait) {
     EXPECT_EQ(options->lines, (std::vector<std::string>{"news Server up\n", "message Wrong password"}));
     calls.setPortraitByRace(1);
     EXPECT_EQ(equipment->updates, 1);
+    // The creature pass's picked creature is the cursor's.
+    ASSERT_NE(calls.pickedCreature, nullptr);
+    EXPECT_EQ(calls.pickedCreature(), nullptr);
+    MobClient hovered(nullptr);
+    g_pHoveredCreature = &hovered;
+    EXPECT_EQ(calls.pickedCreature(), &hovered);
+    g_pHoveredCreature = nullptr;
     setNetScreenCalls(NetScreenCalls{});
 }
 

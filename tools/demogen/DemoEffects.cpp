@@ -86,6 +86,33 @@ FxFileDesc sparksFile() {
     return file;
 }
 
+// The ambient water: a low splash of drops over water faces.
+FxFileDesc ambientWaterFile() {
+    FxFileDesc file = fountainFile();
+    FxBasePart& b = file.base;
+    b.name = "ambient water";
+    b.particlesPerEmission = 2;
+    setVector(b.velocity, 0.0f, 3.0f, 0.0f);
+    b.velocitySpread = 1.5f;
+    b.particleLifetime = 1.5f;
+    b.particleSize = 3.0f;
+    return file;
+}
+
+// The ambient poison: slow green wisps rising over gas faces.
+FxFileDesc ambientPoisonFile() {
+    FxFileDesc file = fxStreakFile();
+    FxBasePart& b = file.base;
+    b.name = "ambient poison";
+    b.particlesPerEmission = 2;
+    setVector(b.velocity, 0.0f, 1.5f, 0.0f);
+    b.rangeMaximum = 2.0f;
+    b.particleSize = 4.0f;
+    b.particleLifetime = 3.0f;
+    b.colour = 0x0040E040;
+    return file;
+}
+
 FxFileDesc spiralFile() {
     FxFileDesc file = fxSpiralFile();
     FxBasePart& b = file.base;
@@ -384,11 +411,15 @@ std::vector<DemoEntry> demoEffectLooseFiles() {
     const LogicInfoWriter info = demoLogicInfo();
     std::string presets = info.Path("MainDirectory") + info.Path("FXDirectory");
     std::replace(presets.begin(), presets.end(), '\\', '/');
-    const std::string text = fxPresetsText(
-        {{demo::kFxPresetSharedShot, "shared_shot.pep"}, {demo::kFxPresetBoltShot, "bolt_shot.pep"}});
+    const std::string text = fxPresetsText({{demo::kFxPresetAmbientWater, "ambient_water.pep"},
+                                            {demo::kFxPresetSharedShot, "shared_shot.pep"},
+                                            {demo::kFxPresetAmbientPoison, "ambient_poison.pep"},
+                                            {demo::kFxPresetBoltShot, "bolt_shot.pep"}});
     return {{"fxresource/msh/shochwave_pion_1.ase", textBytes(aseText(fxFlatRingShape(0.6f, 1.0f, 24)))},
             {presets + "fxpresets.txt", textBytes(text)},
+            {presets + "ambient_water.pep", encodeFxFile(ambientWaterFile())},
             {presets + "shared_shot.pep", encodeFxFile(sparksFile())},
+            {presets + "ambient_poison.pep", encodeFxFile(ambientPoisonFile())},
             {presets + "bolt_shot.pep", encodeFxFile(boltShotFile())}};
 }
 

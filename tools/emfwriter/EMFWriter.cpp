@@ -388,15 +388,20 @@ void buildLake(float x0, float z0, int quads, EMFSegmentBuilder& builder) {
                   water, EMF_FACE_SOLID | kWaterBit);
 }
 
-// A lava pit, its rim hot to the feet, and a patch of gas by the lake.
+// A lava pit, its rim hot to the feet, a patch of gas by the lake and a poison pool.
 void buildHazards(int quads, EMFSegmentBuilder& builder) {
     const float x0 = builder.OriginX();
     const float z0 = builder.OriginZ();
     const float pit[4] = {x0 + 15.0f, z0 + 10.0f, x0 + 30.0f, z0 + 25.0f};
     const float gas[4] = {x0 + 5.0f, z0 + 35.0f, x0 + 20.0f, z0 + 48.0f};
+    const float pool[4] = {x0 + 38.0f, z0 + 38.0f, x0 + 44.0f, z0 + 44.0f};
     const float lava = lowestOnBorder(pit[0], pit[1], pit[2], pit[3]) - 0.3f;
+    const float poison = lowestOnBorder(pool[0], pool[1], pool[2], pool[3]) - 0.3f;
     auto ground = [=](float x, float z) {
-        return inside(x, z, pit[0], pit[1], pit[2], pit[3]) ? lava - 1.5f : hills(x, z);
+        if (inside(x, z, pit[0], pit[1], pit[2], pit[3])) {
+            return lava - 1.5f;
+        }
+        return inside(x, z, pool[0], pool[1], pool[2], pool[3]) ? poison - 1.0f : hills(x, z);
     };
     auto inGas = [=](float x, float z) { return inside(x, z, gas[0], gas[1], gas[2], gas[3]); };
     builder.BeginBatch(EMFFaceKind::Opaque, kGrass, -1, EMF_BATCH_WRAP_FIRST);
@@ -414,6 +419,9 @@ void buildHazards(int quads, EMFSegmentBuilder& builder) {
     builder.BeginBatch(EMFFaceKind::Opaque, kMoss, -1, EMF_BATCH_WRAP_FIRST);
     builder.HeightField(quads, ground,
                         [=](float x, float z) { return inGas(x, z) ? EMF_FACE_SOLID | kGas2 : 0u; });
+    // The pool's surface: deadly, its gas rising as the ambient poison.
+    builder.Floor(pool[0] - 1.0f, pool[1] - 1.0f, pool[2] + 1.0f, pool[3] + 1.0f, poison,
+                  EMF_FACE_SOLID | kLethalBit | kGas2);
     builder.BeginBatch(EMFFaceKind::Opaque, kLava, -1, EMF_BATCH_WRAP_FIRST);
     builder.Floor(pit[0] - 2.5f, pit[1] - 2.5f, pit[2] + 2.5f, pit[3] + 2.5f, lava,
                   EMF_FACE_SOLID | kLethalBit | kHeat3);

@@ -8,8 +8,13 @@
 namespace demo {
 
 // Effect presets of "fxpresets.txt" in the "FXDirectory" data directory: 2 is the player logic's shared
-// shot; the showcase fires the bolt shot along a stand-in projectile.
+// shot; the showcase fires the bolt shot along a stand-in projectile. The ambient effects over water,
+// heat and gas faces take the presets numbered by their ground kind: 1, 2 (the shared shot's sparks)
+// and 3.
+constexpr int32_t kFxPresetAmbientWater = 1;
 constexpr int32_t kFxPresetSharedShot = 2;
+constexpr int32_t kFxPresetAmbientFire = kFxPresetSharedShot;
+constexpr int32_t kFxPresetAmbientPoison = 3;
 constexpr int32_t kFxPresetBoltShot = 120;
 
 // Compound effects of "cfx.dat": every demo creature's list ("<mesh name>.bfx": the races' and the

@@ -93,6 +93,9 @@ public:
     void FreeGeometry() override {}
     void FreeMaterials() override {}
     void SetPartMeshes(const PtrArray<CreatureMesh>&) override {}
+    void SetBlink(D3DCOLOR, float, uint8_t) override {}
+    void SetTransparency(float) override {}
+    void PlayFrameSounds(int, int, uint8_t, int, int, CSoundItemOwner*, const D3DXVECTOR3&) override {}
 
     struct BoneEffect {
         std::string name;

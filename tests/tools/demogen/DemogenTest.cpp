@@ -594,11 +594,14 @@ TEST_F(Demogen, ParticleTexturesEffectFilesAndTheCrackleReadBack) {
     const std::string ring = game("fxresource/msh/shochwave_pion_1.ase");
     EXPECT_NE(importMeshASE(ring.c_str(), &vertices, &triangles), nullptr);
     EXPECT_EQ(triangles, 48);
-    // The effect presets on disk: the shared shot's sparks and the showcase's bolt shot.
+    // The effect presets on disk: the ambient water, the shared shot's sparks (also the ambient fire),
+    // the ambient poison and the showcase's bolt shot.
     const std::string presetsText = readText(game("data/fx/fxpresets.txt"));
     const std::vector<FxPreset> presets = fxParsePresets(presetsText, game("data/fx/"));
-    ASSERT_EQ(presets.size(), 2u);
-    const std::pair<int32_t, int32_t> presetTypes[] = {{demo::kFxPresetSharedShot, 15},
+    ASSERT_EQ(presets.size(), 4u);
+    const std::pair<int32_t, int32_t> presetTypes[] = {{demo::kFxPresetAmbientWater, 7},
+                                                       {demo::kFxPresetSharedShot, 15},
+                                                       {demo::kFxPresetAmbientPoison, 15},
                                                        {demo::kFxPresetBoltShot, 17}};
     for (size_t i = 0; i < presets.size(); ++i) {
         EXPECT_EQ(presets[i].id, presetTypes[i].first);
