@@ -8,7 +8,6 @@
 #include "engine/ViewState.h"
 #include "fx/FxGameHooks.h"
 #include "logic/LocalPlayer.h"
-#include "logic/MeshCache.h"
 #include "logic/Model.h"
 #include "logic/PlayerClient.h"
 #include "logic/SnapshotWindow.h"
@@ -56,6 +55,8 @@ void linkMapBoxesAndMotionGrid() {
 void (*g_pfnShowcaseStep)(float, int, int, int, int, int, int) = nullptr;
 void (*g_pfnShowcaseRelease)() = nullptr;
 void (*g_pfnShowcaseRecreate)() = nullptr;
+void (*g_pfnShowcaseRender)(float) = nullptr;
+void (*g_pfnShowcaseAttachments)() = nullptr;
 
 void showcaseAndPlayerStep(float seconds, int move, int side, int action, int param0, int param1,
                            int param2) {
@@ -63,20 +64,49 @@ void showcaseAndPlayerStep(float seconds, int move, int side, int action, int pa
     stepPlayerLogic(seconds, move, side, action, param0, param1, param2);
 }
 
-// The showcase's call, then the same on the world logic's mesh cache.
-void showcaseAndMeshCache(void (*showcase)(), void (MeshCache::*cache)()) {
-    showcase();
-    if (g_pPlayerLogic != nullptr && g_pPlayerLogic->m_pMeshCache != nullptr) {
-        (g_pPlayerLogic->m_pMeshCache->*cache)();
+// The creature passes and the device loss of the player logic, each after the showcase's own while
+// the showcase is on.
+void renderPlayers(float seconds) {
+    if (g_pfnShowcaseRender != nullptr) {
+        g_pfnShowcaseRender(seconds);
+    }
+    if (g_pPlayerLogic != nullptr) {
+        g_pPlayerLogic->Render(seconds);
+    }
+}
+
+void renderPlayerAttachments() {
+    if (g_pfnShowcaseAttachments != nullptr) {
+        g_pfnShowcaseAttachments();
+    }
+    if (g_pPlayerLogic != nullptr) {
+        g_pPlayerLogic->RenderAttachments();
     }
 }
 
 void releaseLogicModels() {
-    showcaseAndMeshCache(g_pfnShowcaseRelease, &MeshCache::ReleaseDeviceObjects);
+    if (g_pfnShowcaseRelease != nullptr) {
+        g_pfnShowcaseRelease();
+    }
+    if (g_pPlayerLogic != nullptr) {
+        g_pPlayerLogic->ReleaseDeviceObjects();
+    }
 }
 
 void recreateLogicModels() {
-    showcaseAndMeshCache(g_pfnShowcaseRecreate, &MeshCache::RestoreDeviceObjects);
+    if (g_pfnShowcaseRecreate != nullptr) {
+        g_pfnShowcaseRecreate();
+    }
+    if (g_pPlayerLogic != nullptr) {
+        g_pPlayerLogic->RestoreDeviceObjects();
+    }
+}
+
+void wireCreaturePasses(FrameHooks& hooks) {
+    hooks.renderPlayers = renderPlayers;
+    hooks.renderPlayerAttachments = renderPlayerAttachments;
+    hooks.releaseLogicModels = releaseLogicModels;
+    hooks.recreateLogicModels = recreateLogicModels;
 }
 
 int startInformationsStatus() {
@@ -174,6 +204,7 @@ void wirePlayerLogicFrame(FrameHooks& hooks) {
     if (showcaseEnabled()) {
         return;
     }
+    wireCreaturePasses(hooks);
     hooks.startInformationsStatus = startInformationsStatus;
     hooks.localPlayer = localPlayerSubject;
     hooks.playerAlive = localPlayerAlive;
@@ -190,13 +221,14 @@ void wirePlayerLogicInput(InputHooks& hooks) {
 }
 
 void joinShowcaseFrame(FrameHooks& hooks) {
-    if (!showcaseEnabled() || hooks.releaseLogicModels == nullptr || hooks.recreateLogicModels == nullptr) {
+    if (!showcaseEnabled() || hooks.renderPlayers == nullptr || hooks.renderPlayers == renderPlayers) {
         return;
     }
+    g_pfnShowcaseRender = hooks.renderPlayers;
+    g_pfnShowcaseAttachments = hooks.renderPlayerAttachments;
     g_pfnShowcaseRelease = hooks.releaseLogicModels;
     g_pfnShowcaseRecreate = hooks.recreateLogicModels;
-    hooks.releaseLogicModels = releaseLogicModels;
-    hooks.recreateLogicModels = recreateLogicModels;
+    wireCreaturePasses(hooks);
 }
 
 void joinShowcaseInput(InputHooks& hooks) {

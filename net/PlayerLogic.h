@@ -143,6 +143,10 @@ public:
     void Render(float elapsed);
     // The second pass: the attachments of every creature the first pass drew; their count.
     int RenderAttachments();
+    // Device loss: the mesh cache's objects, then the markers, give up their buffers and make them
+    // again.
+    void ReleaseDeviceObjects();
+    void RestoreDeviceObjects();
     // Appends a creature whose mesh is ready to the creature list and map.
     void JoinModels(Model& creature);
     // Receives and dispatches every waiting message: the last answer of GameClient::Receive (1 once

@@ -11,6 +11,7 @@
 #include "engine/Frustum.h"
 #include "engine/Log.h"
 #include "logic/CreatureEffect.h"
+#include "logic/MeshCache.h"
 #include "logic/MeshObject.h"
 #include "logic/PlayerClient.h"
 #include "models/CreatureObject.h"
@@ -311,4 +312,22 @@ int PlayerLogic::RenderAttachments() {
         model->RenderAttachments();
     }
     return m_DrawnModels.Count();
+}
+
+void PlayerLogic::ReleaseDeviceObjects() {
+    if (m_pMeshCache != nullptr) {
+        m_pMeshCache->ReleaseDeviceObjects();
+    }
+    for (MeshObject* marker : m_Markers) {
+        marker->ReleaseDeviceObjects();
+    }
+}
+
+void PlayerLogic::RestoreDeviceObjects() {
+    if (m_pMeshCache != nullptr) {
+        m_pMeshCache->RestoreDeviceObjects();
+    }
+    for (MeshObject* marker : m_Markers) {
+        marker->RestoreDeviceObjects(0);
+    }
 }

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 namespace {
 
@@ -377,4 +378,28 @@ TEST_F(CreaturePassTest, AttachmentsOfTheDrawnAndTheSelectionMarker) {
     logic->Player()->m_iTargetId = 99;
     logic->Render(0.033f);
     EXPECT_EQ(g_PlayerSelection.size, 0.0f);
+}
+
+TEST_F(CreaturePassTest, ADeviceLossReleasesAndRestoresTheMarkers) {
+    std::ofstream("marker.txt") << "2 pile.msh corpse.msh\n";
+    logic = std::make_unique<PlayerLogic>();
+    logic->Player()->m_pMesh = ownMesh.get();
+    scene.fakes.events.clear();
+    logic->ReleaseDeviceObjects();
+    logic->RestoreDeviceObjects();
+    // The mesh cache's objects (the local player's race model), then the markers.
+    const std::vector<std::string> expected = {
+        "release models\\humanoid.msh", "release pile.msh", "release corpse.msh",
+        "restore models\\humanoid.msh", "restore pile.msh", "restore corpse.msh"};
+    std::vector<std::string> markers;
+    for (const std::string& event : scene.fakes.events) {
+        if (event.find(".msh") != std::string::npos) {
+            markers.push_back(event);
+        }
+    }
+    EXPECT_EQ(markers, expected);
+    // The pass draws as before afterwards.
+    AddCreature(1, 10.0f);
+    logic->Render(0.033f);
+    EXPECT_NE(DrawOf("1"), nullptr);
 }
