@@ -66,7 +66,7 @@ void showcaseAndPlayerStep(float seconds, int move, int side, int action, int pa
 
 // The creature passes and the device loss of the player logic, each after the showcase's own while
 // the showcase is on.
-void renderPlayers(float seconds) {
+void renderLogicCreatures(float seconds) {
     if (g_pfnShowcaseRender != nullptr) {
         g_pfnShowcaseRender(seconds);
     }
@@ -75,7 +75,7 @@ void renderPlayers(float seconds) {
     }
 }
 
-void renderPlayerAttachments() {
+void renderLogicAttachments() {
     if (g_pfnShowcaseAttachments != nullptr) {
         g_pfnShowcaseAttachments();
     }
@@ -103,8 +103,8 @@ void recreateLogicModels() {
 }
 
 void wireCreaturePasses(FrameHooks& hooks) {
-    hooks.renderPlayers = renderPlayers;
-    hooks.renderPlayerAttachments = renderPlayerAttachments;
+    hooks.renderPlayers = renderLogicCreatures;
+    hooks.renderPlayerAttachments = renderLogicAttachments;
     hooks.releaseLogicModels = releaseLogicModels;
     hooks.recreateLogicModels = recreateLogicModels;
 }
@@ -221,7 +221,7 @@ void wirePlayerLogicInput(InputHooks& hooks) {
 }
 
 void joinShowcaseFrame(FrameHooks& hooks) {
-    if (!showcaseEnabled() || hooks.renderPlayers == nullptr || hooks.renderPlayers == renderPlayers) {
+    if (!showcaseEnabled() || hooks.renderPlayers == nullptr || hooks.renderPlayers == renderLogicCreatures) {
         return;
     }
     g_pfnShowcaseRender = hooks.renderPlayers;
