@@ -146,6 +146,8 @@ private:
     int SendText(int position);
     // The segment at the position into the plain text, coded and decoded; the position after it.
     int TakeSegment(int position);
+    int TakeLineToSend(int position);
+    void EchoAndSend(int channel);
     void TakeTargetIfNone();
     int32_t SelectedTarget() const;
     Model* OwnPlayer() const;

@@ -217,29 +217,36 @@ int ChatSystem::TakeSegment(int position) {
     return position;
 }
 
-int ChatSystem::Say(int position) {
+// Takes the segment at the position for a line to send, with the target taken if none is set yet.
+int ChatSystem::TakeLineToSend(int position) {
     position = TakeSegment(position);
     TakeTargetIfNone();
-    show("You say: ", kSayStyle);
+    return position;
+}
+
+// Echoes the decoded line after its prefix and leaves it to be sent on the channel.
+void ChatSystem::EchoAndSend(int channel) {
     show(m_szDecodedText, kEchoStyle);
     show("\n", kNewLineStyle);
-    g_iPendingAction = kSayChannel;
+    g_iPendingAction = channel;
+}
+
+int ChatSystem::Say(int position) {
+    position = TakeLineToSend(position);
+    show("You say: ", kSayStyle);
+    EchoAndSend(kSayChannel);
     return position;
 }
 
 int ChatSystem::Shout(int position) {
-    position = TakeSegment(position);
-    TakeTargetIfNone();
+    position = TakeLineToSend(position);
     show("You shout: ", kShoutStyle);
-    show(m_szDecodedText, kEchoStyle);
-    show("\n", kNewLineStyle);
-    g_iPendingAction = kShoutChannel;
+    EchoAndSend(kShoutChannel);
     return position;
 }
 
 int ChatSystem::Tell(int position) {
-    position = TakeSegment(position);
-    TakeTargetIfNone();
+    position = TakeLineToSend(position);
     char name[CombatTexts::kNameBuffer] = {};
     if (m_pLogic != nullptr && m_pLogic->Texts() != nullptr) {
         m_pLogic->Texts()->GetName(m_iTargetId, name, sizeof(name), 0);
@@ -247,19 +254,14 @@ int ChatSystem::Tell(int position) {
     show("You tell ", kTellStyle);
     show(name, kTellStyle);
     show(" : ", kTellStyle);
-    show(m_szDecodedText, kEchoStyle);
-    show("\n", kNewLineStyle);
-    g_iPendingAction = kTellChannel;
+    EchoAndSend(kTellChannel);
     return position;
 }
 
 int ChatSystem::PartyTell(int position) {
-    position = TakeSegment(position);
-    TakeTargetIfNone();
+    position = TakeLineToSend(position);
     show("You tell party :", kTellStyle);
-    show(m_szDecodedText, kEchoStyle);
-    show("\n", kNewLineStyle);
-    g_iPendingAction = kPartyChannel;
+    EchoAndSend(kPartyChannel);
     return position;
 }
 

@@ -4,11 +4,9 @@
 
 #include "engine/InputStep.h"
 #include "logic/KnownCharacters.h"
-#include "logic/LogicServices.h"
-#include "logic/PlayerClient.h"
 #include "net/ChatSystem.h"
-#include "net/NetLogicServices.h"
 #include "net/PlayerLogic.h"
+#include "tests/fuzz/net/FuzzPlayerLogic.h"
 
 #include <cstdint>
 #include <cstring>
@@ -16,13 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static PlayerLogic* logic = [] {
-        // The network's services make the known characters, as the client's start-up installs them.
-        LogicServices services;
-        addNetLogicServices(services);
-        setLogicServices(services);
-        auto* made = new PlayerLogic;
-        g_pPlayerLogic = made;
-        g_pPlayer = made->Player();
+        PlayerLogic* made = makeFuzzPlayerLogic(true);
         made->m_pCharacterNames->Add(4111, "Sparrow", "of the cast");
         return made;
     }();

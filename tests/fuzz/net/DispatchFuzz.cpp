@@ -5,18 +5,14 @@
 
 #include "logic/PlayerClient.h"
 #include "net/PlayerLogic.h"
+#include "tests/fuzz/net/FuzzPlayerLogic.h"
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static PlayerLogic* logic = [] {
-        auto* made = new PlayerLogic;
-        g_pPlayerLogic = made;
-        g_pPlayer = made->Player();
-        return made;
-    }();
+    static PlayerLogic* logic = makeFuzzPlayerLogic(false);
     if (size == 0) {
         return 0;
     }

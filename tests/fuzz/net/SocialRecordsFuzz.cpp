@@ -3,14 +3,13 @@
 // logic has no game data and no game client.
 
 #include "logic/ActionHandlers.h"
-#include "logic/LogicServices.h"
 #include "logic/PlayerClient.h"
 #include "logic/RecordReader.h"
 #include "net/ChatSystem.h"
-#include "net/NetLogicServices.h"
 #include "net/Party.h"
 #include "net/PartyActions.h"
 #include "net/PlayerLogic.h"
+#include "tests/fuzz/net/FuzzPlayerLogic.h"
 
 #include <cstdint>
 #include <cstring>
@@ -65,16 +64,7 @@ void readRecord(PlayerLogic& logic, int kind, const uint8_t* bytes, size_t size)
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static PlayerLogic* logic = [] {
-        // The network's services make the known characters, as the client's start-up installs them.
-        LogicServices services;
-        addNetLogicServices(services);
-        setLogicServices(services);
-        auto* made = new PlayerLogic;
-        g_pPlayerLogic = made;
-        g_pPlayer = made->Player();
-        return made;
-    }();
+    static PlayerLogic* logic = makeFuzzPlayerLogic(true);
     if (size == 0) {
         return 0;
     }

@@ -4,8 +4,8 @@
 // again before every input from the test server's builders; after the input one frame gives a waiting
 // creature its mesh.
 
-#include "logic/PlayerClient.h"
 #include "net/PlayerLogic.h"
+#include "tests/fuzz/net/FuzzPlayerLogic.h"
 #include "tools/gamedata/CharacterRecords.h"
 #include "tools/testserver/BasicScenario.h"
 #include "tools/testserver/ReportRecords.h"
@@ -46,12 +46,7 @@ void setUpWorld(PlayerLogic& logic) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static PlayerLogic* logic = [] {
-        auto* made = new PlayerLogic;
-        g_pPlayerLogic = made;
-        g_pPlayer = made->Player();
-        return made;
-    }();
+    static PlayerLogic* logic = makeFuzzPlayerLogic(false);
     if (size == 0) {
         return 0;
     }
