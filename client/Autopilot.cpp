@@ -13,9 +13,11 @@
 #include "platform/sys/SysClock.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/WinTestKeys.h"
+#include "ui/UIHooks.h"
 #include "world/Weather.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -47,11 +49,12 @@ enum class Verb {
     Close,
     Login,
     Action,
-    Stage
+    Stage,
+    Chat
 };
-constexpr const char* kVerbNames[] = {"frames",  "wait",  "clock",   "seed",        "key",
-                                      "view",    "time",  "weather", "lose-device", "regain-device",
-                                      "timings", "close", "login",   "action",      "stage"};
+constexpr const char* kVerbNames[] = {"frames", "wait",    "clock",       "seed",          "key",     "view",
+                                      "time",   "weather", "lose-device", "regain-device", "timings", "close",
+                                      "login",  "action",  "stage",       "chat"};
 
 struct Command {
     Verb verb;
@@ -64,6 +67,7 @@ struct Command {
     std::string password;
     int action[4] = {}; // "action": the step and its three parameters
     int stage = 0;      // "stage": the start-up stage waited for (count: the longest wait in ms)
+    std::string line;   // "chat": the typed line, in capitals
 };
 
 // A count of 1 to 1,000,000.
@@ -148,10 +152,25 @@ bool parseStage(std::istringstream& words, Command& command) {
     return extra.empty() && parseInt(stage, 0, 7, command.stage) && parseCount(time, command.count);
 }
 
+// "chat LINE": the rest of the command in capitals, as the chat edit box hands it on.
+bool parseChat(std::istringstream& words, Command& command) {
+    std::string rest;
+    std::getline(words, rest);
+    command.line = trimmed(rest);
+    for (char& c : command.line) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return !command.line.empty();
+}
+
 bool parseCommand(const std::string& text, Command& command) {
     std::istringstream words(text);
     std::string verb;
     words >> verb;
+    if (verb == "chat") {
+        command.verb = Verb::Chat;
+        return parseChat(words, command);
+    }
     if (verb == "stage") {
         command.verb = Verb::Stage;
         return parseStage(words, command);
@@ -351,6 +370,11 @@ private:
         case Verb::Action:
             g_iPendingAction = command.action[0];
             std::copy(command.action + 1, command.action + 4, g_aPendingActionParams);
+            break;
+        case Verb::Chat:
+            if (uiHooks().chatProcessLine) {
+                uiHooks().chatProcessLine(command.line.c_str());
+            }
             break;
         case Verb::Stage:
             m_iStageWanted = command.stage;

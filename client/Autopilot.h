@@ -26,6 +26,7 @@
 //                   wiped from the script once handed on)
 //   action STEP [P0 [P1 [P2]]]
 //                   the step as the frame's pending action with its parameters (as a screen sets it)
+//   chat LINE       the line, in capitals, to the chat system as the chat edit box hands it on (no ';')
 //   stage S MS      let frames run until the start-up stage is S (0 in the world, 4 choosing a
 //                   character), at most MS milliseconds of real time; a stepped clock moves with each frame
 // Each command is noted in the debug output ("autopilot: lose-device"), so that what follows it there

@@ -6,6 +6,7 @@
 #include "engine/SelectionColorFade.h"
 #include "logic/ConsoleCommand.h"
 #include "logic/Model.h"
+#include "net/ChatSystem.h"
 #include "net/GameClient.h"
 #include "net/NetScreens.h"
 #include "net/PlayerLogic.h"
@@ -181,6 +182,22 @@ bool playerDestination(D3DXVECTOR3* point, D3DXVECTOR3* position, float* heading
     return true;
 }
 
+// The chat edit box's line and its word hints go to the player logic's chat system; without one the
+// line goes nowhere and there are no hints.
+void processChatLine(const char* line) {
+    if (g_pChatSystem) {
+        g_pChatSystem->ProcessLine(line);
+    }
+}
+
+void completeChatWord(const char* prefix, const char (**results)[20], int* count) {
+    if (g_pChatSystem) {
+        g_pChatSystem->Complete(prefix, results, count);
+    } else if (count) {
+        *count = 0;
+    }
+}
+
 } // namespace
 
 void wireUserInterfaceInput(ShellHooks& shell, InputHooks& input) {
@@ -204,6 +221,8 @@ void wireUserInterfaceInput(ShellHooks& shell, InputHooks& input) {
     hooks.updateInfoText = getUpdateInfoText;
     hooks.playerRace = playerRace;
     hooks.playerDestination = playerDestination;
+    hooks.chatProcessLine = processChatLine;
+    hooks.chatComplete = completeChatWord;
     setUIHooks(hooks);
 }
 

@@ -58,8 +58,11 @@ if [ -x "$build/velkari" ]; then
     # Until the demo logs in through the screens, the showcase shows the world and the autopilot logs
     # in, chooses the demo character (70001, tools/gamedata/DemoCharacters.h) once the list is there
     # and enters the world (the log-in text, the greeting and the stages show in the debug output on
-    # the terminal).
-    (cd "$demo" && VR_SHOWCASE=1 VR_AUTOPILOT="login demo demo; stage 4 20000; action 736 70001" \
+    # the terminal). In the world it says a line and tells one to Sparrow of the cast: the echoes show
+    # in the debug output, the lines the server read in its log.
+    script="login demo demo; stage 4 20000; action 736 70001; stage 0 20000; frames 60"
+    script="$script; chat HELLO EVERYONE; frames 60; chat #SPARROW \\TELL HOW ARE YOU"
+    (cd "$demo" && VR_SHOWCASE=1 VR_AUTOPILOT="$script" \
         "$OLDPWD/$build/velkari" "$token")
 else
     echo "The client binary is not built yet; the archive tool is at $build/tools/datpack."

@@ -5,6 +5,7 @@
 // appears in no log.
 
 #include "tests/support/LoopbackBlocks.h"
+#include "tools/chatdict/ChatWordLists.h"
 #include "tools/gamedata/DemoCharacters.h"
 #include "tools/testserver/TestServer.h"
 
@@ -69,7 +70,11 @@ protected:
         const std::string address = loopback::takeAddress(
             loopback::blockOf("test_e2e_client"), next, [&](const std::string& candidate) {
                 m_pServer = std::make_unique<testserver::TestServer>(candidate, 2001);
-                return m_pServer->setScenario("basic") && m_pServer->start();
+                const std::string words = (m_Root / "words").string();
+                std::string error;
+                return chatdict::writeDictionaries(words, chatdict::demoDictionaries(), error) &&
+                       m_pServer->loadChatWords(words, error) && m_pServer->setScenario("basic") &&
+                       m_pServer->start();
             });
         ASSERT_FALSE(address.empty());
         std::ofstream(m_Root / "game" / "connection.ini", std::ios::trunc)
@@ -142,6 +147,33 @@ TEST_F(LoginRun, LogsInChoosesTheCharacterAndEntersTheWorld) {
     for (const std::string& line : m_Log) {
         EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
     }
+}
+
+// In the world the autopilot says a line and tells one to Sparrow of the cast, typed in small letters
+// as the chat box would not: the echoes reach the debug output and the server reads both lines on
+// their channels. Each line waits until the request of the entry (or of the tell's delivery) is over,
+// since no step goes out while one is pending.
+TEST_F(LoginRun, SaysAndTellsALineInTheWorld) {
+    runClient(loginScript() + "frames 60; chat hello everyone; frames 60; chat #sparrow \\tell how are you; "
+                              "frames 60; close",
+              {});
+    const size_t said = m_Err.find("chat [10 0] You say: ");
+    ASSERT_NE(said, std::string::npos) << m_Err;
+    EXPECT_NE(m_Err.find("HELLO EVERYONE", said), std::string::npos) << m_Err;
+    const size_t told = m_Err.find("chat [12 0] You tell ");
+    ASSERT_NE(told, std::string::npos) << m_Err;
+    EXPECT_NE(m_Err.find("chat [12 0] Sparrow", told), std::string::npos) << m_Err;
+    const auto logged = [&](const std::string& start, const std::string& text) {
+        for (const std::string& line : m_Log) {
+            if (line.rfind(start, 0) == 0 && line.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(logged("   chat say from ", "HELLO EVERYONE"));
+    EXPECT_TRUE(logged("   chat tell from ", " to 4111: "));
+    EXPECT_TRUE(logged("   chat tell from ", "HOW ARE YOU"));
 }
 
 } // namespace

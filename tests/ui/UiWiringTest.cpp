@@ -9,6 +9,7 @@
 #include "engine/SelectionColorFade.h"
 #include "logic/ItemHolder.h"
 #include "logic/MobClient.h"
+#include "net/ChatSystem.h"
 #include "net/NetScreens.h"
 #include "net/PlayerLogic.h"
 #include "net/UpdateInfoDownload.h"
@@ -413,6 +414,36 @@ TEST_F(UiWiringTest, TheWindowsInputReachesTheUserInterfaceAndTheFocusStopsTheMo
     g_D3DWrapper.m_matProj = savedProjection;
     setInputHooks(InputHooks{});
     setShellHooks(ShellHooks{});
+    setUIHooks(UIHooks{});
+}
+
+TEST(UiChatWiringTest, TheChatInputReachesThePlayerLogicsChatSystem) {
+    ShellHooks shell;
+    InputHooks input;
+    wireUserInterfaceInput(shell, input);
+    ASSERT_NE(uiHooks().chatProcessLine, nullptr);
+    ASSERT_NE(uiHooks().chatComplete, nullptr);
+    // Without a chat system the line goes nowhere and there are no hints.
+    ChatSystem* kept = g_pChatSystem;
+    g_pChatSystem = nullptr;
+    g_iPendingAction = 0;
+    uiHooks().chatProcessLine("HELLO THERE");
+    EXPECT_EQ(g_iPendingAction, 0);
+    const char(*results)[20] = nullptr;
+    int count = 5;
+    uiHooks().chatComplete("HEL", &results, &count);
+    EXPECT_EQ(count, 0);
+    {
+        ChatSystem chat(nullptr, nullptr, nullptr, nullptr);
+        g_pChatSystem = &chat;
+        uiHooks().chatProcessLine("HELLO THERE");
+        EXPECT_EQ(g_iPendingAction, ChatSystem::kSayChannel);
+        uiHooks().chatComplete("HEL", &results, &count);
+        ASSERT_EQ(count, 1);
+        EXPECT_STREQ(results[0], "HELLO");
+    }
+    g_pChatSystem = kept;
+    g_iPendingAction = 0;
     setUIHooks(UIHooks{});
 }
 
