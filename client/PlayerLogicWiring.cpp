@@ -52,23 +52,58 @@ void linkMapBoxesAndMotionGrid() {
     }
 }
 
-void (*g_pfnShowcaseStep)(float, int, int, int, int, int, int) = nullptr;
-void (*g_pfnShowcaseRelease)() = nullptr;
-void (*g_pfnShowcaseRecreate)() = nullptr;
-void (*g_pfnShowcaseRender)(float) = nullptr;
-void (*g_pfnShowcaseAttachments)() = nullptr;
+// The showcase's fillings: its creature passes run before the player logic's, and the local player
+// takes over its camera, position and movement once it is in the world.
+struct ShowcaseFillings {
+    void (*step)(float, int, int, int, int, int, int) = nullptr;
+    void (*release)() = nullptr;
+    void (*recreate)() = nullptr;
+    void (*render)(float) = nullptr;
+    void (*attachments)() = nullptr;
+    CameraSubject* (*localPlayer)() = nullptr;
+    int (*playerAlive)() = nullptr;
+    bool (*getPlayerPosition)(D3DXVECTOR3*) = nullptr;
+    bool (*playerMayRun)() = nullptr;
+};
 
+ShowcaseFillings g_ShowcaseFillings;
+
+// Logged in and past the start-up stages, with the game client still connected.
+bool playerInWorld() {
+    return g_iStartInforamtionsStatus == 0 && g_pPlayerLogic != nullptr &&
+           g_pPlayerLogic->Client() != nullptr && g_pPlayerLogic->Client()->IsConnected();
+}
+
+// The showcase's keys, weather and creatures run every frame; the movement goes to its stand-in until
+// the local player is in the world, then to the local player only.
 void showcaseAndPlayerStep(float seconds, int move, int side, int action, int param0, int param1,
                            int param2) {
-    g_pfnShowcaseStep(seconds, move, side, action, param0, param1, param2);
+    const bool inWorld = playerInWorld();
+    g_ShowcaseFillings.step(seconds, inWorld ? 0 : move, inWorld ? 0 : side, action, param0, param1, param2);
     stepPlayerLogic(seconds, move, side, action, param0, param1, param2);
+}
+
+CameraSubject* showcaseOrLocalPlayer() {
+    return playerInWorld() ? localPlayerSubject() : g_ShowcaseFillings.localPlayer();
+}
+
+int showcaseOrLocalPlayerAlive() {
+    return playerInWorld() ? localPlayerAlive() : g_ShowcaseFillings.playerAlive();
+}
+
+bool showcaseOrLocalPlayerPosition(D3DXVECTOR3* position) {
+    return playerInWorld() ? localPlayerPosition(position) : g_ShowcaseFillings.getPlayerPosition(position);
+}
+
+bool showcaseOrLocalPlayerMayRun() {
+    return playerInWorld() ? localPlayerMayRun() : g_ShowcaseFillings.playerMayRun();
 }
 
 // The creature passes and the device loss of the player logic, each after the showcase's own while
 // the showcase is on.
 void renderLogicCreatures(float seconds) {
-    if (g_pfnShowcaseRender != nullptr) {
-        g_pfnShowcaseRender(seconds);
+    if (g_ShowcaseFillings.render != nullptr) {
+        g_ShowcaseFillings.render(seconds);
     }
     if (g_pPlayerLogic != nullptr) {
         g_pPlayerLogic->Render(seconds);
@@ -76,8 +111,8 @@ void renderLogicCreatures(float seconds) {
 }
 
 void renderLogicAttachments() {
-    if (g_pfnShowcaseAttachments != nullptr) {
-        g_pfnShowcaseAttachments();
+    if (g_ShowcaseFillings.attachments != nullptr) {
+        g_ShowcaseFillings.attachments();
     }
     if (g_pPlayerLogic != nullptr) {
         g_pPlayerLogic->RenderAttachments();
@@ -85,8 +120,8 @@ void renderLogicAttachments() {
 }
 
 void releaseLogicModels() {
-    if (g_pfnShowcaseRelease != nullptr) {
-        g_pfnShowcaseRelease();
+    if (g_ShowcaseFillings.release != nullptr) {
+        g_ShowcaseFillings.release();
     }
     if (g_pPlayerLogic != nullptr) {
         g_pPlayerLogic->ReleaseDeviceObjects();
@@ -94,8 +129,8 @@ void releaseLogicModels() {
 }
 
 void recreateLogicModels() {
-    if (g_pfnShowcaseRecreate != nullptr) {
-        g_pfnShowcaseRecreate();
+    if (g_ShowcaseFillings.recreate != nullptr) {
+        g_ShowcaseFillings.recreate();
     }
     if (g_pPlayerLogic != nullptr) {
         g_pPlayerLogic->RestoreDeviceObjects();
@@ -197,8 +232,8 @@ void wirePlayerLogicStartup(StartupHooks& hooks) {
     setLoginSceneHooks(scene);
 }
 
-// While the showcase is on, its stand-in keeps the camera, the stage and the movement (its input step
-// steps the player logic as well, so that a log-in goes through its stages).
+// While the showcase is on, its stand-in keeps the stage, and the camera and the movement until the
+// local player is in the world (joinShowcaseFrame, joinShowcaseInput).
 void wirePlayerLogicFrame(FrameHooks& hooks) {
     hooks.trafficFigures = trafficFigures;
     if (showcaseEnabled()) {
@@ -221,22 +256,32 @@ void wirePlayerLogicInput(InputHooks& hooks) {
 }
 
 void joinShowcaseFrame(FrameHooks& hooks) {
-    if (!showcaseEnabled() || hooks.renderPlayers == nullptr || hooks.renderPlayers == renderLogicCreatures) {
+    if (!showcaseEnabled() || hooks.renderPlayers == nullptr || hooks.renderPlayers == renderLogicCreatures ||
+        hooks.localPlayer == nullptr || hooks.playerAlive == nullptr) {
         return;
     }
-    g_pfnShowcaseRender = hooks.renderPlayers;
-    g_pfnShowcaseAttachments = hooks.renderPlayerAttachments;
-    g_pfnShowcaseRelease = hooks.releaseLogicModels;
-    g_pfnShowcaseRecreate = hooks.recreateLogicModels;
+    g_ShowcaseFillings.render = hooks.renderPlayers;
+    g_ShowcaseFillings.attachments = hooks.renderPlayerAttachments;
+    g_ShowcaseFillings.release = hooks.releaseLogicModels;
+    g_ShowcaseFillings.recreate = hooks.recreateLogicModels;
+    g_ShowcaseFillings.localPlayer = hooks.localPlayer;
+    g_ShowcaseFillings.playerAlive = hooks.playerAlive;
     wireCreaturePasses(hooks);
+    hooks.localPlayer = showcaseOrLocalPlayer;
+    hooks.playerAlive = showcaseOrLocalPlayerAlive;
 }
 
 void joinShowcaseInput(InputHooks& hooks) {
-    if (!showcaseEnabled() || hooks.playerStep == nullptr || hooks.playerStep == stepPlayerLogic) {
+    if (!showcaseEnabled() || hooks.playerStep == nullptr || hooks.playerStep == stepPlayerLogic ||
+        hooks.getPlayerPosition == nullptr || hooks.playerMayRun == nullptr) {
         return;
     }
-    g_pfnShowcaseStep = hooks.playerStep;
+    g_ShowcaseFillings.step = hooks.playerStep;
+    g_ShowcaseFillings.getPlayerPosition = hooks.getPlayerPosition;
+    g_ShowcaseFillings.playerMayRun = hooks.playerMayRun;
     hooks.playerStep = showcaseAndPlayerStep;
+    hooks.getPlayerPosition = showcaseOrLocalPlayerPosition;
+    hooks.playerMayRun = showcaseOrLocalPlayerMayRun;
 }
 
 void wireNetScreenCalls() {

@@ -11,13 +11,14 @@
 
 // After the map's wiring: its link of the collision grid also gives the player logic its motion grid.
 void wirePlayerLogicStartup(StartupHooks& hooks);
-// Before the showcase's wiring; while the showcase is on, its stand-in keeps the camera, the stage and
-// the movement.
+// Before the showcase's wiring; while the showcase is on, its stand-in keeps the stage, and the camera
+// and the movement until the local player is in the world.
 void wirePlayerLogicFrame(FrameHooks& hooks);
 void wirePlayerLogicInput(InputHooks& hooks);
 // After the showcase's wiring: its input step steps the player logic as well (so that a log-in goes
 // through its stages), and its release and re-creation of the creature buffers also run the world
-// logic's mesh cache.
+// logic's mesh cache. Once the local player is in the world (stage 0, connected), the camera, the
+// player's position and the movement keys follow it instead of the stand-in.
 void joinShowcaseFrame(FrameHooks& hooks);
 void joinShowcaseInput(InputHooks& hooks);
 

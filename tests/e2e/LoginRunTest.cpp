@@ -2,8 +2,10 @@
 // against the test server (scenario "basic") named in "connection.ini", choosing the demo character
 // and entering the world: the log-in text and the greeting reach the debug output, the server's log
 // holds the start-up stages' requests and answers in order and the log-out at the close; the password
-// appears in no log.
+// appears in no log. With the showcase on, the movement keys go to the local player once it is in the
+// world.
 
+#include "engine/InputStep.h"
 #include "tests/support/LoopbackBlocks.h"
 #include "tools/chatdict/ChatWordLists.h"
 #include "tools/gamedata/DemoCharacters.h"
@@ -174,6 +176,24 @@ TEST_F(LoginRun, SaysAndTellsALineInTheWorld) {
     EXPECT_TRUE(logged("   chat say from ", "HELLO EVERYONE"));
     EXPECT_TRUE(logged("   chat tell from ", " to 4111: "));
     EXPECT_TRUE(logged("   chat tell from ", "HOW ARE YOU"));
+}
+
+// Before the log-in the showcase's stand-in takes the movement keys; in the world (once the step of the
+// arrival has ended) the local player does: its walk goes to the server as a value packet.
+TEST_F(LoginRun, WithTheShowcaseTheLocalPlayerWalksOnceInTheWorld) {
+    runClient("clock 33; frames 5; key Up; frames 60; " + loginScript() +
+                  "frames 60; key Up; frames 60; close",
+              {{"VR_SHOWCASE", "1"}});
+    ASSERT_NE(m_Err.find("autopilot: stage 0 reached"), std::string::npos) << m_Err;
+    const std::string walk = "<- value " + std::to_string(kStepWalkForward) + " ";
+    std::string missing;
+    EXPECT_TRUE(holdsInOrder(m_Log, {"<- request 7520 parameter 2", walk}, &missing))
+        << "missing \"" << missing << "\"";
+    int walks = 0;
+    for (const std::string& line : m_Log) {
+        walks += line.rfind(walk, 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(walks, 1);
 }
 
 } // namespace

@@ -7,7 +7,7 @@ namespace {
 constexpr uint16_t kNew = 8192; // condition 1.0
 
 std::array<float, 3> startPosition() {
-    return {demo::kStartPosition.x, demo::kStartPosition.y, demo::kStartPosition.z};
+    return {demo::kStartPosition.x, demo::kStartGroundHeight, demo::kStartPosition.z};
 }
 
 } // namespace

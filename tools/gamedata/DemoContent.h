@@ -241,6 +241,9 @@ struct Place {
     float z;
 };
 constexpr Place kStartPosition{200.0f, 0.0f, 200.0f};
+// The height at which the test server puts the demo character at the start position: a little above
+// the demo map's rolling hills there (34.02), so that it lands on the ground.
+constexpr float kStartGroundHeight = 34.5f;
 constexpr Place kTownCentre{200.0f, 0.0f, 200.0f};
 constexpr Place kKioskPosition{170.0f, 0.0f, 200.0f};
 constexpr Place kShopPosition{230.0f, 0.0f, 180.0f};
