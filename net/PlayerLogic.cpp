@@ -157,6 +157,7 @@ PlayerLogic::~PlayerLogic() {
 }
 
 void PlayerLogic::DeleteClient() {
+    m_HeldLines.clear();
     if (m_pGameClient != nullptr) {
         m_pGameClient->Disconnect();
         delete m_pGameClient;
@@ -306,8 +307,14 @@ void PlayerLogic::StepStructures(int32_t& actionStep, int32_t& param0) {
     }
 }
 
+// A chat line typed while a request is pending is held, not dropped: it goes out, after any line
+// held before it, in the first frame with no request pending.
 void PlayerLogic::StepRequestOrAction(int32_t moveStep, int32_t secondMoveStep, int32_t actionStep,
                                       int32_t param2, int32_t param1, int32_t param0) {
+    if (isChatStep(actionStep) && (m_pPlayer->m_bRequestPending || !m_HeldLines.empty())) {
+        HoldLine(actionStep);
+        actionStep = 0;
+    }
     if (m_pPlayer->m_bRequestPending) {
         if (m_dGameTime - m_dLastRequestTime > kRequestInterval) {
             ResendRequest();
@@ -315,6 +322,10 @@ void PlayerLogic::StepRequestOrAction(int32_t moveStep, int32_t secondMoveStep, 
         return;
     }
     if (!m_pPlayer->m_bActive) {
+        return;
+    }
+    SendHeldLines();
+    if (m_pPlayer->m_bRequestPending) {
         return;
     }
     bool routeAction = isChatStep(actionStep);
@@ -357,8 +368,7 @@ bool PlayerLogic::RunMoveStep(int32_t moveStep, int32_t& param2) {
     return true;
 }
 
-void PlayerLogic::RouteAction(int32_t moveStep, int32_t, int32_t actionStep, int32_t moveValue, int32_t,
-                              int32_t actionValue) {
+void PlayerLogic::CopyToShadow() {
     m_pShadowPlayer->m_vPos = m_pPlayer->m_vPos;
     m_pShadowPlayer->m_vVelocity = m_pPlayer->m_vVelocity;
     m_pShadowPlayer->m_fTurnRate = m_pPlayer->m_fTurnRate;
@@ -367,6 +377,11 @@ void PlayerLogic::RouteAction(int32_t moveStep, int32_t, int32_t actionStep, int
     m_pShadowPlayer->SetType(m_pPlayer->m_iType);
     m_pShadowPlayer->m_pBody = m_pPlayer->m_pBody;
     m_pShadowPlayer->m_fStepTimer = m_pPlayer->m_fStepTimer;
+}
+
+void PlayerLogic::RouteAction(int32_t moveStep, int32_t, int32_t actionStep, int32_t moveValue, int32_t,
+                              int32_t actionValue) {
+    CopyToShadow();
     m_fSinceAction = 0.0f;
     if (actionStep == 0) {
         if (moveStep == 0) {

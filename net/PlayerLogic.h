@@ -11,6 +11,7 @@
 #include "logic/WorldLogic.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -77,6 +78,8 @@ public:
     static constexpr double kRequestInterval = 1.0;
     static constexpr double kStateInterval = 3.0;
     static constexpr float kRateInterval = 10.0f;
+    // At most this many typed lines wait for a pending request; a later one is dropped with a log line.
+    static constexpr int kHeldLinesLimit = 16;
     // Every sent or received datagram counts its bytes plus this much.
     static constexpr int kSendOverhead = 36;
     static constexpr int kReceiveOverhead = 28;
@@ -258,6 +261,16 @@ private:
     void FillHeader(uint8_t* buffer, int32_t stepId, const D3DXVECTOR3& position, bool wideSequence);
     void SendPacket(const uint8_t* buffer, int length, int counted);
     void SendLine(const KeptLine& line);
+    // The chat system's line for the mode with its target (the target is used up).
+    KeptLine TakeLine(int32_t mode);
+    // Sends the line; a tell or party line is kept for a refused delivery.
+    void SendKeptLine(KeptLine line);
+    // A line typed while a request is pending (or while earlier ones wait) waits its turn.
+    void HoldLine(int32_t mode);
+    // The waiting lines in order, until one asks for its delivery (a request again).
+    void SendHeldLines();
+    // The shadow player takes the own player's position and motion (before each routed action).
+    void CopyToShadow();
     void ResendPrivateLine();
     D3DXVECTOR3 MotionPoint() const;
 
@@ -289,6 +302,8 @@ private:
     CombatTexts* m_pCombatTexts = nullptr;
     // The last tell or party line, sent again when the server refuses its delivery.
     KeptLine m_LastPrivateLine;
+    // The lines typed while a request was pending, oldest first; dropped with the game client.
+    std::deque<KeptLine> m_HeldLines;
     FxManager& m_FxManager;
     FxPresets* m_pFxPresets = nullptr;
     std::vector<std::unique_ptr<FxAmbientEffect>> m_AmbientEffects;

@@ -112,16 +112,48 @@ void PlayerLogic::SendChat(int32_t mode) {
     if (m_pGameClient == nullptr || m_pChatSystem == nullptr) {
         return;
     }
+    SendKeptLine(TakeLine(mode));
+}
+
+PlayerLogic::KeptLine PlayerLogic::TakeLine(int32_t mode) {
     KeptLine line;
     line.mode = mode;
     line.target = m_pChatSystem->TargetId();
     const int length = std::clamp(m_pChatSystem->CodedLength(), 0, ChatSystem::kCodedSize);
     line.coded.assign(m_pChatSystem->CodedMessage(), m_pChatSystem->CodedMessage() + length);
+    m_pChatSystem->SetTargetId(0);
+    return line;
+}
+
+void PlayerLogic::SendKeptLine(KeptLine line) {
     SendLine(line);
-    if (isPrivateLine(mode)) {
+    if (isPrivateLine(line.mode)) {
         m_LastPrivateLine = std::move(line);
     }
-    m_pChatSystem->SetTargetId(0);
+}
+
+void PlayerLogic::HoldLine(int32_t mode) {
+    if (m_pChatSystem == nullptr) {
+        return;
+    }
+    KeptLine line = TakeLine(mode);
+    if (static_cast<int>(m_HeldLines.size()) >= kHeldLinesLimit) {
+        logDebug("Chat line dropped: %d lines wait already\n", kHeldLinesLimit);
+        return;
+    }
+    m_HeldLines.push_back(std::move(line));
+}
+
+void PlayerLogic::SendHeldLines() {
+    while (!m_HeldLines.empty() && !m_pPlayer->m_bRequestPending && m_pGameClient != nullptr) {
+        KeptLine line = std::move(m_HeldLines.front());
+        m_HeldLines.pop_front();
+        logDebug("Action %d   Paramter %d \n", line.mode, 0);
+        CopyToShadow();
+        m_fSinceAction = 0.0f;
+        SendKeptLine(std::move(line));
+        m_dLastStateTime = m_dGameTime;
+    }
 }
 
 void PlayerLogic::SendLine(const KeptLine& line) {

@@ -153,11 +153,11 @@ TEST_F(LoginRun, LogsInChoosesTheCharacterAndEntersTheWorld) {
 
 // In the world the autopilot says a line and tells one to Sparrow of the cast, typed in small letters
 // as the chat box would not: the echoes reach the debug output and the server reads both lines on
-// their channels. Each line waits until the request of the entry (or of the tell's delivery) is over,
-// since no step goes out while one is pending.
+// their channels. The lines are typed as soon as the world is reached, while the request of the entry
+// may still be pending, and one frame apart: a line held for a request goes out once it is over.
 TEST_F(LoginRun, SaysAndTellsALineInTheWorld) {
-    runClient(loginScript() + "frames 60; chat hello everyone; frames 60; chat #sparrow \\tell how are you; "
-                              "frames 60; close",
+    runClient(loginScript() +
+                  "chat hello everyone; frames 1; chat #sparrow \\tell how are you; frames 60; close",
               {});
     const size_t said = m_Err.find("chat [10 0] You say: ");
     ASSERT_NE(said, std::string::npos) << m_Err;

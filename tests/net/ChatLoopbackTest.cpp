@@ -110,6 +110,66 @@ TEST_F(ChatLoopbackTest, LineTheServerDidNotGetIsSentAgainOnItsChannel) {
     }
 }
 
+// Lines typed while a request is pending are echoed at once and sent in order once it is over: the
+// tell among them asks for its delivery, and the line after it waits for that answer in turn.
+TEST_F(ChatLoopbackTest, LinesTypedWhileARequestIsPendingGoOutInOrderWhenItEnds) {
+    PlayerClient* own = logic->Player();
+    own->m_bRequestPending = 1; // a request the server has not answered yet
+    own->m_iRequestLength = 11;
+    const size_t before = ChatPackets().size();
+    const std::string said = Type("HELLO");
+    const std::string told = Type("#SPARROW \\TELL WAIT FOR ME");
+    const std::string after = Type("BYE");
+    EXPECT_NE(said.find("HELLO"), std::string::npos);
+    EXPECT_NE(told.find("WAIT FOR ME"), std::string::npos);
+    EXPECT_EQ(ChatPackets().size(), before);
+
+    own->m_bRequestPending = 0; // its answer came
+    logic->Step(0.1f, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(ChatPackets().size(), before + 2);
+    EXPECT_EQ(own->m_bRequestPending, 1);
+    ASSERT_TRUE(Delivered());
+
+    const auto chats = ChatPackets();
+    ASSERT_EQ(chats.size(), before + 3);
+    const testserver::ChatCodec& codec = server->chatCodec();
+    EXPECT_EQ(chats[before].stepId, ChatSystem::kSayChannel);
+    EXPECT_EQ(codec.decode(chats[before].chatText), said);
+    EXPECT_EQ(chats[before + 1].stepId, ChatSystem::kTellChannel);
+    EXPECT_EQ(chats[before + 1].chatTarget, kSparrow);
+    EXPECT_EQ(codec.decode(chats[before + 1].chatText), told);
+    EXPECT_EQ(chats[before + 2].stepId, ChatSystem::kSayChannel);
+    EXPECT_EQ(codec.decode(chats[before + 2].chatText), after);
+}
+
+// Beyond the limit a line typed while a request is pending is dropped with a log line; a new game
+// client starts without the waiting lines.
+TEST_F(ChatLoopbackTest, HeldLinesHaveALimitAndGoWithTheGameClient) {
+    PlayerClient* own = logic->Player();
+    own->m_bRequestPending = 1;
+    own->m_iRequestLength = 11;
+    const size_t before = ChatPackets().size();
+    for (int i = 0; i <= PlayerLogic::kHeldLinesLimit; ++i) {
+        Type(("LINE " + std::to_string(i)).c_str());
+    }
+    EXPECT_NE(DebugLog().find("Chat line dropped: 16 lines wait already\n"), std::string::npos);
+    own->m_bRequestPending = 0;
+    logic->Step(0.1f, 0, 0, 0, 0, 0, 0);
+    const auto chats = ChatPackets();
+    ASSERT_EQ(chats.size(), before + PlayerLogic::kHeldLinesLimit);
+    EXPECT_EQ(server->chatCodec().decode(chats.back().chatText), "LINE 15");
+
+    own->m_bRequestPending = 1;
+    Type("NEVER SENT");
+    logic->Login("demo", "demo");
+    g_iStartInforamtionsStatus = 4;
+    own->m_bRequestPending = 0;
+    logic->Step(0.1f, 0, 0, 0, 0, 0, 0);
+    for (const ClientPacket& packet : ChatPackets()) {
+        EXPECT_NE(server->chatCodec().decode(packet.chatText), "NEVER SENT");
+    }
+}
+
 TEST_F(ChatLoopbackTest, InvitationAnswersShowTheirTexts) {
     ActionStep* invite = findStep(kPartyInviteStep);
     ASSERT_NE(invite, nullptr);
