@@ -126,6 +126,18 @@ void TextureManager::log(const char* format, ...) {
     OutputDebugString(text);
 }
 
+template <class Map> void TextureManager::releaseEntriesOf(Map& map, IDirect3DDevice8* device) {
+    for (auto it = map.begin(); it != map.end();) {
+        if (it->second->device == device) {
+            it->second->clear();
+            delete it->second;
+            it = map.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void TextureManager::clearMap(NameMap& map) {
     for (auto& [name, entry] : map) {
         entry->clear();
@@ -459,15 +471,11 @@ void TextureManager::releaseAll() {
     clearMap(m_Names);
 }
 
+// Id textures and tiles go too: each texture holds its device, and a device kept past its release
+// would only be destroyed by this manager's destructor at exit, after the platform layer is gone.
 bool TextureManager::releaseDeviceTextures(IDirect3DDevice8* device) {
-    for (auto it = m_Names.begin(); it != m_Names.end();) {
-        if (it->second->device == device) {
-            it->second->clear();
-            delete it->second;
-            it = m_Names.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    releaseEntriesOf(m_Names, device);
+    releaseEntriesOf(m_Ids, device);
+    releaseEntriesOf(m_Tiles, device);
     return true;
 }

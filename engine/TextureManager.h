@@ -5,7 +5,8 @@
 //
 // Reference rule: an entry keeps one texture reference of its own; every successful getTexture or
 // addTexture hands one to the caller and releaseTexture takes one back. A texture therefore stays
-// loaded until releaseAll, releaseDeviceTextures or the destructor.
+// loaded until releaseAll, releaseDeviceTextures or the destructor; id textures and tiles until
+// releaseDeviceTextures or the destructor.
 
 #include "engine/TgaImage.h"
 #include "platform/d3d8/d3d8.h"
@@ -86,6 +87,8 @@ private:
     IDirect3DTexture8* createFromFile(const char* path, IDirect3DDevice8* device, UINT mipLevels);
     TextureEntry* newEntry(const char* name, int id, IDirect3DDevice8* device, IDirect3DTexture8* texture);
     static void clearMap(NameMap& map);
+    // Releases completely and removes the entries of the device.
+    template <class Map> static void releaseEntriesOf(Map& map, IDirect3DDevice8* device);
 
     char m_szOverrideDir[256] = {};
     uint8_t m_bOverride = 0;

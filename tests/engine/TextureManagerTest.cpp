@@ -154,6 +154,27 @@ TEST_F(TextureManagerTest, IdTexturesComeFromTheIndexAndLiveUntilTheEnd) {
     EXPECT_EQ(logText(), "") << "an unreadable record logs nothing";
 }
 
+TEST_F(TextureManagerTest, ReleasingTheDeviceTexturesLetsTheDeviceGo) {
+    // At shut-down the device's name and id textures are released before the device: none of them may
+    // keep the device until the manager's destructor at exit.
+    useArchive({{"Textures\\rock.tga", makeTga(4, 4, 0xFF808080)},
+                {"Textures\\wall.tga", makeTga(4, 4, 0xFFFF0000)}});
+    manager->setTextureRecordReader(fakeTextureRecord);
+    device->AddRef();
+    const ULONG alone = device->Release();
+    ASSERT_NE(manager->getTextureById(7, device, 1), nullptr);
+    IDirect3DTexture8* named = manager->getTexture("wall.tga", device, -1, 1, D3DFMT_UNKNOWN);
+    ASSERT_NE(named, nullptr);
+    manager->releaseTexture(named);
+    device->AddRef();
+    EXPECT_GT(device->Release(), alone) << "the textures hold the device";
+    EXPECT_TRUE(manager->releaseDeviceTextures(device));
+    EXPECT_EQ(manager->nameCount(), 0);
+    EXPECT_EQ(manager->idCount(), 0);
+    device->AddRef();
+    EXPECT_EQ(device->Release(), alone);
+}
+
 TEST_F(TextureManagerTest, ImagesAreCountedByTheirHandle) {
     std::vector<uint8_t> shortTga = makeTga(3, 2, 0);
     shortTga.pop_back();
