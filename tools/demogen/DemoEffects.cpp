@@ -91,11 +91,11 @@ FxFileDesc ambientWaterFile() {
     FxFileDesc file = fountainFile();
     FxBasePart& b = file.base;
     b.name = "ambient water";
-    b.particlesPerEmission = 2;
-    setVector(b.velocity, 0.0f, 3.0f, 0.0f);
-    b.velocitySpread = 1.5f;
-    b.particleLifetime = 1.5f;
-    b.particleSize = 3.0f;
+    b.particlesPerEmission = 4;
+    setVector(b.velocity, 0.0f, 4.0f, 0.0f);
+    b.velocitySpread = 2.0f;
+    b.particleLifetime = 2.0f;
+    b.particleSize = 4.0f;
     return file;
 }
 
@@ -104,10 +104,10 @@ FxFileDesc ambientPoisonFile() {
     FxFileDesc file = fxStreakFile();
     FxBasePart& b = file.base;
     b.name = "ambient poison";
-    b.particlesPerEmission = 2;
+    b.particlesPerEmission = 3;
     setVector(b.velocity, 0.0f, 1.5f, 0.0f);
-    b.rangeMaximum = 2.0f;
-    b.particleSize = 4.0f;
+    b.rangeMaximum = 4.0f;
+    b.particleSize = 6.0f;
     b.particleLifetime = 3.0f;
     b.colour = 0x0040E040;
     return file;

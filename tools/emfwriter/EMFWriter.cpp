@@ -427,6 +427,48 @@ void buildHazards(int quads, EMFSegmentBuilder& builder) {
                   EMF_FACE_SOLID | kLethalBit | kHeat3);
 }
 
+// A spring, a fire pit and a poison puddle west of the town, each in a box of its own, within reach of
+// the ambient water, fire and poison that rise around a player standing at the town's centre. Each is
+// sunk into the ground (its bed 1.5 or 1 under its surface, which lies 0.3 under the lowest ground one
+// cell around it) with its surface reaching half a cell beyond.
+void buildSprings(int quads, EMFSegmentBuilder& builder) {
+    const float x0 = builder.OriginX();
+    const float z0 = builder.OriginZ();
+    const float cell = 50.0f / static_cast<float>(quads);
+    const float spring[4] = {x0 + 5.0f, z0 + 10.0f, x0 + 20.0f, z0 + 20.0f};
+    const float puddle[4] = {x0 + 5.0f, z0 + 30.0f, x0 + 15.0f, z0 + 40.0f};
+    const float pit[4] = {x0 + 30.0f, z0 + 30.0f, x0 + 40.0f, z0 + 40.0f};
+    const auto surface = [cell](const float r[4]) {
+        return lowestOnBorder(r[0] - cell, r[1] - cell, r[2] + cell, r[3] + cell) - 0.3f;
+    };
+    const float water = surface(spring);
+    const float poison = surface(puddle);
+    const float lava = surface(pit);
+    auto ground = [=](float x, float z) {
+        if (inside(x, z, spring[0], spring[1], spring[2], spring[3])) {
+            return water - 1.5f;
+        }
+        if (inside(x, z, puddle[0], puddle[1], puddle[2], puddle[3])) {
+            return poison - 1.0f;
+        }
+        return inside(x, z, pit[0], pit[1], pit[2], pit[3]) ? lava - 1.0f : hills(x, z);
+    };
+    const float reach = 0.5f * cell;
+    // Rock with its sand detail, as on the plain rock segments.
+    builder.SetUVSets(2);
+    builder.BeginBatch(EMFFaceKind::Opaque, kRock, kSand, EMF_BATCH_WRAP_FIRST);
+    builder.HeightField(quads, ground);
+    builder.BeginBatch(EMFFaceKind::Liquid, kWater, -1, EMF_BATCH_WRAP_FIRST);
+    builder.Floor(spring[0] - reach, spring[1] - reach, spring[2] + reach, spring[3] + reach, water,
+                  EMF_FACE_SOLID | kWaterBit);
+    builder.BeginBatch(EMFFaceKind::Opaque, kMoss, -1, EMF_BATCH_WRAP_FIRST);
+    builder.Floor(puddle[0] - reach, puddle[1] - reach, puddle[2] + reach, puddle[3] + reach, poison,
+                  EMF_FACE_SOLID | kLethalBit | kGas2);
+    builder.BeginBatch(EMFFaceKind::Opaque, kLava, -1, EMF_BATCH_WRAP_FIRST);
+    builder.Floor(pit[0] - reach, pit[1] - reach, pit[2] + reach, pit[3] + reach, lava,
+                  EMF_FACE_SOLID | kLethalBit | kHeat3);
+}
+
 // A walled stone courtyard on a levelled plaza with a gate in the south, a walled stair of six steps of
 // 0.3 and a ramp up to a walled platform in the north-east, and a bridge from the platform west over the
 // plaza.
@@ -495,6 +537,11 @@ bool buildFeature(int column, int row, int columns, int rows, int quads, EMFSegm
     }
     if (column == cx - 1 && row == cz - 1) {
         buildHazards(quads, builder);
+        return true;
+    }
+    // West of the town centre at (200, 200) on a map of 16 x 16 segments.
+    if (column == cx - 5 && row == cz - 4) {
+        buildSprings(quads, builder);
         return true;
     }
     if (column == cx - 1 && row == cz + 1) {

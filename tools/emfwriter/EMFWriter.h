@@ -77,9 +77,11 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> emfMapPictures();
 bool emfWriteMap(const std::string& basePath, const EMFMapFiles& files);
 // A rolling map of columns x rows segments of 50 units with eight textures, one water record over the
 // fourth and one plasma image; rock has a detail texture. Maps of at least 8 x 8 segments also hold,
-// around their middle, a lake of two by two segments with shallow shores, a lava pit with a hot rim and
-// a gas patch beside it, ground in a white batch, a translucent fence in an alpha batch, glass panes
-// among the depth-sorted faces and a walled courtyard with a stair, a ramp, a platform and a bridge.
+// around their middle, a lake of two by two segments with shallow shores, a lava pit with a hot rim, a
+// gas patch and a poison pool beside it, ground in a white batch, a translucent fence in an alpha batch,
+// glass panes among the depth-sorted faces and a walled courtyard with a stair, a ramp, a platform and a
+// bridge; maps of at least 10 x 10 a spring, a fire pit and a poison puddle five segments west and four
+// south of the middle (west of the demo's town centre on its 16 x 16 map).
 EMFMapFiles emfGenerateMap(int columns, int rows, int quads);
 // Where emfGenerateMap puts the lake on a map of that many segments: x0, z0, x1, z1.
 void emfLakeArea(int columns, int rows, float area[4]);
