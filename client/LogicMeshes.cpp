@@ -44,6 +44,30 @@ void setTransform(CMeshObject& object, const D3DXMATRIX& world, float scale) {
     object.SetTransform(world, scale);
 }
 
+std::vector<std::vector<D3DXVECTOR3>> pointListsOf(const CMeshObject& object) {
+    std::vector<std::vector<D3DXVECTOR3>> lists;
+    for (const MeshPointList& list : object.GetMeshPointLists()) {
+        std::vector<D3DXVECTOR3>& points = lists.emplace_back();
+        for (int i = 0; i < list.GetPointCount(); ++i) {
+            const size_t at = 3 * static_cast<size_t>(i);
+            points.emplace_back(list.Points[at], list.Points[at + 1], list.Points[at + 2]);
+        }
+    }
+    return lists;
+}
+
+// The models' creature objects behind game-model creature meshes; other objects are left out.
+std::vector<CCreatureObject*> creatureObjectsOf(const PtrArray<CreatureMesh>& meshes) {
+    std::vector<CCreatureObject*> objects;
+    objects.reserve(static_cast<size_t>(meshes.Count()));
+    for (CreatureMesh* mesh : meshes) {
+        if (auto* model = dynamic_cast<ModelCreatureMesh*>(mesh)) {
+            objects.push_back(model->Object());
+        }
+    }
+    return objects;
+}
+
 // Gives a fresh creature object the device; the object is wrapped even when the load fails.
 std::unique_ptr<CCreatureObject> newCreatureObject() {
     auto creature = std::make_unique<CCreatureObject>(0);
@@ -96,6 +120,10 @@ void ModelMeshObject::LoadPartTextures(const char (*names)[256], int nameCount, 
 
 void ModelMeshObject::Render() {
     m_pObject->Render();
+}
+
+std::vector<std::vector<D3DXVECTOR3>> ModelMeshObject::GetPointLists() {
+    return pointListsOf(*m_pObject);
 }
 
 // ---- creatures ----
@@ -167,6 +195,10 @@ void ModelCreatureMesh::Render() {
     m_pObject->Render();
 }
 
+std::vector<std::vector<D3DXVECTOR3>> ModelCreatureMesh::GetPointLists() {
+    return pointListsOf(*m_pObject);
+}
+
 void ModelCreatureMesh::PlayAnimation(int animation, int mode) {
     m_pObject->PlayAnimation(animation, mode);
 }
@@ -212,17 +244,31 @@ int ModelCreatureMesh::PoseAndGetMarkerPoints(int animation, int frame, float* x
         return 0;
     }
     int written = 0;
-    for (int i = 0; i < count && written < capacity; ++i) {
-        if (sets[i] == nullptr || sets[i]->Points.empty()) {
+    for (int i = 0; i < count; ++i) {
+        if (sets[i] == nullptr) {
             continue;
         }
-        const D3DXVECTOR3& point = sets[i]->Points.front();
-        xyz[3 * written] = point.x;
-        xyz[3 * written + 1] = point.y;
-        xyz[3 * written + 2] = point.z;
-        ++written;
+        for (const D3DXVECTOR3& point : sets[i]->Points) {
+            if (written == capacity) {
+                return written;
+            }
+            xyz[3 * written] = point.x;
+            xyz[3 * written + 1] = point.y;
+            xyz[3 * written + 2] = point.z;
+            ++written;
+        }
     }
     return written;
+}
+
+int ModelCreatureMesh::GetPartPoints(MeshPointSet*** sets) {
+    int count = 0;
+    return m_pObject->GetPartPoints(sets, &count) ? count : 0;
+}
+
+int ModelCreatureMesh::PoseAndGetPartPoints(int animation, int frame, MeshPointSet*** sets) {
+    int count = 0;
+    return m_pObject->PoseAndGetPartPoints(animation, frame, sets, &count) ? count : 0;
 }
 
 void ModelCreatureMesh::GetPoseBounds(D3DXVECTOR3& minimum, D3DXVECTOR3& maximum) {
@@ -260,14 +306,15 @@ void ModelCreatureMesh::FreeMaterials() {
 
 // Parts that are not models' creatures are left out.
 void ModelCreatureMesh::SetPartMeshes(const PtrArray<CreatureMesh>& parts) {
-    std::vector<CCreatureObject*> models;
-    models.reserve(static_cast<size_t>(parts.Count()));
-    for (CreatureMesh* part : parts) {
-        if (auto* model = dynamic_cast<ModelCreatureMesh*>(part)) {
-            models.push_back(model->Object());
-        }
-    }
-    m_pObject->SetPartMeshes(models);
+    m_pObject->SetPartMeshes(creatureObjectsOf(parts));
+}
+
+bool ModelCreatureMesh::ComposeAppearance(const PtrArray<CreatureMesh>& parts, CCreatureParams* body,
+                                          CreatureMesh* head, const int32_t* appearance, int32_t race) {
+    auto* headModel = dynamic_cast<ModelCreatureMesh*>(head);
+    return m_pObject->ComposeAppearance(creatureObjectsOf(parts), body,
+                                        headModel != nullptr ? headModel->Object() : nullptr, appearance,
+                                        race);
 }
 
 void ModelCreatureMesh::SetCurrentFrame(int frame) {

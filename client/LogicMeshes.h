@@ -24,6 +24,7 @@ public:
     void SetDrawOptions(uint8_t a, uint8_t b) override;
     void LoadPartTextures(const char (*names)[256], int nameCount, const int32_t* ids, int idCount) override;
     void Render() override;
+    std::vector<std::vector<D3DXVECTOR3>> GetPointLists() override;
 
     CStaticObject* Object() const { return m_pObject.get(); }
 
@@ -44,6 +45,7 @@ public:
     void SetDrawOptions(uint8_t a, uint8_t b) override;
     void LoadPartTextures(const char (*names)[256], int nameCount, const int32_t* ids, int idCount) override;
     void Render() override;
+    std::vector<std::vector<D3DXVECTOR3>> GetPointLists() override;
 
     void PlayAnimation(int animation, int mode) override;
     void SetBlendTime(int milliseconds) override;
@@ -54,6 +56,8 @@ public:
     const char* GetMeshName() override;
     std::vector<int32_t> GetPartBones() override;
     int PoseAndGetMarkerPoints(int animation, int frame, float* xyz, int capacity) override;
+    int GetPartPoints(MeshPointSet*** sets) override;
+    int PoseAndGetPartPoints(int animation, int frame, MeshPointSet*** sets) override;
     void GetPoseBounds(D3DXVECTOR3& minimum, D3DXVECTOR3& maximum) override;
     bool IsLoaded() override;
     void SetPartMask(uint32_t mask) override;
@@ -61,6 +65,8 @@ public:
     void SetPartInjury(int partSlot, int kind, int level) override;
     void NullCurrentMesh() override;
     void SetCurrentMesh(CCreatureParams* body) override;
+    bool ComposeAppearance(const PtrArray<CreatureMesh>& parts, CCreatureParams* body, CreatureMesh* head,
+                           const int32_t* appearance, int32_t race) override;
     // The composition's operations on a race's base creature.
     void FreeGeometry() override;
     void FreeMaterials() override;

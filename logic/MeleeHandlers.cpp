@@ -74,6 +74,7 @@ void armHitRecord(Model& model, int record, ActionInstance* attack) {
     }
     hit.iCounter = WeaponHitRecord::kArmedCounter;
     hit.pArming = attack;
+    hit.iLastPart = -1; // a new blow may strike the part the last one struck
 }
 
 // The blow's value from the attack's skill level, the step's power and spread and the first two

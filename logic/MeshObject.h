@@ -16,6 +16,7 @@ class CreatureEffect;
 class CreatureMesh;
 class CSoundItemOwner;
 class FxCreatureView;
+struct MeshPointSet;
 
 // A body part of a creature's mesh as the game model reads it (one per part point set, in their
 // order): the bone it hangs on, the mesh parts hidden while it is broken, whether it can break, its
@@ -49,6 +50,9 @@ public:
                                   int idCount) = 0;
     // Draws the object with its transform.
     virtual void Render() = 0;
+    // The object's point lists (a held weapon's blade markers), each as its points in the object's own
+    // space, in file order.
+    virtual std::vector<std::vector<D3DXVECTOR3>> GetPointLists() = 0;
 };
 
 class CreatureMesh : public MeshObject {
@@ -76,9 +80,15 @@ public:
     virtual const char* GetMeshName() = 0;
     // The bone number of each part's point set, in part order (none before the animations are loaded).
     virtual std::vector<int32_t> GetPartBones() = 0;
-    // Poses the skeleton at the animation and frame and writes the first point of every marker point
-    // set as x, y, z floats in the mesh's own space, at most capacity points; their count.
+    // Poses the skeleton at the animation and frame and writes every point of every marker point set
+    // as x, y, z floats in the mesh's own space, at most capacity points; their count.
     virtual int PoseAndGetMarkerPoints(int animation, int frame, float* xyz, int capacity) = 0;
+    // The point sets of the body parts in the mesh's own space (the skeleton as last posed), in part
+    // order: their count, 0 before the animations are loaded. The sets stay the mesh's; the next call
+    // fills them again.
+    virtual int GetPartPoints(MeshPointSet*** sets) = 0;
+    // The same after posing the skeleton at the animation and frame (milliseconds).
+    virtual int PoseAndGetPartPoints(int animation, int frame, MeshPointSet*** sets) = 0;
     // The bounding box of the posed skeleton.
     virtual void GetPoseBounds(D3DXVECTOR3& minimum, D3DXVECTOR3& maximum) = 0;
     virtual bool IsLoaded() = 0;
@@ -93,6 +103,11 @@ public:
     virtual void NullCurrentMesh() = 0;
     // Attaches a creature's composite body (its appearance) as the mesh to draw.
     virtual void SetCurrentMesh(CCreatureParams* body) = 0;
+    // On a race's base creature: merges the worn part models, the head (may be null) and the race's
+    // default parts into the body with the appearance words (at least six; words 1 to 5 are read) and
+    // switches to it; false when the body keeps what it had.
+    virtual bool ComposeAppearance(const PtrArray<CreatureMesh>& parts, CCreatureParams* body,
+                                   CreatureMesh* head, const int32_t* appearance, int32_t race) = 0;
     // Poses the current animation at this frame (milliseconds).
     virtual void SetCurrentFrame(int frame) = 0;
     // Advances the animation by the frame step, cross-fading into a queued one: writes the blending byte

@@ -123,6 +123,7 @@ Model::~Model() {
     }
     deleteCreatureEffects(m_pFxList);
     m_PartFxLists.clear();
+    ClearSegments();
     for (HeldItem& held : m_aHeldItems) {
         deleteCreatureEffects(held.pEffects);
     }
@@ -333,10 +334,13 @@ void Model::PlayAnimation(float seconds, int32_t animation) {
     m_iAnim = animation;
 }
 
+bool Model::InsideWorld() const {
+    return m_vPos.x >= kWorldMin && m_vPos.x <= kWorldMax && m_vPos.z >= kWorldMin && m_vPos.z <= kWorldMax &&
+           m_vPos.y >= kWorldBottom && m_vPos.y <= kWorldTop;
+}
+
 void Model::ClampToStart() {
-    const bool inside = m_vPos.x >= 10.0f && m_vPos.x <= 10250.0f && m_vPos.z >= 10.0f &&
-                        m_vPos.z <= 10250.0f && m_vPos.y >= -100.0f && m_vPos.y <= 511.0f;
-    if (inside) {
+    if (InsideWorld()) {
         return;
     }
     m_vPos = m_vStartPos;

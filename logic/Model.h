@@ -21,6 +21,7 @@
 #include "logic/Slots.h"
 #include "logic/StatRecords.h"
 #include "logic/Thing.h"
+#include "models/CollisionSegment.h"
 #include "platform/d3dx/d3dx8.h"
 #include "world/MovingBody.h"
 
@@ -39,6 +40,7 @@ class CSoundItemOwner;
 class ItemHolder;
 class MeshObject;
 class ModelSkill;
+struct MeshPointSet;
 class Race;
 class RecordReader;
 class Shoot;
@@ -82,6 +84,7 @@ struct WeaponHitRecord {
     float afWeaponValues[2] = {1.0f, 1.0f};
     int32_t iCounter = 0;
     ActionInstance* pArming = nullptr;
+    int32_t iLastPart = -1; // the target part the blow struck last (-1 none since it was armed)
 
     bool Armed() const { return pArming != nullptr; }
     void Clear() {
@@ -90,6 +93,7 @@ struct WeaponHitRecord {
         hit.m_pSkill = nullptr;
         iCounter = 0;
         pArming = nullptr;
+        iLastPart = -1;
     }
 };
 
@@ -101,7 +105,11 @@ struct AttributeExperience {
     StatValue weight;
 };
 
-class Model : public CameraSubject, public ActionSubject, public FxModelView, public MovingBody {
+class Model : public CameraSubject,
+              public ActionSubject,
+              public FxModelView,
+              public MovingBody,
+              public CollisionSegmentOwner {
 public:
     static constexpr int32_t kLocalPlayerId = 65201;
     static constexpr int kAttributes = 7; // STR, DEX, CON, PER, INT, WIL, CHA
@@ -118,6 +126,11 @@ public:
     static constexpr int kHeldBoneI = 1;  // the item in hand slot 10
     static constexpr int kHeldTwoHanded = 2;
     static constexpr int kHitRecords = 3; // armed from the things in hand slots 11, 10 and 9
+    // The world limits of the local player (bounds included).
+    static constexpr float kWorldMin = 10.0f;
+    static constexpr float kWorldMax = 10250.0f;
+    static constexpr float kWorldBottom = -100.0f;
+    static constexpr float kWorldTop = 511.0f;
     // The resistances and protections, in the order of their attribute indexes 9 to 18.
     enum Resistance {
         kFireResistance,
@@ -268,6 +281,34 @@ public:
     // Puts a creature outside x, z in [10, 10250] or y in [-100, 511] back at its start position and
     // stops its motion.
     void ClampToStart();
+    // Whether the position lies inside the world limits.
+    bool InsideWorld() const;
+
+    // The drawn body. AttachMesh gives the creature its type's creature mesh, binds the part models' and
+    // the head's textures for the appearance's skin variant, composes the appearance into the body
+    // (when there is one), takes the type's radius and sets the shadow scale. ReloadMesh does the same
+    // with the current body after detaching it; ResetMesh goes back to the plain creature mesh (no
+    // body) with the race's tilt mode. A head index without a head model, a part without a mesh
+    // record and a skin variant beyond a texture table bind nothing there (logged once per mesh).
+    void AttachMesh(CCreatureParams* body);
+    void ReloadMesh();
+    void ResetMesh();
+    // The collision bodies of the creature's blows, rebuilt from the pose at the current animation and
+    // time: segment list 1 from the hand-11 item's blade markers (or the body's collision parts of hand
+    // field 0 in the collision part mask), list 2 from the hand-10 or two-handed item (or hand field
+    // 1), list 3 from hand field 2.
+    void BuildCollisionBodies();
+    // Tests the armed hit records' segments against the target's body parts (slot 2, then 1, then 3);
+    // a part struck that differs from the record's last one becomes its last, zeroes the target's age
+    // and shows the target's spurt on it. Nothing without an armed record.
+    void TestCollisions(Model* target);
+    // The world positions of every marker point of the posed mesh, x, y, z each, at most capacity
+    // points; their count (0 without a mesh).
+    int GetMeshPoints(float* out, int capacity) const;
+    // Drops from the backpack and the holder every thing that is worn too, and from the holder every
+    // thing that is in the backpack; adjacent repeats of an id in the worn things and the backpack go.
+    // What leaves every map goes to the released things.
+    void RemoveDuplicateThings();
     // Writes the 29-byte position record {int32 id, position, velocity, heading byte}; false when
     // fewer than 29 bytes are left before end.
     static constexpr int kPositionRecordSize = 29;
@@ -283,12 +324,12 @@ public:
     // ActionSubject
     Model* AsModel() override { return this; }
 
-    // FxModelView. The creature's marker points come with the mesh points of the posed model; until
-    // then it has none. Its action delay is the time left of its current step; it faces along its
-    // heading (forward is (-sin, 0, -cos)); its animated object is its mesh's.
+    // FxModelView. The creature's marker points are the mesh points of the posed model. Its action delay is
+    // the time left of its current step; it faces along its heading (forward is (-sin, 0, -cos)); its
+    // animated object is its mesh's.
     int32_t ModelId() const override { return m_iId; }
     D3DXVECTOR3 ModelPosition() const override { return m_vPos; }
-    int MarkerPoints(D3DXVECTOR3*, int) const override { return 0; }
+    int MarkerPoints(D3DXVECTOR3* points, int capacity) const override;
     float ActionDelay() const override { return m_fStepTimer; }
     float ModelHeading() const override { return m_fHeading; }
     D3DXVECTOR3 FacingVector() const override;
@@ -321,6 +362,10 @@ public:
     float Resistance(int attributeIndex) const override;
     bool IsLocal() const override { return (m_bLocal & 1) != 0; }
     int StartFireEffects(uint32_t milliseconds) override;
+    // CollisionSegmentOwner: the segments of the creature's blows follow its position and heading.
+    D3DXVECTOR3 GetSegmentPosition() const override { return m_vPos; }
+    float GetHeadingSin() const override { return m_fSin; }
+    float GetHeadingCos() const override { return m_fCos; }
 
     // Identity and owner.
     int32_t m_iId = 0;    // 65201 for the local player
@@ -396,6 +441,10 @@ public:
     int32_t m_iTargetId = 0;                    // 0 none
     D3DXVECTOR3 m_vTargetDir{0.0f, 0.0f, 0.0f}; // unit vector to the target
     WeaponHitRecord m_aHitRecords[kHitRecords];
+    // The collision bodies of the blows: list i is tested for hit record i (hand 11, hand 10, the
+    // third); the segments are owned. Bit i of the mask lets body part i feed its list.
+    PtrList<CCollisionSegment> m_aSegments[kHitRecords];
+    int32_t m_iCollisionPartMask = -1;
     // The request slot: handlers leave a request here and the player logic sends it until an answer
     // clears the pending flag.
     int32_t m_iCommandCounter = 0;
@@ -541,6 +590,18 @@ private:
     void RemoveEffectBonus(int32_t kind, float amount);
     void StartPartEffect(int part, int category, unsigned int milliseconds);
     void BreakOwnPart(const CreaturePart& part, int index);
+    CreatureMesh* CreatureMeshOfType() const;
+    void BindPartTextures(MeshObject& mesh, int32_t meshId, int variant);
+    void BindAppearanceTextures(int variant);
+    CreatureMesh* AppearanceHead() const;
+    void ApplyTypeRadiusAndShadow();
+    void ClearSegments();
+    void AddSegment(int list, const D3DXVECTOR3& a, const D3DXVECTOR3& b);
+    void AddPartSegments(int list, int handField, MeshPointSet** sets, int count);
+    void AddHeldItemSegments(int list, int held);
+    void StrikeParts(Model& target, MeshPointSet** sets, int count);
+    // Releases a thing that no map of the model holds any more.
+    void ReleaseIfUnheld(Thing* thing);
 };
 
 extern Model* g_pPlayer;

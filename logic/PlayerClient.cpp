@@ -80,6 +80,7 @@ void PlayerClient::Step(float elapsed) {
     ClampToWorld();
     UpdateLoad();
     RemoveBrokenThings(*this);
+    RemoveDuplicateThings();
 }
 
 void PlayerClient::Render(float elapsed) {

@@ -32,4 +32,17 @@ public:
 
     // The experience penalty of a death at the creature's level.
     void ApplyDeathPenalty();
+
+    // Inside the world limits the position becomes the last valid one; outside them the player goes
+    // back there with its motion, heading, sub-step ring and simulation time reset, and the camera too.
+    void ClampToWorld() override;
+    // After death or log-in: a new empty tavern, the snapshot window reset, the pools raised to at least
+    // 5, active and upright, the load recomputed, the own holder emptied (its things kept), combat left
+    // and the body parts whole.
+    void Respawn() override;
+    // The server reset the player's things: timed effects and their bonuses off, every slot unequipped
+    // and reset, the worn things deleted, the effects emptied, the pools raised to at least 5, a running
+    // trade destroyed (its offer back to the backpack), the load recomputed and the own holder emptied.
+    // The backpack stays.
+    void ResetItems() override;
 };

@@ -217,9 +217,11 @@ void Race::LoadPartModel(int32_t meshId) {
     }
     if (head) {
         logDebug("Head %d \n", m_iHeadCount);
+        m_aiHeadMeshIds[m_iHeadCount] = meshId;
         m_apHeads[m_iHeadCount++] = model;
     } else {
         m_PartModels.Append(model);
+        m_PartModelMeshIds.push_back(meshId);
     }
 }
 

@@ -82,7 +82,9 @@ public:
     CreatureMesh* m_pBaseCreature = nullptr; // owned by the world logic's creature meshes
     int32_t m_iTiltMode = 0;
     PtrArray<CreatureMesh> m_PartModels;     // owned
+    std::vector<int32_t> m_PartModelMeshIds; // the mesh number of each part model
     CreatureMesh* m_apHeads[kMaxHeads] = {}; // owned
+    int32_t m_aiHeadMeshIds[kMaxHeads] = {};
     int32_t m_iHeadCount = 0;
 
 private:

@@ -47,6 +47,35 @@ int FakeCreatureMesh::PoseAndGetMarkerPoints(int animation, int frame, float* xy
     return count;
 }
 
+int FakeCreatureMesh::GetPartPoints(MeshPointSet*** sets) {
+    m_PartOutput = partPoints;
+    m_PartPointers.clear();
+    for (MeshPointSet& set : m_PartOutput) {
+        m_PartPointers.push_back(&set);
+    }
+    *sets = m_PartPointers.data();
+    return static_cast<int>(m_PartPointers.size());
+}
+
+int FakeCreatureMesh::PoseAndGetPartPoints(int animation, int frame, MeshPointSet*** sets) {
+    lastPoseAnimation = animation;
+    lastPoseFrame = frame;
+    m_Events.push_back("pose parts " + std::to_string(animation) + " " + std::to_string(frame));
+    return GetPartPoints(sets);
+}
+
+bool FakeCreatureMesh::ComposeAppearance(const PtrArray<CreatureMesh>& parts, CCreatureParams* body,
+                                         CreatureMesh* head, const int32_t* appearance, int32_t race) {
+    const auto* fakeHead = dynamic_cast<FakeCreatureMesh*>(head);
+    std::string event = "compose " + m_Name + (body != nullptr ? " body" : " nobody") + " head " +
+                        (fakeHead != nullptr ? fakeHead->Name() : std::string("none")) + ":";
+    for (int i = 0; i < 9; ++i) {
+        event += " " + std::to_string(appearance[i]);
+    }
+    m_Events.push_back(event + " race " + std::to_string(race) + " parts " + std::to_string(parts.Count()));
+    return true;
+}
+
 void FakeMeshObject::CopyFxPresets(PtrArray<CreatureEffect>& list) {
     m_Events.push_back("copy effects " + m_Name);
     for (const std::string& name : boneEffects) {

@@ -10,6 +10,7 @@
 #include "logic/KnownCharacters.h"
 #include "logic/LogicServices.h"
 #include "logic/MeshObject.h"
+#include "models/PointBody.h"
 
 #include <map>
 #include <string>
@@ -39,9 +40,11 @@ public:
     }
     void LoadPartTextures(const char (*names)[256], int nameCount, const int32_t* ids, int idCount) override;
     void Render() override { m_Events.push_back("render " + m_Name); }
+    std::vector<std::vector<D3DXVECTOR3>> GetPointLists() override { return pointLists; }
     const std::string& Name() const { return m_Name; }
 
     std::vector<std::string> boneEffects;
+    std::vector<std::vector<D3DXVECTOR3>> pointLists;
     D3DXMATRIX world;
 
 protected:
@@ -67,7 +70,11 @@ public:
     }
     void LoadPartTextures(const char (*names)[256], int nameCount, const int32_t* ids, int idCount) override;
     void Render() override { m_Events.push_back("render " + m_Name); }
+    std::vector<std::vector<D3DXVECTOR3>> GetPointLists() override { return pointLists; }
     void SetCurrentMesh(CCreatureParams*) override { m_Events.push_back("current mesh"); }
+    // "compose NAME body|nobody head HEAD|none: W0 ... W8 race R parts N".
+    bool ComposeAppearance(const PtrArray<CreatureMesh>& parts, CCreatureParams* body, CreatureMesh* head,
+                           const int32_t* appearance, int32_t race) override;
     void SetCurrentFrame(int frame) override { m_Events.push_back("frame " + std::to_string(frame)); }
     // Moves the frame by the frame step and reports no blending.
     int AdvanceAnimation(uint8_t* blending, int32_t* frame, CSoundItemOwner* owner, uint8_t wrap) override {
@@ -101,6 +108,9 @@ public:
     const char* GetMeshName() override { return meshName.c_str(); }
     std::vector<int32_t> GetPartBones() override { return partBones; }
     int PoseAndGetMarkerPoints(int animation, int frame, float* xyz, int capacity) override;
+    // Fresh copies of the scripted part sets each call, as a posed mesh fills its sets anew.
+    int GetPartPoints(MeshPointSet*** sets) override;
+    int PoseAndGetPartPoints(int animation, int frame, MeshPointSet*** sets) override;
     void GetPoseBounds(D3DXVECTOR3& minimum, D3DXVECTOR3& maximum) override {
         minimum = boundsMin;
         maximum = boundsMax;
@@ -138,6 +148,8 @@ public:
     std::map<int, int> lengths;
     std::map<int, std::vector<int32_t>> events;
     std::vector<D3DXVECTOR3> markers;
+    std::vector<MeshPointSet> partPoints; // in the mesh's own space
+    std::vector<std::vector<D3DXVECTOR3>> pointLists;
     D3DXVECTOR3 boundsMin{-0.5f, 0.0f, -0.5f};
     D3DXVECTOR3 boundsMax{0.5f, 2.0f, 0.5f};
     FxCreatureView* effectsView = nullptr;
@@ -165,6 +177,8 @@ public:
 private:
     EventList& m_Events;
     std::string m_Name;
+    std::vector<MeshPointSet> m_PartOutput;
+    std::vector<MeshPointSet*> m_PartPointers;
 };
 
 class FakeCreatureEffect : public CreatureEffect {

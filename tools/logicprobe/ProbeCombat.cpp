@@ -23,6 +23,7 @@ public:
     void SetDrawOptions(uint8_t, uint8_t) override {}
     void LoadPartTextures(const char (*)[256], int, const int32_t*, int) override {}
     void Render() override {}
+    std::vector<std::vector<D3DXVECTOR3>> GetPointLists() override { return {}; }
 };
 
 // A creature mesh that only knows its scripted animations: their lengths and release events.
@@ -64,6 +65,8 @@ public:
         return count;
     }
     int PoseAndGetMarkerPoints(int, int, float*, int) override { return 0; }
+    int GetPartPoints(MeshPointSet***) override { return 0; }
+    int PoseAndGetPartPoints(int, int, MeshPointSet***) override { return 0; }
     void GetPoseBounds(D3DXVECTOR3& minimum, D3DXVECTOR3& maximum) override {
         minimum = D3DXVECTOR3(-0.5f, 0.0f, -0.5f);
         maximum = D3DXVECTOR3(0.5f, 2.0f, 0.5f);
@@ -77,6 +80,10 @@ public:
     void SetPartInjury(int, int, int) override {}
     void NullCurrentMesh() override {}
     void SetCurrentMesh(CCreatureParams*) override {}
+    bool ComposeAppearance(const PtrArray<CreatureMesh>&, CCreatureParams*, CreatureMesh*, const int32_t*,
+                           int32_t) override {
+        return false;
+    }
     void SetCurrentFrame(int) override {}
     int AdvanceAnimation(uint8_t* blending, int32_t* frame, CSoundItemOwner*, uint8_t) override {
         *blending = 0;
