@@ -9,7 +9,7 @@ namespace {
 
 // The hit records in the order the test visits them: hand 10, hand 11, the third.
 constexpr int kTestOrder[Model::kHitRecords] = {1, 0, 2};
-constexpr int kMaskBits = 32;
+constexpr int kCollisionMaskBits = 32;
 
 // Part points in a creature's own space turned into the world by its position and heading.
 void moveToWorld(MeshPointSet& set, const Model& model) {
@@ -68,7 +68,7 @@ void Model::AddHeldItemSegments(int list, int held) {
 // A segment along the first two points of every collision part (kind 2) of the hand field whose bit
 // of the collision part mask is set.
 void Model::AddPartSegments(int list, int handField, MeshPointSet** sets, int count) {
-    for (int i = 0; i < count && i < kMaskBits; ++i) {
+    for (int i = 0; i < count && i < kCollisionMaskBits; ++i) {
         const MeshPointSet* set = sets[i];
         if (set == nullptr || set->iKind != kBodySegment || set->iValueD != handField ||
             (static_cast<uint32_t>(m_iCollisionPartMask) & (1u << i)) == 0 || set->Points.size() < 2) {

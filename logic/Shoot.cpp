@@ -62,14 +62,29 @@ void Shoot::Sweep() {
     }
 }
 
+// A shooter with collision bodies lets the shot go from the centre of its first one.
+void Shoot::LeaveFromShooter() {
+    if (m_pOwner == nullptr) {
+        return;
+    }
+    m_pOwner->BuildCollisionBodies();
+    for (const PtrList<CCollisionSegment>& list : m_pOwner->m_aSegments) {
+        if (list.Head() != nullptr) {
+            const CCollisionSegment& body = *list.Head()->value;
+            m_vPos = (body.getWorldStart() + body.getWorldEnd()) * 0.5f;
+            return;
+        }
+    }
+}
+
 int Shoot::Step(float dt) {
     if (m_bLaunched == 0) {
         const double now = m_pWorld != nullptr ? m_pWorld->m_dGameTime : 0.0;
         if (now < m_dStartTime) {
             return 0;
         }
-        // Until the shooter's collision bodies exist the shot leaves from where it was made.
         m_bLaunched = 1;
+        LeaveFromShooter();
     }
     if (m_iHitsLeft < 0) {
         return 1;

@@ -29,12 +29,14 @@ public:
 
     Shoot* AsShoot() override { return this; }
 
-    // Moves the shot by dt seconds; 1 when it is finished and is to be removed.
+    // Moves the shot by dt seconds; 1 when it is finished and is to be removed. A delayed shot waits
+    // until its start time and then leaves from the centre of the shooter's first collision body.
     int Step(float dt);
     // One impact: runs the hit step and bounces off a recorded surface; true when this was the last hit.
     bool Impact();
     // Traces the path through the world's collision grid (nothing without one).
     void Sweep();
+    void LeaveFromShooter();
     // The shot as the effects read it: id, position, owner, the start and the current position as its
     // two path points, launched.
     FxProjectileView View() const;

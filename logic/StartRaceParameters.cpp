@@ -84,7 +84,14 @@ int CStartRaceParameters::Reload() {
                 static_cast<unsigned long>(reinterpret_cast<uintptr_t>(player->m_pMesh)));
     std::fflush(stdout);
     clearShownBody(*player);
+    player->ReloadMesh();
     return 0;
+}
+
+void CStartRaceParameters::Apply() {
+    if (g_pPlayer != nullptr) {
+        g_pPlayer->ReloadMesh();
+    }
 }
 
 void CStartRaceParameters::Adjust(int parameter, float amount) {

@@ -1,8 +1,9 @@
 #pragma once
 // CStartRaceParameters: character creation's view of the local player. Reload prepares the player as a
 // fresh character of its race (start bases and experience weights, no bonuses, the race's base
-// creature); Adjust moves creation points between the two pools and one start value; Get reads a start
-// value back. The creation screens reach the one object through g_pStartRaceParameters.
+// creature); Apply composes its chosen appearance; Adjust moves creation points between the two pools and one
+// start value; Get reads a start value back. The creation screens reach the one object through
+// g_pStartRaceParameters.
 
 #include "logic/Race.h"
 
@@ -15,8 +16,10 @@ public:
     static constexpr int kParameters = 14;
 
     // 0, or 1 with "Bad Race\n" on the debug output when there is no local player or its type has no
-    // race.
+    // race. The player's mesh is rebuilt last.
     int Reload();
+    // Rebuilds the local player's mesh with its current appearance (nothing without a player).
+    void Apply();
     // A positive amount spends points on the parameter's bonus, a negative one gives them back; a
     // change the pools or the bonus do not cover, and any other parameter, changes nothing. The local
     // player's derived stats are recomputed in every case.

@@ -387,6 +387,38 @@ TEST_F(RaceTest, ReloadPreparesTheLocalPlayer) {
     EXPECT_EQ(player.m_Composition.Count(), 0);
     EXPECT_EQ(player.m_apHeldMesh[1], nullptr);
     EXPECT_EQ(player.m_aHeldItems[1].iMeshId, 0);
+    // The mesh is rebuilt last: detached from the body, no composition without one, the shadow scale.
+    const auto detached =
+        std::find(services.events.begin(), services.events.end(), "null mesh creatures\\hirudon.prj");
+    ASSERT_NE(detached, services.events.end());
+    EXPECT_EQ(services.events.back(), "shadow scale");
+    EXPECT_EQ(std::count_if(detached, services.events.end(),
+                            [](const std::string& e) { return e.starts_with("compose"); }),
+              0);
+}
+
+TEST_F(RaceTest, ApplyComposesTheChosenAppearance) {
+    StartDemoWorld(demo::kRaceHirudon);
+    Model& player = *world->Local();
+    CStartRaceParameters parameters;
+    ASSERT_EQ(parameters.Reload(), 0);
+    int storage = 0;
+    player.m_pBody = reinterpret_cast<CCreatureParams*>(&storage);
+    player.m_Appearance.aBytes[1] = 3;
+    services.events.clear();
+    parameters.Apply();
+    ASSERT_GE(services.events.size(), 3u);
+    EXPECT_EQ(services.events.front(), "null mesh creatures\\hirudon.prj");
+    EXPECT_TRUE(
+        services.events[services.events.size() - 2].starts_with("compose creatures\\hirudon.prj body"));
+    EXPECT_NE(services.events[services.events.size() - 2].find(": 3 0 0 0 0 0 0 0 0 race 0"),
+              std::string::npos);
+    EXPECT_EQ(services.events.back(), "shadow scale");
+    player.m_pBody = nullptr;
+    g_pPlayer = nullptr;
+    services.events.clear();
+    parameters.Apply(); // no player: nothing
+    EXPECT_TRUE(services.events.empty());
 }
 
 TEST_F(RaceTest, AdjustMovesPointsWithinThePools) {

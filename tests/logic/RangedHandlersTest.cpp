@@ -217,6 +217,35 @@ TEST_F(RangedHandlersTest, ATargetOutOfSightIsFacedFirst) {
     EXPECT_FLOAT_EQ(quiver.m_fCondition, 2.0f);
 }
 
+TEST_F(RangedHandlersTest, ADelayedShotLeavesFromTheShootersFirstCollisionBody) {
+    Model& shooter = *world->Local();
+    FakeCreatureMesh mesh(services.events, "archer");
+    MeshPointSet hand;
+    hand.iKind = kBodySegment;
+    hand.iValueD = 1; // list 2: the first list (hand field 0) stays empty
+    hand.Points = {{0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, -2.0f}};
+    mesh.partPoints = {hand};
+    shooter.m_pMesh = &mesh;
+    shooter.m_vPos = D3DXVECTOR3(100.0f, 5.0f, 100.0f);
+    shooter.m_fSin = 0.0f;
+    shooter.m_fCos = 1.0f;
+    world->m_dGameTime = 10.0;
+    // No speed and no gravity: the shot stays where it leaves from.
+    Shoot later(&shooter, 0.0f, 0.0f, 5.0, 0.3);
+    EXPECT_EQ(later.m_vPos, D3DXVECTOR3(100.0f, 6.2f, 100.0f));
+    world->m_dGameTime = 10.3;
+    EXPECT_EQ(later.Step(0.1f), 0);
+    EXPECT_EQ(later.m_bLaunched, 1);
+    EXPECT_EQ(later.m_vPos, D3DXVECTOR3(100.0f, 6.0f, 99.0f));
+    // Without collision bodies it leaves from where it was made.
+    mesh.partPoints.clear();
+    Shoot bare(&shooter, 0.0f, 0.0f, 5.0, 0.3);
+    world->m_dGameTime = 10.7;
+    EXPECT_EQ(bare.Step(0.1f), 0);
+    EXPECT_EQ(bare.m_vPos, D3DXVECTOR3(100.0f, 6.2f, 100.0f));
+    shooter.m_pMesh = nullptr;
+}
+
 TEST_F(RangedHandlersTest, AShotWaitsForItsDelayAndFliesBallistically) {
     Model& shooter = *world->Local();
     shooter.m_vPos = D3DXVECTOR3(100.0f, 5.0f, 100.0f);

@@ -8,41 +8,24 @@
 #include "logic/Thing.h"
 #include "logic/ThingPreset.h"
 #include "tools/logicprobe/OfflineWorld.h"
+#include "tools/logicprobe/ProbeSilentMesh.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
-// The drawing side of a stand-in mesh: it draws nothing and has no device objects.
-template <class Base> class SilentMesh : public Base {
-public:
-    void ReleaseDeviceObjects() override {}
-    void RestoreDeviceObjects(int) override {}
-    void CopyFxPresets(PtrArray<CreatureEffect>&) override {}
-    void SetTransform(const D3DXMATRIX&, float) override {}
-    void SetDrawOptions(uint8_t, uint8_t) override {}
-    void LoadPartTextures(const char (*)[256], int, const int32_t*, int) override {}
-    void Render() override {}
-    std::vector<std::vector<D3DXVECTOR3>> GetPointLists() override { return {}; }
-};
-
 // A creature mesh that only knows its scripted animations: their lengths and release events.
-class ProbeCreatureMesh : public SilentMesh<CreatureMesh> {
+class ProbeCreatureMesh : public SilentCreatureMesh {
 public:
     struct Animation {
         int length = 0;
         std::vector<int32_t> events;
     };
 
-    void PlayAnimation(int, int) override {}
-    void SetBlendTime(int) override {}
-    void SetFrameStep(int milliseconds) override { m_iFrameStep = milliseconds; }
     int GetAnimationLength(int animation) override {
         const auto found = animations.find(animation);
         return found != animations.end() ? found->second.length : 0;
     }
-    FxCreatureView* EffectsView() override { return nullptr; }
-    const char* GetMeshName() override { return ""; }
     std::vector<int32_t> GetPartBones() override {
         std::vector<int32_t> bones;
         for (const CreaturePart& part : parts) {
@@ -64,45 +47,10 @@ public:
         }
         return count;
     }
-    int PoseAndGetMarkerPoints(int, int, float*, int) override { return 0; }
-    int GetPartPoints(MeshPointSet***) override { return 0; }
-    int PoseAndGetPartPoints(int, int, MeshPointSet***) override { return 0; }
-    void GetPoseBounds(D3DXVECTOR3& minimum, D3DXVECTOR3& maximum) override {
-        minimum = D3DXVECTOR3(-0.5f, 0.0f, -0.5f);
-        maximum = D3DXVECTOR3(0.5f, 2.0f, 0.5f);
-    }
-    bool IsLoaded() override { return true; }
-    void SetPartMask(uint32_t) override {}
     int GetParts(std::vector<CreaturePart>& out) override {
         out = parts;
         return static_cast<int>(parts.size());
     }
-    void SetPartInjury(int, int, int) override {}
-    void NullCurrentMesh() override {}
-    void SetCurrentMesh(CCreatureParams*) override {}
-    bool ComposeAppearance(const PtrArray<CreatureMesh>&, CCreatureParams*, CreatureMesh*, const int32_t*,
-                           int32_t) override {
-        return false;
-    }
-    void SetCurrentFrame(int) override {}
-    int AdvanceAnimation(uint8_t* blending, int32_t* frame, CSoundItemOwner*, uint8_t) override {
-        *blending = 0;
-        *frame += m_iFrameStep;
-        return *frame;
-    }
-    void ClearSlotPointers() override {}
-    void AttachToWeaponBone(int, MeshObject*) override {}
-    void DetachFromWeaponBone(int) override {}
-    bool GetWeaponBoneMatrix(int, D3DXMATRIX& matrix) override {
-        D3DXMatrixIdentity(&matrix);
-        return true;
-    }
-    void FreeGeometry() override {}
-    void FreeMaterials() override {}
-    void SetPartMeshes(const PtrArray<CreatureMesh>&) override {}
-    void SetBlink(D3DCOLOR, float, uint8_t) override {}
-    void SetTransparency(float) override {}
-    void PlayFrameSounds(int, int, uint8_t, int, int, CSoundItemOwner*, const D3DXVECTOR3&) override {}
 
     struct BoneEffect {
         std::string name;
@@ -115,9 +63,6 @@ public:
     std::vector<BoneEffect> boneEffects;
     FILE* out = nullptr;
     int32_t owner = 0;
-
-private:
-    int m_iFrameStep = 0;
 };
 
 // A held blade: only its presence counts.

@@ -107,7 +107,8 @@ bool ProbeScript::RunLine(const std::string& line) {
                runMoveCommand(m_World, m_pOut, command, words) || m_Crowd.Run(command, words) ||
                runTradeCommand(m_World, m_pOut, command, words) ||
                runStructureCommand(m_World, m_pOut, command, words) || m_Combat.Run(command, words) ||
-               runLoginCommand(m_World, m_pOut, command, words) || RunActionCommand(command, words)) {
+               runLoginCommand(m_World, m_pOut, command, words) || m_Life.Run(command, words) ||
+               RunActionCommand(command, words)) {
         return true;
     }
     std::fprintf(m_pOut, "cannot run: %s", line.c_str());

@@ -71,11 +71,14 @@
 //   login                         a local player reads the demo's character list, player record and
 //                                 own character (our writers) and is printed
 //   appearance ID                 the creature reads a grey wolf's appearance record
-// and the combat commands of ProbeCombat.h (mesh, blade, cfx, presets, hits, shots, condition).
+// the combat commands of ProbeCombat.h (mesh, blade, cfx, presets, hits, shots, condition) and the
+// client's local player of ProbeLife.h (client, clientwalk, clientframes, clientprint, blow, clientdie,
+// respawn, clientgive, clientwear, resetitems).
 // Unknown commands and bad arguments are reported on the output and skipped.
 
 #include "tools/logicprobe/ProbeCombat.h"
 #include "tools/logicprobe/ProbeCrowd.h"
+#include "tools/logicprobe/ProbeLife.h"
 
 #include <cstdio>
 #include <istream>
@@ -86,7 +89,7 @@ class OfflineWorld;
 class ProbeScript {
 public:
     ProbeScript(OfflineWorld& world, FILE* out)
-        : m_World(world), m_pOut(out), m_Crowd(world, out), m_Combat(world, out) {}
+        : m_World(world), m_pOut(out), m_Crowd(world, out), m_Combat(world, out), m_Life(world, out) {}
 
     // Runs every line; the number of lines that failed.
     int Run(FILE* script);
@@ -100,6 +103,7 @@ private:
     FILE* m_pOut;
     ProbeCrowd m_Crowd;
     ProbeCombat m_Combat;
+    ProbeLife m_Life;
 };
 
 // The creature-type tables as the world logic read them.

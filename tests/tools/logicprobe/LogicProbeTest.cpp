@@ -332,3 +332,21 @@ TEST_F(LogicProbe, LogsInTheDemoCharacterAndReadsAWolfsAppearance) {
         EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
     }
 }
+
+TEST_F(LogicProbe, KeepsTheClientPlayerInsideStrikesKillsRevivesAndResetsIt) {
+    ASSERT_EQ(s_Generated, 0);
+    const ProcessRun result = run(probe(std::string(" ") + LIFE_SCRIPT));
+    EXPECT_EQ(result.status, 0) << result.output;
+    for (const char* line :
+         {"put back inside the world at (10250.00, 0.00, 5000.00)\n",
+          "client at (10250.00, 0.00, 5000.00), last valid (10250.00, 0.00, 5000.00)",
+          "spurt on the torso for 150 ms\nblow of 100 at 1.20 struck the torso (part 2)\n"
+          "spurt on the head for 150 ms\nblow of 100 at 1.70 struck the head (part 3)\n"
+          "blow of 100 at 1.70: nothing new struck\nblow of 100 at 0.20 struck the feet (part 0)\n",
+          "pools 0.0 ", "respawned: active 1, combat 0, tilt 0, tavern new, own pile 0 things\n",
+          "pools 5.0 ", "worn: 601 602; backpack: 603;",
+          "items reset\nworn:; backpack: 603; effects 0, timed effects 0, trade none\n"}) {
+        EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
+    }
+    EXPECT_EQ(result.output.find("cannot run"), std::string::npos) << result.output;
+}
