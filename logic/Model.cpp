@@ -334,13 +334,13 @@ void Model::PlayAnimation(float seconds, int32_t animation) {
     m_iAnim = animation;
 }
 
-bool Model::InsideWorld() const {
-    return m_vPos.x >= kWorldMin && m_vPos.x <= kWorldMax && m_vPos.z >= kWorldMin && m_vPos.z <= kWorldMax &&
-           m_vPos.y >= kWorldBottom && m_vPos.y <= kWorldTop;
+bool Model::InsideWorld(const D3DXVECTOR3& position) {
+    return position.x >= kWorldMin && position.x <= kWorldMax && position.z >= kWorldMin &&
+           position.z <= kWorldMax && position.y >= kWorldBottom && position.y <= kWorldTop;
 }
 
 void Model::ClampToStart() {
-    if (InsideWorld()) {
+    if (InsideWorld(m_vPos)) {
         return;
     }
     m_vPos = m_vStartPos;

@@ -281,8 +281,8 @@ public:
     // Puts a creature outside x, z in [10, 10250] or y in [-100, 511] back at its start position and
     // stops its motion.
     void ClampToStart();
-    // Whether the position lies inside the world limits.
-    bool InsideWorld() const;
+    // Whether a position lies inside the world limits.
+    static bool InsideWorld(const D3DXVECTOR3& position);
 
     // The drawn body. AttachMesh gives the creature its type's creature mesh, binds the part models' and
     // the head's textures for the appearance's skin variant, composes the appearance into the body

@@ -35,6 +35,7 @@ public:
 
     // Inside the world limits the position becomes the last valid one; outside them the player goes
     // back there with its motion, heading, sub-step ring and simulation time reset, and the camera too.
+    // A player that has had no position inside yet stays where it is, its motion and the camera untouched.
     void ClampToWorld() override;
     // After death or log-in: a new empty tavern, the snapshot window reset, the pools raised to at least
     // 5, active and upright, the load recomputed, the own holder emptied (its things kept), combat left

@@ -107,8 +107,14 @@ void Model::RemoveDuplicateThings() {
 }
 
 void PlayerClient::ClampToWorld() {
-    if (InsideWorld()) {
+    if (InsideWorld(m_vPos)) {
         m_vLastValidPos = m_vPos;
+        return;
+    }
+    // Before its first position inside (a player not yet in the world stands at the origin) there is
+    // nothing to go back to: putting it "back" outside again would reset its motion and the camera,
+    // which another view may be following, on every frame.
+    if (!InsideWorld(m_vLastValidPos)) {
         return;
     }
     m_vPos = m_vLastValidPos;

@@ -85,6 +85,36 @@ TEST_F(PlayerResetsTest, TheWorldLimitsKeepThePlayerInside) {
     }
 }
 
+// Before its first position inside, the local player stands at the origin, outside the limits: there is
+// no valid position to go back to, so the frame's clamp leaves it, its motion and the camera alone (the
+// camera may follow another view meanwhile). Its first position inside arms the clamp.
+TEST_F(PlayerResetsTest, ThePlayerNotYetInsideIsLeftAlone) {
+    ASSERT_EQ(player->m_vLastValidPos, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    player->m_vPos = D3DXVECTOR3(0.0f, -0.25f, 0.0f);
+    player->m_vVelocity = D3DXVECTOR3(0.0f, -1.0f, 0.0f);
+    player->m_fHeading = 0.5f;
+    player->m_dSimTime = 3.0;
+    g_Camera.m_fDistance = 30.0f;
+    for (int frame = 0; frame < 3; ++frame) {
+        player->ClampToWorld();
+    }
+    EXPECT_EQ(player->m_vPos, D3DXVECTOR3(0.0f, -0.25f, 0.0f));
+    EXPECT_EQ(player->m_vLastValidPos, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(player->m_vVelocity, D3DXVECTOR3(0.0f, -1.0f, 0.0f));
+    EXPECT_EQ(player->m_fHeading, 0.5f);
+    EXPECT_EQ(player->m_dSimTime, 3.0);
+    EXPECT_EQ(g_Camera.m_fDistance, 30.0f);
+
+    const D3DXVECTOR3 inside{500.0f, 20.0f, 500.0f};
+    player->m_vPos = inside;
+    player->ClampToWorld();
+    player->m_vPos = D3DXVECTOR3(0.0f, 20.0f, 500.0f);
+    player->ClampToWorld();
+    EXPECT_EQ(player->m_vPos, inside);
+    EXPECT_EQ(player->m_vVelocity, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(g_Camera.m_fDistance, 6.0f);
+}
+
 TEST_F(PlayerResetsTest, RespawnRaisesLowPoolsAndStartsAfresh) {
     ThingPreset& preset = Preset(3);
     struct Row {
