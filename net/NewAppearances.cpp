@@ -1,6 +1,7 @@
 // New appearances: a creature an update reported waits without its mesh until its appearance record
-// arrives; then, at most one a frame, it joins the drawn creatures. A monster takes the mesh of its type,
-// a player character a composite body from the pool (or a newly numbered one when the pool is empty).
+// arrives; then, at most one a frame, it joins the drawn creatures. A monster goes back to the plain mesh
+// of its type, a player character gets a composite body from the pool (or a newly numbered one when the
+// pool is empty) composed from its appearance.
 // Bodies go back to the pool, or are deleted when numbered, when their creature leaves.
 
 #include "engine/Log.h"
@@ -32,14 +33,12 @@ void PlayerLogic::StepNewAppear() {
     }
     if (creature->m_iType >= kPlayerRaceTypes) {
         logDebug("Create mesh ID %d\n", creature->m_iId);
-        creature->m_pBody = nullptr;
+        creature->ResetMesh();
     } else {
-        creature->m_pBody = TakeBody();
+        CCreatureParams* body = TakeBody();
         logDebug("Weldowanie gracza ID %d\n", creature->m_iId);
+        creature->AttachMesh(body);
     }
-    creature->m_pMesh = creature->m_iType >= 0 && creature->m_iType < kCreatureMeshes
-                            ? m_apCreatureMeshes[creature->m_iType]
-                            : nullptr;
     creature->CreateFXLists();
     JoinModels(*creature);
     if (creature->m_iType < kPlayerRaceTypes) {

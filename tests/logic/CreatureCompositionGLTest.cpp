@@ -1,12 +1,14 @@
 // A race's base creature composed through the client's mesh adapter on the GL back end (Mesa, read
 // back): the adapter frees the base model's own geometry and materials, registers the part models, and
-// switches the creature between no body (nothing drawn) and a composed character (the whole figure).
+// switches the creature between no body (nothing drawn) and a composed character (the whole figure);
+// its composition over the game model's meshes draws what the models' own composition draws.
 
 #include "client/LogicMeshes.h"
 #include "engine/PsdImage.h"
 #include "models/CreatureParams.h"
 #include "tests/models/ModelPixels.h"
 #include "tools/gamedata/DemoContent.h"
+#include "tools/logicprobe/ProbeSilentMesh.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,43 @@ TEST_F(CreatureCompositionGLTest, TheAdapterComposesAndSwitchesTheRaceCreature) 
     CCreatureParams fresh;
     base->SetCurrentMesh(&fresh);
     EXPECT_EQ(model().GetCurrentComposite(), body.get());
+}
+
+// The game model composes through the adapter with its meshes: the worn parts and the head become the
+// models' objects behind them (a mesh of another kind is left out), the appearance words and the race
+// pass unchanged, and the creature switches to the body.
+TEST_F(CreatureCompositionGLTest, TheAdapterComposesOverTheModelsObjects) {
+    base->FreeGeometry();
+    base->FreeMaterials();
+    base->SetPartMeshes(defaults);
+    const int32_t appearance[9] = {0, 1, 1, 0, 1, 0, 0, 0, 0};
+    SilentCreatureMesh stranger;
+    PtrArray<CreatureMesh> worn;
+    worn.Append(&stranger);
+    worn.Append(armour);
+    ASSERT_TRUE(base->ComposeAppearance(worn, body.get(), head, appearance, kRace));
+    EXPECT_EQ(model().GetCurrentComposite(), body.get());
+    draw();
+    const std::vector<D3DCOLOR> composed = pixels;
+    EXPECT_GT(drawnCount(), 800) << "the whole composed figure";
+
+    CCreatureParams direct;
+    ASSERT_TRUE(model().ComposeAppearance({armour->Object()}, &direct, head->Object(), appearance, kRace));
+    EXPECT_EQ(model().GetCurrentComposite(), &direct);
+    draw();
+    EXPECT_EQ(pixels, composed);
+
+    // A head of another kind is no head: as the models' composition without one.
+    CCreatureParams headless;
+    ASSERT_TRUE(base->ComposeAppearance(worn, &headless, &stranger, appearance, kRace));
+    draw();
+    const std::vector<D3DCOLOR> withoutHead = pixels;
+    EXPECT_NE(withoutHead, composed);
+    CCreatureParams directHeadless;
+    ASSERT_TRUE(model().ComposeAppearance({armour->Object()}, &directHeadless, nullptr, appearance, kRace));
+    draw();
+    EXPECT_EQ(pixels, withoutHead);
+    base->NullCurrentMesh();
 }
 
 } // namespace

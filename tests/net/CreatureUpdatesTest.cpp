@@ -7,10 +7,12 @@
 #include "models/CreatureParams.h"
 #include "tests/net/PlayerLogicFixture.h"
 #include "tools/gamedata/CharacterRecords.h"
+#include "tools/gamedata/DemoContent.h"
 #include "tools/testserver/BasicScenario.h"
 #include "tools/testserver/ReportRecords.h"
 #include "tools/testserver/WorldUpdates.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -277,6 +279,39 @@ TEST_F(CreatureUpdatesTest, NewcomersGetTheirMeshesOneAFrameAndKeepTheirBodies) 
     Send(update(0, {mentioned(902)}));
     EXPECT_EQ(Creature(901), nullptr);
     EXPECT_EQ(logic->FreeBodies(), freeBodies);
+}
+
+// A character is composed from its appearance into the body it takes; a monster goes back to the
+// plain mesh of its type with its tilt and radius, and nothing is composed for it.
+TEST_F(CreatureUpdatesTest, NewcomersAreComposedOrResetFromTheirTypes) {
+    Send(update(0, {mentioned(911), mentioned(912)}));
+    Appear(911, demo::kRaceHumanM);
+    Appear(912, demo::kCreatureGreyWolf);
+    const auto composed = [this] {
+        return std::count_if(fakes.events.begin(), fakes.events.end(),
+                             [](const std::string& e) { return e.starts_with("compose "); });
+    };
+    fakes.events.clear();
+    logic->StepNewAppear();
+    Model* character = Creature(911);
+    ASSERT_NE(character, nullptr);
+    ASSERT_NE(character->m_pMesh, nullptr);
+    EXPECT_EQ(character->m_pMesh, logic->m_apCreatureMeshes[demo::kRaceHumanM]);
+    ASSERT_NE(character->m_pBody, nullptr);
+    EXPECT_EQ(composed(), 1);
+    EXPECT_FLOAT_EQ(character->m_vRadius.x, 0.5f);
+
+    fakes.events.clear();
+    logic->StepNewAppear();
+    Model* wolf = Creature(912);
+    ASSERT_NE(wolf, nullptr);
+    ASSERT_NE(wolf->m_pMesh, nullptr);
+    EXPECT_EQ(wolf->m_pMesh, logic->m_apCreatureMeshes[demo::kCreatureGreyWolf]);
+    EXPECT_EQ(wolf->m_pBody, nullptr);
+    EXPECT_EQ(composed(), 0);
+    EXPECT_FLOAT_EQ(wolf->m_vRadius.x, 0.7f);
+    EXPECT_FLOAT_EQ(wolf->m_vRadius.z, 0.7f);
+    EXPECT_EQ(wolf->m_uTilt, 1);
 }
 
 TEST_F(CreatureUpdatesTest, TheBodyBeyondThePoolIsNumbered) {
