@@ -3,7 +3,7 @@
 # nothing is fetched when all of them are installed already.
 set -euo pipefail
 packages=(
-    cmake ninja-build ccache g++ clang libclang-rt-14-dev clang-format pkg-config universal-ctags python3
+    cmake ninja-build ccache g++ clang libclang-rt-14-dev lld clang-format pkg-config universal-ctags python3
     libsdl2-dev libgl-dev libgl1-mesa-dri libegl-dev libegl-mesa0
     libopenal-dev libmpg123-dev libcurl4-openssl-dev
     libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
