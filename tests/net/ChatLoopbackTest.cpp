@@ -50,8 +50,10 @@ protected:
         return out;
     }
 
+    // Frames of 10 ms: the pending request is sent again after a second of game time, so longer frames
+    // resend it (and the server answers each copy) before a loaded machine delivers the first answer.
     bool Delivered() {
-        return StepUntil([&] { return logic->Player()->m_bRequestPending == 0; }, 0.5f, 400);
+        return StepUntil([&] { return logic->Player()->m_bRequestPending == 0; }, 0.01f, 2000);
     }
 
     bool ServerLogged(const std::string& text) const {
