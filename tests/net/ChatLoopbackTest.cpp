@@ -41,8 +41,18 @@ protected:
 
     std::vector<ClientPacket> ChatPackets() {
         server->waitUntil([] { return false; }, 30);
+        return ChatsOf(Packets());
+    }
+
+    // The chat packets once the server has read at least n of them (up to 3 s of real time).
+    std::vector<ClientPacket> ChatPacketsOnceThereAre(size_t n) {
+        server->waitUntil([&] { return ChatsOf(Packets()).size() >= n; });
+        return ChatPackets();
+    }
+
+    static std::vector<ClientPacket> ChatsOf(const std::vector<ClientPacket>& packets) {
         std::vector<ClientPacket> out;
-        for (const ClientPacket& packet : Packets()) {
+        for (const ClientPacket& packet : packets) {
             if (packet.kind == ClientPacket::Kind::Chat) {
                 out.push_back(packet);
             }
@@ -74,7 +84,7 @@ TEST_F(ChatLoopbackTest, LinesArriveOnTheirChannelWithTheirTargetAndAreConfirmed
     ASSERT_TRUE(Delivered());
     const std::string shouted = Type("\\SHOUT FIRE");
 
-    const auto chats = ChatPackets();
+    const auto chats = ChatPacketsOnceThereAre(4);
     ASSERT_EQ(chats.size(), 4u);
     const testserver::ChatCodec& codec = server->chatCodec();
     EXPECT_EQ(chats[0].stepId, ChatSystem::kSayChannel);
@@ -103,7 +113,7 @@ TEST_F(ChatLoopbackTest, LineTheServerDidNotGetIsSentAgainOnItsChannel) {
         chat->SetChannelFilter(channel, ChatSystem::kInputChannel);
         const std::string sent = Type("#SPARROW ARE YOU THERE");
         ASSERT_TRUE(Delivered());
-        const auto chats = ChatPackets();
+        const auto chats = ChatPacketsOnceThereAre(before + 1);
         // The first copy was lost; the delivery answer 0 brought the second.
         ASSERT_EQ(chats.size(), before + 1);
         EXPECT_EQ(chats.back().stepId, channel);
@@ -128,11 +138,11 @@ TEST_F(ChatLoopbackTest, LinesTypedWhileARequestIsPendingGoOutInOrderWhenItEnds)
 
     own->m_bRequestPending = 0; // its answer came
     logic->Step(0.1f, 0, 0, 0, 0, 0, 0);
-    EXPECT_EQ(ChatPackets().size(), before + 2);
+    EXPECT_EQ(ChatPacketsOnceThereAre(before + 2).size(), before + 2);
     EXPECT_EQ(own->m_bRequestPending, 1);
     ASSERT_TRUE(Delivered());
 
-    const auto chats = ChatPackets();
+    const auto chats = ChatPacketsOnceThereAre(before + 3);
     ASSERT_EQ(chats.size(), before + 3);
     const testserver::ChatCodec& codec = server->chatCodec();
     EXPECT_EQ(chats[before].stepId, ChatSystem::kSayChannel);
@@ -157,7 +167,7 @@ TEST_F(ChatLoopbackTest, HeldLinesHaveALimitAndGoWithTheGameClient) {
     EXPECT_NE(DebugLog().find("Chat line dropped: 16 lines wait already\n"), std::string::npos);
     own->m_bRequestPending = 0;
     logic->Step(0.1f, 0, 0, 0, 0, 0, 0);
-    const auto chats = ChatPackets();
+    const auto chats = ChatPacketsOnceThereAre(before + PlayerLogic::kHeldLinesLimit);
     ASSERT_EQ(chats.size(), before + PlayerLogic::kHeldLinesLimit);
     EXPECT_EQ(server->chatCodec().decode(chats.back().chatText), "LINE 15");
 
