@@ -61,6 +61,7 @@ int PickUpFromHolderAction(ActionSubject* subject, ActionStep* step, int32_t* pa
     const D3DXVECTOR3 offset = pile->m_vPos - model->m_vPos;
     if (D3DXVec3LengthSq(&offset) < kReachSquared) {
         leaveRequest(*model, kPickUpRequest, id);
+        model->m_iHolderRefusals = 0;
         ComputeHit(model, step, params);
         setPileStepTimer(*model);
         turnToFace(*model, D3DXVECTOR3(model->m_afWalkToPoint[0], 0.0f, model->m_afWalkToPoint[1]));

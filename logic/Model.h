@@ -527,6 +527,7 @@ public:
     std::vector<NewStep> m_NewSteps;
     ItemHolder* m_pHolder = nullptr; // the creature's own pile, owned
     int32_t m_iHolderMark = 0;       // the holder id that the holder-owner message tests
+    int32_t m_iHolderRefusals = 0;   // the server's refusals since the pick-up request was armed
     int32_t m_aiCash[3] = {};        // m_aiCash[0] is the money shown and traded
 
     // Trade, tavern, party and the world around.

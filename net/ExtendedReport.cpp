@@ -72,12 +72,6 @@ bool startHitEffect(Model& creature, int part, int damage) {
     return true;
 }
 
-void callScreen(void (*call)()) {
-    if (call != nullptr) {
-        call();
-    }
-}
-
 // Takes the thing out of every place of the model that refers to it.
 void forgetThing(Model& player, Thing* thing) {
     for (Thing*& quick : player.m_apQuickSlots) {

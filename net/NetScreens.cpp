@@ -13,3 +13,9 @@ void setNetScreenCalls(const NetScreenCalls& calls) {
 const NetScreenCalls& netScreenCalls() {
     return g_calls;
 }
+
+void callScreen(void (*call)()) {
+    if (call != nullptr) {
+        call();
+    }
+}

@@ -39,5 +39,8 @@ struct NetScreenCalls {
     Model* (*pickedCreature)() = nullptr;
 };
 
+// Calls the entry when it is connected.
+void callScreen(void (*call)());
+
 void setNetScreenCalls(const NetScreenCalls& calls);
 const NetScreenCalls& netScreenCalls();

@@ -25,7 +25,6 @@ namespace {
 // The type byte T follows four bytes the client does not read; most answers start their fields at
 // T+5 and carry their result at T+9.
 constexpr size_t kTypeOffset = 4;
-constexpr size_t kBodyOffset = 5;
 constexpr size_t kResultOffset = 9;
 constexpr int32_t kContinuationBit = static_cast<int32_t>(0x80000000u);
 
@@ -119,12 +118,29 @@ bool PlayerLogic::DispatchType(int type, RecordReader& reader) {
     case 96:
         OnStartupStage(type, reader);
         return true;
-    case 87:
+    case 64:
+    case 65:
+    case 66:
+    case 67:
+    case 68:
+    case 69:
+    case 71:
     case 88:
-    case 89:
     case 90:
     case 91:
     case 92:
+    case 124:
+    case 127:
+        HandleItemPacket(type, reader);
+        return true;
+    case 70:
+        ReadBackpackThings(reader);
+        return true;
+    case 80:
+        ReadShopContents(reader);
+        return true;
+    case 87:
+    case 89:
         OnTavernAnswer(type, reader);
         return true;
     case 101:
@@ -238,9 +254,6 @@ void PlayerLogic::OnTavernAnswer(int type, RecordReader& reader) {
     case 87:
         OnTavernClearResult(*m_pPlayer, body, g_iStartInforamtionsStatus);
         break;
-    case 88:
-        OnTavernReserveResult(*m_pPlayer, body);
-        break;
     case 89: {
         TavernOffer offer;
         const int result = OnTavernInsertResult(*m_pPlayer, body, offer);
@@ -253,15 +266,6 @@ void PlayerLogic::OnTavernAnswer(int type, RecordReader& reader) {
         }
         break;
     }
-    case 90:
-        OnTavernUpgradeResult(*m_pPlayer, body);
-        break;
-    case 91:
-        OnTavernGetResult(*m_pPlayer, body);
-        break;
-    default:
-        OnTavernPutResult(*m_pPlayer, body);
-        break;
     }
     reader = body;
 }

@@ -25,6 +25,7 @@ class FxPresets;
 class GameClient;
 class PlayerClient;
 class RecordReader;
+class Thing;
 
 // The start-up stage: 6 not logged in, 5 character list requested, 4 choosing, 7 creating, 3 player
 // data requested, 2 own character requested, 1 tavern and known characters requested, 0 in the world.
@@ -67,6 +68,11 @@ TrianglePush pushOutOfTriangle(const D3DXVECTOR3 triangle[3], const D3DXVECTOR3&
 using CollisionTest = void (*)(Model& creature, Model& target);
 void setCreatureCollisionTest(CollisionTest test);
 
+// The shop's prices for a thing's value: buying costs value x 1.1 (x 1.4 when the fame is below -100),
+// selling brings the value (x 0.7 when the fame is below -100); both truncated toward zero.
+int32_t shopBuyPrice(int32_t value, int32_t fame);
+int32_t shopSalePrice(int32_t value, int32_t fame);
+
 // The text shown for a log-in result (the table's last entry for a result it does not list).
 const char* loginResultText(int result);
 
@@ -84,6 +90,8 @@ public:
     static constexpr int kSendOverhead = 36;
     static constexpr int kReceiveOverhead = 28;
     static constexpr int kConnectTimeoutMs = 4000;
+    // A server message's fields start five bytes after its type byte (four bytes are not read).
+    static constexpr size_t kBodyOffset = 5;
 
     // Chat steps (the mode of SendChat).
     static constexpr int32_t kTellStep = 512;
@@ -157,6 +165,15 @@ public:
     int GetInformation();
     // One server message (the four unread bytes, the type byte, the body): the fuzz entry.
     void Dispatch(const uint8_t* message, int length);
+
+    // The answers to the own player's item, shop, tavern and party requests (types 64-69, 71, 88,
+    // 90-92, 124, 127), the reader on the type byte: ignored unless the request is pending, which each
+    // clears. False when the message is cut short (nothing changes, the request stays pending).
+    bool HandleItemPacket(int type, RecordReader& reader);
+    // Packet 70 (things for the own holder) and packet 80 (one list of the shop), the reader on the
+    // type byte.
+    void ReadBackpackThings(RecordReader& reader);
+    void ReadShopContents(RecordReader& reader);
 
     // The creature of that id: the own player for its id or its low 16 bits, else the creature map's
     // entry (the sentinel when there is none); null for 0.
@@ -238,6 +255,13 @@ private:
     void OnTradeAnswer(int type, RecordReader& reader);
     void OnChatDelivery(RecordReader& reader);
     void OnPartyAnswer(int type, RecordReader& reader);
+    bool OnWearAnswer(int type, RecordReader& body);
+    void PlaceNewThing(Thing& thing);
+    bool OnShopAnswer(int type, RecordReader& body);
+    void FinishShopStep();
+    bool OnHolderAnswer(int type, RecordReader& body);
+    bool OnTavernItemAnswer(int type, RecordReader& body);
+    bool OnPartyChangeAnswer(int type, RecordReader& body);
     void OnStartupStage(int type, RecordReader& reader);
     void OnTavernContentsPage(RecordReader& reader);
     void OnKnownCharacters(RecordReader& reader);

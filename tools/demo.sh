@@ -59,9 +59,13 @@ if [ -x "$build/velkari" ]; then
     # in, chooses the demo character (70001, tools/gamedata/DemoCharacters.h) once the list is there
     # and enters the world (the log-in text, the greeting and the stages show in the debug output on
     # the terminal). In the world it says a line and tells one to Sparrow of the cast: the echoes show
-    # in the debug output, the lines the server read in its log.
+    # in the debug output, the lines the server read in its log. Then it accepts the cast's party
+    # invitation and trade request, offers and accepts the deal ("You have joined ...", the trade
+    # lines and "The deal is done !").
     script="login demo demo; stage 4 20000; action 736 70001; stage 0 20000; frames 60"
     script="$script; chat HELLO EVERYONE; frames 60; chat #SPARROW \\TELL HOW ARE YOU"
+    script="$script; wait 1000; action 7984 0; wait 1000; action 7328 1; wait 1000; action 7360 1"
+    script="$script; wait 1000; action 7392 1"
     (cd "$demo" && VR_SHOWCASE=1 VR_AUTOPILOT="$script" \
         "$OLDPWD/$build/velkari" "$token")
 else

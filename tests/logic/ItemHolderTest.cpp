@@ -219,11 +219,14 @@ TEST_F(ItemHolderTest, PickingUpAPile) {
             .Fields({{"physical", 100.0}}),
         HandlerRow("an unknown pile", CreatureStart(), kPickUpStep, {79}).Answer(500),
     };
+    // Arming the request starts the count of the server's refusals again.
+    world->Local()->m_iHolderRefusals = 4;
     for (const HandlerRow& row : rows) {
         world->Local()->m_iQueuedStep = 0;
         RunRow(row);
         world->Local()->m_bRequestPending = 0;
     }
+    EXPECT_EQ(world->Local()->m_iHolderRefusals, 0);
     EXPECT_EQ(world->Local()->m_iPendingParam, 78);
     EXPECT_FLOAT_EQ(world->Local()->m_afWalkToPoint[0], 202.0f);
     EXPECT_FLOAT_EQ(world->Local()->m_afWalkToPoint[1], 200.0f);

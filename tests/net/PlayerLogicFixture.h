@@ -85,7 +85,9 @@ protected:
         calls.showTavernLeaveButton = [](bool shown) {
             Screens().push_back(shown ? "leave button on" : "leave button off");
         };
-        calls.shopRefresh = [](bool, const void*) { Screens().push_back("shop refresh"); };
+        calls.shopRefresh = [](bool shown, const void*) {
+            Screens().push_back(shown ? "shop refresh" : "shop list refresh");
+        };
         calls.tavernSetOffer = [](const void*, int mode) {
             Screens().push_back("offer " + std::to_string(mode));
         };
@@ -93,6 +95,8 @@ protected:
         calls.tradeClose = [] { Screens().push_back("trade close"); };
         calls.inventoryRefresh = [] { Screens().push_back("inventory refresh"); };
         calls.partyRefresh = [] { Screens().push_back("party refresh"); };
+        calls.inventoryShow = [] { Screens().push_back("inventory show"); };
+        calls.equipmentRefresh = [] { Screens().push_back("equipment refresh"); };
         calls.setPortraitByRace = [](int32_t race) {
             Screens().push_back("portrait " + std::to_string(race));
         };

@@ -20,6 +20,13 @@ inline void putField(uint8_t* p, const std::string& text, size_t size) {
     std::memcpy(p, text.data(), text.size() < size ? text.size() : size);
 }
 
+// The start of a server message: the type byte, then four bytes the client does not read.
+inline std::vector<uint8_t> messageHeader(uint8_t type) {
+    std::vector<uint8_t> out(5, 0);
+    out[0] = type;
+    return out;
+}
+
 // Little-endian numbers appended to a growing record.
 inline void appendInt32(std::vector<uint8_t>& out, int32_t value) {
     out.resize(out.size() + 4);

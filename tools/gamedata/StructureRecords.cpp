@@ -10,12 +10,6 @@ namespace {
 
 constexpr size_t kRecordNameSize = 32;
 
-std::vector<uint8_t> header(uint8_t type) {
-    std::vector<uint8_t> out(kBodyOffset, 0);
-    out[0] = type;
-    return out;
-}
-
 void appendCashAmounts(std::vector<uint8_t>& out, const Cash& cash) {
     for (int32_t amount : cash) {
         appendInt32(out, amount);
@@ -41,7 +35,7 @@ std::vector<uint8_t> record(const Record& structure) {
 
 std::vector<uint8_t> sectorContents(uint16_t column, uint16_t row, const std::vector<Record>& structures,
                                     const std::vector<Assignment>& assignments) {
-    std::vector<uint8_t> out = header(108);
+    std::vector<uint8_t> out = messageHeader(108);
     appendU16(out, column);
     appendU16(out, row);
     out.push_back(static_cast<uint8_t>(structures.size()));
@@ -67,7 +61,7 @@ void appendDescription(std::vector<uint8_t>& out, const std::string& text, int l
 
 std::vector<uint8_t> enterAnswer(uint8_t result, const std::string& name, const std::string& description,
                                  int descriptionLength) {
-    std::vector<uint8_t> out = header(73);
+    std::vector<uint8_t> out = messageHeader(73);
     out.push_back(result);
     if (result == 0) {
         appendNameField(out, name);
@@ -77,7 +71,7 @@ std::vector<uint8_t> enterAnswer(uint8_t result, const std::string& name, const 
 }
 
 std::vector<uint8_t> tavernInsertAnswer(uint8_t result, const Offer& offer) {
-    std::vector<uint8_t> out = header(89);
+    std::vector<uint8_t> out = messageHeader(89);
     out.push_back(result);
     if (result != 0) {
         return out;
@@ -99,7 +93,7 @@ std::vector<uint8_t> tavernInsertAnswer(uint8_t result, const Offer& offer) {
 }
 
 std::vector<uint8_t> tavernReserveAnswer(uint8_t result, uint8_t quality, const Cash& cash) {
-    std::vector<uint8_t> out = header(88);
+    std::vector<uint8_t> out = messageHeader(88);
     out.push_back(result);
     if (result == 0) {
         out.push_back(quality);
@@ -109,7 +103,7 @@ std::vector<uint8_t> tavernReserveAnswer(uint8_t result, uint8_t quality, const 
 }
 
 std::vector<uint8_t> tavernUpgradeAnswer(uint8_t result, const Cash& cash, uint8_t quality) {
-    std::vector<uint8_t> out = header(90);
+    std::vector<uint8_t> out = messageHeader(90);
     out.push_back(result);
     if (result == 0) {
         appendCashAmounts(out, cash);
@@ -119,26 +113,26 @@ std::vector<uint8_t> tavernUpgradeAnswer(uint8_t result, const Cash& cash, uint8
 }
 
 std::vector<uint8_t> tavernGetAnswer(uint8_t result) {
-    std::vector<uint8_t> out = header(91);
+    std::vector<uint8_t> out = messageHeader(91);
     out.insert(out.end(), {result, 0, 0, 0, 0});
     return out;
 }
 
 std::vector<uint8_t> tavernPutAnswer(uint8_t result) {
-    std::vector<uint8_t> out = header(92);
+    std::vector<uint8_t> out = messageHeader(92);
     out.insert(out.end(), {result, 0, 0, 0, 0});
     return out;
 }
 
 std::vector<uint8_t> tavernClearAnswer(uint8_t result) {
-    std::vector<uint8_t> out = header(87);
+    std::vector<uint8_t> out = messageHeader(87);
     out.push_back(result);
     return out;
 }
 
 std::vector<uint8_t> tavernContents(uint8_t quality, uint8_t list, uint16_t continuation,
                                     const std::vector<StoredThing>& things, int count) {
-    std::vector<uint8_t> out = header(86);
+    std::vector<uint8_t> out = messageHeader(86);
     out.push_back(quality);
     out.push_back(list);
     appendU16(out, continuation);

@@ -56,6 +56,10 @@ BasicScenario::BasicScenario() {
 }
 
 std::vector<Bytes> BasicScenario::answer(const ClientPacket& packet) {
+    std::vector<Bytes> answers;
+    if (m_Post.answer(packet, answers)) {
+        return answers;
+    }
     switch (packet.kind) {
     case ClientPacket::Kind::Request:
         return answerRequest(packet);
@@ -104,6 +108,10 @@ std::vector<Bytes> BasicScenario::answerRequest(const ClientPacket& packet) {
         }
         return {resultMessage(74, 0)};
     case kEntryStep:
+        if (!m_bEntered) {
+            m_bEntered = true;
+            m_Post.playerEntered();
+        }
         return {serverMessage({110})};
     case kChatDeliveryStep:
         return {resultMessage(112, m_ChatTokens.count(packet.value) != 0 ? 1 : 0)};

@@ -12,10 +12,11 @@
 //   request 7520/2        -> 110
 //   request 8016 (token)  -> 112: 1 once the tell or party line of that token arrived, else 0
 //   value 7536 (sector)   -> 108, the demo's structures of that sector (none for most)
-// A resent request gets the same answer.
+// A resent request gets the same answer. The shop, the tavern, trade and parties: TradingPost.h.
 
 #include "tools/testserver/ClientPackets.h"
 #include "tools/testserver/ReportRecords.h"
+#include "tools/testserver/TradingPost.h"
 
 #include <array>
 #include <cstdint>
@@ -46,6 +47,7 @@ public:
     const std::set<int32_t>& chatTokens() const { return m_ChatTokens; }
     const std::vector<KnownCharacter>& knownCharacters() const { return m_Known; }
     int32_t slotId(int slot) const { return m_Slots[static_cast<size_t>(slot)].id; }
+    TradingPost& post() { return m_Post; }
 
 private:
     std::vector<Bytes> answerRequest(const ClientPacket& packet);
@@ -61,6 +63,8 @@ private:
     std::vector<KnownCharacter> m_Known;
     std::set<int32_t> m_ChatTokens;
     bool m_bChoiceMade = false;
+    bool m_bEntered = false;
+    TradingPost m_Post;
 };
 
 } // namespace testserver

@@ -23,6 +23,8 @@ public:
 
     // The messages that answer the packet (none for packets of other steps).
     std::vector<Bytes> answer(const ClientPacket& packet);
+    // The code of the last answer to a join request.
+    uint8_t lastJoin() const { return m_uLastJoin; }
 
 private:
     static uint8_t next(std::deque<uint8_t>& codes);

@@ -171,6 +171,16 @@ std::set<int32_t> TestServer::chatTokens() const {
     return found->second.scenario->chatTokens();
 }
 
+bool TestServer::withScenario(const std::function<void(BasicScenario&)>& use) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto found = m_Sessions.find(m_lastPeer);
+    if (found == m_Sessions.end() || !found->second.scenario) {
+        return false;
+    }
+    use(*found->second.scenario);
+    return true;
+}
+
 bool TestServer::loadChatWords(const std::string& directory, std::string& error) {
     return m_chat.load(directory, error);
 }
@@ -195,6 +205,7 @@ int TestServer::stepWorld() {
             if (!session.world) {
                 session.world = std::make_unique<WorldScript>();
             }
+            session.world->addRecords(session.scenario->post().recordsForTick(session.world->ticks()));
             for (Bytes& message : session.world->tick()) {
                 writeLog("-> world message " + std::to_string(message.size() > 4 ? message[4] : -1) + ", " +
                          std::to_string(message.size()) + " bytes");
@@ -527,6 +538,9 @@ void TestServer::handleData(const Bytes& payload, const std::string& peer, std::
         session.scenario = std::make_unique<BasicScenario>();
     }
     queueAnswers(session.scenario->answer(packet), answers);
+    if (packet.kind == ClientPacket::Kind::Request && packet.stepId == PartyScript::kAnswerStep) {
+        session.scenario->post().joinAnswered(m_Party.lastJoin());
+    }
 }
 
 // Called with the lock held.

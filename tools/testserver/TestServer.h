@@ -136,6 +136,9 @@ public:
     // The address the last log-in came from.
     bool peerAddress(sockaddr_in* address) const;
     Session session() const;
+    // Runs `use` on the scenario of the client that logged in last, under the server's lock; false when
+    // it has none.
+    bool withScenario(const std::function<void(BasicScenario&)>& use);
 
     // Waits (real time) until the condition holds; false on time-out.
     bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 3000) const;

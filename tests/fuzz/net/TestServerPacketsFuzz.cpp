@@ -1,6 +1,6 @@
 // Arbitrary bytes as one data message of a client through the test server's parser and scenario
 // "basic": the parser never reads past the message, and every answer the scenario builds carries the
-// four unread bytes and a type byte.
+// four unread bytes and a type byte, and every record for the extended report its type byte.
 
 #include "tools/testserver/BasicScenario.h"
 #include "tools/testserver/ClientPackets.h"
@@ -17,6 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     testserver::describePacket(packet);
     for (const testserver::Bytes& answer : scenario->answer(packet)) {
         if (answer.size() < 5) {
+            __builtin_trap();
+        }
+    }
+    for (const testserver::Bytes& record : scenario->post().takeReportRecords()) {
+        if (record.empty()) {
             __builtin_trap();
         }
     }

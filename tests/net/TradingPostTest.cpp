@@ -1,0 +1,235 @@
+// The shop, the tavern, trade and parties against the test server's scenario basic on loopback: the
+// client arms its requests as the game model's handlers do, the frames send them and read the answers,
+// and the purse and things are checked on both sides; with drops and duplicates both ways every
+// exchange completes once. The server's trade and party records reach the client in the reports of
+// the world's ticks.
+
+#include "logic/ItemHolder.h"
+#include "logic/RecordReader.h"
+#include "logic/StepProtocol.h"
+#include "logic/Structure.h"
+#include "logic/TradeActions.h"
+#include "logic/Transaction.h"
+#include "net/Party.h"
+#include "tests/net/PlayerLogicFixture.h"
+#include "tools/gamedata/DemoCharacters.h"
+#include "tools/gamedata/DemoContent.h"
+#include "tools/testserver/BasicScenario.h"
+
+#include <algorithm>
+
+using testserver::BasicScenario;
+using testserver::Bytes;
+using testserver::TradingPost;
+
+namespace {
+
+class TradingPostTest : public PlayerLogicTest {
+protected:
+    void SetUp() override {
+        PlayerLogicTest::SetUp();
+        player = logic->Player();
+    }
+
+    // Logs in, reads the demo character's record (its purse and things, as the server keeps them) and
+    // enters the world.
+    void EnterWorld() {
+        LogIn("basic");
+        DetachSectorGrid();
+        g_iStartInforamtionsStatus = 2;
+        const Bytes own = testserver::serverMessage(demoOwnCharacter());
+        logic->Dispatch(own.data(), static_cast<int>(own.size()));
+        ASSERT_EQ(g_iStartInforamtionsStatus, 1);
+        g_iStartInforamtionsStatus = 0;
+        ASSERT_EQ(player->m_aiCash[0], 120);
+        Ask(PlayerLogic::kEntryStep >> 4, 2);
+    }
+
+    // Arms the request as a handler does and runs frames until the answer clears it.
+    void Ask(int action, int32_t parameter) {
+        leaveRequest(*player, action, parameter);
+        ASSERT_TRUE(StepUntil([&] { return player->m_bRequestPending == 0; }, 0.05f)) << "action " << action;
+    }
+
+    int32_t ServerPurse() {
+        int32_t purse = 0;
+        server->withScenario([&](BasicScenario& scenario) { purse = scenario.post().purse(); });
+        return purse;
+    }
+    std::vector<Bytes> ServerRecords() {
+        std::vector<Bytes> records;
+        server->withScenario([&](BasicScenario& scenario) { records = scenario.post().takeReportRecords(); });
+        return records;
+    }
+    // Ticks the world, frames after each, until the condition holds (at most `ticks` ticks).
+    bool TickUntil(const std::function<bool()>& condition, int ticks = 40) {
+        for (int i = 0; i < ticks; ++i) {
+            server->stepWorld();
+            if (StepUntil(condition, 0.02f, 10)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    bool InChat(const std::string& text) const {
+        return std::any_of(Chat().begin(), Chat().end(),
+                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    }
+    bool Said(const std::string& text) const {
+        return std::any_of(fakes.chat.begin(), fakes.chat.end(),
+                           [&](const auto& line) { return line.text == text; });
+    }
+    void Shopping() {
+        Ask(466, demo::kStructureShop);
+        ASSERT_TRUE(std::find(Screens().begin(), Screens().end(), "shop open") != Screens().end());
+        // The pages are value packets, which nothing resends: asked again until all four arrived.
+        ItemListStructure& shop = *logic->m_pShop;
+        const int sizes[4] = {2, 3, 2, 1};
+        int frames = 0;
+        ASSERT_TRUE(StepUntil([&] {
+            bool all = true;
+            for (int32_t list = 0; list < 4; ++list) {
+                if (shop.List(list)->Count() != sizes[list]) {
+                    all = false;
+                    if (frames % 20 == 0) {
+                        logic->SendValue(PlayerLogic::kShopContentsStep, list);
+                    }
+                }
+            }
+            ++frames;
+            return all;
+        }));
+        Ask(49, 612); // a dagger: 40 x 1.1
+        EXPECT_NE(findThing(player->m_Backpack, 612), nullptr);
+        EXPECT_EQ(player->m_aiCash[0], 76);
+        EXPECT_EQ(ServerPurse(), 76);
+        Ask(50, 505); // the potion: 15
+        EXPECT_EQ(findThing(player->m_Backpack, 505), nullptr);
+        EXPECT_NE(findThing(*shop.List(0), 505), nullptr);
+        EXPECT_EQ(player->m_aiCash[0], 91);
+        EXPECT_EQ(ServerPurse(), 91);
+        Ask(51, 506); // the worn-out dagger: 20 more
+        EXPECT_FLOAT_EQ(findThing(player->m_Backpack, 506)->m_fCondition, 1.0f);
+        EXPECT_EQ(player->m_aiCash[0], 71);
+        EXPECT_EQ(ServerPurse(), 71);
+    }
+
+    PlayerClient* player = nullptr;
+};
+
+TEST_F(TradingPostTest, ShopAndTavern) {
+    EnterWorld();
+    Shopping();
+    // Putting on and taking off the bought dagger.
+    Ask(53, 612);
+    server->withScenario([](BasicScenario& scenario) { EXPECT_EQ(scenario.post().worn().count(612), 1u); });
+    Ask(54, 612);
+    server->withScenario(
+        [](BasicScenario& scenario) { EXPECT_EQ(scenario.post().carried().count(612), 1u); });
+    // A room of the tavern (20 credits) and a thing stored there.
+    Ask(481, demo::kStructureTavern);
+    EXPECT_TRUE(std::find(Screens().begin(), Screens().end(), "offer 0") != Screens().end());
+    Screens().clear();
+    Ask(485, 0);
+    EXPECT_EQ(player->m_aiCash[0], 51);
+    EXPECT_EQ(ServerPurse(), 51);
+    ASSERT_NE(player->m_pTavern, nullptr);
+    EXPECT_EQ(Screens(), (std::vector<std::string>{"offer 2", "inventory refresh"}));
+    Ask(491, 612);
+    server->withScenario(
+        [](BasicScenario& scenario) { EXPECT_EQ(scenario.post().carried().count(612), 0u); });
+    // Leaving the shop; the pile's things after two refusals.
+    Ask(52, demo::kStructureShop);
+    server->withScenario([](BasicScenario& scenario) { scenario.post().setPickUpRefusals(2); });
+    leaveRequest(*player, 56, TradingPost::kPileId);
+    player->m_iHolderRefusals = 0;
+    ASSERT_TRUE(StepUntil([&] { return player->m_bRequestPending == 0; }, 0.5f));
+    EXPECT_EQ(player->m_iHolderRefusals, 2);
+    EXPECT_EQ(player->m_pHolder->m_Things.Count(), 2);
+    Ask(57, 910);
+    EXPECT_EQ(player->m_pHolder->m_Things.Count(), 0);
+}
+
+TEST_F(TradingPostTest, TradeBothWaysAndParties) {
+    EnterWorld();
+    // A second of world ticks after the entry, the cast's party invitation and trade request ride in a
+    // report: the player joins the party, agrees to trade, offers and accepts.
+    ASSERT_TRUE(TickUntil([&] {
+        return player->m_iInvitingId == TradingPost::kLeader &&
+               player->m_iTradePartner == TradingPost::kTrader;
+    }));
+    EXPECT_TRUE(InChat("Arvel"));
+    Chat().clear();
+    Ask(496, 0);
+    EXPECT_EQ(Chat(), std::vector<std::string>{"1You have joined Arvel`s party.\n"});
+    ASSERT_TRUE(TickUntil([&] { return player->m_pParty != nullptr; }));
+    int32_t yes[3] = {1, 0, 0};
+    ASSERT_EQ(TransactionAnswerAction(player, nullptr, yes, nullptr), 0);
+    ASSERT_TRUE(StepUntil([&] { return player->m_bRequestPending == 0; }, 0.05f));
+    // The cast member's offer (record 98) opens the offer state.
+    ASSERT_TRUE(TickUntil([&] {
+        return player->m_pTransaction != nullptr && player->m_pTransaction->m_uState == 1 &&
+               player->m_iTradePartner == 0;
+    }));
+    yes[0] = 1;
+    ASSERT_EQ(SendTradeOfferAction(player, nullptr, yes, nullptr), 0);
+    ASSERT_TRUE(StepUntil([&] { return player->m_bRequestPending == 0; }, 0.05f));
+    ASSERT_EQ(player->m_pTransaction->m_uState, 2);
+    yes[0] = 1;
+    ASSERT_EQ(TransactionAcceptAction(player, nullptr, yes, nullptr), 0);
+    ASSERT_TRUE(StepUntil([&] { return player->m_bRequestPending == 0; }, 0.05f));
+    EXPECT_TRUE(Said("The deal is done !\n"));
+    server->withScenario(
+        [](BasicScenario& scenario) { EXPECT_EQ(scenario.post().carried().count(701), 1u); });
+    // The player asks; the cast member agrees; the player quits.
+    TickUntil([] { return false; }, 2); // the acceptance's record
+    int32_t partner[3] = {TradingPost::kTrader, 0, 0};
+    ASSERT_EQ(OpenTransactionAction(player, nullptr, partner, nullptr), 0);
+    logic->SendValue(7472, TradingPost::kTrader);
+    ASSERT_TRUE(StepUntil([&] { return player->m_iTradePartner == 0; }, 0.05f));
+    ASSERT_TRUE(TickUntil([&] { return player->m_pTransaction != nullptr; }));
+    int32_t reason[3] = {0, 0, 0};
+    Screens().clear();
+    ASSERT_EQ(QuitTradeAction(player, nullptr, reason, nullptr), 0);
+    ASSERT_TRUE(StepUntil([&] { return player->m_bRequestPending == 0; }, 0.05f));
+    EXPECT_TRUE(std::find(Screens().begin(), Screens().end(), "trade close") != Screens().end());
+    server->withScenario([](BasicScenario& scenario) { scenario.post().cancelTrade(); });
+    const std::vector<Bytes> cancel = ServerRecords();
+    ASSERT_EQ(cancel.size(), 1u);
+    EXPECT_EQ(cancel[0][0], 107);
+    // The party: a member removed (known by the party's state), left; disbanded by the server.
+    Chat().clear();
+    Ask(497, TradingPost::kPartyMate);
+    Ask(494, 0);
+    EXPECT_EQ(Chat(), (std::vector<std::string>{"1You have removed Corrin from your party.\n",
+                                                "1You have left the party.\n"}));
+    EXPECT_EQ(player->m_pParty, nullptr);
+    std::vector<Bytes> records = ServerRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0][0], 122);
+    server->withScenario([](BasicScenario& scenario) { scenario.post().disbandParty(); });
+    records = ServerRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0], (Bytes{123, 3}));
+}
+
+TEST_F(TradingPostTest, DropsAndDuplicatesBothWaysBuyOnce) {
+    EnterWorld();
+    testserver::SendFaults send;
+    send.duplicate = true;
+    send.dropPercent = 30;
+    testserver::ReceiveFaults receive;
+    receive.duplicate = true;
+    receive.dropPercent = 30;
+    server->setFaultSeed(7);
+    server->setFaults(send);
+    server->setReceiveFaults(receive);
+    Shopping();
+    server->withScenario([](BasicScenario& scenario) {
+        for (const auto& [id, count] : scenario.post().purchases()) {
+            EXPECT_EQ(count, 1) << id;
+        }
+    });
+}
+
+} // namespace

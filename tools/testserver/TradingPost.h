@@ -1,0 +1,119 @@
+#pragma once
+// The shop, the tavern, trade and parties of scenario basic, for one client: the player's purse and
+// things as the server keeps them, the shop's four goods lists, the tavern's room and stored things, a
+// trade with a member of the cast and a party. The answers follow the client's packets:
+//   request 7456 (structure)     -> 73: the shop's name and description (result 1 for another id)
+//   value 768 (list)             -> 80: that goods list
+//   request 784/800/816 (id)     -> 66/67/68: bought, sold, repaired (result 1), else result 0
+//   request 848/864 (id)         -> 65/64: put on, taken off (result 0), else result 1
+//   request 832                  -> 69 result 1 (leaving the shop)
+//   request 896 (pile)           -> 70: the scripted refusals first, then the pile's things
+//   request 912                  -> 71 result 1 (the own holder given back)
+//   request 7696 (tavern)        -> 89: the tavern's offer; 7760 -> 88 (a room), 7792 -> 90 (upgraded),
+//                                   7824/7856 (id) -> 91/92 (a stored thing taken or put), 7728 -> 87
+//   value 7472 (partner)         -> 101 and record 97 (the cast member agrees)
+//   request 7344 (answer)        -> 102 and, on yes, record 98 (the cast member's offer)
+//   request 7376                 -> 103; request 7408 (yes) -> 105 and record 100, the things and
+//                                   credits exchanged; request 7440 -> 106
+//   request 7952 (member)        -> 127; request 7904 -> 124
+// The answers 125 and 126 to the invitation and join requests are the server's party script's
+// (PartyScript.h); a join it answers 0 brings record 122 (the party's state, joinAnswered).
+// A resent request (the same step, parameter and counter) gets the same answer and changes nothing
+// again. The records ride in the next report of the world's ticks (recordsForTick); the cast's party
+// invitation and trade request (records 121 and 96) come a second of ticks after the player entered
+// the world (the cast is on the client by then), the server's cancel (record 107) and disbanding
+// (record 123) on call.
+
+#include "tools/testserver/ClientPackets.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testserver {
+
+class TradingPost {
+public:
+    struct Thing {
+        int32_t id = 0;
+        int32_t presetId = 0;
+        float condition = 1.0f;
+    };
+
+    static constexpr int kGoodsLists = 4;
+    static constexpr int32_t kTrader = 4102;    // the cast member who trades
+    static constexpr int32_t kLeader = 4101;    // the cast member who leads the party
+    static constexpr int32_t kPartyMate = 4103; // the third member of the party
+    static constexpr int32_t kPileId = 900;
+
+    TradingPost();
+
+    // The answers to one packet; false when the packet is none of the post's.
+    bool answer(const ClientPacket& packet, std::vector<Bytes>& answers);
+    static constexpr int kApproachTicks = 10; // world ticks from the entry to the cast's approach
+
+    // The player entered the world: the cast's party invitation and trade request are due.
+    void playerEntered() { m_bApproachDue = true; }
+    // The party script answered the player's join request with the code (0 joined).
+    void joinAnswered(uint8_t code);
+    // Records 107 (the trade cancelled) and 123 (the party disbanded) for the next report.
+    void cancelTrade();
+    void disbandParty();
+    // The next answers to a pick-up (request 896) are refusals.
+    void setPickUpRefusals(int refusals) { m_iPickUpRefusals = refusals; }
+
+    // The records for the extended report, taken once.
+    std::vector<Bytes> takeReportRecords();
+    // The records for the report of the world's tick (its number): those queued, with the cast's
+    // approach once it is due.
+    std::vector<Bytes> recordsForTick(int tick);
+
+    int32_t purse() const { return m_iPurse; }
+    const std::map<int32_t, Thing>& carried() const { return m_Carried; }
+    const std::map<int32_t, Thing>& worn() const { return m_Worn; }
+    const std::map<int32_t, Thing>& goods(int list) const { return m_Goods[static_cast<size_t>(list)]; }
+    // How often each thing was bought (never more than once).
+    const std::map<int32_t, int>& purchases() const { return m_Purchases; }
+    bool inParty() const { return m_bInParty; }
+    int32_t tradePartner() const { return m_iTradePartner; }
+
+private:
+    Bytes answerRequest(int32_t step, int32_t parameter, std::vector<Bytes>& records);
+    Bytes shopAnswer(int32_t step, int32_t id);
+    Bytes wearAnswer(int32_t step, int32_t id);
+    Bytes tavernAnswer(int32_t step, int32_t parameter);
+    Bytes tradeAnswer(int32_t step, int32_t parameter, std::vector<Bytes>& records);
+    Bytes partyAnswer(int32_t step, int32_t parameter, std::vector<Bytes>& records);
+    Bytes goodsList(int list) const;
+    void exchange();
+
+    int32_t m_iPurse;
+    std::map<int32_t, Thing> m_Carried;
+    std::map<int32_t, Thing> m_Worn;
+    std::array<std::map<int32_t, Thing>, kGoodsLists> m_Goods;
+    std::map<int32_t, Thing> m_Stored;
+    std::map<int32_t, int> m_Purchases;
+    int m_iPickUpRefusals = 0;
+    bool m_bRefused = false; // the answer being made is a scripted refusal
+    uint8_t m_uRoom = 0;
+    int32_t m_iTradePartner = 0;
+    std::vector<int32_t> m_OwnOffer;
+    int32_t m_iOwnCash = 0;
+    bool m_bInParty = false;
+    std::vector<Bytes> m_Records;
+    bool m_bApproachDue = false;
+    int m_iEnteredTick = -1;
+    // The last request and its answer, for a resent request.
+    struct Asked {
+        int32_t step = 0;
+        int32_t parameter = 0;
+        uint32_t counter = 0;
+        Bytes answer;
+        std::vector<Bytes> records;
+    };
+    Asked m_Last;
+};
+
+} // namespace testserver
