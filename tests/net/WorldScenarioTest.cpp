@@ -99,12 +99,15 @@ TEST_F(WorldScenarioTest, TheClientHoldsTheServersCreatures) {
 
 TEST_F(WorldScenarioTest, SeededFaultsStillEndInTheServersCreatures) {
     EnterWorld();
+    // 2,000 ticks of debug lines would cost more than the ticks themselves.
+    setDebugLogMuted(true);
     testserver::SendFaults faults;
     faults.dropPercent = 20;
     faults.duplicate = true;
     server->setFaultSeed(77);
     server->setFaults(faults);
     Run(2000, 2);
+    setDebugLogMuted(false);
     ASSERT_TRUE(Settle());
     EXPECT_EQ(MeshedCreatures(), static_cast<int>(server->worldInView().size()));
     EXPECT_GE(MeshedCreatures(), 4);
