@@ -271,11 +271,6 @@ void setOwnHealth(Model& player, int8_t percent) {
     player.m_Health.fCurrent = static_cast<float>(percent) * 0.01f * player.m_Health.Maximum();
 }
 
-// The own player's body-part state (the bit of a whole part set).
-void applyOwnPartState(Model& player, uint32_t partState) {
-    player.m_iPartState = static_cast<int32_t>(partState);
-}
-
 struct PileRecord {
     int32_t id = 0;
     int32_t kind = 0;
@@ -412,7 +407,7 @@ bool PlayerLogic::UpdateOwnCharacter(RecordReader& reader) {
         return false;
     }
     RemoveUnseenPiles();
-    applyOwnPartState(*m_pPlayer, own.partState);
+    m_pPlayer->SetPartState(static_cast<int32_t>(own.partState));
     return true;
 }
 
@@ -440,7 +435,7 @@ bool PlayerLogic::UpdateLastPosition(RecordReader& reader) {
         return false;
     }
     RunOwnStep(step, reader);
-    applyOwnPartState(*m_pPlayer, own.partState);
+    m_pPlayer->SetPartState(static_cast<int32_t>(own.partState));
     return !reader.Failed();
 }
 

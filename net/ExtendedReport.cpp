@@ -170,12 +170,22 @@ bool PlayerLogic::HandleReportRecord(int type, RecordReader& reader) {
         }
         break;
     }
-    case 4:
-    case 5:
-        // The body-part effect of the own player (a part state) or of a creature (a u16 id and a part
-        // state): consumed; the model has no part-effect operations to play them with.
-        reader.Skip(type == 4 ? 1 : 3);
+    case 4: {
+        const int part = reader.I8();
+        if (!reader.Failed()) {
+            m_pPlayer->PlayOwnPartEffect(part);
+        }
         break;
+    }
+    case 5: {
+        const int32_t id = reader.U16();
+        const int part = reader.I8();
+        Model* creature = reader.Failed() || id == 0 ? nullptr : KnownCreature(id);
+        if (creature != nullptr) {
+            creature->PlayPartEffect(part);
+        }
+        break;
+    }
     case 7: {
         const int32_t victim = reader.I32();
         if (!reader.Failed() && KnownCreature(victim) != nullptr) {

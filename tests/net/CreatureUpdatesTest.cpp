@@ -207,6 +207,28 @@ TEST_F(CreatureUpdatesTest, OwnStateByStage) {
     EXPECT_EQ(logic->Player()->m_iFame, 321);
 }
 
+TEST_F(CreatureUpdatesTest, TheOwnPartStateBreaksAndHealsParts) {
+    Model* player = logic->Player();
+    GiveBreakableParts(*player);
+    fakes.events.clear();
+    // Type 1 with the arm's bit (1) clear: the arm breaks, its hand (a sub-part) stays.
+    WorldUpdate body = update(1, {});
+    body.partState = 0xFFFFFD;
+    Send(body);
+    EXPECT_EQ(player->m_iPartState, 0xFFFFFD);
+    EXPECT_EQ(player->m_uPartMask, kArmPartMask);
+    EXPECT_EQ(player->m_Health.regeneration.fBase, -3.0f);
+    EXPECT_EQ(fakes.events, EventList{"start arm break 3000"});
+    // Type 3 heals it, after its step.
+    body.type = 3;
+    body.partState = 0xFFFFFF;
+    body.step = 0;
+    Send(body);
+    EXPECT_EQ(player->m_iPartState, 0xFFFFFF);
+    EXPECT_EQ(player->m_uPartMask, 0u);
+    EXPECT_EQ(player->m_Health.regeneration.fBase, 0.0f);
+}
+
 TEST_F(CreatureUpdatesTest, PilesTargetAndPartyBytes) {
     WorldUpdate body = update(1, {});
     body.piles = {{7001, 3, 310.0f, 21.5f, 390.0625f}, {7002, 1, 290.0f, 20.0f, 410.0f}};

@@ -37,7 +37,25 @@ protected:
 
     bool LogHas(const std::string& part) const { return DebugLog().find(part) != std::string::npos; }
 
+    // A known wolf with its mesh.
+    Model* KnownWolf(int32_t id) {
+        testserver::CreatureRecord wolf;
+        wolf.id = id;
+        kept = {wolf};
+        character::ModelAppearance looks;
+        looks.modelId = id;
+        looks.type = demo::kCreatureWolf;
+        Report(nextSequence++, {character::appearance(looks)});
+        logic->StepNewAppear();
+        Model* found = logic->FindCreatureById(id);
+        Model* player = nullptr;
+        CreatureMap* mobs = nullptr;
+        logic->GetMobs(&player, &mobs);
+        return found == mobs->Sentinel() ? nullptr : found;
+    }
+
     std::vector<testserver::CreatureRecord> kept;
+    uint32_t nextSequence = 0x1001;
 };
 
 TEST_F(ExtendedReportTest, SequenceAndMaskOverGaps) {
@@ -130,6 +148,27 @@ TEST_F(ExtendedReportTest, CombatTextsNameKnownCreatures) {
     // nothing for the unknown id.
     EXPECT_EQ(Chat().size(), 5u);
     EXPECT_TRUE(ChatHas("You have killed"));
+}
+
+TEST_F(ExtendedReportTest, PartRecordsBreakTheOwnAndAnotherCreaturesParts) {
+    Model* wolf = KnownWolf(3001);
+    ASSERT_NE(wolf, nullptr);
+    Model* player = logic->Player();
+    GiveBreakableParts(*player);
+    GiveBreakableParts(*wolf);
+    fakes.events.clear();
+    // The own arm (with its hand), the wolf's hand; id 0, an unknown id and a part beyond the parts
+    // break nothing; the record after them is still read.
+    Report(0x2001, {testserver::ownPartBrokenRecord(1), testserver::partBrokenRecord(3001, 2),
+                    testserver::partBrokenRecord(0, 1), testserver::partBrokenRecord(3999, 1),
+                    testserver::partBrokenRecord(3001, 9), testserver::gameMessageRecord(1)});
+    EXPECT_EQ(player->m_uPartMask, kArmPartMask | kHandPartMask);
+    EXPECT_EQ(player->m_iPartState, ~0x6);
+    EXPECT_EQ(player->m_Health.regeneration.fBase, -5.0f);
+    EXPECT_EQ(wolf->m_uPartMask, kHandPartMask);
+    EXPECT_EQ(wolf->m_iPartState, -1) << "another creature's part state stays";
+    EXPECT_EQ(fakes.events, (EventList{"start arm break 3000", "start hand break 3000", "start hand break 3000"}));
+    EXPECT_TRUE(LogHas("Packet Type 94\n"));
 }
 
 TEST_F(ExtendedReportTest, IntroductionOfAKnownCreature) {

@@ -7,7 +7,9 @@
 #include "engine/InputStep.h"
 #include "engine/Log.h"
 #include "logic/BallManager.h"
+#include "logic/CreatureEffect.h"
 #include "logic/LogicServices.h"
+#include "logic/MeshObject.h"
 #include "logic/PlayerClient.h"
 #include "net/ChatOutput.h"
 #include "net/GameClient.h"
@@ -159,6 +161,21 @@ protected:
         grid.reset(logic->m_pBallManager);
         logic->m_pBallManager = nullptr;
     }
+
+    // Gives the creature's fake mesh breakable parts and rebuilds its effect lists: 0 the torso, 1 an arm
+    // with its hand (2) as sub-part, each with a break effect on its bone.
+    static void GiveBreakableParts(Model& creature) {
+        auto* mesh = dynamic_cast<FakeCreatureMesh*>(creature.m_pMesh);
+        ASSERT_NE(mesh, nullptr);
+        mesh->parts = {CreaturePart{0, 0x2, false, {}, {}}, CreaturePart{4, kArmPartMask, true, {}, {2}},
+                       CreaturePart{5, kHandPartMask, true, {}, {}}};
+        mesh->partBones = {0, 4, 5};
+        mesh->boneEffects = {{"arm break", CreatureEffect::kMesh, 4},
+                             {"hand break", CreatureEffect::kMesh, 5}};
+        creature.CreateFXLists();
+    }
+    static constexpr uint32_t kArmPartMask = 0x10;
+    static constexpr uint32_t kHandPartMask = 0x20;
 
     std::string DebugLog() const {
         std::ifstream in(dir.path("debug.log"));

@@ -55,6 +55,19 @@ Bytes damageOtherRecord(int32_t attacker, int32_t victim, int8_t damage, int8_t 
     return out;
 }
 
+Bytes ownPartBrokenRecord(int8_t part) {
+    Bytes out = record(4);
+    put8(out, static_cast<uint8_t>(part));
+    return out;
+}
+
+Bytes partBrokenRecord(uint16_t creature, int8_t part) {
+    Bytes out = record(5);
+    put16(out, creature);
+    put8(out, static_cast<uint8_t>(part));
+    return out;
+}
+
 Bytes killedTargetRecord(int32_t victim) {
     Bytes out = record(7);
     put32(out, victim);

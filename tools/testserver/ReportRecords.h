@@ -21,6 +21,8 @@ struct KnownCharacter {
 Bytes damageTakenRecord(int32_t attacker, int8_t damage, int8_t bodyPart);                 // 1
 Bytes damageDealtRecord(int32_t target, int8_t damage);                                    // 2
 Bytes damageOtherRecord(int32_t attacker, int32_t victim, int8_t damage, int8_t bodyPart); // 3
+Bytes ownPartBrokenRecord(int8_t part);                                                    // 4
+Bytes partBrokenRecord(uint16_t creature, int8_t part);                                    // 5
 Bytes killedTargetRecord(int32_t victim);                                                  // 7
 Bytes killedByRecord(int32_t killer);                                                      // 8
 Bytes killedOtherRecord(int32_t killer, int32_t victim);                                   // 9
