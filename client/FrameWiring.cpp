@@ -5,6 +5,7 @@
 #include "client/EffectsWiring.h"
 #include "client/LogicWiring.h"
 #include "client/MapWiring.h"
+#include "client/PickingWiring.h"
 #include "client/PlantsWiring.h"
 #include "client/PlayerLogicWiring.h"
 #include "client/ShadowWiring.h"
@@ -67,6 +68,7 @@ void wireFrame(ShellHooks& hooks) {
     input.mouseLookDY = &g_fMouseLookDY;
     wireMapInput(input);
     wirePlayerLogicInput(input);
+    wirePlayerLogicPicking(input);
     // Last: the showcase fills only what nothing else filled.
     wireShowcaseInput(input);
     joinShowcaseInput(input);

@@ -126,6 +126,10 @@ std::vector<std::vector<D3DXVECTOR3>> ModelMeshObject::GetPointLists() {
     return pointListsOf(*m_pObject);
 }
 
+void ModelMeshObject::GetBoundingBox(D3DXVECTOR3& minimum, D3DXVECTOR3& maximum) {
+    m_pObject->GetBoundingBox(&minimum, &maximum);
+}
+
 // ---- creatures ----
 
 ModelCreatureMesh::ModelCreatureMesh(std::unique_ptr<CCreatureObject> object)
@@ -269,6 +273,10 @@ int ModelCreatureMesh::GetPartPoints(MeshPointSet*** sets) {
 int ModelCreatureMesh::PoseAndGetPartPoints(int animation, int frame, MeshPointSet*** sets) {
     int count = 0;
     return m_pObject->PoseAndGetPartPoints(animation, frame, sets, &count) ? count : 0;
+}
+
+void ModelCreatureMesh::GetBoundingBox(D3DXVECTOR3& minimum, D3DXVECTOR3& maximum) {
+    m_pObject->GetBoundingBox(&minimum, &maximum);
 }
 
 void ModelCreatureMesh::GetPoseBounds(D3DXVECTOR3& minimum, D3DXVECTOR3& maximum) {

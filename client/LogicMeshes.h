@@ -25,6 +25,7 @@ public:
     void LoadPartTextures(const char (*names)[256], int nameCount, const int32_t* ids, int idCount) override;
     void Render() override;
     std::vector<std::vector<D3DXVECTOR3>> GetPointLists() override;
+    void GetBoundingBox(D3DXVECTOR3& minimum, D3DXVECTOR3& maximum) override;
 
     CStaticObject* Object() const { return m_pObject.get(); }
 
@@ -46,6 +47,7 @@ public:
     void LoadPartTextures(const char (*names)[256], int nameCount, const int32_t* ids, int idCount) override;
     void Render() override;
     std::vector<std::vector<D3DXVECTOR3>> GetPointLists() override;
+    void GetBoundingBox(D3DXVECTOR3& minimum, D3DXVECTOR3& maximum) override;
 
     void PlayAnimation(int animation, int mode) override;
     void SetBlendTime(int milliseconds) override;

@@ -53,6 +53,8 @@ public:
     // The object's point lists (a held weapon's blade markers), each as its points in the object's own
     // space, in file order.
     virtual std::vector<std::vector<D3DXVECTOR3>> GetPointLists() = 0;
+    // The object's bounding box in its own space.
+    virtual void GetBoundingBox(D3DXVECTOR3& minimum, D3DXVECTOR3& maximum) = 0;
 };
 
 class CreatureMesh : public MeshObject {

@@ -41,11 +41,17 @@ public:
     void LoadPartTextures(const char (*names)[256], int nameCount, const int32_t* ids, int idCount) override;
     void Render() override { m_Events.push_back("render " + m_Name); }
     std::vector<std::vector<D3DXVECTOR3>> GetPointLists() override { return pointLists; }
+    void GetBoundingBox(D3DXVECTOR3& minimum, D3DXVECTOR3& maximum) override {
+        minimum = boxMin;
+        maximum = boxMax;
+    }
     const std::string& Name() const { return m_Name; }
 
     std::vector<std::string> boneEffects;
     std::vector<std::vector<D3DXVECTOR3>> pointLists;
     D3DXMATRIX world;
+    D3DXVECTOR3 boxMin{-0.5f, 0.0f, -0.5f};
+    D3DXVECTOR3 boxMax{0.5f, 0.5f, 0.5f};
 
 protected:
     EventList& m_Events;
@@ -114,6 +120,10 @@ public:
     void GetPoseBounds(D3DXVECTOR3& minimum, D3DXVECTOR3& maximum) override {
         minimum = boundsMin;
         maximum = boundsMax;
+    }
+    // The fake's box is its pose bounds.
+    void GetBoundingBox(D3DXVECTOR3& minimum, D3DXVECTOR3& maximum) override {
+        GetPoseBounds(minimum, maximum);
     }
     bool IsLoaded() override { return true; }
     void SetPartMask(uint32_t mask) override { partMask = mask; }

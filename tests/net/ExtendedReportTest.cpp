@@ -167,7 +167,8 @@ TEST_F(ExtendedReportTest, PartRecordsBreakTheOwnAndAnotherCreaturesParts) {
     EXPECT_EQ(player->m_Health.regeneration.fBase, -5.0f);
     EXPECT_EQ(wolf->m_uPartMask, kHandPartMask);
     EXPECT_EQ(wolf->m_iPartState, -1) << "another creature's part state stays";
-    EXPECT_EQ(fakes.events, (EventList{"start arm break 3000", "start hand break 3000", "start hand break 3000"}));
+    EXPECT_EQ(fakes.events,
+              (EventList{"start arm break 3000", "start hand break 3000", "start hand break 3000"}));
     EXPECT_TRUE(LogHas("Packet Type 94\n"));
 }
 

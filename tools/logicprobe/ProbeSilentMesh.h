@@ -17,6 +17,9 @@ public:
     void LoadPartTextures(const char (*)[256], int, const int32_t*, int) override {}
     void Render() override {}
     std::vector<std::vector<D3DXVECTOR3>> GetPointLists() override { return {}; }
+    void GetBoundingBox(D3DXVECTOR3& minimum, D3DXVECTOR3& maximum) override {
+        minimum = maximum = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    }
 };
 
 class SilentCreatureMesh : public SilentMesh<CreatureMesh> {

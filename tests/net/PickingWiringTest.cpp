@@ -1,0 +1,182 @@
+// The client's picking and target selection over the player logic: creatures and piles that world
+// updates delivered are picked under the pointer (a creature first, a pile when no living creature is
+// hit), and the target hot keys choose among the creature map.
+
+#include "client/PickingWiring.h"
+#include "engine/CreaturePicking.h"
+#include "engine/D3DWrapper.h"
+#include "engine/Frustum.h"
+#include "logic/ItemHolder.h"
+#include "tests/net/PlayerLogicFixture.h"
+#include "tools/gamedata/CharacterRecords.h"
+#include "tools/gamedata/DemoContent.h"
+#include "tools/testserver/ReportRecords.h"
+#include "tools/testserver/WorldUpdates.h"
+
+#include <cmath>
+#include <numbers>
+
+using testserver::CreatureRecord;
+using testserver::WorldUpdate;
+
+namespace {
+
+constexpr int32_t kNearWolf = 5101;
+constexpr int32_t kFarWolf = 5102;
+constexpr int32_t kPile = 7101;
+constexpr int32_t kPileUnderWolf = 7102;
+
+CreatureRecord standing(int32_t id, float x, float z) {
+    CreatureRecord record;
+    record.id = id;
+    record.motion = CreatureRecord::Motion::kStill;
+    record.x = x;
+    record.y = 21.0f;
+    record.z = z;
+    return record;
+}
+
+class PickingWiringTest : public PlayerLogicTest {
+protected:
+    void SetUp() override {
+        PlayerLogicTest::SetUp();
+        g_iStartInforamtionsStatus = 0;
+        logic.reset();
+        std::ofstream("marker.txt") << "1\nmodels\\pile.msh\n";
+        logic = std::make_unique<PlayerLogic>();
+        g_pPlayerLogic = logic.get();
+        g_pPlayer = logic->Player();
+        // An 800 x 600 screen, the eye south of the creatures looking north over them.
+        g_D3DWrapper.viewport = {0, 0, 800, 600, 0.0f, 1.0f};
+        g_D3DWrapper.m_DisplayMode.Width = 800;
+        g_D3DWrapper.m_DisplayMode.Height = 600;
+        const D3DXVECTOR3 at(300.0f, 21.0f, 400.0f), up(0.0f, 1.0f, 0.0f);
+        D3DXMATRIX view, projection, both;
+        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+        D3DXMatrixPerspectiveFovLH(&projection, std::numbers::pi_v<float> / 3.0f, 800.0f / 600.0f, 0.1f,
+                                   200.0f);
+        g_D3DWrapper.m_matView = view;
+        g_D3DWrapper.m_matProj = projection;
+        D3DXMatrixMultiply(&both, &view, &projection);
+        g_Frustum.Update(both);
+        wirePlayerLogicPicking(input);
+    }
+
+    void TearDown() override {
+        setPickHooks({});
+        setInputHooks({});
+        g_D3DWrapper.viewport = {};
+        g_D3DWrapper.m_DisplayMode = {};
+        g_D3DWrapper.m_matView = {};
+        g_D3DWrapper.m_matProj = {};
+        g_Frustum = CFrustum{};
+        PlayerLogicTest::TearDown();
+    }
+
+    // A type 1 update with two wolves (the near one appearing) and two piles, one at the near wolf's
+    // feet; both wolves get their meshes.
+    void DeliverWolvesAndPiles() {
+        WorldUpdate body;
+        body.type = 1;
+        body.origin[0] = 300.0f;
+        body.origin[1] = 20.0f;
+        body.origin[2] = 400.0f;
+        body.creatures = {standing(kNearWolf, 297.0f, 400.0f), standing(kFarWolf, 303.0f, 410.0f)};
+        body.piles = {{kPile, 3, 300.0f, 21.0f, 396.0f}, {kPileUnderWolf, 3, 297.0f, 21.0f, 400.0f}};
+        std::vector<testserver::Bytes> looks;
+        for (int32_t id : {kNearWolf, kFarWolf}) {
+            character::ModelAppearance appearance;
+            appearance.modelId = id;
+            appearance.type = demo::kCreatureWolf;
+            looks.push_back(character::appearance(appearance));
+        }
+        const testserver::Bytes message =
+            testserver::worldUpdateMessage(body, testserver::extendedReport(0x101, looks));
+        logic->Dispatch(message.data(), static_cast<int>(message.size()));
+    }
+
+    // Picks at the screen point of a world point.
+    bool PickAt(const D3DXVECTOR3& point, void** object, bool* isThing) const {
+        D3DXVECTOR3 screen;
+        D3DXMATRIX view(g_D3DWrapper.m_matView), projection(g_D3DWrapper.m_matProj);
+        D3DXVec3Project(&screen, &point, &g_D3DWrapper.viewport, &projection, &view, nullptr);
+        return pickCreature(eye, static_cast<int>(std::lround(screen.x)),
+                            static_cast<int>(std::lround(screen.y)), object, isThing);
+    }
+
+    Model* Creature(int32_t id) const {
+        Model* found = logic->FindCreatureById(id);
+        Model* own = nullptr;
+        CreatureMap* mobs = nullptr;
+        logic->GetMobs(&own, &mobs);
+        return found == mobs->Sentinel() ? nullptr : found;
+    }
+
+    D3DXVECTOR3 eye{300.0f, 24.0f, 385.0f};
+    InputHooks input;
+};
+
+TEST_F(PickingWiringTest, PicksACreatureThenAPileThatUpdatesDelivered) {
+    DeliverWolvesAndPiles();
+    void* object = nullptr;
+    bool isThing = true;
+    // Both wolves still wait for their meshes: not drawn, not picked; the pile at the wolf's feet is.
+    ASSERT_TRUE(PickAt(D3DXVECTOR3(297.0f, 21.2f, 400.0f), &object, &isThing));
+    EXPECT_TRUE(isThing);
+    EXPECT_EQ(object, logic->m_ItemHolders.Find(kPileUnderWolf));
+    logic->StepNewAppear();
+    logic->StepNewAppear();
+    Model* nearWolf = Creature(kNearWolf);
+    Model* farWolf = Creature(kFarWolf);
+    ASSERT_NE(nearWolf, nullptr);
+    ASSERT_NE(farWolf, nullptr);
+
+    // The creature first: the wolf standing over the pile hides it.
+    ASSERT_TRUE(PickAt(D3DXVECTOR3(297.0f, 22.0f, 400.0f), &object, &isThing));
+    EXPECT_FALSE(isThing);
+    EXPECT_EQ(object, nearWolf);
+    ASSERT_TRUE(PickAt(D3DXVECTOR3(303.0f, 22.0f, 410.0f), &object, &isThing));
+    EXPECT_EQ(object, farWolf);
+    // Then a pile where no creature stands, boxed by its marker mesh.
+    ASSERT_TRUE(PickAt(D3DXVECTOR3(300.0f, 21.2f, 396.0f), &object, &isThing));
+    EXPECT_TRUE(isThing);
+    EXPECT_EQ(object, logic->m_ItemHolders.Find(kPile));
+    // A dead wolf is not picked: the pile under it is.
+    nearWolf->m_bAlive = 0;
+    ASSERT_TRUE(PickAt(D3DXVECTOR3(297.0f, 21.2f, 400.0f), &object, &isThing));
+    EXPECT_TRUE(isThing);
+    EXPECT_EQ(object, logic->m_ItemHolders.Find(kPileUnderWolf));
+    // Nothing under an empty patch of the screen.
+    EXPECT_FALSE(PickAt(D3DXVECTOR3(292.0f, 28.0f, 400.0f), &object, &isThing));
+    EXPECT_EQ(object, nullptr);
+}
+
+TEST_F(PickingWiringTest, TheTargetKeysChooseAmongTheCreatureMap) {
+    EXPECT_EQ(input.creatureCount(), 0);
+    static int s_Target = 0;
+    s_Target = 0;
+    input.getPlayerPosition = [](D3DXVECTOR3* position) {
+        *position = D3DXVECTOR3(300.0f, 21.0f, 390.0f);
+        return true;
+    };
+    input.targetId = [] { return s_Target; };
+    input.setTargetId = [](int id) { s_Target = id; };
+    setInputHooks(input);
+    EXPECT_EQ(selectTargetByKey(kTargetNearest), nullptr) << "no creatures yet";
+    DeliverWolvesAndPiles();
+    logic->StepNewAppear();
+    logic->StepNewAppear();
+    ASSERT_EQ(input.creatureCount(), 2);
+    Model* creature = nullptr;
+    int id = 0;
+    D3DXVECTOR3 position;
+    EXPECT_FALSE(input.creatureAt(2, &creature, &id, &position));
+    EXPECT_FALSE(input.creatureAt(-1, &creature, &id, &position));
+    EXPECT_EQ(selectTargetByKey(kTargetNearest), Creature(kNearWolf));
+    EXPECT_EQ(s_Target, kNearWolf);
+    EXPECT_EQ(selectTargetByKey(kTargetNext), Creature(kFarWolf));
+    EXPECT_EQ(s_Target, kFarWolf);
+    EXPECT_EQ(selectTargetByKey(kTargetNext), Creature(kNearWolf)) << "wraps to the nearest";
+}
+
+} // namespace
