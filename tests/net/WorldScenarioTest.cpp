@@ -3,9 +3,15 @@
 // logic, with and without seeded faults on the server's datagrams.
 
 #include "logic/Model.h"
+#include "platform/net/WinSock.h"
+#include "platform/sys/SysClock.h"
 #include "tests/net/PlayerLogicFixture.h"
+#include "tools/gamedata/DemoContent.h"
+#include "tools/testserver/MessageFaults.h"
+#include "tools/testserver/WorldCombat.h"
 #include "tools/testserver/WorldScript.h"
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -97,6 +103,95 @@ TEST_F(WorldScenarioTest, TheClientHoldsTheServersCreatures) {
     EXPECT_NE(DebugLog().find("Weldowanie gracza ID 4101\n"), std::string::npos);
 }
 
+TEST_F(WorldScenarioTest, BrokenMessagesStillEndInTheServersCreatures) {
+    EnterWorld();
+    setDebugLogMuted(true);
+    // Cut messages, counts beyond their records, unknown message types and report records, and pairs
+    // of datagrams swapped: 1,000 ticks, then the world settles on the server's creatures.
+    testserver::SendFaults faults;
+    faults.reorder = true;
+    faults.messages.truncatePercent = 10;
+    faults.messages.badCountPercent = 5;
+    faults.messages.unknownPercent = 5;
+    faults.messages.badRecordPercent = 10;
+    server->setFaultSeed(78);
+    server->setFaults(faults);
+    Run(1000, 2);
+    setDebugLogMuted(false);
+    ASSERT_TRUE(Settle());
+    EXPECT_GE(MeshedCreatures(), 4);
+}
+
+TEST_F(WorldScenarioTest, TheWorldAnswersAttacksOnItsWolvesWithCombat) {
+    EnterWorld();
+    ASSERT_TRUE(Settle());
+    constexpr int32_t kWolf = 5001;
+    for (int attack = 1; attack <= testserver::WorldCombat::kHitsToKill; ++attack) {
+        const size_t before = Packets().size();
+        logic->SendValue(demo::kStepMeleeAttack, kWolf);
+        ASSERT_TRUE(WaitForPackets(before + 1));
+        server->stepWorld();
+        ASSERT_TRUE(StepUntil(
+            [&] { return logic->HighestSequence() == static_cast<int32_t>(server->worldSequence()); }));
+    }
+    // Each attack: the hit, the bite back, the cast's blow and its shot, which ends the report; the
+    // third also the kill and another wolf's death.
+    const std::string log = DebugLog();
+    for (const char* record : {"Packet Type 2\n", "Packet Type 1\n", "Packet Type 3\n", "Packet Type 7\n",
+                               "Packet Type 9\n", "Packet Type 10\n"}) {
+        EXPECT_NE(log.find(record), std::string::npos) << record;
+    }
+    EXPECT_EQ(logic->Player()->m_aiKills[0], 1);
+    EXPECT_TRUE(std::any_of(Chat().begin(), Chat().end(), [](const std::string& line) {
+        return line.find("You hit") != std::string::npos;
+    }));
+    // An attack on the cast, or on an id that is not in view, is not answered.
+    const auto hits = [&] {
+        const std::string text = DebugLog();
+        size_t count = 0;
+        for (size_t at = text.find("Packet Type 2\n"); at != std::string::npos;
+             at = text.find("Packet Type 2\n", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    const size_t before = hits();
+    const size_t packets = Packets().size();
+    logic->SendValue(demo::kStepMeleeAttack, 4101);
+    logic->SendValue(demo::kStepMeleeAttack, 5999);
+    ASSERT_TRUE(WaitForPackets(packets + 2));
+    server->stepWorld();
+    ASSERT_TRUE(
+        StepUntil([&] { return logic->HighestSequence() == static_cast<int32_t>(server->worldSequence()); }));
+    EXPECT_EQ(hits(), before);
+}
+
+TEST_F(WorldScenarioTest, ThirtySecondsOfSilenceKeepTheSessionAndFortyOneEndIt) {
+    ManualClock clock;
+    EnterWorld();
+    ASSERT_TRUE(Settle());
+    testserver::SendFaults silence;
+    silence.silent = true;
+    // The clock moves once the reader waits, so its time-out counts from before the move.
+    const auto readerWaits = [&] {
+        server->waitUntil([] { return false; }, 20);
+        return server->waitUntil([] { return winsock::winsockWaitsInProgress() == 1; });
+    };
+    server->setFaults(silence);
+    server->stepWorld();
+    ASSERT_TRUE(readerWaits());
+    clock.advance(30000);
+    EXPECT_FALSE(server->waitUntil([&] { return !logic->Client()->IsConnected(); }, 150));
+    // The server speaks again and the world goes on.
+    ASSERT_TRUE(Settle());
+    server->setFaults(silence);
+    ASSERT_TRUE(server->sendPing());
+    ASSERT_TRUE(readerWaits());
+    clock.advance(41000);
+    EXPECT_TRUE(server->waitUntil([&] { return !logic->Client()->IsConnected(); }));
+    EXPECT_EQ(logic->Client()->GetDisconnectReason(), 0);
+}
+
 TEST_F(WorldScenarioTest, SeededFaultsStillEndInTheServersCreatures) {
     EnterWorld();
     // 2,000 ticks of debug lines would cost more than the ticks themselves.
@@ -120,21 +215,55 @@ namespace {
 TEST(TestServerFaults, ParsesTheList) {
     testserver::SendFaults faults;
     uint32_t seed = 1;
-    ASSERT_TRUE(
-        testserver::TestServer::parseFaults("drop=20,dup,delay=5,every=7,corrupt=2,seed=99", faults, seed));
+    ASSERT_TRUE(testserver::TestServer::parseFaults("drop=20,dup,delay=5,every=7,corrupt=2,seed=99,silence,"
+                                                    "reorder,truncate=10,count=5,unknown=3,record=4",
+                                                    faults, seed));
     EXPECT_EQ(faults.dropPercent, 20);
     EXPECT_TRUE(faults.duplicate);
     EXPECT_EQ(faults.delayMs, 5);
     EXPECT_EQ(faults.dropEvery, 7);
     EXPECT_EQ(faults.corruptNext, 2);
     EXPECT_EQ(seed, 99u);
-    for (const char* bad : {"drop=101", "drop=", "drop=x", "dup=1", "loud", "seed=-1"}) {
+    EXPECT_TRUE(faults.silent);
+    EXPECT_TRUE(faults.reorder);
+    EXPECT_EQ(faults.messages.truncatePercent, 10);
+    EXPECT_EQ(faults.messages.badCountPercent, 5);
+    EXPECT_EQ(faults.messages.unknownPercent, 3);
+    EXPECT_EQ(faults.messages.badRecordPercent, 4);
+    for (const char* bad : {"drop=101", "drop=", "drop=x", "dup=1", "loud", "seed=-1", "silence=1",
+                            "reorder=2", "truncate=101", "count", "unknown=-1"}) {
         testserver::SendFaults untouched;
         uint32_t keptSeed = 5;
         EXPECT_FALSE(testserver::TestServer::parseFaults(bad, untouched, keptSeed)) << bad;
         EXPECT_EQ(keptSeed, 5u) << bad;
         EXPECT_EQ(untouched.dropPercent, 0) << bad;
     }
+}
+
+TEST(MessageFaults, EachFaultChangesTheMessageWhenItsDrawFallsBelowItsChance) {
+    const testserver::Bytes message = {0, 0, 0, 0, 1, 2, 0, 0, 0, 9, 9, 9, 9, 9, 9, 9};
+    const auto never = [] { return 99; };
+    const auto always = [] { return 0; };
+    testserver::MessageFaults faults;
+    faults.badCountPercent = 50;
+    EXPECT_EQ(testserver::applyMessageFaults(message, faults, never), message);
+    const testserver::Bytes counted = testserver::applyMessageFaults(message, faults, always);
+    EXPECT_EQ(counted, (testserver::Bytes{0, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0x7F, 9, 9, 9, 9, 9, 9, 9}));
+    faults = {};
+    faults.truncatePercent = 50;
+    int draws = 0;
+    // The second draw places the cut: half of the 11 bytes after the type.
+    const testserver::Bytes cut =
+        testserver::applyMessageFaults(message, faults, [&] { return draws++ == 0 ? 0 : 50; });
+    EXPECT_EQ(cut, testserver::Bytes(message.begin(), message.begin() + 5 + 5));
+    faults = {};
+    faults.unknownPercent = 1;
+    EXPECT_NE(testserver::applyMessageFaults(message, faults, always)[4], message[4]);
+    // A message too short for a count keeps its bytes.
+    faults.unknownPercent = 0;
+    faults.badCountPercent = 100;
+    const testserver::Bytes shortMessage = {0, 0, 0, 0, 3, 1};
+    EXPECT_EQ(testserver::applyMessageFaults(shortMessage, faults, always), shortMessage);
 }
 
 TEST(WorldScriptTicks, SequenceLowBytesAreNeverZero) {

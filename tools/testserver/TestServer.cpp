@@ -206,7 +206,13 @@ int TestServer::stepWorld() {
                 session.world = std::make_unique<WorldScript>();
             }
             session.world->addRecords(session.scenario->post().recordsForTick(session.world->ticks()));
-            for (Bytes& message : session.world->tick()) {
+            if (m_faults.messages.badRecordPercent > 0 &&
+                drawPercent() < m_faults.messages.badRecordPercent) {
+                session.world->addRecords({unknownRecord()});
+            }
+            for (Bytes& tickMessage : session.world->tick()) {
+                Bytes message = applyMessageFaults(std::move(tickMessage), m_faults.messages,
+                                                   [this] { return drawPercent(); });
                 writeLog("-> world message " + std::to_string(message.size() > 4 ? message[4] : -1) + ", " +
                          std::to_string(message.size()) + " bytes");
                 Outgoing out{std::move(message), {}};
@@ -270,7 +276,7 @@ bool TestServer::parseFaults(const std::string& list, SendFaults& faults, uint32
                 return false;
             }
             value = static_cast<int>(number);
-        } else if (name != "dup") {
+        } else if (name != "dup" && name != "silence" && name != "reorder") {
             return false;
         }
         if (name == "drop" && value <= 100) {
@@ -283,6 +289,18 @@ bool TestServer::parseFaults(const std::string& list, SendFaults& faults, uint32
             parsed.delayMs = value;
         } else if (name == "corrupt") {
             parsed.corruptNext = value;
+        } else if (name == "silence" && equals == std::string::npos) {
+            parsed.silent = true;
+        } else if (name == "reorder" && equals == std::string::npos) {
+            parsed.reorder = true;
+        } else if (name == "truncate" && value <= 100) {
+            parsed.messages.truncatePercent = value;
+        } else if (name == "count" && value <= 100) {
+            parsed.messages.badCountPercent = value;
+        } else if (name == "unknown" && value <= 100) {
+            parsed.messages.unknownPercent = value;
+        } else if (name == "record" && value <= 100) {
+            parsed.messages.badRecordPercent = value;
         } else if (name == "seed") {
             parsedSeed = static_cast<uint32_t>(value);
         } else {
@@ -541,6 +559,9 @@ void TestServer::handleData(const Bytes& payload, const std::string& peer, std::
     if (packet.kind == ClientPacket::Kind::Request && packet.stepId == PartyScript::kAnswerStep) {
         session.scenario->post().joinAnswered(m_Party.lastJoin());
     }
+    if (session.world) {
+        session.world->addRecords(session.combat.answer(packet, *session.world));
+    }
 }
 
 // Called with the lock held.
@@ -579,6 +600,9 @@ bool TestServer::send(Bytes datagram, const void* to) {
     unsigned char address[16];
     std::memcpy(address, to != nullptr ? to : m_peer, sizeof(address));
     ++m_iSent;
+    if (m_faults.silent) {
+        return true;
+    }
     if (m_faults.dropNext > 0) {
         --m_faults.dropNext;
         return true;
@@ -598,8 +622,15 @@ bool TestServer::send(Bytes datagram, const void* to) {
                 std::chrono::steady_clock::now() + std::chrono::milliseconds(m_faults.delayMs), datagram, {}};
             std::memcpy(delayed.to, address, sizeof(address));
             m_delayed.push_back(std::move(delayed));
+        } else if (m_faults.reorder && !m_held) {
+            m_held = Delayed{{}, datagram, {}};
+            std::memcpy(m_held->to, address, sizeof(address));
         } else {
             transmit(datagram, address);
+            if (m_held) {
+                transmit(m_held->datagram, m_held->to);
+                m_held.reset();
+            }
         }
     }
     return true;

@@ -6,8 +6,10 @@
 #include "tools/testserver/BasicScenario.h"
 #include "tools/testserver/ChatCodec.h"
 #include "tools/testserver/ClientPackets.h"
+#include "tools/testserver/MessageFaults.h"
 #include "tools/testserver/PartyScript.h"
 #include "tools/testserver/ServerFraming.h"
+#include "tools/testserver/WorldCombat.h"
 #include "tools/testserver/WorldScript.h"
 
 #include <atomic>
@@ -20,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -51,10 +54,13 @@ constexpr uint8_t kStatusBadVersion = 13;
 struct SendFaults {
     int dropNext = 0; // the next n datagrams are not sent
     bool duplicate = false;
-    int delayMs = 0;     // every datagram waits this long
-    int corruptNext = 0; // the next n datagrams have their last byte changed
-    int dropEvery = 0;   // every k-th datagram is not sent (0: none)
-    int dropPercent = 0; // each datagram is not sent with this chance, drawn from the seeded schedule
+    int delayMs = 0;        // every datagram waits this long
+    int corruptNext = 0;    // the next n datagrams have their last byte changed
+    int dropEvery = 0;      // every k-th datagram is not sent (0: none)
+    int dropPercent = 0;    // each datagram is not sent with this chance, drawn from the seeded schedule
+    bool silent = false;    // nothing is sent, ping answers included
+    bool reorder = false;   // each datagram is held back and sent after the next one
+    MessageFaults messages; // the world's messages, before they are framed
 };
 
 // Faults applied to the client's datagrams after its log-in: dropped before they are read, or read
@@ -114,8 +120,9 @@ public:
     std::set<int32_t> worldInView() const;
     int worldTicks() const;
     uint32_t worldSequence() const;
-    // Faults from a text: comma-separated drop=PERCENT, every=K, dup, delay=MS, corrupt=N, seed=S. False
-    // (nothing changed) for an unknown or malformed item.
+    // Faults from a text: comma-separated drop=PERCENT, every=K, dup, delay=MS, corrupt=N, seed=S,
+    // silence, reorder, and of the world's messages truncate=PERCENT, count=PERCENT, unknown=PERCENT,
+    // record=PERCENT. False (nothing changed) for an unknown or malformed item.
     static bool parseFaults(const std::string& list, SendFaults& faults, uint32_t& seed);
 
     // Messages 111 (the own position) and 15 (the own death at a position) to the last client.
@@ -190,6 +197,7 @@ private:
         unsigned char address[16] = {};
         std::unique_ptr<BasicScenario> scenario;
         std::unique_ptr<WorldScript> world;
+        WorldCombat combat;
     };
     std::map<std::string, ClientSession> m_Sessions;
     std::string m_lastPeer;
@@ -199,6 +207,7 @@ private:
     ChatCodec m_chat;
     PartyScript m_Party;
     std::deque<Delayed> m_delayed;
+    std::optional<Delayed> m_held; // the datagram that the reorder fault holds back
     bool m_hasPeer = false;
     unsigned char m_peer[16] = {};
     int m_loginAttempts = 0;

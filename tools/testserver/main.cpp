@@ -7,7 +7,8 @@
 // --scenario basic plays the start-up of each client (BasicScenario.h); --log writes a line per message
 // each way to FILE ("-" for the standard output). With a scenario the world around each client ticks ten
 // times a second (WorldScript.h). --faults applies seeded faults to the datagrams the server sends:
-// comma-separated drop=PERCENT, every=K, dup, delay=MS, corrupt=N, seed=S.
+// comma-separated drop=PERCENT, every=K, dup, delay=MS, corrupt=N, seed=S, silence, reorder, and of the
+// world's messages truncate=PERCENT, count=PERCENT, unknown=PERCENT, record=PERCENT.
 // Runs until interrupted (SIGINT or SIGTERM).
 
 #include "tools/testserver/HttpResponder.h"

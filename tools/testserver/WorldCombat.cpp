@@ -1,0 +1,60 @@
+#include "tools/testserver/WorldCombat.h"
+
+#include "tools/gamedata/DemoContent.h"
+#include "tools/testserver/ReportRecords.h"
+
+#include <algorithm>
+
+namespace testserver {
+
+namespace {
+
+constexpr int8_t kPlayerHit = 4;
+constexpr int8_t kBite = 7;
+constexpr int8_t kCastHit = 9;
+constexpr int8_t kBitePart = 1;
+constexpr uint8_t kShotDamage = 5;
+constexpr uint8_t kShotQuality = 2;
+
+bool isWolf(const WorldScript& world, int32_t id) {
+    const auto& actors = world.actors();
+    return world.inView().count(id) != 0 &&
+           std::any_of(actors.begin(), actors.end(), [&](const WorldScript::Actor& actor) {
+               return actor.id == id && actor.type >= demo::kCreatureWolf;
+           });
+}
+
+// Another wolf in view than that one; 0 when there is none.
+int32_t otherWolf(const WorldScript& world, int32_t wolf) {
+    for (int32_t id : world.inView()) {
+        if (id != wolf && isWolf(world, id)) {
+            return id;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+std::vector<Bytes> WorldCombat::answer(const ClientPacket& packet, const WorldScript& world) {
+    if (packet.kind != ClientPacket::Kind::Value || packet.stepId != demo::kStepMeleeAttack ||
+        !isWolf(world, packet.value)) {
+        return {};
+    }
+    const int32_t wolf = packet.value;
+    const int32_t striker = world.actors()[0].id;
+    const int32_t archer = world.actors()[1].id;
+    std::vector<Bytes> records = {damageDealtRecord(wolf, kPlayerHit),
+                                  damageTakenRecord(wolf, kBite, kBitePart),
+                                  damageOtherRecord(striker, wolf, kCastHit, kBitePart)};
+    if (++m_Hits[wolf] % kHitsToKill == 0) {
+        records.push_back(killedTargetRecord(wolf));
+        if (const int32_t other = otherWolf(world, wolf); other != 0) {
+            records.push_back(killedOtherRecord(archer, other));
+        }
+    }
+    records.push_back(shotRecord(archer, wolf, kShotDamage, kShotQuality));
+    return records;
+}
+
+} // namespace testserver

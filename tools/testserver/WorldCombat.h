@@ -1,0 +1,28 @@
+#pragma once
+// The world's answers to the player's attacks, as scenario "basic" plays them: the melee attack step
+// (a value packet whose value is the target's id) against one of the world's wolves in view is
+// answered in the next report with the player's hit (2), the wolf biting back (1) and the first of the
+// cast striking it too (3); every third attack on a wolf kills it (7) and the second of the cast kills
+// another wolf in view (9). Last comes the cast's ranged shot at the wolf (10), which ends the report.
+
+#include "tools/testserver/ClientPackets.h"
+#include "tools/testserver/WorldScript.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace testserver {
+
+class WorldCombat {
+public:
+    static constexpr int kHitsToKill = 3;
+
+    // The report records that answer the packet; none unless it attacks a wolf of the world in view.
+    std::vector<Bytes> answer(const ClientPacket& packet, const WorldScript& world);
+
+private:
+    std::map<int32_t, int> m_Hits;
+};
+
+} // namespace testserver
