@@ -63,8 +63,8 @@ struct TrianglePush {
 TrianglePush pushOutOfTriangle(const D3DXVECTOR3 triangle[3], const D3DXVECTOR3& point,
                                const D3DXVECTOR3& motion, float radius);
 
-// The game model's collision test of a creature's bodies against a target (Model::TestCollisions) is
-// not built yet: the creature pass calls it through this entry, skipped while null.
+// The creature pass tests each creature's bodies against the own player through this entry: the game
+// model's Model::TestCollisions unless a test puts its own (null puts the model's back).
 using CollisionTest = void (*)(Model& creature, Model& target);
 void setCreatureCollisionTest(CollisionTest test);
 

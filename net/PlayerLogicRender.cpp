@@ -45,7 +45,12 @@ constexpr D3DCOLOR kPickedColour = 0xFFFFFFFF;
 constexpr float kPickedInflation = 0.1f;
 constexpr float kViewRadius = 1.0f;
 
-CollisionTest g_CollisionTest = nullptr;
+// The game model's own test of a creature's armed blows against the target's body parts.
+void testModelCollisions(Model& creature, Model& target) {
+    creature.TestCollisions(&target);
+}
+
+CollisionTest g_CollisionTest = testModelCollisions;
 
 // The alpha of a blended draw at see-through factor f: trunc((0.7 - 0.7 f) x 255).
 DWORD blendedAlpha(float f) {
@@ -246,16 +251,14 @@ void renderCreature(Model& model, float distance, const CreaturePass& pass) {
         pass.drawn.Append(&model);
         setEffectsHidden(model, false);
     }
-    if (g_CollisionTest != nullptr) {
-        g_CollisionTest(model, pass.player);
-    }
+    g_CollisionTest(model, pass.player);
     pass.states.Restore();
 }
 
 } // namespace
 
 void setCreatureCollisionTest(CollisionTest test) {
-    g_CollisionTest = test;
+    g_CollisionTest = test != nullptr ? test : testModelCollisions;
 }
 
 void PlayerLogic::Render(float elapsed) {
