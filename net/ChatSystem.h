@@ -148,6 +148,7 @@ private:
     int TakeSegment(int position);
     int TakeLineToSend(int position);
     void EchoAndSend(int channel);
+    int SendPrefixed(int position, const char* prefix, int style, int channel);
     void TakeTargetIfNone();
     int32_t SelectedTarget() const;
     Model* OwnPlayer() const;

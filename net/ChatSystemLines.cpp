@@ -231,18 +231,20 @@ void ChatSystem::EchoAndSend(int channel) {
     g_iPendingAction = channel;
 }
 
-int ChatSystem::Say(int position) {
+// A line whose echo has a fixed prefix.
+int ChatSystem::SendPrefixed(int position, const char* prefix, int style, int channel) {
     position = TakeLineToSend(position);
-    show("You say: ", kSayStyle);
-    EchoAndSend(kSayChannel);
+    show(prefix, style);
+    EchoAndSend(channel);
     return position;
 }
 
+int ChatSystem::Say(int position) {
+    return SendPrefixed(position, "You say: ", kSayStyle, kSayChannel);
+}
+
 int ChatSystem::Shout(int position) {
-    position = TakeLineToSend(position);
-    show("You shout: ", kShoutStyle);
-    EchoAndSend(kShoutChannel);
-    return position;
+    return SendPrefixed(position, "You shout: ", kShoutStyle, kShoutChannel);
 }
 
 int ChatSystem::Tell(int position) {
@@ -259,10 +261,7 @@ int ChatSystem::Tell(int position) {
 }
 
 int ChatSystem::PartyTell(int position) {
-    position = TakeLineToSend(position);
-    show("You tell party :", kTellStyle);
-    EchoAndSend(kPartyChannel);
-    return position;
+    return SendPrefixed(position, "You tell party :", kTellStyle, kPartyChannel);
 }
 
 void ChatSystem::UseByName() {

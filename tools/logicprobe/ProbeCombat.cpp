@@ -71,20 +71,14 @@ class ProbeHeldMesh : public SilentMesh<MeshObject> {};
 namespace {
 
 // The blade's trail: prints the colour each blow gives it.
-class ProbeTrail : public CreatureEffect {
+class ProbeTrail : public SilentEffect {
 public:
     ProbeTrail(FILE* out, int32_t owner) : m_pOut(out), m_iOwner(owner) {}
     int Category() const override { return kTrail; }
     int BoneId() const override { return 0; }
-    void Start(unsigned int) override {}
-    void Stop() override {}
-    void Reset() override {}
-    int State() const override { return 0; }
-    void Restart() override {}
     void SetTrailColor(uint32_t colour) override {
         std::fprintf(m_pOut, "trail of %d colour %08X\n", m_iOwner, colour);
     }
-    void Update(const D3DXMATRIX*, int) override {}
 
 private:
     FILE* m_pOut;
@@ -104,7 +98,7 @@ private:
 };
 
 // A body part's effect: prints when it starts.
-class ProbePartEffect : public CreatureEffect {
+class ProbePartEffect : public SilentEffect {
 public:
     ProbePartEffect(FILE* out, int32_t owner, const ProbeCreatureMesh::BoneEffect& effect)
         : m_pOut(out), m_iOwner(owner), m_Name(effect.name), m_iCategory(effect.category),
@@ -114,12 +108,6 @@ public:
     void Start(unsigned int milliseconds) override {
         std::fprintf(m_pOut, "%s of %d for %u ms\n", m_Name.c_str(), m_iOwner, milliseconds);
     }
-    void Stop() override {}
-    void Reset() override {}
-    int State() const override { return 0; }
-    void Restart() override {}
-    void SetTrailColor(uint32_t) override {}
-    void Update(const D3DXMATRIX*, int) override {}
 
 private:
     FILE* m_pOut;

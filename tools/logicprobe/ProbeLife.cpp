@@ -52,7 +52,7 @@ MeshPointSet partSet(int kind, int handField, const D3DXVECTOR3& a, const D3DXVE
 }
 
 // The spurt of a struck body part: prints that it shows.
-class ProbeSpurt : public CreatureEffect {
+class ProbeSpurt : public SilentEffect {
 public:
     ProbeSpurt(FILE* out, int part) : m_pOut(out), m_iPart(part) {}
     int Category() const override { return kSpurt; }
@@ -60,12 +60,6 @@ public:
     void Start(unsigned int lifetime) override {
         std::fprintf(m_pOut, "spurt on the %s for %u ms\n", kPartNames[m_iPart], lifetime);
     }
-    void Stop() override {}
-    void Reset() override {}
-    int State() const override { return 0; }
-    void Restart() override {}
-    void SetTrailColor(uint32_t) override {}
-    void Update(const D3DXMATRIX*, int) override {}
 
 private:
     FILE* m_pOut;

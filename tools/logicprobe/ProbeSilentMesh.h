@@ -1,8 +1,9 @@
 #pragma once
-// The logic probe's stand-in meshes: they draw nothing and have no device objects. A silent creature
-// stands still: no animations, effects, parts or bones of its own; advancing moves its frame by the
+// The logic probe's stand-in meshes and effects: they draw nothing and have no device objects. A silent
+// creature stands still: no animations, effects, parts or bones of its own; advancing moves its frame by the
 // frame step.
 
+#include "logic/CreatureEffect.h"
 #include "logic/MeshObject.h"
 
 #include <vector>
@@ -71,4 +72,16 @@ public:
 
 private:
     int m_iFrameStep = 0;
+};
+
+// A stand-in effect that does nothing unless a probe effect overrides what it prints.
+class SilentEffect : public CreatureEffect {
+public:
+    void Start(unsigned int) override {}
+    void Stop() override {}
+    void Reset() override {}
+    int State() const override { return 0; }
+    void Restart() override {}
+    void SetTrailColor(uint32_t) override {}
+    void Update(const D3DXMATRIX*, int) override {}
 };
