@@ -4,14 +4,12 @@
 // without a marker mesh as a small box with its log line, and no pick without a viewport.
 
 #include "engine/CreaturePicking.h"
-#include "engine/D3DWrapper.h"
-#include "engine/Frustum.h"
 #include "engine/Log.h"
+#include "tests/support/PickingCamera.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -53,18 +51,7 @@ private:
 class Picking : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_D3DWrapper.viewport = {0, 0, 800, 600, 0.0f, 1.0f};
-        g_D3DWrapper.m_DisplayMode.Width = 800;
-        g_D3DWrapper.m_DisplayMode.Height = 600;
-        const D3DXVECTOR3 at(0.0f, 1.0f, 0.0f), up(0.0f, 1.0f, 0.0f);
-        D3DXMATRIX view, projection, both;
-        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-        D3DXMatrixPerspectiveFovLH(&projection, std::numbers::pi_v<float> / 3.0f, 800.0f / 600.0f, 0.1f,
-                                   100.0f);
-        g_D3DWrapper.m_matView = view;
-        g_D3DWrapper.m_matProj = projection;
-        D3DXMatrixMultiply(&both, &view, &projection);
-        g_Frustum.Update(both);
+        setPickingCamera(eye, D3DXVECTOR3(0.0f, 1.0f, 0.0f), 100.0f);
         g_Creatures.clear();
         g_Things.clear();
         PickHooks hooks;
@@ -87,11 +74,7 @@ protected:
     }
     void TearDown() override {
         setPickHooks({});
-        g_D3DWrapper.viewport = {};
-        g_D3DWrapper.m_DisplayMode = {};
-        g_D3DWrapper.m_matView = {};
-        g_D3DWrapper.m_matProj = {};
-        g_Frustum = CFrustum{};
+        clearPickingCamera();
     }
     static PickCandidate body(int object, D3DXVECTOR3 position, float height = 2.0f) {
         PickCandidate c;
@@ -102,12 +85,6 @@ protected:
         return c;
     }
     // The screen pixel of a world point.
-    POINT pixel(const D3DXVECTOR3& p) const {
-        D3DXVECTOR3 s;
-        D3DXMATRIX view(g_D3DWrapper.m_matView), projection(g_D3DWrapper.m_matProj);
-        D3DXVec3Project(&s, &p, &g_D3DWrapper.viewport, &projection, &view, nullptr);
-        return {static_cast<LONG>(std::lround(s.x)), static_cast<LONG>(std::lround(s.y))};
-    }
     void* pick(POINT at, bool* isThing) {
         void* object = nullptr;
         const bool picked = pickCreature(eye, at.x, at.y, &object, isThing);
@@ -121,9 +98,9 @@ protected:
 TEST_F(Picking, TheCreatureUnderThePointer) {
     g_Creatures.push_back({body(0, D3DXVECTOR3(0, 0, 0))});
     bool isThing = true;
-    EXPECT_EQ(pick(pixel(D3DXVECTOR3(0, 1, 0)), &isThing), &g_Objects[0]);
+    EXPECT_EQ(pick(pickingPixel(D3DXVECTOR3(0, 1, 0)), &isThing), &g_Objects[0]);
     EXPECT_FALSE(isThing);
-    EXPECT_EQ(pick(pixel(D3DXVECTOR3(2, 1, 0)), &isThing), nullptr);
+    EXPECT_EQ(pick(pickingPixel(D3DXVECTOR3(2, 1, 0)), &isThing), nullptr);
     EXPECT_FALSE(isThing);
 }
 
@@ -132,17 +109,17 @@ TEST_F(Picking, TheNearestInXZWinsWhateverTheHeight) {
     g_Creatures.push_back({body(0, D3DXVECTOR3(0, 0.5f, 4), 3.0f)});
     g_Creatures.push_back({body(1, D3DXVECTOR3(0.2f, 0, -2), 1.2f)});
     bool isThing = true;
-    EXPECT_EQ(pick(pixel(D3DXVECTOR3(0.2f, 0.6f, -2)), &isThing), &g_Objects[1]);
+    EXPECT_EQ(pick(pickingPixel(D3DXVECTOR3(0.2f, 0.6f, -2)), &isThing), &g_Objects[1]);
     // Listed the other way round: the same.
     std::swap(g_Creatures[0], g_Creatures[1]);
-    EXPECT_EQ(pick(pixel(D3DXVECTOR3(0.2f, 0.6f, -2)), &isThing), &g_Objects[1]);
+    EXPECT_EQ(pick(pickingPixel(D3DXVECTOR3(0.2f, 0.6f, -2)), &isThing), &g_Objects[1]);
 }
 
 TEST_F(Picking, DeadCreaturesAndThingsUnderTheLiving) {
     g_Creatures.push_back({body(0, D3DXVECTOR3(0, 0, 0))});
     PickCandidate pile = body(5, D3DXVECTOR3(0, 0, 0.1f), 0.5f);
     g_Things.push_back(pile);
-    const POINT at = pixel(D3DXVECTOR3(0, 0.2f, 0));
+    const POINT at = pickingPixel(D3DXVECTOR3(0, 0.2f, 0));
     bool isThing = true;
     EXPECT_EQ(pick(at, &isThing), &g_Objects[0]);
     EXPECT_FALSE(isThing);
@@ -161,10 +138,10 @@ TEST_F(Picking, AThingWithoutAMarkerIsASmallBox) {
     g_Things.push_back(thing);
     CapturedDebugLog log;
     bool isThing = false;
-    EXPECT_EQ(pick(pixel(D3DXVECTOR3(1, 0, 0)), &isThing), &g_Objects[6]);
+    EXPECT_EQ(pick(pickingPixel(D3DXVECTOR3(1, 0, 0)), &isThing), &g_Objects[6]);
     EXPECT_TRUE(isThing);
     EXPECT_NE(log.text().find("---------------------m_pMarker is NULL!!!!!!!!!!!!!!!!!"), std::string::npos);
-    EXPECT_EQ(pick(pixel(D3DXVECTOR3(1.5f, 0, 0)), &isThing), nullptr);
+    EXPECT_EQ(pick(pickingPixel(D3DXVECTOR3(1.5f, 0, 0)), &isThing), nullptr);
     D3DXVECTOR3 minimum, maximum;
     pickCandidateBox(thing, kPickThing, &minimum, &maximum);
     EXPECT_FLOAT_EQ(minimum.x, 0.9f);
@@ -185,7 +162,7 @@ TEST_F(Picking, ACreaturesBoxTurnsWithItsHeading) {
     // The same box unturned covers x from 3 to 5: a pointer there misses the turned creature.
     g_Creatures.push_back({c});
     bool isThing = false;
-    EXPECT_EQ(pick(pixel(D3DXVECTOR3(4.5f, 1, 0)), &isThing), nullptr);
+    EXPECT_EQ(pick(pickingPixel(D3DXVECTOR3(4.5f, 1, 0)), &isThing), nullptr);
 }
 
 TEST_F(Picking, APositionOffTheScreenIsNeverPicked) {
@@ -210,7 +187,7 @@ TEST_F(Picking, APositionOffTheScreenIsNeverPicked) {
 
 TEST_F(Picking, NothingWithoutAViewportOrAProjection) {
     g_Creatures.push_back({body(0, D3DXVECTOR3(0, 0, 0))});
-    const POINT at = pixel(D3DXVECTOR3(0, 1, 0));
+    const POINT at = pickingPixel(D3DXVECTOR3(0, 1, 0));
     bool isThing = false;
     g_D3DWrapper.viewport.Width = 0;
     EXPECT_EQ(pick(at, &isThing), nullptr);

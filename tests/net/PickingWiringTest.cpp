@@ -4,17 +4,13 @@
 
 #include "client/PickingWiring.h"
 #include "engine/CreaturePicking.h"
-#include "engine/D3DWrapper.h"
-#include "engine/Frustum.h"
 #include "logic/ItemHolder.h"
 #include "tests/net/PlayerLogicFixture.h"
+#include "tests/support/PickingCamera.h"
 #include "tools/gamedata/CharacterRecords.h"
 #include "tools/gamedata/DemoContent.h"
 #include "tools/testserver/ReportRecords.h"
 #include "tools/testserver/WorldUpdates.h"
-
-#include <cmath>
-#include <numbers>
 
 using testserver::CreatureRecord;
 using testserver::WorldUpdate;
@@ -46,30 +42,15 @@ protected:
         logic = std::make_unique<PlayerLogic>();
         g_pPlayerLogic = logic.get();
         g_pPlayer = logic->Player();
-        // An 800 x 600 screen, the eye south of the creatures looking north over them.
-        g_D3DWrapper.viewport = {0, 0, 800, 600, 0.0f, 1.0f};
-        g_D3DWrapper.m_DisplayMode.Width = 800;
-        g_D3DWrapper.m_DisplayMode.Height = 600;
-        const D3DXVECTOR3 at(300.0f, 21.0f, 400.0f), up(0.0f, 1.0f, 0.0f);
-        D3DXMATRIX view, projection, both;
-        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-        D3DXMatrixPerspectiveFovLH(&projection, std::numbers::pi_v<float> / 3.0f, 800.0f / 600.0f, 0.1f,
-                                   200.0f);
-        g_D3DWrapper.m_matView = view;
-        g_D3DWrapper.m_matProj = projection;
-        D3DXMatrixMultiply(&both, &view, &projection);
-        g_Frustum.Update(both);
+        // The eye south of the creatures looking north over them.
+        setPickingCamera(eye, D3DXVECTOR3(300.0f, 21.0f, 400.0f), 200.0f);
         wirePlayerLogicPicking(input);
     }
 
     void TearDown() override {
         setPickHooks({});
         setInputHooks({});
-        g_D3DWrapper.viewport = {};
-        g_D3DWrapper.m_DisplayMode = {};
-        g_D3DWrapper.m_matView = {};
-        g_D3DWrapper.m_matProj = {};
-        g_Frustum = CFrustum{};
+        clearPickingCamera();
         PlayerLogicTest::TearDown();
     }
 
@@ -97,11 +78,8 @@ protected:
 
     // Picks at the screen point of a world point.
     bool PickAt(const D3DXVECTOR3& point, void** object, bool* isThing) const {
-        D3DXVECTOR3 screen;
-        D3DXMATRIX view(g_D3DWrapper.m_matView), projection(g_D3DWrapper.m_matProj);
-        D3DXVec3Project(&screen, &point, &g_D3DWrapper.viewport, &projection, &view, nullptr);
-        return pickCreature(eye, static_cast<int>(std::lround(screen.x)),
-                            static_cast<int>(std::lround(screen.y)), object, isThing);
+        const POINT at = pickingPixel(point);
+        return pickCreature(eye, at.x, at.y, object, isThing);
     }
 
     Model* Creature(int32_t id) const {
