@@ -11,6 +11,7 @@
 #include "logic/LogicServices.h"
 #include "logic/MeshObject.h"
 #include "logic/PlayerClient.h"
+#include "logic/StepProtocol.h"
 #include "net/ChatOutput.h"
 #include "net/GameClient.h"
 #include "net/NetLogicServices.h"
@@ -145,14 +146,47 @@ protected:
     // Frames of dt logic seconds without input until the condition holds (at most `frames` frames,
     // each waiting up to 3 ms for the server's answers).
     bool StepUntil(const std::function<bool()>& condition, float dt = 0.0f, int frames = 2000) {
+        return StepClientUntil(*logic, condition, dt, frames);
+    }
+    // The same for another client of the server.
+    bool StepClientUntil(PlayerLogic& client, const std::function<bool()>& condition, float dt = 0.0f,
+                         int frames = 2000) {
         for (int i = 0; i < frames; ++i) {
-            logic->Step(dt, 0, 0, 0, 0, 0, 0);
+            client.Step(dt, 0, 0, 0, 0, 0, 0);
             if (condition()) {
                 return true;
             }
             server->waitUntil([] { return false; }, 2);
         }
         return false;
+    }
+
+    // What the choose-character screen does: the choice as a value, then its request.
+    static void ChooseCharacter(PlayerLogic& client, int32_t id) {
+        client.SendValue(PlayerLogic::kChooseCharacterStep, id);
+        leaveRequest(*client.Player(), kChoiceRequestStep >> 4, 0);
+    }
+    static constexpr int32_t kChoiceRequestStep = 944;
+
+    // Logs the client in to the running server and takes it through the start-up stages into the
+    // world as the character, in frames of a third of a logic second (the requests go out once a logic
+    // second); true once it is in the world with its entry confirmed and no request pending.
+    bool PlayCharacter(PlayerLogic& client, int32_t id) {
+        client.Login("demo", "demo");
+        const auto stage = [](int wanted) {
+            return [wanted] { return g_iStartInforamtionsStatus == wanted; };
+        };
+        if (g_iStartInforamtionsStatus != 5 || !StepClientUntil(client, stage(4), 0.35f, 400)) {
+            return false;
+        }
+        ChooseCharacter(client, id);
+        return StepClientUntil(client, stage(0), 0.35f, 400) &&
+               StepClientUntil(
+                   client,
+                   [&] {
+                       return client.Player()->m_bEntered == 0 && client.Player()->m_bRequestPending == 0;
+                   },
+                   0.35f, 400);
     }
 
     // Takes the sector grid away: it asks for the sectors around the player as the frame's action until

@@ -26,7 +26,6 @@ using testserver::LoginReply;
 
 namespace {
 
-constexpr int32_t kChoiceRequestStep = 944;
 constexpr int32_t kDeleteStep = 960;
 
 class StartupStagesTest : public PlayerLogicTest {
@@ -35,11 +34,7 @@ protected:
     bool StepToStage(int stage, int frames = 400) {
         return StepUntil([&] { return g_iStartInforamtionsStatus == stage; }, 0.35f, frames);
     }
-    // What the choose-character screen does: the choice as a value, then its request.
-    void Choose(int32_t id) {
-        logic->SendValue(PlayerLogic::kChooseCharacterStep, id);
-        leaveRequest(*logic->Player(), kChoiceRequestStep >> 4, 0);
-    }
+    void Choose(int32_t id) { ChooseCharacter(*logic, id); }
     std::vector<ClientPacket> Requests() const {
         std::vector<ClientPacket> out;
         for (const ClientPacket& packet : Packets()) {

@@ -3,9 +3,15 @@
 // logic, with and without seeded faults on the server's datagrams.
 
 #include "logic/Model.h"
+#include "logic/ModelSkill.h"
+#include "logic/Thing.h"
+#include "net/CharacterNames.h"
+#include "net/ChatSystem.h"
 #include "platform/net/WinSock.h"
 #include "platform/sys/SysClock.h"
+#include "tests/net/CastIds.h"
 #include "tests/net/PlayerLogicFixture.h"
+#include "tools/gamedata/DemoCharacters.h"
 #include "tools/gamedata/DemoContent.h"
 #include "tools/testserver/MessageFaults.h"
 #include "tools/testserver/WorldCombat.h"
@@ -24,6 +30,13 @@ protected:
         DetachSectorGrid();
         ASSERT_TRUE(StepUntil([&] { return !Packets().empty(); }, 0.1f));
         g_iStartInforamtionsStatus = 0;
+    }
+
+    // Logs in to scenario "basic" through the start-up stages as the character (its requests answered).
+    void PlayInWorld(int32_t character) {
+        StartServer("basic");
+        ASSERT_TRUE(PlayCharacter(*logic, character));
+        DetachSectorGrid();
     }
 
     // The ids of the creatures the client holds, with and without their meshes.
@@ -73,15 +86,17 @@ protected:
 
     // Ticks the world, a client frame of a tenth of a second after each, then short frames until the
     // tick's message has been read (at most `waits` of them, a millisecond apart: the client's ring
-    // and the socket keep only so much). True when the leaving wolf was seen to go and to come back.
-    bool Run(int ticks, int waits) {
+    // and the socket keep only so much). `before` runs ahead of each tick and answers the frame's action
+    // (0 none). True when the leaving wolf was seen to go and to come back.
+    bool Run(int ticks, int waits, const std::function<int32_t(int)>& before = {}) {
         bool gone = false;
         bool back = false;
         for (int i = 0; i < ticks; ++i) {
+            const int32_t action = before ? before(i) : 0;
             server->stepWorld();
-            const int32_t before = logic->BytesIn();
-            logic->Step(0.1f, 0, 0, 0, 0, 0, 0);
-            for (int wait = 0; wait < waits && logic->BytesIn() == before; ++wait) {
+            const int32_t bytes = logic->BytesIn();
+            logic->Step(0.1f, 0, 0, action, 0, 0, 0);
+            for (int wait = 0; wait < waits && logic->BytesIn() == bytes; ++wait) {
                 server->waitUntil([] { return false; }, 1);
                 logic->Step(0.0f, 0, 0, 0, 0, 0, 0);
             }
@@ -94,10 +109,25 @@ protected:
 };
 
 TEST_F(WorldScenarioTest, TheClientHoldsTheServersCreatures) {
-    EnterWorld();
+    PlayInWorld(kDemoCharacterId);
     // 360 ticks: the leaving wolf is back when the world settles.
     EXPECT_TRUE(Run(360, 200));
     ASSERT_TRUE(Settle());
+    // The cast's script of the first minute: each line once on its channel, a known character, a thing
+    // gained and lost again, a skill raised.
+    for (const char* line : {"12Arvel tells you: ", "0 WELCOME TO THE FOREST", "10Bessa tells party: ",
+                             "0 FIRE AT THE CAMP TONIGHT", "10Bessa says: ", "0 THE RIVER IS NORTH",
+                             "11Arvel shouts: ", "0WOLVES AT THE GATE"}) {
+        EXPECT_EQ(std::count(Chat().begin(), Chat().end(), line), 1) << line;
+    }
+    auto* names = dynamic_cast<CharacterNames*>(logic->m_pCharacterNames);
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->IdByName("Maelis"), 4113);
+    EXPECT_NE(DebugLog().find("okradles 1"), std::string::npos);
+    EXPECT_EQ(findThing(logic->Player()->m_Backpack, testserver::WorldScript::kScriptedThing), nullptr);
+    const ModelSkill* skill = logic->Player()->FindSkill(demo::kSkillLightWeapon);
+    ASSERT_NE(skill, nullptr);
+    EXPECT_FLOAT_EQ(skill->m_fLevel, 3.0f);
     EXPECT_EQ(MeshedCreatures(), 5);
     EXPECT_NE(DebugLog().find("Create mesh ID 5001\n"), std::string::npos);
     EXPECT_NE(DebugLog().find("Weldowanie gracza ID 4101\n"), std::string::npos);
@@ -193,7 +223,8 @@ TEST_F(WorldScenarioTest, ThirtySecondsOfSilenceKeepTheSessionAndFortyOneEndIt) 
 }
 
 TEST_F(WorldScenarioTest, SeededFaultsStillEndInTheServersCreatures) {
-    EnterWorld();
+    PlayInWorld(kDemoCharacterId);
+    logic->m_pCharacterNames->Add(kSparrow, "Sparrow", "of the cast");
     // 2,000 ticks of debug lines would cost more than the ticks themselves.
     setDebugLogMuted(true);
     testserver::SendFaults faults;
@@ -201,11 +232,95 @@ TEST_F(WorldScenarioTest, SeededFaultsStillEndInTheServersCreatures) {
     faults.duplicate = true;
     server->setFaultSeed(77);
     server->setFaults(faults);
-    Run(2000, 2);
+    // Every 50 s a ping and a tell, whose delivery the client asks for until the server confirms it.
+    int tells = 0;
+    int pings = 0;
+    Run(2000, 2, [&](int tick) {
+        if (tick % 500 != 250) {
+            return 0;
+        }
+        server->sendPing();
+        ++pings;
+        ++tells;
+        logic->Chat()->ProcessLine("#SPARROW \\TELL ARE YOU THERE");
+        const int32_t pending = g_iPendingAction;
+        g_iPendingAction = 0;
+        return pending;
+    });
     setDebugLogMuted(false);
     ASSERT_TRUE(Settle());
     EXPECT_EQ(MeshedCreatures(), static_cast<int>(server->worldInView().size()));
     EXPECT_GE(MeshedCreatures(), 4);
+    // Each of the cast's tells shown once, though each came in three reports and some twice.
+    const std::vector<int32_t> scripted = server->worldTells();
+    EXPECT_GE(scripted.size(), 3u);
+    const auto told = std::count_if(Chat().begin(), Chat().end(), [](const std::string& line) {
+        return line.find(" tells you: ") != std::string::npos;
+    });
+    EXPECT_EQ(told, static_cast<std::ptrdiff_t>(scripted.size()));
+    // Every request answered: each tell's delivery confirmed. Every ping that reached the client
+    // answered (a duplicated ping twice).
+    ASSERT_TRUE(StepUntil([&] { return logic->Player()->m_bRequestPending == 0; }, 0.01f));
+    EXPECT_EQ(server->chatTokens().size(), static_cast<size_t>(tells));
+    EXPECT_GT(server->pingsDelivered(), 0);
+    EXPECT_LE(server->pingsDelivered(), 2 * pings);
+    EXPECT_TRUE(server->waitUntil([&] { return server->pingAnswers() == server->pingsDelivered(); }));
+}
+
+// Two clients of the same server: what one says and tells reaches the other (the server relays it by
+// the characters the two chose), with the teller's name made known first.
+TEST_F(WorldScenarioTest, ASayAndATellOfOneClientReachTheOther) {
+    PlayInWorld(kDemoCharacterId);
+    PlayerLogic* first = logic.get();
+    auto second = std::make_unique<PlayerLogic>();
+    // The globals name the client that runs.
+    const auto activate = [](PlayerLogic& client) {
+        g_pPlayerLogic = &client;
+        g_pPlayer = client.Player();
+        g_pChatSystem = client.Chat();
+    };
+    activate(*second);
+    constexpr int32_t kSecondCharacter = 70002;
+    ASSERT_TRUE(PlayCharacter(*second, kSecondCharacter));
+
+    activate(*first);
+    first->m_pCharacterNames->Add(kSecondCharacter, "Brannoc", "of the demo");
+    const auto type = [&](const char* line) {
+        first->Chat()->ProcessLine(line);
+        const int32_t pending = g_iPendingAction;
+        g_iPendingAction = 0;
+        const size_t sent = Packets().size();
+        first->Step(0.1f, 0, 0, pending, 0, 0, 0);
+        return WaitForPackets(sent + 1);
+    };
+    ASSERT_TRUE(type("GOOD MORNING"));
+    ASSERT_TRUE(type("#BRANNOC \\TELL FOLLOW THE RIVER"));
+    server->stepWorld();
+
+    activate(*second);
+    Chat().clear();
+    const auto shown = [&](const std::string& text) {
+        return std::any_of(Chat().begin(), Chat().end(),
+                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    const auto secondStep = [&] {
+        for (int frame = 0; frame < 300; ++frame) {
+            second->Step(0.01f, 0, 0, 0, 0, 0, 0);
+            if (shown("tells you: ") && shown("says: ")) {
+                return true;
+            }
+            server->waitUntil([] { return false; }, 2);
+        }
+        return false;
+    };
+    const bool reached = secondStep();
+    second.reset();
+    activate(*first);
+    ASSERT_TRUE(reached);
+    EXPECT_TRUE(shown("10Tessaly says: "));
+    EXPECT_TRUE(shown("12Tessaly tells you: "));
+    EXPECT_TRUE(shown("GOOD MORNING"));
+    EXPECT_TRUE(shown("FOLLOW THE RIVER"));
 }
 
 } // namespace

@@ -66,6 +66,7 @@ std::vector<Bytes> BasicScenario::answer(const ClientPacket& packet) {
     case ClientPacket::Kind::Value:
         if (packet.stepId == kChooseStep) {
             m_bChoiceMade = true;
+            m_iChosenId = packet.value;
         }
         if (packet.stepId == kSectorQueryStep) {
             return {sectorContents(static_cast<uint32_t>(packet.value))};
@@ -90,6 +91,15 @@ std::vector<Bytes> BasicScenario::answer(const ClientPacket& packet) {
     default:
         return {};
     }
+}
+
+KnownCharacter BasicScenario::chosenCharacter() const {
+    for (const Slot& slot : m_Slots) {
+        if (slot.id != 0 && slot.id == m_iChosenId) {
+            return {slot.id, slot.name, "of the demo"};
+        }
+    }
+    return {};
 }
 
 std::vector<Bytes> BasicScenario::answerRequest(const ClientPacket& packet) {

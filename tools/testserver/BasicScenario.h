@@ -3,7 +3,7 @@
 // copy. The account holds three character slots (two characters of the demo's cast and an empty slot);
 // the answers follow the client's requests:
 //   request 928           -> 93, the character list
-//   value 736, request 944 -> 72 accepted (the choice)
+//   value 736, request 944 -> 72 accepted (the choice; the value is the character the session plays)
 //   command 752           -> 74 result 1 (a character created in the empty slot)
 //   request 960 (id)      -> 74 result 1 (that character deleted)
 //   request 880/1         -> 94, the player record; 880/0 -> 95, the own character
@@ -47,6 +47,8 @@ public:
     const std::set<int32_t>& chatTokens() const { return m_ChatTokens; }
     const std::vector<KnownCharacter>& knownCharacters() const { return m_Known; }
     int32_t slotId(int slot) const { return m_Slots[static_cast<size_t>(slot)].id; }
+    // The character chosen (value 736) as others know it; id 0 before a choice of one of the slots.
+    KnownCharacter chosenCharacter() const;
     TradingPost& post() { return m_Post; }
 
 private:
@@ -63,6 +65,7 @@ private:
     std::vector<KnownCharacter> m_Known;
     std::set<int32_t> m_ChatTokens;
     bool m_bChoiceMade = false;
+    int32_t m_iChosenId = 0;
     bool m_bEntered = false;
     TradingPost m_Post;
 };

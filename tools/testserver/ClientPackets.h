@@ -19,6 +19,9 @@ constexpr int32_t kTellStep = 512;
 constexpr int32_t kShoutStep = 528;
 constexpr int32_t kSayStep = 544;
 constexpr int32_t kPartyStep = 560;
+// The steps that a heard shout or say runs on the client (a type 2 message's last step).
+constexpr int32_t kHeardShoutStep = 576;
+constexpr int32_t kHeardSayStep = 592;
 
 // Bits [first, first + width) of the buffer, bit i being bit (i mod 8) of byte (i div 8).
 uint32_t readBits(const uint8_t* data, size_t first, size_t width);

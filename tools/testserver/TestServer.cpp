@@ -1,5 +1,7 @@
 #include "tools/testserver/TestServer.h"
 
+#include "tools/testserver/SocialRecords.h"
+
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,8 @@
 namespace testserver {
 
 namespace {
+
+constexpr size_t kCommandByte = 7;
 
 // Log-in statuses of frames that the client passes over: skip and wait.
 bool isPassingStatus(uint8_t status) {
@@ -202,15 +206,13 @@ int TestServer::stepWorld() {
             if (!session.scenario) {
                 continue;
             }
-            if (!session.world) {
-                session.world = std::make_unique<WorldScript>();
-            }
-            session.world->addRecords(session.scenario->post().recordsForTick(session.world->ticks()));
+            WorldScript& world = worldOf(session);
+            world.addRecords(session.scenario->post().recordsForTick(world.ticks()));
             if (m_faults.messages.badRecordPercent > 0 &&
                 drawPercent() < m_faults.messages.badRecordPercent) {
-                session.world->addRecords({unknownRecord()});
+                world.addRecords({unknownRecord()});
             }
-            for (Bytes& tickMessage : session.world->tick()) {
+            for (Bytes& tickMessage : world.tick()) {
                 Bytes message = applyMessageFaults(std::move(tickMessage), m_faults.messages,
                                                    [this] { return drawPercent(); });
                 writeLog("-> world message " + std::to_string(message.size() > 4 ? message[4] : -1) + ", " +
@@ -226,6 +228,14 @@ int TestServer::stepWorld() {
         send(serverFrame(current, kCmdData, out.message), out.to);
     }
     return static_cast<int>(outgoing.size());
+}
+
+// Called with the lock held.
+WorldScript& TestServer::worldOf(ClientSession& session) {
+    if (!session.world) {
+        session.world = std::make_unique<WorldScript>(&m_chat);
+    }
+    return *session.world;
 }
 
 const WorldScript* TestServer::lastWorld() const {
@@ -257,6 +267,12 @@ uint32_t TestServer::worldSequence() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     const WorldScript* world = lastWorld();
     return world != nullptr ? world->lastSequence() : 0;
+}
+
+std::vector<int32_t> TestServer::worldTells() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const WorldScript* world = lastWorld();
+    return world != nullptr ? world->scriptedTells() : std::vector<int32_t>{};
 }
 
 bool TestServer::parseFaults(const std::string& list, SendFaults& faults, uint32_t& seed) {
@@ -352,6 +368,11 @@ std::vector<Bytes> TestServer::receivedData() const {
 int TestServer::pingAnswers() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_pingAnswers;
+}
+
+int TestServer::pingsDelivered() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pingsDelivered;
 }
 
 int TestServer::logouts() const {
@@ -556,6 +577,9 @@ void TestServer::handleData(const Bytes& payload, const std::string& peer, std::
         session.scenario = std::make_unique<BasicScenario>();
     }
     queueAnswers(session.scenario->answer(packet), answers);
+    if (packet.kind == ClientPacket::Kind::Chat) {
+        relayChatLine(packet, session);
+    }
     if (packet.kind == ClientPacket::Kind::Request && packet.stepId == PartyScript::kAnswerStep) {
         session.scenario->post().joinAnswered(m_Party.lastJoin());
     }
@@ -584,6 +608,40 @@ void TestServer::logChatLine(const ClientPacket& packet, const std::string& peer
         line += " to " + std::to_string(packet.chatTarget);
     }
     writeLog(line + ": \"" + m_chat.decode(packet.chatText) + "\"");
+}
+
+// A tell goes to the session that plays its target, a party line, a say and a shout to every other
+// session with a character: tells and party lines in three consecutive reports (119 and 117, each with
+// a message id of its own), says and shouts as type 2 messages with the heard step (592 or 576). Before
+// the first line of a character reaches a session, that character is made known there (99).
+void TestServer::relayChatLine(const ClientPacket& packet, ClientSession& from) {
+    const KnownCharacter sender = from.scenario->chosenCharacter();
+    if (sender.id == 0) {
+        return;
+    }
+    const int32_t messageId = m_iRelayedLine++;
+    for (auto& [peer, session] : m_Sessions) {
+        if (&session == &from || !session.scenario) {
+            continue;
+        }
+        const int32_t character = session.scenario->chosenCharacter().id;
+        if (character == 0 || (packet.stepId == kTellStep && character != packet.chatTarget)) {
+            continue;
+        }
+        WorldScript& world = worldOf(session);
+        if (session.knownSenders.insert(sender.id).second) {
+            world.addRepeated(knownCharacterRecord(sender), 1);
+        }
+        if (packet.stepId == kTellStep) {
+            world.addRepeated(tellLineRecord(sender.id, messageId, packet.chatText));
+        } else if (packet.stepId == kPartyStep) {
+            world.addRepeated(partyLineRecord(sender.id, messageId, packet.chatText));
+        } else {
+            world.addHeardLine(packet.stepId == kSayStep ? kHeardSayStep : kHeardShoutStep, sender.id,
+                               packet.chatText);
+        }
+        writeLog("   relayed to " + peer + " (" + std::to_string(character) + ")");
+    }
 }
 
 void TestServer::scriptParty(std::deque<uint8_t> inviteCodes, std::deque<uint8_t> joinCodes) {
@@ -636,7 +694,11 @@ bool TestServer::send(Bytes datagram, const void* to) {
     return true;
 }
 
+// Called with the lock held.
 void TestServer::transmit(const Bytes& datagram, const unsigned char* to) {
+    if (datagram.size() > kCommandByte && datagram[kCommandByte] == kCmdPing) {
+        ++m_pingsDelivered;
+    }
     sendto(m_socket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(to),
            sizeof(sockaddr_in));
 }

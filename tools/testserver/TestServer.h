@@ -120,6 +120,8 @@ public:
     std::set<int32_t> worldInView() const;
     int worldTicks() const;
     uint32_t worldSequence() const;
+    // The message ids of the cast's tells that the last client's world has begun to send.
+    std::vector<int32_t> worldTells() const;
     // Faults from a text: comma-separated drop=PERCENT, every=K, dup, delay=MS, corrupt=N, seed=S,
     // silence, reorder, and of the world's messages truncate=PERCENT, count=PERCENT, unknown=PERCENT,
     // record=PERCENT. False (nothing changed) for an unknown or malformed item.
@@ -137,6 +139,8 @@ public:
     // The tokens of the tell and party lines that reached the last client's session.
     std::set<int32_t> chatTokens() const;
     int pingAnswers() const;
+    // The pings that left the server (not dropped by the faults).
+    int pingsDelivered() const;
     int logouts() const;
     int badFrames() const;
     Bytes lastLogoutDatagram() const;
@@ -151,10 +155,20 @@ public:
     bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 3000) const;
 
 private:
+    // The message ids of the tells and party lines relayed between clients count from here.
+    static constexpr int32_t kFirstRelayedLine = 9000;
+
     struct Delayed {
         std::chrono::steady_clock::time_point due;
         Bytes datagram;
         unsigned char to[16];
+    };
+    struct ClientSession {
+        unsigned char address[16] = {};
+        std::unique_ptr<BasicScenario> scenario;
+        std::unique_ptr<WorldScript> world;
+        WorldCombat combat;
+        std::set<int32_t> knownSenders; // the other clients' characters made known to this one
     };
 
     void run();
@@ -170,6 +184,11 @@ private:
     // The last client's world (null without one); called with the lock held.
     const WorldScript* lastWorld() const;
     void logChatLine(const ClientPacket& packet, const std::string& peer);
+    // A chat line of one client for the others, by the characters their sessions chose; called with the
+    // lock held.
+    void relayChatLine(const ClientPacket& packet, ClientSession& from);
+    // The session's world, made on first use.
+    WorldScript& worldOf(ClientSession& session);
     void queueAnswers(std::vector<Bytes> messages, std::vector<Bytes>& answers);
     bool send(Bytes datagram, const void* to = nullptr);
     Bytes loginReplyDatagram(const LoginReply& reply);
@@ -193,12 +212,6 @@ private:
     int m_iReceived = 0;
     uint32_t m_uFaultSeed = 1;
     std::string m_scenario;
-    struct ClientSession {
-        unsigned char address[16] = {};
-        std::unique_ptr<BasicScenario> scenario;
-        std::unique_ptr<WorldScript> world;
-        WorldCombat combat;
-    };
     std::map<std::string, ClientSession> m_Sessions;
     std::string m_lastPeer;
     FILE* m_pLog = nullptr;
@@ -206,6 +219,7 @@ private:
     std::vector<ClientPacket> m_Packets;
     ChatCodec m_chat;
     PartyScript m_Party;
+    int32_t m_iRelayedLine = kFirstRelayedLine;
     std::deque<Delayed> m_delayed;
     std::optional<Delayed> m_held; // the datagram that the reorder fault holds back
     bool m_hasPeer = false;
@@ -214,6 +228,7 @@ private:
     LoginRequest m_lastLogin;
     std::vector<Bytes> m_received;
     int m_pingAnswers = 0;
+    int m_pingsDelivered = 0;
     int m_logouts = 0;
     int m_badFrames = 0;
     Bytes m_lastLogout;

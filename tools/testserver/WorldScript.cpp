@@ -3,10 +3,14 @@
 #include "tools/gamedata/CharacterRecords.h"
 #include "tools/gamedata/DemoContent.h"
 #include "tools/testserver/BasicScenario.h"
+#include "tools/testserver/ClientPackets.h"
 #include "tools/testserver/ReportRecords.h"
+#include "tools/testserver/SocialRecords.h"
 #include "tools/testserver/WorldUpdates.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace testserver {
 
@@ -19,6 +23,22 @@ constexpr int kWeatherEvery = 200;
 constexpr int kGreetingEvery = 600;
 constexpr int kGreetingAt = 30;
 constexpr int16_t kGreetingMessage = 1;
+// The cast's lines and the message ids of its tells and party lines (one more each minute).
+constexpr const char* kTellText = "WELCOME TO THE FOREST";
+constexpr const char* kPartyText = "FIRE AT THE CAMP TONIGHT";
+constexpr const char* kSayText = "THE RIVER IS NORTH";
+constexpr const char* kShoutText = "WOLVES AT THE GATE";
+constexpr int32_t kTellIds = 7000;
+constexpr int32_t kPartyLineIds = 7500;
+// The skill the script raises a level each minute, from this level on.
+constexpr int16_t kScriptedSkill = demo::kSkillLightWeapon;
+constexpr int16_t kFirstScriptedLevel = 3;
+const KnownCharacter kScriptedKnown = {4113, "Maelis", "of the cast"};
+
+const ChatCodec& emptyCodec() {
+    static const ChatCodec codec;
+    return codec;
+}
 
 Bytes appearanceOf(const WorldScript::Actor& actor) {
     character::ModelAppearance looks;
@@ -32,8 +52,9 @@ Bytes appearanceOf(const WorldScript::Actor& actor) {
 
 } // namespace
 
-WorldScript::WorldScript()
-    : m_Actors{
+WorldScript::WorldScript(const ChatCodec* codec)
+    : m_Codec(codec != nullptr ? *codec : emptyCodec()),
+      m_Actors{
           {4101, kCastRace, 6.0f, 0.02f, 0.0f},
           {4102, kCastRace, 9.0f, -0.015f, 1.5f},
           {5001, static_cast<int8_t>(demo::kCreatureWolf), 14.0f, 0.03f, 3.0f},
@@ -59,6 +80,78 @@ uint32_t WorldScript::NextSequence() {
 
 void WorldScript::addRecords(const std::vector<Bytes>& records) {
     m_Pending.insert(m_Pending.end(), records.begin(), records.end());
+}
+
+void WorldScript::addRepeated(const Bytes& record, int reports) {
+    m_Repeated.push_back({record, reports});
+}
+
+void WorldScript::addHeardLine(int32_t step, int32_t sender, const Bytes& coded) {
+    m_Heard.push_back({step, heardLineData(sender, coded)});
+}
+
+void WorldScript::PlayScript(std::vector<Bytes>& records) {
+    const int at = m_iTick % kScriptCycle;
+    const int32_t cycle = m_iTick / kScriptCycle;
+    const int32_t first = m_Actors[0].id;
+    const int32_t second = m_Actors[1].id;
+    switch (at) {
+    case kTellAt:
+        m_Tells.push_back(kTellIds + cycle);
+        addRepeated(tellLineRecord(first, kTellIds + cycle, m_Codec.encode(kTellText)));
+        break;
+    case kPartyLineAt:
+        addRepeated(partyLineRecord(second, kPartyLineIds + cycle, m_Codec.encode(kPartyText)));
+        break;
+    case kSayAt:
+        addHeardLine(kHeardSayStep, second, m_Codec.encode(kSayText));
+        break;
+    case kShoutAt:
+        addHeardLine(kHeardShoutStep, first, m_Codec.encode(kShoutText));
+        break;
+    case kKnownAt:
+        records.push_back(knownCharacterRecord(kScriptedKnown));
+        break;
+    case kThingGainedAt:
+        records.push_back(thingForBackpackRecord(demo::kPresetHealthPotion, kScriptedThing, 1));
+        break;
+    case kSkillAt:
+        records.push_back(
+            skillLevelRecord(kScriptedSkill, static_cast<int16_t>(kFirstScriptedLevel + cycle)));
+        break;
+    case kThingLostAt:
+        records.push_back(thingLostRecord(kScriptedThing));
+        break;
+    default:
+        break;
+    }
+}
+
+void WorldScript::TakeRepeated(std::vector<Bytes>& records) {
+    for (Repeated& repeated : m_Repeated) {
+        records.push_back(repeated.record);
+        --repeated.left;
+    }
+    std::erase_if(m_Repeated, [](const Repeated& repeated) { return repeated.left <= 0; });
+}
+
+std::vector<Bytes> WorldScript::HeardMessages(const WorldUpdate& update) {
+    std::vector<Bytes> messages;
+    for (const Heard& heard : m_Heard) {
+        WorldUpdate objects;
+        objects.type = 2;
+        std::copy(std::begin(update.origin), std::end(update.origin), objects.origin);
+        for (const CreatureRecord& creature : update.creatures) {
+            CreatureRecord named;
+            named.id = creature.id;
+            objects.creatures.push_back(named);
+        }
+        objects.step = heard.step;
+        objects.stepParameters = heard.data;
+        messages.push_back(worldUpdateMessage(objects));
+    }
+    m_Heard.clear();
+    return messages;
 }
 
 std::vector<Bytes> WorldScript::tick() {
@@ -103,12 +196,18 @@ std::vector<Bytes> WorldScript::tick() {
         records.push_back(introductionRecord({m_Actors[0].id, "Arvel", "of the cast"}));
         records.push_back(gameMessageRecord(kGreetingMessage));
     }
+    PlayScript(records);
+    TakeRepeated(records);
     records.insert(records.end(), m_Pending.begin(), m_Pending.end());
     m_Pending.clear();
     m_InView = std::move(named);
     ++m_iTick;
     const Bytes report = records.empty() ? Bytes{} : extendedReport(NextSequence(), records);
-    return {worldUpdateMessage(update, report)};
+    std::vector<Bytes> messages = {worldUpdateMessage(update, report)};
+    for (Bytes& heard : HeardMessages(update)) {
+        messages.push_back(std::move(heard));
+    }
+    return messages;
 }
 
 } // namespace testserver

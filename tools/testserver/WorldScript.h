@@ -6,9 +6,14 @@
 // creature's first mention, and its return, carries its appearance (record 120) in the same message's
 // report, and every type 1 carries every appearance again (a lost report would otherwise leave a
 // creature without its looks); records queued with addRecords ride in the next report. The reports
-// also carry the weather every 20 s and, every minute, an introduction of the first of the cast and a
-// game message. Reports carry rising sequence numbers whose low byte is never 0.
+// also carry the weather every 20 s and, every minute, the cast's script (WorldScript.cpp): an
+// introduction and a game message, a tell and a party line (each in three consecutive reports, as the
+// server repeats what a lost datagram must not lose), a say and a shout (a type 2 message each, with the
+// heard step and its line), a known character, a thing gained, a skill raised and the thing lost again.
+// Lines of other clients are relayed the same way. Reports carry rising sequence numbers whose low byte
+// is never 0.
 
+#include "tools/testserver/ChatCodec.h"
 #include "tools/testserver/ServerFraming.h"
 
 #include <cstdint>
@@ -16,6 +21,8 @@
 #include <vector>
 
 namespace testserver {
+
+struct WorldUpdate;
 
 class WorldScript {
 public:
@@ -36,12 +43,36 @@ public:
         float phase;
     };
 
-    WorldScript();
+    // The times in the cast's script, ticks into each minute.
+    static constexpr int kScriptCycle = 600;
+    static constexpr int kTellAt = 60;
+    static constexpr int kPartyLineAt = 90;
+    static constexpr int kSayAt = 120;
+    static constexpr int kShoutAt = 150;
+    static constexpr int kKnownAt = 180;
+    static constexpr int kThingGainedAt = 210;
+    static constexpr int kSkillAt = 240;
+    static constexpr int kThingLostAt = 270;
+    // Tells and party lines ride in this many consecutive reports.
+    static constexpr int kLineRepeats = 3;
+    static constexpr int32_t kScriptedThing = 901;
+
+    // The codec codes the cast's lines (null: an empty codec, whose lines are letters only).
+    explicit WorldScript(const ChatCodec* codec = nullptr);
 
     // The messages of the next tick, as the client's ring holds them.
     std::vector<Bytes> tick();
     // The records of a report still to send (each the type byte and its body).
     void addRecords(const std::vector<Bytes>& records);
+    // A record for each of the next `reports` reports (a tell or a party line), placed before the records
+    // of addRecords (of which a shot ends the report).
+    void addRepeated(const Bytes& record, int reports = kLineRepeats);
+    // A heard say (592) or shout (576): a type 2 message with the step and the line, after the next tick's
+    // update.
+    void addHeardLine(int32_t step, int32_t sender, const Bytes& coded);
+
+    // The message ids of the cast's tells begun so far.
+    const std::vector<int32_t>& scriptedTells() const { return m_Tells; }
 
     // The creatures the last tick's update named; the ticks so far; the last sequence number sent.
     const std::set<int32_t>& inView() const { return m_InView; }
@@ -50,12 +81,31 @@ public:
     const std::vector<Actor>& actors() const { return m_Actors; }
 
 private:
+    struct Repeated {
+        Bytes record;
+        int left;
+    };
+    struct Heard {
+        int32_t step;
+        Bytes data;
+    };
+
     bool Present(const Actor& actor) const;
     uint32_t NextSequence();
+    // The records and lines of the cast's script due at this tick.
+    void PlayScript(std::vector<Bytes>& records);
+    // The records that ride in this tick's report again.
+    void TakeRepeated(std::vector<Bytes>& records);
+    // Type 2 messages of the heard lines, naming the same creatures as the update.
+    std::vector<Bytes> HeardMessages(const WorldUpdate& update);
 
+    const ChatCodec& m_Codec;
     std::vector<Actor> m_Actors;
     std::set<int32_t> m_InView;
     std::vector<Bytes> m_Pending;
+    std::vector<Repeated> m_Repeated;
+    std::vector<Heard> m_Heard;
+    std::vector<int32_t> m_Tells;
     int m_iTick = 0;
     uint32_t m_uSequence = 0;
 };
