@@ -99,6 +99,13 @@ bool showcaseOrLocalPlayerMayRun() {
     return playerInWorld() ? localPlayerMayRun() : g_ShowcaseFillings.playerMayRun();
 }
 
+// The showcase's view and K take the local player to the place while it is in the world.
+void viewLocalPlayer(const D3DXVECTOR3& feet, float heading) {
+    if (playerInWorld() && teleportLocalPlayer(feet, heading)) {
+        logDebug("showcase: the local player is at %.1f %.1f %.1f\n", feet.x, feet.y, feet.z);
+    }
+}
+
 // The creature passes and the device loss of the player logic, each after the showcase's own while
 // the showcase is on.
 void renderLogicCreatures(float seconds) {
@@ -282,6 +289,7 @@ void joinShowcaseInput(InputHooks& hooks) {
     hooks.playerStep = showcaseAndPlayerStep;
     hooks.getPlayerPosition = showcaseOrLocalPlayerPosition;
     hooks.playerMayRun = showcaseOrLocalPlayerMayRun;
+    setShowcaseViewPlayer(viewLocalPlayer);
 }
 
 void wireNetScreenCalls() {

@@ -18,7 +18,8 @@ void wirePlayerLogicInput(InputHooks& hooks);
 // After the showcase's wiring: its input step steps the player logic as well (so that a log-in goes
 // through its stages), and its release and re-creation of the creature buffers also run the world
 // logic's mesh cache. Once the local player is in the world (stage 0, connected), the camera, the
-// player's position and the movement keys follow it instead of the stand-in.
+// player's position and the movement keys follow it instead of the stand-in, and the showcase's view
+// (the autopilot's "view", K) takes it to the place.
 void joinShowcaseFrame(FrameHooks& hooks);
 void joinShowcaseInput(InputHooks& hooks);
 

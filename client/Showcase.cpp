@@ -35,6 +35,8 @@ struct StandInState {
 };
 
 StandInState g_Showcase;
+void (*g_pfnViewPlayer)(const D3DXVECTOR3&, float) = nullptr;
+unsigned g_uViews = 0;
 
 ShowcasePlayer& standIn() {
     if (!g_Showcase.placed && g_pGameMap) {
@@ -151,8 +153,20 @@ void wireShowcaseInput(InputHooks& hooks) {
 void showcaseView(float x, float z, float heading) {
     g_Showcase.player.Place(x, z, heading);
     g_Showcase.placed = true;
+    ++g_uViews;
     const D3DXVECTOR3 feet = g_Showcase.player.GetPosition();
     emfSetPosition({feet.x, feet.y, feet.z}, 1);
+    if (g_pfnViewPlayer != nullptr) {
+        g_pfnViewPlayer(feet, heading);
+    }
+}
+
+unsigned showcaseViews() {
+    return g_uViews;
+}
+
+void setShowcaseViewPlayer(void (*place)(const D3DXVECTOR3& feet, float heading)) {
+    g_pfnViewPlayer = place;
 }
 
 void showcaseSetTime(int hour, int minute) {

@@ -24,8 +24,14 @@ void wireShowcaseStartup(StartupHooks& hooks);
 // game clock an hour on or back and Insert sets the next weather state.
 void wireShowcaseInput(InputHooks& hooks);
 // Puts the stand-in on the ground at (x, z) facing the heading and streams the map there with every
-// texture loaded.
+// texture loaded; the view's player hook, when set, takes the player there too.
 void showcaseView(float x, float z, float heading);
+// How many times the view has moved: the timed turns of the showcase's effects and shots start over
+// with each move, so that a new place shows its world alone first.
+unsigned showcaseViews();
+// What the view (and K) also does with the feet's place and the heading: the player logic's wiring
+// takes the local player there while it is in the world. Null for nothing.
+void setShowcaseViewPlayer(void (*place)(const D3DXVECTOR3& feet, float heading));
 // The game clock at hour:minute:00 (fields out of range stay).
 void showcaseSetTime(int hour, int minute);
 // The weather state (0 to 5) at once, without a fade.

@@ -1,6 +1,7 @@
 #include "client/ShowcaseCreatures.h"
 
 #include "client/ModelBoneEffect.h"
+#include "client/Showcase.h"
 #include "engine/Camera.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Frame.h"
@@ -120,6 +121,8 @@ struct ShowcaseCreatures {
     size_t step = 0;
     DWORD stepStart = 0;
     float angle = 0.0f;
+    DWORD fadeStart = 0;
+    unsigned views = 0;
     // The walker's copies of its project's bone effects (the flame on its head, the trail of its sword)
     // in the game model's adapter; owned.
     PtrArray<CreatureEffect> boneEffects;
@@ -389,9 +392,29 @@ void placeStander() {
     D3DXMatrixRotationY(&turn, s.heading);
     D3DXMatrixTranslation(&move, s.position.x, s.position.y, s.position.z);
     D3DXMatrixMultiply(&s.world, &turn, &move);
-    const float phase = static_cast<float>(timeGetTime() % kFadeMilliseconds) / kFadeMilliseconds;
+    const float phase =
+        static_cast<float>((timeGetTime() - g_Creatures.fadeStart) % kFadeMilliseconds) / kFadeMilliseconds;
     s.model->SetTransparency(0.4f - 0.4f * std::cos(2.0f * std::numbers::pi_v<float> * phase));
     s.model->SetBlink(0xFFFFFFFF, 1.0f, 1);
+}
+
+// After a move of the view: the script from its first step, the circle from its start, the fade from
+// opaque; no effect left running.
+void startOver() {
+    g_Creatures.views = showcaseViews();
+    const DWORD now = timeGetTime();
+    g_Creatures.step = 0;
+    g_Creatures.stepStart = now;
+    g_Creatures.fadeStart = now;
+    g_Creatures.angle = 0.0f;
+    for (ShowcaseCreature* c : {&g_Creatures.walker, &g_Creatures.stander}) {
+        if (c->effects != nullptr) {
+            stopRunningEffects(*c->effects);
+        }
+    }
+    if (g_Creatures.walker.model != nullptr && g_Creatures.walker.current != kScript[0].animation) {
+        playAnimation(g_Creatures.walker, kScript[0].animation);
+    }
 }
 
 } // namespace
@@ -399,6 +422,9 @@ void placeStander() {
 void renderShowcaseCreatures(float frameSeconds) {
     if (!g_Creatures.tried) {
         load();
+    }
+    if (g_Creatures.views != showcaseViews()) {
+        startOver();
     }
     if (g_pD3DDevice != nullptr) {
         lightCreatures(g_pD3DDevice);
@@ -448,6 +474,16 @@ void recreateShowcaseCreatureBuffers() {
     }
     if (g_Creatures.sword != nullptr) {
         g_Creatures.sword->RecreateVertexBuffers(0);
+    }
+}
+
+void stopRunningEffects(CfxManager& effects) {
+    std::vector<int32_t> running;
+    for (auto* node = effects.m_Running.Head(); node != nullptr; node = node->next) {
+        running.push_back(node->value->m_iId);
+    }
+    for (int32_t id : running) {
+        effects.StopEffect(id);
     }
 }
 

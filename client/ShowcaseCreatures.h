@@ -6,7 +6,10 @@
 // the second race stands beside the subject, blinking white and fading in and out. Both cast their
 // shadows. Each has its compound effects from the list of its mesh in "cfx.dat": the walker rises a
 // level as it comes to rest, the stander drinks as the walker attacks. Loaded on their first frame from
-// the races' creature projects of the game archive.
+// the races' creature projects of the game archive. A move of the showcase's view starts the walker's
+// script, its circle and the stander's fade over and stops their running effects.
+
+class CfxManager;
 
 // The first creature pass: advance, pose and draw them.
 void renderShowcaseCreatures(float frameSeconds);
@@ -17,3 +20,5 @@ void releaseShowcaseCreatureBuffers();
 void recreateShowcaseCreatureBuffers();
 // Shut-down: deletes them (safe when they never loaded).
 void deleteShowcaseCreatures();
+// Stops every compound effect the manager runs.
+void stopRunningEffects(CfxManager& effects);

@@ -1,5 +1,7 @@
 #include "client/ShowcaseEffects.h"
 
+#include "client/Showcase.h"
+#include "client/ShowcaseCreatures.h"
 #include "engine/Camera.h"
 #include "engine/Frame.h"
 #include "engine/FrameHooks.h"
@@ -29,6 +31,7 @@ struct ShowcaseState {
     DWORD start = 0;
     std::unique_ptr<CfxManager> effects;
     int current = -1;
+    unsigned views = 0;
 };
 
 ShowcaseState g_State;
@@ -68,6 +71,14 @@ void turnEffects(DWORD elapsed) {
     effects.UpdateEffects(0);
 }
 
+// The running effects stop and the turns start over from now.
+void startOver(DWORD now) {
+    stopRunningEffects(*g_State.effects);
+    g_State.start = now;
+    g_State.current = -1;
+    g_State.views = showcaseViews();
+}
+
 } // namespace
 
 void stepShowcaseEffects() {
@@ -78,6 +89,10 @@ void stepShowcaseEffects() {
         g_State.effects = std::make_unique<CfxManager>();
         g_State.effects->SetContext(&g_FxManager, nullptr);
         g_State.effects->LoadList(demo::kCfxShowcaseList, 1);
+        g_State.views = showcaseViews();
+    }
+    if (g_State.views != showcaseViews()) {
+        startOver(now);
     }
     const DWORD elapsed = now - g_State.start;
     turnEffects(elapsed);

@@ -1,6 +1,7 @@
 #include "client/ShowcaseShots.h"
 
 #include "client/EffectsGameHooks.h"
+#include "client/Showcase.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Frame.h"
 #include "fx/FxGameHooks.h"
@@ -22,6 +23,7 @@ struct ShotsState {
     bool started = false;
     DWORD lastFrame = 0;
     DWORD lastShot = 0;
+    unsigned views = 0;
     // The directory table and projectile hook the showcase filled, given back at the end.
     std::unique_ptr<DirectoryTable> table;
     bool projectileHook = false;
@@ -39,6 +41,7 @@ void start(DWORD now) {
     g_Shots.started = true;
     g_Shots.lastFrame = now;
     g_Shots.lastShot = now;
+    g_Shots.views = showcaseViews();
     if (g_pDirectoryTable == nullptr) {
         g_Shots.table = std::make_unique<DirectoryTable>();
         g_pDirectoryTable = g_Shots.table.get();
@@ -75,6 +78,10 @@ void stepShowcaseShots() {
     const DWORD now = GetTickCount();
     if (!g_Shots.started) {
         start(now);
+    }
+    if (g_Shots.views != showcaseViews()) {
+        g_Shots.views = showcaseViews();
+        g_Shots.lastShot = now;
     }
     if (now - g_Shots.lastShot >= kShotInterval) {
         g_Shots.lastShot = now;

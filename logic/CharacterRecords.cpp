@@ -2,12 +2,12 @@
 // new-character record the client writes. Every record is checked whole against what remains before it
 // changes the model: counts against the bytes that follow, the skill indexes against the skill table.
 
-#include "engine/Camera.h"
 #include "engine/LittleEndian.h"
 #include "engine/Log.h"
 #include "logic/BallManager.h"
 #include "logic/ItemHolder.h"
 #include "logic/KnownCharacters.h"
+#include "logic/LocalPlayer.h"
 #include "logic/LogicServices.h"
 #include "logic/Model.h"
 #include "logic/ModelPreset.h"
@@ -405,12 +405,7 @@ bool Model::ReadPosition(RecordReader& reader) {
         return false;
     }
     const D3DXVECTOR3 position = readPosition(reader);
-    setPositions(*this, position);
-    m_vLastValidPos = position;
-    m_fHeading = 0.0f;
-    m_fTurnRate = 0.0f;
-    m_vVelocity = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-    g_Camera.Reset();
+    placeModelAt(*this, position, 0.0f);
     return true;
 }
 

@@ -9,6 +9,7 @@
 class CameraSubject;
 class CCreatureParams;
 class CreatureMesh;
+class Model;
 
 // The local player as the camera follows it; null while there is none.
 CameraSubject* localPlayerSubject();
@@ -20,6 +21,12 @@ bool localPlayerPosition(D3DXVECTOR3* position);
 bool localPlayerMayRun();
 // The local player's combat flag (the battle music's question).
 bool localPlayerInCombat();
+// Puts the model at rest at the position facing the heading (radians, any turn): its previous, sub-step
+// and last valid positions go with it and the camera starts over (the server's position message).
+void placeModelAt(Model& model, const D3DXVECTOR3& position, float heading);
+// Takes the local player to the position (its feet) facing the heading, at rest; false while there is
+// none.
+bool teleportLocalPlayer(const D3DXVECTOR3& position, float heading);
 // The frame writes the camera's pitch into the local player.
 void setLocalPlayerLookPitch(float pitch);
 

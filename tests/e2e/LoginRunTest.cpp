@@ -6,12 +6,9 @@
 // world.
 
 #include "engine/InputStep.h"
-#include "tests/support/LoopbackBlocks.h"
-#include "tools/chatdict/ChatWordLists.h"
-#include "tools/gamedata/DemoCharacters.h"
-#include "tools/testserver/TestServer.h"
 
 #include "ClientProcess.h"
+#include "LoginServer.h"
 
 #include <filesystem>
 #include <fstream>
@@ -49,14 +46,6 @@ bool holdsInOrder(const std::vector<std::string>& lines, const std::vector<std::
     return next == expected.size();
 }
 
-// The autopilot's log-in as the screens would do it: the password, the choice of the demo character
-// once the list is there, the wait for the world. A stepped clock: each stage's request is resent once
-// a logic second (30 frames) until answered, whatever the machine's speed.
-std::string loginScript() {
-    return std::string("clock 33; login demo ") + kPassword + "; stage 4 20000; action 736 " +
-           std::to_string(kDemoCharacterId) + "; stage 0 20000; ";
-}
-
 class LoginRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -67,20 +56,8 @@ protected:
         demogen.start(DEMOGEN_PATH, fs::temp_directory_path(), {(m_Root / "game").string(), "--no-mp3"}, {},
                       m_Root / "demogen.out", m_Root / "demogen.err");
         ASSERT_EQ(demogen.wait(std::chrono::seconds(60)), 0) << readFile(m_Root / "demogen.err");
-        // The game server on an address of this program's block (the first is the demo run's responder).
-        int next = 2;
-        const std::string address = loopback::takeAddress(
-            loopback::blockOf("test_e2e_client"), next, [&](const std::string& candidate) {
-                m_pServer = std::make_unique<testserver::TestServer>(candidate, 2001);
-                const std::string words = (m_Root / "words").string();
-                std::string error;
-                return chatdict::writeDictionaries(words, chatdict::demoDictionaries(), error) &&
-                       m_pServer->loadChatWords(words, error) && m_pServer->setScenario("basic") &&
-                       m_pServer->start();
-            });
-        ASSERT_FALSE(address.empty());
-        std::ofstream(m_Root / "game" / "connection.ini", std::ios::trunc)
-            << "GameServer= " << address << "\n";
+        m_pServer = startLoginServer(m_Root);
+        ASSERT_NE(m_pServer, nullptr);
     }
 
     void TearDown() override {
@@ -112,7 +89,7 @@ protected:
 };
 
 TEST_F(LoginRun, LogsInChoosesTheCharacterAndEntersTheWorld) {
-    runClient(loginScript() + "frames 60; close", {});
+    runClient(loginScript(kPassword) + "frames 60; close", {});
     const size_t ok = m_Err.find("OK. YOU ARE ZADOZU.\n");
     ASSERT_NE(ok, std::string::npos) << m_Err;
     EXPECT_NE(m_Err.find("mrau :)", ok), std::string::npos) << m_Err;
@@ -156,7 +133,7 @@ TEST_F(LoginRun, LogsInChoosesTheCharacterAndEntersTheWorld) {
 // their channels. The lines are typed as soon as the world is reached, while the request of the entry
 // may still be pending, and one frame apart: a line held for a request goes out once it is over.
 TEST_F(LoginRun, SaysAndTellsALineInTheWorld) {
-    runClient(loginScript() +
+    runClient(loginScript(kPassword) +
                   "chat hello everyone; frames 1; chat #sparrow \\tell how are you; frames 60; close",
               {});
     const size_t said = m_Err.find("chat [10 0] You say: ");
@@ -181,7 +158,7 @@ TEST_F(LoginRun, SaysAndTellsALineInTheWorld) {
 // Before the log-in the showcase's stand-in takes the movement keys; in the world (once the step of the
 // arrival has ended) the local player does: its walk goes to the server as a value packet.
 TEST_F(LoginRun, WithTheShowcaseTheLocalPlayerWalksOnceInTheWorld) {
-    runClient("clock 33; frames 5; key Up; frames 60; " + loginScript() +
+    runClient("clock 33; frames 5; key Up; frames 60; " + loginScript(kPassword) +
                   "frames 60; key Up; frames 60; close",
               {{"VR_SHOWCASE", "1"}});
     ASSERT_NE(m_Err.find("autopilot: stage 0 reached"), std::string::npos) << m_Err;

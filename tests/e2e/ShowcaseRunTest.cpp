@@ -1,25 +1,32 @@
 // The client on the generated demo directory with the showcase on (VR_SHOWCASE=1), headless on the
-// OpenGL back end: a few seconds into heavy rain (the autopilot's weather state 3), an F4 screenshot
-// holds rain streaks beside the creatures (without rain, none is found there); its creatures
-// stand in the lower middle of the picture before and after a lost device; the terrain is drawn under
-// the stand-in and comes back after a device loss; midnight is darker than noon; K shows the town's
-// kiosks with their red roofs. Every script steps the
-// process clock by a fixed time a frame, so that each picture shows the showcase's timed turns (the
-// effects from the 8th second, the creatures' steps) at the same moment on a fast machine and on a slow
-// one, and fixes the random numbers, whose seed is otherwise the time of day: how many of the rain's
-// drops fall close enough to the camera to cross the picture depends on them (from 5 to 170 of the
-// counted columns over the first dozen seeds).
+// OpenGL back end, logged in to the test server (scenario "basic") through its autopilot: once in the
+// world, the showcase's view (and K) takes the local player to the place and the camera follows it.
+// A few seconds into heavy rain (the autopilot's weather state 3), an F4 screenshot holds rain streaks
+// beside the creatures (without rain, none is found there); its creatures stand in the lower middle of
+// the picture before and after a lost device; the terrain is drawn under the player and comes back
+// after a device loss; midnight is darker than noon; K shows the town's kiosks with their red roofs.
+// Every script steps the process clock by a fixed time a frame, so that each picture shows the
+// showcase's timed turns (the effects from the 8th second after the view, the creatures' steps) at the
+// same moment on a fast machine and on a slow one, and fixes the random numbers once in the world,
+// whose seed is otherwise the time of day: how many of the rain's drops fall close enough to the camera
+// to cross the picture depends on them (from 5 to 170 of the counted columns over the first dozen
+// seeds).
 
 #include "engine/JpegImage.h"
+#include "tools/gamedata/DemoContent.h"
 
 #include "ClientProcess.h"
+#include "LoginServer.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,20 +35,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// 4.8 seconds of heavy rain at 60 frames a second: the drops fall from an emitter that emits on each frame.
-constexpr const char* kShowcaseScript = "clock 16; seed 1; weather 3; frames 300; key F4; frames 5; close";
+// The log-in's frames are not looked at: 100 ms steps, about 80 frames.
+constexpr int kLoginClockStep = 100;
+// At the map's middle, where the stand-in starts, looking north: 4.8 seconds of heavy rain at 60 frames
+// a second (the drops fall from an emitter that emits on each frame).
+constexpr const char* kShowcaseScript =
+    "clock 16; seed 1; view 400 400 0; weather 3; frames 300; key F4; frames 5; close";
 // Noon, then midnight, at the same place.
 constexpr const char* kDayNightScript =
     "clock 16; seed 1; view 400 200 0; time 12 0; frames 120; key F4; frames 5; "
     "wait 1100; time 0 0; frames 60; key F4; frames 5; close";
-// The stand-in on the plain hills south of the map's middle, looking north; a picture before and one
-// after a device loss, both before the effects begin in front of the camera. The camera settles behind
-// the stand-in before each picture, and the pictures, named by the second, lie more than a second apart.
+// On the plain hills south of the map's middle, looking north; a picture before and one after a device
+// loss, both before the effects begin in front of the camera. The camera settles behind the player
+// before each picture, and the pictures, named by the second, lie more than a second apart.
 constexpr const char* kTerrainScript =
     "clock 16; seed 1; view 400 200 0; frames 150; key F4; frames 5; lose-device; frames 10; "
     "regain-device; frames 150; wait 1100; key F4; frames 5; close";
-
-// K takes the stand-in east of the town, looking west over its four kiosks.
+// At the map's middle; a picture before and one after a device loss.
+constexpr const char* kCreaturesScript =
+    "clock 33; seed 1; view 400 400 0; frames 90; key F4; frames 5; "
+    "lose-device; frames 10; regain-device; frames 30; wait 1100; key F4; "
+    "frames 5; close";
+// K takes the player east of the town, looking west over its four kiosks.
 constexpr const char* kKioskScript = "clock 16; frames 10; key K; frames 60; key F4; frames 5; close";
 
 std::string readLogText(const fs::path& path) {
@@ -197,115 +212,159 @@ std::vector<uint8_t> loadPicture(const fs::path& path, int& width, int& height) 
     return pixels;
 }
 
-} // namespace
-
-TEST(ShowcaseRun, RainFallsBeforeTheCamera) {
-    const fs::path root = fs::temp_directory_path() / ("vr_e2e_showcase_" + std::to_string(getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-    writeDemo(root);
-    // Weather detail 3: the rain's 200 drops fall within 30 units of the stand-in (detail 4 spreads them
-    // over 50, and the few near the camera vary with the random numbers).
-    setConfigValue(root, "Weather= ", "3");
-    ClientProcess client;
-    client.start(VR_CLIENT_PATH, root / "game", {buildLaunchToken()},
-                 {{"VR_AUTOPILOT", kShowcaseScript}, {"VR_SHOWCASE", "1"}}, root / "client.out",
-                 root / "client.err");
-    const int status = client.wait(ClientProcess::kScriptedRunLimit);
-    const std::string err = readLogText(root / "client.err");
-    EXPECT_EQ(status, 1) << err;
-
-    std::vector<fs::path> shots;
-    for (const auto& entry : fs::directory_iterator(root / "game" / "screenshots")) {
-        shots.push_back(entry.path());
+// Whether the debug output says that the showcase's view took the local player to (x, z).
+bool movedTo(const std::string& err, float x, float z) {
+    char line[96];
+    std::snprintf(line, sizeof line, "showcase: the local player is at %.1f ", x);
+    char end[32];
+    std::snprintf(end, sizeof end, " %.1f\n", z);
+    for (size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1)) {
+        const size_t eol = err.find('\n', at);
+        if (eol != std::string::npos && err.compare(eol + 1 - std::strlen(end), std::strlen(end), end) == 0) {
+            return true;
+        }
     }
-    ASSERT_EQ(shots.size(), 1u) << err;
-    uint8_t* rgb = nullptr;
-    int width = 0;
-    int height = 0;
-    ASSERT_TRUE(LoadJpegRgb(shots[0].c_str(), &rgb, &width, &height));
-    const std::vector<uint8_t> pixels(rgb, rgb + static_cast<size_t>(width) * height * 3);
-    delete[] rgb;
-    EXPECT_GE(streakColumns(pixels, width, height, height / 30), 10);
-    fs::remove_all(root);
+    return false;
 }
 
-TEST(ShowcaseRun, CreaturesStandBeforeTheCameraThroughADeviceLoss) {
-    const fs::path root = fs::temp_directory_path() / ("vr_e2e_creatures_" + std::to_string(getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-    writeDemo(root);
-    ClientProcess client;
-    client.start(VR_CLIENT_PATH, root / "game", {buildLaunchToken()},
-                 {{"VR_AUTOPILOT", "clock 33; seed 1; frames 90; key F4; frames 5; lose-device; frames 10; "
-                                   "regain-device; frames 30; wait 1100; key F4; frames 5; close"},
-                  {"VR_SHOWCASE", "1"}},
-                 root / "client.out", root / "client.err");
-    const int status = client.wait(ClientProcess::kScriptedRunLimit);
-    const std::string err = readLogText(root / "client.err");
-    EXPECT_EQ(status, 1) << err;
-    EXPECT_EQ(err.find("HRESULT failed"), std::string::npos);
-    EXPECT_NE(err.find("Recreating VBs for hirudon.msh...DONE"), std::string::npos);
-    std::vector<fs::path> shots;
-    for (const auto& entry : fs::directory_iterator(root / "game" / "screenshots")) {
-        shots.push_back(entry.path());
+// Whether the server was told a state within a unit of (x, z) (the log gives hundredths); the player
+// may slide a little on a slope.
+bool stateAt(const std::vector<std::string>& log, float x, float z) {
+    for (const std::string& line : log) {
+        long counter = 0;
+        long at[3] = {};
+        if (std::sscanf(line.c_str(), "<- state counter %ld at %ld %ld %ld", &counter, &at[0], &at[1],
+                        &at[2]) == 4 &&
+            std::abs(at[0] * 0.01f - x) <= 1.0f && std::abs(at[2] * 0.01f - z) <= 1.0f) {
+            return true;
+        }
     }
-    ASSERT_EQ(shots.size(), 2u) << err;
-    std::sort(shots.begin(), shots.end());
+    return false;
+}
+
+// The server's log lines of state packets, for a failure's message.
+std::string stateLines(const std::vector<std::string>& log) {
+    std::string lines;
+    for (const std::string& line : log) {
+        lines += line.rfind("<- state ", 0) == 0 ? line + "\n" : "";
+    }
+    return lines;
+}
+
+class ShowcaseRun : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (m_pServer) {
+            m_pServer->stop();
+        }
+        if (!m_Root.empty()) {
+            fs::remove_all(m_Root);
+        }
+    }
+
+    // The demo directory under a root named after the test, with the server it logs in to.
+    void prepare(const std::string& name) {
+        m_Root = fs::temp_directory_path() / ("vr_e2e_" + name + "_" + std::to_string(getpid()));
+        fs::remove_all(m_Root);
+        fs::create_directories(m_Root);
+        writeDemo(m_Root);
+        m_pServer = startLoginServer(m_Root);
+        ASSERT_NE(m_pServer, nullptr);
+    }
+
+    // Runs the client with the showcase on: the log-in, then the script. Its debug output, the server's
+    // log and the screenshots in order; the run ended by the script's close, in the world.
+    void run(const std::string& script, std::chrono::milliseconds limit) {
+        ClientProcess client;
+        client.start(VR_CLIENT_PATH, m_Root / "game", {buildLaunchToken()},
+                     {{"VR_AUTOPILOT", loginScript("demo", kLoginClockStep) + script}, {"VR_SHOWCASE", "1"}},
+                     m_Root / "client.out", m_Root / "client.err");
+        const int status = client.wait(limit);
+        m_Err = readLogText(m_Root / "client.err");
+        m_pServer->stop();
+        m_Log = m_pServer->logLines();
+        EXPECT_EQ(status, 1) << m_Err;
+        EXPECT_NE(m_Err.find("autopilot: stage 0 reached"), std::string::npos) << m_Err;
+        m_Shots.clear();
+        if (fs::exists(m_Root / "game" / "screenshots")) {
+            for (const auto& entry : fs::directory_iterator(m_Root / "game" / "screenshots")) {
+                m_Shots.push_back(entry.path());
+            }
+        }
+        std::sort(m_Shots.begin(), m_Shots.end());
+    }
+
+    fs::path m_Root;
+    std::unique_ptr<testserver::TestServer> m_pServer;
+    std::string m_Err;
+    std::vector<std::string> m_Log;
+    std::vector<fs::path> m_Shots;
+};
+
+} // namespace
+
+TEST_F(ShowcaseRun, RainFallsBeforeTheCamera) {
+    prepare("showcase");
+    // Weather detail 3: the rain's 200 drops fall within 30 units of the player (detail 4 spreads them
+    // over 50, and the few near the camera vary with the random numbers).
+    setConfigValue(m_Root, "Weather= ", "3");
+    run(kShowcaseScript, ClientProcess::kScriptedRunLimit);
+    EXPECT_TRUE(movedTo(m_Err, 400.0f, 400.0f)) << m_Err;
+    EXPECT_TRUE(stateAt(m_Log, 400.0f, 400.0f)) << stateLines(m_Log);
+    ASSERT_EQ(m_Shots.size(), 1u) << m_Err;
+    int width = 0;
+    int height = 0;
+    const std::vector<uint8_t> pixels = loadPicture(m_Shots[0], width, height);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_GE(streakColumns(pixels, width, height, height / 30), 10);
+}
+
+TEST_F(ShowcaseRun, CreaturesStandBeforeTheCameraThroughADeviceLoss) {
+    prepare("creatures");
+    run(kCreaturesScript, ClientProcess::kScriptedRunLimit);
+    EXPECT_EQ(m_Err.find("HRESULT failed"), std::string::npos);
+    EXPECT_NE(m_Err.find("Recreating VBs for hirudon.msh...DONE"), std::string::npos);
+    EXPECT_TRUE(movedTo(m_Err, 400.0f, 400.0f)) << m_Err;
+    EXPECT_TRUE(stateAt(m_Log, 400.0f, 400.0f)) << stateLines(m_Log);
+    ASSERT_EQ(m_Shots.size(), 2u) << m_Err;
     int areas[2] = {};
     for (size_t i = 0; i < 2; ++i) {
-        uint8_t* rgb = nullptr;
         int width = 0;
         int height = 0;
-        ASSERT_TRUE(LoadJpegRgb(shots[i].c_str(), &rgb, &width, &height));
-        const std::vector<uint8_t> pixels(rgb, rgb + static_cast<size_t>(width) * height * 3);
-        delete[] rgb;
+        const std::vector<uint8_t> pixels = loadPicture(m_Shots[i], width, height);
+        ASSERT_FALSE(pixels.empty());
         areas[i] = warmPixels(pixels, width, height);
     }
     EXPECT_GT(areas[0], 1000);
     EXPECT_GT(areas[1], 1000);
     EXPECT_LT(areas[0], 3 * areas[1]);
     EXPECT_LT(areas[1], 3 * areas[0]);
-    fs::remove_all(root);
 }
 
-// The stand-in looks north over the plain hills west of the map's middle; the picture before a device
+// The player looks north over the plain hills west of the map's middle; the picture before a device
 // loss and the one after it both show the terrain, and the same terrain (without the clouds' shadows,
 // which drift over it).
-TEST(ShowcaseRun, TheTerrainIsDrawnAndComesBackAfterADeviceLoss) {
-    const fs::path root = fs::temp_directory_path() / ("vr_e2e_terrain_" + std::to_string(getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-    writeDemo(root);
+TEST_F(ShowcaseRun, TheTerrainIsDrawnAndComesBackAfterADeviceLoss) {
+    prepare("terrain");
     // Weather detail 2: no drifting cloud shadows on the ground.
-    setConfigValue(root, "Weather= ", "2");
-    ClientProcess client;
-    client.start(VR_CLIENT_PATH, root / "game", {buildLaunchToken()},
-                 {{"VR_AUTOPILOT", kTerrainScript}, {"VR_SHOWCASE", "1"}}, root / "client.out",
-                 root / "client.err");
-    const int status = client.wait(ClientProcess::kScriptedRunLimit);
-    const std::string err = readLogText(root / "client.err");
-    EXPECT_EQ(status, 1) << err;
-    EXPECT_NE(err.find(":: info :: map "), std::string::npos) << err;
-    EXPECT_NE(err.find("kgb.gm opened succesfully !\n"), std::string::npos) << err;
-    EXPECT_EQ(err.find("HRESULT failed"), std::string::npos) << err;
-    EXPECT_EQ(err.find("board texture"), std::string::npos) << err;
-    const std::string startup = readLogText(root / "game" / "startup.log");
+    setConfigValue(m_Root, "Weather= ", "2");
+    run(kTerrainScript, ClientProcess::kScriptedRunLimit);
+    EXPECT_NE(m_Err.find(":: info :: map "), std::string::npos) << m_Err;
+    EXPECT_NE(m_Err.find("kgb.gm opened succesfully !\n"), std::string::npos) << m_Err;
+    EXPECT_EQ(m_Err.find("HRESULT failed"), std::string::npos) << m_Err;
+    EXPECT_EQ(m_Err.find("board texture"), std::string::npos) << m_Err;
+    EXPECT_TRUE(movedTo(m_Err, 400.0f, 200.0f)) << m_Err;
+    const std::string startup = readLogText(m_Root / "game" / "startup.log");
     EXPECT_NE(startup.find("Initialization succeeded !!! Ready to play !!!"), std::string::npos) << startup;
     EXPECT_TRUE(startup.ends_with("Closing world\nClosing direct-x\n")) << startup;
 
-    std::vector<fs::path> shots;
-    for (const auto& entry : fs::directory_iterator(root / "game" / "screenshots")) {
-        shots.push_back(entry.path());
-    }
-    std::sort(shots.begin(), shots.end());
-    ASSERT_EQ(shots.size(), 2u) << err;
+    ASSERT_EQ(m_Shots.size(), 2u) << m_Err;
     int width = 0;
     int height = 0;
-    const std::vector<uint8_t> before = loadPicture(shots[0], width, height);
+    const std::vector<uint8_t> before = loadPicture(m_Shots[0], width, height);
     int widthAfter = 0;
     int heightAfter = 0;
-    const std::vector<uint8_t> after = loadPicture(shots[1], widthAfter, heightAfter);
+    const std::vector<uint8_t> after = loadPicture(m_Shots[1], widthAfter, heightAfter);
     ASSERT_FALSE(before.empty());
     ASSERT_EQ(widthAfter, width);
     ASSERT_EQ(heightAfter, height);
@@ -314,35 +373,21 @@ TEST(ShowcaseRun, TheTerrainIsDrawnAndComesBackAfterADeviceLoss) {
     // The weather's particles move between the two pictures (drops near the camera are wide); the ground
     // stays.
     EXPECT_GT(sameShare(before, after, width, height, 12), 0.7);
-    fs::remove_all(root);
 }
 
 // The same view at noon and at midnight: the night's picture is much darker.
-TEST(ShowcaseRun, MidnightIsDarkerThanNoon) {
-    const fs::path root = fs::temp_directory_path() / ("vr_e2e_daynight_" + std::to_string(getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-    writeDemo(root);
-    ClientProcess client;
-    client.start(VR_CLIENT_PATH, root / "game", {buildLaunchToken()},
-                 {{"VR_AUTOPILOT", kDayNightScript}, {"VR_SHOWCASE", "1"}}, root / "client.out",
-                 root / "client.err");
-    const int status = client.wait(ClientProcess::kScriptedRunLimit);
-    const std::string err = readLogText(root / "client.err");
-    EXPECT_EQ(status, 1) << err;
-    EXPECT_NE(err.find(":: info :: atmoshperices created !\n"), std::string::npos) << err;
-    EXPECT_NE(err.find("showcase: the time is 00:00\n"), std::string::npos) << err;
-    std::vector<fs::path> shots;
-    for (const auto& entry : fs::directory_iterator(root / "game" / "screenshots")) {
-        shots.push_back(entry.path());
-    }
-    std::sort(shots.begin(), shots.end());
-    ASSERT_EQ(shots.size(), 2u) << err;
+TEST_F(ShowcaseRun, MidnightIsDarkerThanNoon) {
+    prepare("daynight");
+    run(kDayNightScript, ClientProcess::kScriptedRunLimit);
+    EXPECT_NE(m_Err.find(":: info :: atmoshperices created !\n"), std::string::npos) << m_Err;
+    EXPECT_NE(m_Err.find("showcase: the time is 00:00\n"), std::string::npos) << m_Err;
+    EXPECT_TRUE(movedTo(m_Err, 400.0f, 200.0f)) << m_Err;
+    ASSERT_EQ(m_Shots.size(), 2u) << m_Err;
     double mean[2] = {};
     for (size_t i = 0; i < 2; ++i) {
         int width = 0;
         int height = 0;
-        const std::vector<uint8_t> pixels = loadPicture(shots[i], width, height);
+        const std::vector<uint8_t> pixels = loadPicture(m_Shots[i], width, height);
         ASSERT_FALSE(pixels.empty());
         for (uint8_t value : pixels) {
             mean[i] += value;
@@ -350,35 +395,21 @@ TEST(ShowcaseRun, MidnightIsDarkerThanNoon) {
         mean[i] /= static_cast<double>(pixels.size());
     }
     EXPECT_LT(mean[1], 0.6 * mean[0]) << mean[0] << " " << mean[1];
-    fs::remove_all(root);
 }
 
 // The kiosks' red roofs stand out above the creatures (with an empty shops file the same picture has
 // no pixel of that red).
-TEST(ShowcaseRun, KShowsTheTownsKiosks) {
-    const fs::path root = fs::temp_directory_path() / ("vr_e2e_kiosks_" + std::to_string(getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-    writeDemo(root);
-    ClientProcess client;
-    client.start(VR_CLIENT_PATH, root / "game", {buildLaunchToken()},
-                 {{"VR_AUTOPILOT", kKioskScript}, {"VR_SHOWCASE", "1"}}, root / "client.out",
-                 root / "client.err");
-    const int status = client.wait(std::chrono::seconds(120));
-    const std::string err = readLogText(root / "client.err");
-    EXPECT_EQ(status, 1) << err;
-    EXPECT_NE(err.find("::info:: shops rendering data initialized succesfully !\n"), std::string::npos)
-        << err;
-    EXPECT_EQ(err.find("HRESULT failed"), std::string::npos) << err;
-    std::vector<fs::path> shots;
-    for (const auto& entry : fs::directory_iterator(root / "game" / "screenshots")) {
-        shots.push_back(entry.path());
-    }
-    ASSERT_EQ(shots.size(), 1u) << err;
+TEST_F(ShowcaseRun, KShowsTheTownsKiosks) {
+    prepare("kiosks");
+    run(kKioskScript, std::chrono::seconds(120));
+    EXPECT_NE(m_Err.find("::info:: shops rendering data initialized succesfully !\n"), std::string::npos)
+        << m_Err;
+    EXPECT_EQ(m_Err.find("HRESULT failed"), std::string::npos) << m_Err;
+    EXPECT_TRUE(movedTo(m_Err, demo::kKioskViewPosition.x, demo::kKioskViewPosition.z)) << m_Err;
+    ASSERT_EQ(m_Shots.size(), 1u) << m_Err;
     int width = 0;
     int height = 0;
-    const std::vector<uint8_t> pixels = loadPicture(shots[0], width, height);
+    const std::vector<uint8_t> pixels = loadPicture(m_Shots[0], width, height);
     ASSERT_FALSE(pixels.empty());
     EXPECT_GT(roofPixels(pixels, width, height), 1000);
-    fs::remove_all(root);
 }

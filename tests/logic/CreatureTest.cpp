@@ -582,3 +582,43 @@ TEST_F(CreatureTest, TheLocalPlayerAccessorsAreSafeWithoutAPlayer) {
     EXPECT_EQ(localPlayerAlive(), 0);
     g_pPlayer = saved;
 }
+
+// A teleport puts the local player at rest at the place: every position it interpolates or falls back
+// to goes with it, the heading comes within half a turn either way, turning and motion stop.
+TEST_F(CreatureTest, TheTeleportPutsTheLocalPlayerAtRestAtThePlace) {
+    Model* saved = g_pPlayer;
+    g_pPlayer = nullptr;
+    const D3DXVECTOR3 place(400.0f, 37.5f, 200.0f);
+    EXPECT_FALSE(teleportLocalPlayer(place, 0.0f));
+    PlayerClient player(world.get());
+    g_pPlayer = &player;
+    player.m_vPos = player.m_vPrevPos = player.m_vLastValidPos = D3DXVECTOR3(200.0f, 34.5f, 200.0f);
+    player.m_iRingIndex = 5;
+    for (D3DXVECTOR3& point : player.m_avPosRing) {
+        point = player.m_vPos;
+    }
+    player.m_dSimTime = 0.12;
+    player.m_fTurnRate = 1.0f;
+    player.m_vVelocity = D3DXVECTOR3(2.0f, -3.0f, 0.0f);
+    const struct {
+        float heading;
+        float expected;
+    } cases[] = {{0.0f, 0.0f}, {1.5707963f, 1.5707963f}, {4.712389f, -1.5707963f}, {-7.853982f, -1.5707963f}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(teleportLocalPlayer(place, c.heading));
+        EXPECT_NEAR(player.m_fHeading, c.expected, 1e-5f) << c.heading;
+    }
+    EXPECT_EQ(player.m_vPos, place);
+    EXPECT_EQ(player.m_vPrevPos, place);
+    EXPECT_EQ(player.m_vLastValidPos, place);
+    EXPECT_EQ(player.m_avPosRing[0], place);
+    EXPECT_EQ(player.m_avPosRing[5], place);
+    EXPECT_EQ(player.m_dSimTime, 0.0);
+    EXPECT_EQ(player.m_fTurnRate, 0.0f);
+    EXPECT_EQ(player.m_vVelocity, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    // A later step out of the world comes back to the teleport's place, not the one before it.
+    player.m_vPos = D3DXVECTOR3(5.0f, 37.5f, 200.0f);
+    player.ClampToWorld();
+    EXPECT_EQ(player.m_vPos, place);
+    g_pPlayer = saved;
+}

@@ -38,6 +38,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -313,6 +314,34 @@ TEST_F(WorldFrameTest, PageUpPageDownAndInsertMoveTheClockAndTheWeather) {
         EXPECT_EQ(weather.currentState, c.state) << c.key;
     }
     g_Atmospherics.weather.SetState(0);
+}
+
+// The view puts the stand-in on the ground and hands the feet's place and the heading to the hook that
+// the player logic's wiring sets (which takes the local player there once it is in the world); every
+// move is counted, so that the showcase's timed turns start over.
+TEST_F(WorldFrameTest, TheViewTakesThePlayerThroughItsHookAndIsCounted) {
+    OpenWorld();
+    testing::internal::GetCapturedStderr();
+    static std::vector<std::pair<D3DXVECTOR3, float>> placed;
+    placed.clear();
+    const unsigned views = showcaseViews();
+    showcaseView(30.0f, 60.0f, 1.0f);
+    EXPECT_EQ(showcaseViews(), views + 1);
+    EXPECT_TRUE(placed.empty());
+    setShowcaseViewPlayer([](const D3DXVECTOR3& feet, float heading) { placed.emplace_back(feet, heading); });
+    showcaseView(50.0f, 40.0f, -2.0f);
+    setShowcaseViewPlayer(nullptr);
+    EXPECT_EQ(showcaseViews(), views + 2);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].first.x, 50.0f);
+    EXPECT_EQ(placed[0].first.z, 40.0f);
+    EXPECT_NEAR(placed[0].first.y, emfHillHeight(50.0f, 40.0f), 0.5f);
+    EXPECT_EQ(placed[0].second, -2.0f);
+    CameraSubject* standIn = frameHooks().localPlayer();
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_EQ(standIn->GetPosition(), placed[0].first);
+    showcaseView(20.0f, 20.0f, 0.0f);
+    EXPECT_EQ(placed.size(), 1u);
 }
 
 } // namespace
