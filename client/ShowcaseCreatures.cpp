@@ -400,7 +400,7 @@ void placeStander() {
 
 // After a move of the view: the script from its first step, the circle from its start, the fade from
 // opaque; no effect left running.
-void startOver() {
+void startScriptOver() {
     g_Creatures.views = showcaseViews();
     const DWORD now = timeGetTime();
     g_Creatures.step = 0;
@@ -424,7 +424,7 @@ void renderShowcaseCreatures(float frameSeconds) {
         load();
     }
     if (g_Creatures.views != showcaseViews()) {
-        startOver();
+        startScriptOver();
     }
     if (g_pD3DDevice != nullptr) {
         lightCreatures(g_pD3DDevice);

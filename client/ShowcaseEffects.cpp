@@ -72,7 +72,7 @@ void turnEffects(DWORD elapsed) {
 }
 
 // The running effects stop and the turns start over from now.
-void startOver(DWORD now) {
+void startTurnsOver(DWORD now) {
     stopRunningEffects(*g_State.effects);
     g_State.start = now;
     g_State.current = -1;
@@ -92,7 +92,7 @@ void stepShowcaseEffects() {
         g_State.views = showcaseViews();
     }
     if (g_State.views != showcaseViews()) {
-        startOver(now);
+        startTurnsOver(now);
     }
     const DWORD elapsed = now - g_State.start;
     turnEffects(elapsed);
