@@ -61,11 +61,17 @@ if [ -x "$build/velkari" ]; then
     # the terminal). In the world it says a line and tells one to Sparrow of the cast: the echoes show
     # in the debug output, the lines the server read in its log. Then it accepts the cast's party
     # invitation and trade request, offers and accepts the deal ("You have joined ...", the trade
-    # lines and "The deal is done !").
+    # lines and "The deal is done !"). Then it asks to be taken to the road outside the town, where the
+    # town's protection ends, and attacks a wolf with its sword (step 1120) until it dies: the combat
+    # texts show ("You hit Wolf hard.", the cast's blows and shots, the kill). Meanwhile the cast
+    # introduces itself, tells, says, shouts and writes to the party once a minute.
     script="login demo demo; stage 4 20000; action 736 70001; stage 0 20000; frames 60"
     script="$script; chat HELLO EVERYONE; frames 60; chat #SPARROW \\TELL HOW ARE YOU"
     script="$script; wait 1000; action 7984 0; wait 1000; action 7328 1; wait 1000; action 7360 1"
-    script="$script; wait 1000; action 7392 1"
+    script="$script; wait 1000; action 7392 1; wait 1000; chat TO THE ROAD; wait 3000"
+    for attack in 1 2 3 4 5; do
+        script="$script; action 1120 5001; wait 2500"
+    done
     (cd "$demo" && VR_SHOWCASE=1 VR_AUTOPILOT="$script" \
         "$OLDPWD/$build/velkari" "$token")
 else

@@ -196,6 +196,49 @@ TEST_F(WorldScenarioTest, TheWorldAnswersAttacksOnItsWolvesWithCombat) {
     EXPECT_EQ(hits(), before);
 }
 
+// The town protects its creatures: the player's blow with its sword is refused there. A say "TO THE
+// ROAD" puts the player on the east road outside the town, where the same step goes out and the world
+// answers it with combat.
+TEST_F(WorldScenarioTest, OnTheRoadOutsideTheTownThePlayersBladeStrikesAWolf) {
+    StartServer("basic");
+    ASSERT_TRUE(PlayCharacter(*logic, kDemoCharacterId));
+    PlayerClient* own = logic->Player();
+    ASSERT_TRUE(Settle());
+    constexpr int32_t kWolf = 5001;
+    // Attempts of the step a second apart (the first draws the sword); true once one went out.
+    const auto attack = [&] {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            logic->Step(0.1f, 0, 0, demo::kStepBladeAttack, 0, 0, kWolf);
+            StepUntil([] { return false; }, 0.1f, 9);
+            server->waitUntil([] { return false; }, 20);
+            for (const auto& packet : Packets()) {
+                if (packet.kind == testserver::ClientPacket::Kind::Value &&
+                    packet.stepId == demo::kStepBladeAttack) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    EXPECT_EQ(own->m_iCoreInfluence, 1);
+    EXPECT_FALSE(attack());
+
+    logic->Chat()->ProcessLine("TO THE ROAD");
+    const int32_t say = g_iPendingAction;
+    g_iPendingAction = 0;
+    logic->Step(0.1f, 0, 0, say, 0, 0, 0);
+    ASSERT_TRUE(StepUntil([&] { return own->m_vPos.x == demo::kTownRoadPosition.x; }, 0.01f));
+    // The town's protection ends once the player moves there.
+    ASSERT_TRUE(StepUntil([&] { return own->m_iCoreInfluence == 0; }, 0.1f, 100));
+    ASSERT_TRUE(attack());
+    server->stepWorld();
+    ASSERT_TRUE(
+        StepUntil([&] { return logic->HighestSequence() == static_cast<int32_t>(server->worldSequence()); }));
+    EXPECT_TRUE(std::any_of(Chat().begin(), Chat().end(), [](const std::string& line) {
+        return line.find("You hit") != std::string::npos;
+    }));
+}
+
 TEST_F(WorldScenarioTest, ThirtySecondsOfSilenceKeepTheSessionAndFortyOneEndIt) {
     ManualClock clock;
     EnterWorld();

@@ -108,6 +108,10 @@ constexpr int32_t kStepIntroduce = 720;
 constexpr int32_t kStepEnterGame = 736;
 constexpr int32_t kStepSelectCharacter = 752;
 constexpr int32_t kStepMeleeAttack = 64 * 16;
+constexpr int32_t kStepBladeAttack = 70 * 16; // the demo character's blow with its sword
+// The melee skill attacks of every fighting sub-skill are actions 64 to 116.
+constexpr int32_t kFirstMeleeAction = 64;
+constexpr int32_t kLastMeleeAction = 116;
 constexpr int32_t kStepWave = 256 * 16; // a gesture with a text
 constexpr int32_t kStepSectorQuery = 7536;
 constexpr int32_t kStepCombatStance = 476 * 16;

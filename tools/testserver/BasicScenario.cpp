@@ -5,6 +5,7 @@
 #include "tools/gamedata/DemoContent.h"
 #include "tools/gamedata/DemoStructures.h"
 #include "tools/gamedata/StructureRecords.h"
+#include "tools/testserver/PutBytes.h"
 
 namespace testserver {
 
@@ -21,6 +22,10 @@ constexpr int32_t kChatDeliveryStep = 8016;
 constexpr int32_t kSectorQueryStep = 7536;
 constexpr uint32_t kContinuationBit = 0x80000000u;
 constexpr size_t kKnownChunk = 10;
+constexpr const char* kToTheRoad = "TO THE ROAD";
+constexpr uint8_t kOwnPositionType = 111;
+// Above the demo map's hills on the east road: the player lands on the ground.
+constexpr float kRoadDropHeight = 60.0f;
 
 std::vector<structure::StoredThing> tavernList(int list) {
     if (list == 0) {
@@ -42,6 +47,14 @@ Bytes serverMessage(const Bytes& typeAndBody) {
 
 Bytes resultMessage(uint8_t type, uint8_t result) {
     return serverMessage({type, 0, 0, 0, 0, 0, 0, 0, 0, result});
+}
+
+Bytes positionMessage(uint8_t type, float x, float y, float z) {
+    Bytes body = {type};
+    for (float value : {x, y, z}) {
+        putF32(body, value);
+    }
+    return serverMessage(body);
 }
 
 BasicScenario::BasicScenario() {
@@ -91,6 +104,14 @@ std::vector<Bytes> BasicScenario::answer(const ClientPacket& packet) {
     default:
         return {};
     }
+}
+
+std::vector<Bytes> BasicScenario::answerSay(const std::string& text) const {
+    if (text.find(kToTheRoad) == std::string::npos) {
+        return {};
+    }
+    return {positionMessage(kOwnPositionType, demo::kTownRoadPosition.x, kRoadDropHeight,
+                            demo::kTownRoadPosition.z)};
 }
 
 KnownCharacter BasicScenario::chosenCharacter() const {

@@ -12,6 +12,8 @@
 //   request 7520/2        -> 110
 //   request 8016 (token)  -> 112: 1 once the tell or party line of that token arrived, else 0
 //   value 7536 (sector)   -> 108, the demo's structures of that sector (none for most)
+//   say "TO THE ROAD"     -> 111, the player on the east road outside the town, beyond the town's
+//                            protection, where it can attack the world's wolves (WorldCombat.h)
 // A resent request gets the same answer. The shop, the tavern, trade and parties: TradingPost.h.
 
 #include "tools/testserver/ClientPackets.h"
@@ -31,6 +33,8 @@ namespace testserver {
 Bytes serverMessage(const Bytes& typeAndBody);
 // An answer with its result byte nine bytes after the type byte.
 Bytes resultMessage(uint8_t type, uint8_t result);
+// A message of three floats after the type byte (111 the own position, 15 the own death).
+Bytes positionMessage(uint8_t type, float x, float y, float z);
 
 class BasicScenario {
 public:
@@ -42,6 +46,8 @@ public:
 
     // The messages that answer one client packet (none for most).
     std::vector<Bytes> answer(const ClientPacket& packet);
+    // The messages that answer a say, read as text.
+    std::vector<Bytes> answerSay(const std::string& text) const;
 
     // The tokens of the tell and party lines that arrived, each once.
     const std::set<int32_t>& chatTokens() const { return m_ChatTokens; }

@@ -31,16 +31,6 @@ std::string peerKey(const void* from) {
     return std::string(text) + ":" + std::to_string(ntohs(address.sin_port));
 }
 
-Bytes positionBody(uint8_t type, float x, float y, float z) {
-    Bytes body = {type};
-    for (float value : {x, y, z}) {
-        uint8_t bytes[4];
-        std::memcpy(bytes, &value, 4);
-        body.insert(body.end(), bytes, bytes + 4);
-    }
-    return serverMessage(body);
-}
-
 } // namespace
 
 TestServer::TestServer(std::string address, uint16_t port) : m_address(std::move(address)), m_port(port) {
@@ -154,11 +144,11 @@ void TestServer::writeLog(const std::string& line) {
 }
 
 bool TestServer::sendOwnPosition(float x, float y, float z) {
-    return sendData(positionBody(111, x, y, z));
+    return sendData(positionMessage(111, x, y, z));
 }
 
 bool TestServer::sendOwnDeath(float x, float y, float z) {
-    return sendData(positionBody(15, x, y, z));
+    return sendData(positionMessage(15, x, y, z));
 }
 
 std::vector<ClientPacket> TestServer::receivedPackets() const {
@@ -579,6 +569,9 @@ void TestServer::handleData(const Bytes& payload, const std::string& peer, std::
     queueAnswers(session.scenario->answer(packet), answers);
     if (packet.kind == ClientPacket::Kind::Chat) {
         relayChatLine(packet, session);
+        if (packet.stepId == kSayStep) {
+            queueAnswers(session.scenario->answerSay(m_chat.decode(packet.chatText)), answers);
+        }
     }
     if (packet.kind == ClientPacket::Kind::Request && packet.stepId == PartyScript::kAnswerStep) {
         session.scenario->post().joinAnswered(m_Party.lastJoin());

@@ -37,8 +37,9 @@ int32_t otherWolf(const WorldScript& world, int32_t wolf) {
 } // namespace
 
 std::vector<Bytes> WorldCombat::answer(const ClientPacket& packet, const WorldScript& world) {
-    if (packet.kind != ClientPacket::Kind::Value || packet.stepId != demo::kStepMeleeAttack ||
-        !isWolf(world, packet.value)) {
+    const int32_t action = packet.stepId >> 4;
+    if (packet.kind != ClientPacket::Kind::Value || action < demo::kFirstMeleeAction ||
+        action > demo::kLastMeleeAction || !isWolf(world, packet.value)) {
         return {};
     }
     const int32_t wolf = packet.value;

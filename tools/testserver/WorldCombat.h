@@ -1,9 +1,10 @@
 #pragma once
-// The world's answers to the player's attacks, as scenario "basic" plays them: the melee attack step
-// (a value packet whose value is the target's id) against one of the world's wolves in view is
-// answered in the next report with the player's hit (2), the wolf biting back (1) and the first of the
-// cast striking it too (3); every third attack on a wolf kills it (7) and the second of the cast kills
-// another wolf in view (9). Last comes the cast's ranged shot at the wolf (10), which ends the report.
+// The world's answers to the player's attacks, as scenario "basic" plays them: a melee attack step (a
+// value packet of a step of actions 64 to 116, 1024 with fists, 1120 with a blade, whose value is the
+// target's id) against one of the world's wolves in view is answered in the next report with the
+// player's hit (2), the wolf biting back (1) and the first of the cast striking it too (3); every third
+// attack on a wolf kills it (7) and the second of the cast kills another wolf in view (9). Last comes
+// the cast's ranged shot at the wolf (10), which ends the report.
 
 #include "tools/testserver/ClientPackets.h"
 #include "tools/testserver/WorldScript.h"
