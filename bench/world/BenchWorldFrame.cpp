@@ -1,13 +1,16 @@
 // The client's world frame on the null back end (its CPU side): the demo map and its plants opened and
-// linked through the start-up hooks, the showcase's stand-in at a fixed place and heading with every
-// texture loaded, and renderFrame drawing the terrain and the plants, against a plain loop that draws the
-// same vertex buffers, ranges and textures that one frame's call log lists (the same stream, texture and
-// transform calls under one fixed state, begin, end and Present).
+// linked through the start-up hooks, the player logic logged in to the test server (scenario "basic",
+// on the benchmark's own loopback block) and in the world as the autopilot brings it there, the
+// showcase's view taking the local player to a fixed place and heading with every texture loaded, and
+// renderFrame drawing the terrain and the plants, against a plain loop that draws the same vertex
+// buffers, ranges and textures that one frame's call log lists (the same stream, texture and transform
+// calls under one fixed state, begin, end and Present).
 
 #include "bench/BenchDevice.h"
 #include "client/AtmosphericsWiring.h"
 #include "client/MapWiring.h"
 #include "client/PlantsWiring.h"
+#include "client/PlayerLogicWiring.h"
 #include "client/Showcase.h"
 #include "emf_tools/EMFErrors.h"
 #include "emf_tools/EMFRenderSegment.h"
@@ -17,8 +20,12 @@
 #include "engine/EngineGlobals.h"
 #include "engine/Frame.h"
 #include "engine/TextureManager.h"
+#include "logic/LocalPlayer.h"
 #include "models/StaticObject.h"
+#include "net/PlayerLogic.h"
 #include "platform/d3d8/D3D8NullBackend.h"
+#include "tests/net/PlayerLogicScene.h"
+#include "tests/support/LoginServer.h"
 #include "tools/emfwriter/EMFWriter.h"
 #include "tools/plants/DemoPlants.h"
 #include "tools/skywriter/SkyWriter.h"
@@ -34,7 +41,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -49,6 +58,14 @@ constexpr int kRounds = 3;
 // The demo's map: 16 x 16 segments of 10 quads a side.
 constexpr int kMapSegments = 16;
 constexpr int kMapQuads = 10;
+// The log-in's frames: steps of 33 ms of logic time as the end-to-end runs take them (the stages take
+// some eight logic seconds), a short real pause after each for the server's answers.
+constexpr float kLoginStep = 0.033f;
+constexpr auto kLoginPause = std::chrono::milliseconds(2);
+constexpr auto kLoginLimit = std::chrono::seconds(20);
+// The autopilot's choice of the demo character at stage 4, again after each logic second there.
+constexpr int32_t kChooseCharacterAction = 736;
+constexpr int kChooseEvery = 30;
 
 // One draw of the frame's log, with the device objects it used.
 struct Draw {
@@ -182,6 +199,21 @@ void plainFrame() {
     device->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
+// As the autopilot does it: the log-in, the demo character chosen at stage 4, the player logic's frames
+// until it is in the world (stage 0). False after the limit.
+bool logIn() {
+    loginPlayerLogic("demo", "demo");
+    const Clock::time_point end = Clock::now() + kLoginLimit;
+    int atStage4 = 0;
+    while (g_iStartInforamtionsStatus != 0 && Clock::now() < end) {
+        const bool choose = g_iStartInforamtionsStatus == 4 && atStage4++ % kChooseEvery == 0;
+        stepPlayerLogic(kLoginStep, 0, 0, choose ? kChooseCharacterAction : 0, choose ? kDemoCharacterId : 0,
+                        0, 0);
+        std::this_thread::sleep_for(kLoginPause);
+    }
+    return g_iStartInforamtionsStatus == 0;
+}
+
 } // namespace
 
 int main() {
@@ -203,15 +235,26 @@ int main() {
     }
     g_pD3DDevice = device;
     g_iUIState = 0;
+    // The demo's game data in a scratch game directory, the current one from here on.
+    PlayerLogicScene scene("world_frame_bench");
+    scene.Enter();
+    std::unique_ptr<testserver::TestServer> server =
+        startLoginServer("bench_world_frame_null", 1, dir / "words", "connection.ini");
+    if (!server) {
+        std::fprintf(stderr, "bench_world_frame_null: cannot start the test server\n");
+        return 1;
+    }
     StartupHooks startup;
     wireMapStartup(startup);
     wireAtmosphericsStartup(startup);
+    wirePlayerLogicStartup(startup);
     if (startup.openMap(base.c_str()) != EMF_OK || !startup.createAtmospherics()) {
         std::fprintf(stderr, "bench_world_frame_null: cannot open the map\n");
         return 1;
     }
     startup.initWeather();
     startup.loadFogMap();
+    startup.createPlayerLogic();
     startup.linkMapBoxes();
     CArchiveFile archive;
     if (!writePlants(dir, archive)) {
@@ -226,13 +269,28 @@ int main() {
     wireMapFrame(frame);
     wirePlantsFrame(frame);
     wireAtmosphericsFrame(frame);
+    wirePlayerLogicFrame(frame);
     wireShowcase(frame);
+    joinShowcaseFrame(frame);
     setFrameHooks(frame);
     InputHooks input;
     wireMapInput(input);
+    wirePlayerLogicInput(input);
     wireShowcaseInput(input);
+    joinShowcaseInput(input);
     setInputHooks(input);
+    if (!logIn()) {
+        std::fprintf(stderr, "bench_world_frame_null: the log-in did not reach the world (stage %d)\n",
+                     g_iStartInforamtionsStatus);
+        return 1;
+    }
     showcaseView(400.0f, 200.0f, 0.0f);
+    D3DXVECTOR3 player(0.0f, 0.0f, 0.0f);
+    if (!localPlayerPosition(&player) || player.x != 400.0f || player.z != 200.0f ||
+        frameHooks().localPlayer() != localPlayerSubject()) {
+        std::fprintf(stderr, "bench_world_frame_null: the camera does not follow the local player there\n");
+        return 1;
+    }
 
     // Settle the camera, then log one frame.
     secondsOf(worldFrame, 30);
@@ -260,6 +318,8 @@ int main() {
         g_Draws.size(), skipped, plantFaces, world * 1000.0 / kFrames, plain * 1000.0 / kFrames);
     std::printf("RATIO world_frame_null_vs_plain_draws %.2f target <= 2.0\n", world / plain);
 
+    startup.releasePlayerLogic();
+    server->stop();
     startup.releasePlants();
     g_TextureManager.releaseAll();
     g_pTextureManager = nullptr;
@@ -271,6 +331,7 @@ int main() {
     releaseDefaultStateBlock();
     g_pD3DDevice = nullptr;
     closeBenchDevice();
+    scene.Leave();
     fs::remove_all(dir);
     return g_Draws.empty() || plantFaces == 0 ? 1 : 0;
 }

@@ -6,9 +6,9 @@
 // world.
 
 #include "engine/InputStep.h"
+#include "tests/support/LoginServer.h"
 
 #include "ClientProcess.h"
-#include "LoginServer.h"
 
 #include <filesystem>
 #include <fstream>
@@ -56,7 +56,9 @@ protected:
         demogen.start(DEMOGEN_PATH, fs::temp_directory_path(), {(m_Root / "game").string(), "--no-mp3"}, {},
                       m_Root / "demogen.out", m_Root / "demogen.err");
         ASSERT_EQ(demogen.wait(std::chrono::seconds(60)), 0) << readFile(m_Root / "demogen.err");
-        m_pServer = startLoginServer(m_Root);
+        // The first address of the block is the demo run's responder.
+        m_pServer =
+            startLoginServer("test_e2e_client", 2, m_Root / "words", m_Root / "game" / "connection.ini");
         ASSERT_NE(m_pServer, nullptr);
     }
 

@@ -13,10 +13,10 @@
 // seeds).
 
 #include "engine/JpegImage.h"
+#include "tests/support/LoginServer.h"
 #include "tools/gamedata/DemoContent.h"
 
 #include "ClientProcess.h"
-#include "LoginServer.h"
 
 #include <algorithm>
 #include <array>
@@ -268,7 +268,9 @@ protected:
         fs::remove_all(m_Root);
         fs::create_directories(m_Root);
         writeDemo(m_Root);
-        m_pServer = startLoginServer(m_Root);
+        // The first address of the block is the demo run's responder.
+        m_pServer =
+            startLoginServer("test_e2e_client", 2, m_Root / "words", m_Root / "game" / "connection.ini");
         ASSERT_NE(m_pServer, nullptr);
     }
 
