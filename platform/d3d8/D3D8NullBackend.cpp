@@ -30,7 +30,7 @@ D3D8Handle D3D8NullBackend::newTexture(const D3D8TextureDesc& desc) {
     UINT width = desc.width;
     UINT height = desc.height;
     for (UINT level = 0; level < desc.levels; ++level) {
-        texture.levels.emplace_back(d3d8LevelSize(desc.format, width, height));
+        texture.levels.push_back(m_storage.take(d3d8LevelSize(desc.format, width, height)));
         width = std::max(1u, width / 2);
         height = std::max(1u, height / 2);
     }
@@ -83,7 +83,13 @@ D3D8Handle D3D8NullBackend::createTexture(const D3D8TextureDesc& desc) {
 }
 
 void D3D8NullBackend::destroyTexture(D3D8Handle texture) {
-    m_textures.erase(texture);
+    auto found = m_textures.find(texture);
+    if (found != m_textures.end()) {
+        for (std::vector<BYTE>& level : found->second.levels) {
+            m_storage.giveBack(std::move(level));
+        }
+        m_textures.erase(found);
+    }
     log(D3D8NullCall::Kind::DestroyTexture, texture);
 }
 
@@ -213,6 +219,7 @@ void D3D8NullBackend::copySurface(D3D8SurfaceRef source, const RECT& sourceRect,
 HRESULT D3D8NullBackend::present(const RECT*, const RECT*) {
     log(D3D8NullCall::Kind::Present, 0);
     ++m_presents;
+    m_storage.frameDone();
     HRESULT result = m_presentFailure;
     m_presentFailure = 0;
     return result;

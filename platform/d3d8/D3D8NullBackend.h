@@ -5,6 +5,7 @@
 // (clears only), so that uploads, clears and back-buffer reads can be checked.
 
 #include "platform/d3d8/D3D8Backend.h"
+#include "platform/d3d8/D3D8StoragePool.h"
 
 #include <map>
 #include <vector>
@@ -79,6 +80,7 @@ public:
     const std::vector<BYTE>* bufferData(D3D8Handle buffer) const;
     const D3DGAMMARAMP& gammaRamp() const { return m_gamma; }
     UINT presentCount() const { return m_presents; }
+    const D3D8StoragePool& storagePool() const { return m_storage; }
     // Makes the next Present fail with this result (0 for none).
     void failNextPresent(HRESULT result) { m_presentFailure = result; }
 
@@ -94,6 +96,7 @@ private:
 
     std::map<D3D8Handle, Texture> m_textures;
     std::map<D3D8Handle, std::vector<BYTE>> m_buffers;
+    D3D8StoragePool m_storage; // levels of destroyed textures
     D3D8Handle m_next = 1;
     D3D8SwapChain m_chain;
     std::vector<D3D8NullCall> m_calls;

@@ -98,11 +98,13 @@ IDirect3DSurface8::IDirect3DSurface8(IDirect3DDevice8* device, D3DPOOL pool, D3D
     : IDirect3DResource8(device, D3DRTYPE_SURFACE, pool), m_format(format), m_width(width), m_height(height),
       m_usage(usage), m_pitch(d3d8RowPitch(format, width)) {
     if (cpuCopy) {
-        m_cpu.assign(d3d8LevelSize(format, width, height), 0);
+        m_cpu = device->storagePool().take(d3d8LevelSize(format, width, height));
     }
 }
 
-IDirect3DSurface8::~IDirect3DSurface8() = default;
+IDirect3DSurface8::~IDirect3DSurface8() {
+    m_device->storagePool().giveBack(std::move(m_cpu));
+}
 
 void IDirect3DSurface8::releaseBackend() {
     if (m_ownsBackendTexture && m_ref.texture != 0) {

@@ -349,6 +349,7 @@ HRESULT IDirect3DDevice8::Reset(D3DPRESENT_PARAMETERS* params) {
 }
 
 HRESULT IDirect3DDevice8::Present(const RECT* sourceRect, const RECT* destRect, HWND, const void*) {
+    m_storage.frameDone();
     if (m_loss != LossState::Operational) {
         return D3DERR_DEVICELOST;
     }

@@ -10,6 +10,7 @@
 #include "platform/d3d8/D3D8Backend.h"
 #include "platform/d3d8/D3D8Resources.h"
 #include "platform/d3d8/D3D8StateBlock.h"
+#include "platform/d3d8/D3D8StoragePool.h"
 #include "platform/d3d8/D3D8Types.h"
 #include "platform/d3d8/Direct3D8.h"
 
@@ -113,6 +114,8 @@ public:
 
     // For the resources, tests and back ends.
     D3D8Backend& backend() { return *m_backend; }
+    // Storage of the CPU copies of released surfaces, for the next ones.
+    D3D8StoragePool& storagePool() { return m_storage; }
     HWND window() const { return m_params.hDeviceWindow; }
     bool isFullScreen() const { return !m_params.Windowed; }
     // Number of held objects that make Reset fail.
@@ -153,6 +156,7 @@ private:
     ULONG m_refs = 1;
     IDirect3D8* m_d3d;
     std::unique_ptr<D3D8Backend> m_backend;
+    D3D8StoragePool m_storage;
     DWORD m_behavior;
     D3DPRESENT_PARAMETERS m_params{};
     LossState m_loss = LossState::Operational;
