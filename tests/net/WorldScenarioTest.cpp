@@ -424,6 +424,44 @@ TEST(MessageFaults, EachFaultChangesTheMessageWhenItsDrawFallsBelowItsChance) {
     EXPECT_EQ(testserver::applyMessageFaults(shortMessage, faults, always), shortMessage);
 }
 
+// The cast's tell and party line each ride in three consecutive reports, and nowhere else; the say and
+// the shout come as a second message of their tick, of type 2.
+TEST(WorldScriptTicks, LinesRideInThreeConsecutiveReportsAndHeardLinesInTypeTwo) {
+    testserver::WorldScript world;
+    const auto holds = [](const testserver::Bytes& message, uint8_t type, int32_t sender, int32_t id) {
+        testserver::Bytes record = {type};
+        for (int32_t value : {sender, id}) {
+            for (int shift = 0; shift < 32; shift += 8) {
+                record.push_back(static_cast<uint8_t>(value >> shift));
+            }
+        }
+        return std::search(message.begin(), message.end(), record.begin(), record.end()) != message.end();
+    };
+    std::vector<int> tells;
+    std::vector<int> partyLines;
+    std::vector<std::pair<int, uint8_t>> seconds;
+    for (int tick = 0; tick < testserver::WorldScript::kScriptCycle; ++tick) {
+        const std::vector<testserver::Bytes> messages = world.tick();
+        ASSERT_FALSE(messages.empty());
+        if (holds(messages[0], 119, 4101, 7000)) {
+            tells.push_back(tick);
+        }
+        if (holds(messages[0], 117, 4102, 7500)) {
+            partyLines.push_back(tick);
+        }
+        for (size_t i = 1; i < messages.size(); ++i) {
+            seconds.emplace_back(tick, messages[i].at(4));
+        }
+    }
+    constexpr int kTell = testserver::WorldScript::kTellAt;
+    constexpr int kParty = testserver::WorldScript::kPartyLineAt;
+    EXPECT_EQ(tells, (std::vector<int>{kTell, kTell + 1, kTell + 2}));
+    EXPECT_EQ(partyLines, (std::vector<int>{kParty, kParty + 1, kParty + 2}));
+    EXPECT_EQ(seconds, (std::vector<std::pair<int, uint8_t>>{{testserver::WorldScript::kSayAt, 2},
+                                                             {testserver::WorldScript::kShoutAt, 2}}));
+    EXPECT_EQ(world.scriptedTells(), (std::vector<int32_t>{7000}));
+}
+
 TEST(WorldScriptTicks, SequenceLowBytesAreNeverZero) {
     testserver::WorldScript world;
     for (int i = 0; i < 3000; ++i) {
