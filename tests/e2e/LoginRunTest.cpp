@@ -75,7 +75,7 @@ protected:
         ClientProcess client;
         client.start(VR_CLIENT_PATH, m_Root / "game", {buildLaunchToken()}, environment,
                      m_Root / "client.out", m_Root / "client.err");
-        const int status = client.wait(std::chrono::seconds(120));
+        const int status = client.wait(ClientProcess::kScriptedRunLimit);
         m_Err = readFile(m_Root / "client.err");
         m_Out = readFile(m_Root / "client.out");
         m_pServer->stop();
@@ -160,8 +160,9 @@ TEST_F(LoginRun, SaysAndTellsALineInTheWorld) {
 // Before the log-in the showcase's stand-in takes the movement keys; in the world (once the step of the
 // arrival has ended) the local player does: its walk goes to the server as a value packet.
 TEST_F(LoginRun, WithTheShowcaseTheLocalPlayerWalksOnceInTheWorld) {
-    runClient("clock 33; frames 5; key Up; frames 60; " + loginScript(kPassword) +
-                  "frames 60; key Up; frames 60; close",
+    // The log-in's frames with the showcase drawn are many and slow: 100 ms steps, then 33 ms again.
+    runClient("clock 33; frames 5; key Up; frames 60; " + loginScript(kPassword, 100) +
+                  "clock 33; frames 60; key Up; frames 60; close",
               {{"VR_SHOWCASE", "1"}});
     ASSERT_NE(m_Err.find("autopilot: stage 0 reached"), std::string::npos) << m_Err;
     const std::string walk = "<- value " + std::to_string(kStepWalkForward) + " ";

@@ -268,9 +268,8 @@ protected:
         fs::remove_all(m_Root);
         fs::create_directories(m_Root);
         writeDemo(m_Root);
-        // The first address of the block is the demo run's responder.
         m_pServer =
-            startLoginServer("test_e2e_client", 2, m_Root / "words", m_Root / "game" / "connection.ini");
+            startLoginServer("test_e2e_showcase", 1, m_Root / "words", m_Root / "game" / "connection.ini");
         ASSERT_NE(m_pServer, nullptr);
     }
 
@@ -403,7 +402,7 @@ TEST_F(ShowcaseRun, MidnightIsDarkerThanNoon) {
 // no pixel of that red).
 TEST_F(ShowcaseRun, KShowsTheTownsKiosks) {
     prepare("kiosks");
-    run(kKioskScript, std::chrono::seconds(120));
+    run(kKioskScript, ClientProcess::kScriptedRunLimit);
     EXPECT_NE(m_Err.find("::info:: shops rendering data initialized succesfully !\n"), std::string::npos)
         << m_Err;
     EXPECT_EQ(m_Err.find("HRESULT failed"), std::string::npos) << m_Err;

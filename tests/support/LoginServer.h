@@ -17,10 +17,12 @@
 // The autopilot's log-in as the screens would do it: the password, the choice of the demo character
 // once the list is there, the wait for the world. A stepped clock: each stage's request is resent once
 // a logic second (1000 / step frames) until answered, whatever the machine's speed; the stages take
-// some eight logic seconds, so a longer step costs fewer frames.
+// some eight logic seconds, so a longer step costs fewer frames. Each stage may take two minutes of real
+// time: under the sanitizers on a busy two-core machine a frame of the software renderer takes up to a
+// second.
 inline std::string loginScript(const std::string& password, int clockStep = 33) {
     return "clock " + std::to_string(clockStep) + "; login demo " + password +
-           "; stage 4 20000; action 736 " + std::to_string(kDemoCharacterId) + "; stage 0 20000; ";
+           "; stage 4 120000; action 736 " + std::to_string(kDemoCharacterId) + "; stage 0 120000; ";
 }
 
 // Starts the server on the first free address of the program's block from `first` on, the chat
