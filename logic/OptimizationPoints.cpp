@@ -12,14 +12,29 @@ bool namesEqual(const char* a, const char* b) {
     return compareKeyText(a, b) == 0;
 }
 
-// The name as a point stores it: at most 63 characters, so a longer name keeps finding its point.
-struct PointName {
+// The name as a point stores it: at most 63 characters, so a longer name keeps finding its point. A
+// name that fits is used where it is; a null name is the empty one.
+class PointName {
+public:
     explicit PointName(const char* name) {
-        if (name != nullptr) {
-            std::strncpy(text, name, OptimizationPoint::kNameSize - 1);
+        constexpr size_t kLongest = OptimizationPoint::kNameSize - 1;
+        if (name == nullptr) {
+            m_pText = "";
+        } else if (strnlen(name, kLongest + 1) <= kLongest) {
+            m_pText = name;
+        } else {
+            std::memcpy(m_szCut, name, kLongest);
+            m_szCut[kLongest] = 0;
+            m_pText = m_szCut;
         }
     }
-    char text[OptimizationPoint::kNameSize] = {};
+    PointName(const PointName&) = delete;
+    PointName& operator=(const PointName&) = delete;
+    const char* Text() const { return m_pText; }
+
+private:
+    const char* m_pText;
+    char m_szCut[OptimizationPoint::kNameSize];
 };
 
 // Zeroes the frame's figures of a point; false when its begins and ends did not balance.
@@ -57,7 +72,7 @@ OptimizationPoints::~OptimizationPoints() {
 }
 
 OptimizationPoint* OptimizationPoints::Find(const char* name) {
-    return m_Points.Find(PointName(name).text);
+    return m_Points.Find(PointName(name).Text());
 }
 
 void OptimizationPoints::Add(OptimizationPoint* point) {
@@ -68,34 +83,37 @@ void OptimizationPoints::Add(OptimizationPoint* point) {
     m_Points.Insert(point);
 }
 
-void OptimizationPoints::Begin(const char* name, int32_t mark) {
+OptimizationPoint* OptimizationPoints::Begin(const char* name, int32_t mark) {
     const PointName key(name);
-    if (key.text[0] == 0) {
-        return;
+    if (key.Text()[0] == 0) {
+        return nullptr;
     }
-    OptimizationPoint* point = m_Points.Find(key.text);
-    if (!namesEqual(point->szName, key.text)) {
-        point = new OptimizationPoint(key.text);
+    OptimizationPoint* point = m_Points.Find(key.Text());
+    if (!namesEqual(point->szName, key.Text())) {
+        point = new OptimizationPoint(key.Text());
         Add(point);
     }
     point->iStart = mark;
     point->iStart2 = mark;
     ++point->iBeginCount;
+    return point;
 }
 
+// "All" is the sentinel: Find yields it for its own name as for every unknown one.
 void OptimizationPoints::End(const char* name) {
     const PointName key(name);
-    OptimizationPoint* all = m_Points.Sentinel();
-    if (namesEqual(key.text, all->szName)) {
-        all->Stop();
-        EndFrame();
-        return;
-    }
-    OptimizationPoint* point = m_Points.Find(key.text);
-    if (point != all && namesEqual(point->szName, key.text)) {
-        point->Stop();
+    OptimizationPoint* point = m_Points.Find(key.Text());
+    if (namesEqual(point->szName, key.Text())) {
+        End(*point);
     } else {
         logDebug("Bad Optimalization Point %s\n", name != nullptr ? name : "");
+    }
+}
+
+void OptimizationPoints::End(OptimizationPoint& point) {
+    point.Stop();
+    if (&point == m_Points.Sentinel()) {
+        EndFrame();
     }
 }
 

@@ -39,12 +39,14 @@ public:
     OptimizationPoint* Find(const char* name);
     // Takes the point; a point with an empty name is not inserted and is deleted.
     void Add(OptimizationPoint* point);
-    // Opens the named point (made on first use) with the caller's mark. A null or empty name does
-    // nothing.
-    void Begin(const char* name, int32_t mark);
+    // Opens the named point (made on first use) with the caller's mark and returns it; a null or empty
+    // name does nothing and returns null.
+    OptimizationPoint* Begin(const char* name, int32_t mark);
     // Closes the named point; "All" also ends the frame. An unknown name logs
     // "Bad Optimalization Point %s\n".
     void End(const char* name);
+    // Closes a point that Begin returned, as End with its name does, without looking the name up.
+    void End(OptimizationPoint& point);
     // Checks and resets every point, then "All"; returns the begin count of "All", or 0 when its
     // counts differed.
     int EndFrame();

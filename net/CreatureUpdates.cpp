@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 
 namespace {
 
@@ -26,7 +27,8 @@ constexpr char kPacket1Point[] = "Packet1 ";
 constexpr char kDeletePoint[] = "DeleteNoVisible";
 constexpr char kDeleteOnePoint[] = "DeleteM";
 // A creature record is at least its id and the two bytes that carry nothing.
-constexpr size_t kCreatureRecordMin = 6;
+constexpr size_t kIdSize = 4;
+constexpr size_t kCreatureRecordMin = kIdSize + 2;
 constexpr size_t kShortRecordSize = 13;
 // The full and still records before their stat blocks.
 constexpr size_t kFullRecordFixed = 17;
@@ -71,11 +73,20 @@ uint32_t read24(RecordReader& reader) {
     return low | (static_cast<uint32_t>(reader.U8()) << 16);
 }
 
-D3DXVECTOR3 readOrigin(RecordReader& reader) {
-    const float x = reader.F32();
-    const float y = reader.F32();
-    const float z = reader.F32();
-    return {x, y, z};
+// What every update begins with, right after the type byte: the count of creature records and the
+// origin of their position codes.
+struct UpdateHeader {
+    int32_t count = 0;
+    D3DXVECTOR3 origin{0.0f, 0.0f, 0.0f};
+};
+
+// The reader stands on the type byte.
+void readCountAndOrigin(RecordReader& reader, UpdateHeader& header) {
+    reader.Skip(1);
+    header.count = reader.I32();
+    header.origin.x = reader.F32();
+    header.origin.y = reader.F32();
+    header.origin.z = reader.F32();
 }
 
 float decodeMotionCode(uint16_t code, float origin) {
@@ -136,25 +147,30 @@ const uint8_t* takeFixed(RecordReader& reader, size_t size) {
     return reader.Skip(size) ? bytes : nullptr;
 }
 
-// The motion part of a creature record: types 0 and 2 carry a short record or two empty bytes, types 1
-// and 3 a full or a still record. The low 12 bits of the next word decide (they lie in its first two
-// bytes). The fixed part of each record is checked whole before it is decoded.
-void readMotion(RecordReader& reader, int type, const D3DXVECTOR3& origin, Motion& motion) {
-    if (!reader.Has(2)) {
+// A creature record: the id, then the motion part: types 0 and 2 carry a short record or two empty
+// bytes, types 1 and 3 a full or a still record. The low 12 bits of the word after the id decide (they
+// lie in its first two bytes). The fixed part of each record, id included, is checked whole before it
+// is decoded.
+void readCreatureRecord(RecordReader& reader, int type, const D3DXVECTOR3& origin, int32_t& id,
+                        Motion& motion) {
+    if (!reader.Has(kCreatureRecordMin)) {
         reader.Fail();
         return;
     }
-    const bool moving = (readLeU16(reader.Cursor()) & 0xFFFu) != 0;
+    const uint8_t* head = reader.Cursor();
+    id = readLeI32(head);
+    const bool moving = (readLeU16(head + kIdSize) & 0xFFFu) != 0;
     const bool withState = type == 1 || type == 3;
     if (!withState && !moving) {
-        reader.Skip(2);
+        reader.Skip(kCreatureRecordMin);
         return;
     }
     const size_t size = !withState ? kShortRecordSize : moving ? kFullRecordFixed : kStillRecordFixed;
-    const uint8_t* bytes = takeFixed(reader, size);
-    if (bytes == nullptr) {
+    const uint8_t* record = takeFixed(reader, kIdSize + size);
+    if (record == nullptr) {
         return;
     }
+    const uint8_t* bytes = record + kIdSize;
     decodePlace(bytes, origin, motion);
     if (!withState) {
         motion.kind = MotionKind::kShort;
@@ -271,6 +287,43 @@ void setOwnHealth(Model& player, int8_t percent) {
     player.m_Health.fCurrent = static_cast<float>(percent) * 0.01f * player.m_Health.Maximum();
 }
 
+// Types 0 and 2: the header, then the own health. False (nothing applied) when it is cut short.
+bool readWorldHeader(RecordReader& reader, Model& player, UpdateHeader& header) {
+    readCountAndOrigin(reader, header);
+    const int8_t health = reader.I8();
+    if (reader.Failed()) {
+        return false;
+    }
+    setOwnHealth(player, health);
+    return true;
+}
+
+// Types 1 and 3: the header, then the own state (type 1 with the fame), applied but for the part
+// state, which the caller sets at the end of the update. Type 1 takes the experience only in stage 0,
+// type 3 always; both add it up in stage 0. False (nothing applied) when it is cut short.
+bool readOwnHeader(RecordReader& reader, int type, Model& player, UpdateHeader& header, OwnState& own) {
+    readCountAndOrigin(reader, header);
+    const bool withFame = type == 1;
+    readOwnState(reader, withFame, own);
+    if (reader.Failed()) {
+        return false;
+    }
+    const bool stageZero = g_iStartInforamtionsStatus == 0;
+    player.m_uSecondPartMask = own.secondMask;
+    setOwnHealth(player, own.health);
+    if (stageZero || !withFame) {
+        player.m_iExperienceTotal = own.experience;
+    }
+    if (stageZero) {
+        player.AddExperience();
+    }
+    if (withFame) {
+        player.m_iFame = own.fame;
+    }
+    applyStatBlock(player, own.stats);
+    return true;
+}
+
 struct PileRecord {
     int32_t id = 0;
     int32_t kind = 0;
@@ -291,14 +344,27 @@ void readPackedPile(RecordReader& reader, const D3DXVECTOR3& origin, PileRecord&
     pile.position.z = code(28) + origin.z - kCodeOrigin;
 }
 
+// The creature of the id, as Find gives it. An update lists its creatures in the map's order as a
+// rule, so the node after the last one found is asked before the tree is searched; it answers only
+// when no other node carries its id (then the search from the root would meet that node too).
+Model* findInOrder(CreatureMap& map, int32_t id) {
+    const CreatureMap::Node* last = map.Cursor();
+    CreatureMap::Node* next = last->Next();
+    if (next != map.Nil() && next->GetKey() == id && last->GetKey() != id && next->Next()->GetKey() != id) {
+        map.SetCursor(next);
+        return next->Value();
+    }
+    return map.Find(id);
+}
+
 } // namespace
 
 void PlayerLogic::OnCreatureUpdate(int type, RecordReader& reader) {
     const bool world = type == 0 || type == 1;
-    const char* point = type == 0 ? kPacket0Point : kPacket1Point;
+    std::optional<ScopedPoint> point;
     if (world) {
         logDebug("Packet %d\n", type);
-        beginProfilingPoint(point);
+        point.emplace(type == 0 ? kPacket0Point : kPacket1Point);
     }
     BeginUpdate();
     bool whole = false;
@@ -329,33 +395,18 @@ void PlayerLogic::OnCreatureUpdate(int type, RecordReader& reader) {
     } else {
         logDebug("Update %d cut short: no creature removed\n", type);
     }
-    if (world) {
-        endProfilingPoint(point);
-    }
 }
 
 bool PlayerLogic::UpdateWorld(RecordReader& reader) {
-    reader.Skip(1);
-    const int32_t count = reader.I32();
-    const D3DXVECTOR3 origin = readOrigin(reader);
-    const int8_t health = reader.I8();
-    if (reader.Failed()) {
-        return false;
-    }
-    setOwnHealth(*m_pPlayer, health);
-    return ReadCreatureRecords(0, count, origin, reader);
+    UpdateHeader header;
+    return readWorldHeader(reader, *m_pPlayer, header) &&
+           ReadCreatureRecords(0, header.count, header.origin, reader);
 }
 
 bool PlayerLogic::UpdateObjects(RecordReader& reader) {
-    reader.Skip(1);
-    const int32_t count = reader.I32();
-    const D3DXVECTOR3 origin = readOrigin(reader);
-    const int8_t health = reader.I8();
-    if (reader.Failed()) {
-        return false;
-    }
-    setOwnHealth(*m_pPlayer, health);
-    if (!ReadCreatureRecords(2, count, origin, reader)) {
+    UpdateHeader header;
+    if (!readWorldHeader(reader, *m_pPlayer, header) ||
+        !ReadCreatureRecords(2, header.count, header.origin, reader)) {
         return false;
     }
     const int32_t step = reader.I32();
@@ -367,28 +418,15 @@ bool PlayerLogic::UpdateObjects(RecordReader& reader) {
 }
 
 bool PlayerLogic::UpdateOwnCharacter(RecordReader& reader) {
-    reader.Skip(1);
-    const int32_t count = reader.I32();
-    const D3DXVECTOR3 origin = readOrigin(reader);
+    UpdateHeader header;
     OwnState own;
-    readOwnState(reader, true, own);
-    if (reader.Failed()) {
-        return false;
-    }
-    m_pPlayer->m_uSecondPartMask = own.secondMask;
-    setOwnHealth(*m_pPlayer, own.health);
-    if (g_iStartInforamtionsStatus == 0) {
-        m_pPlayer->m_iExperienceTotal = own.experience;
-        m_pPlayer->AddExperience();
-    }
-    m_pPlayer->m_iFame = own.fame;
-    applyStatBlock(*m_pPlayer, own.stats);
-    if (!ReadCreatureRecords(1, count, origin, reader)) {
+    if (!readOwnHeader(reader, 1, *m_pPlayer, header, own) ||
+        !ReadCreatureRecords(1, header.count, header.origin, reader)) {
         return false;
     }
     m_SeenPiles.clear();
-    ReadPiles(origin, false, reader);
-    ReadPiles(origin, true, reader);
+    ReadPiles(header.origin, false, reader);
+    ReadPiles(header.origin, true, reader);
     const uint8_t targetFlag = reader.U8();
     int32_t target[3] = {};
     if (targetFlag != 0) {
@@ -412,22 +450,10 @@ bool PlayerLogic::UpdateOwnCharacter(RecordReader& reader) {
 }
 
 bool PlayerLogic::UpdateLastPosition(RecordReader& reader) {
-    reader.Skip(1);
-    const int32_t count = reader.I32();
-    const D3DXVECTOR3 origin = readOrigin(reader);
+    UpdateHeader header;
     OwnState own;
-    readOwnState(reader, false, own);
-    if (reader.Failed()) {
-        return false;
-    }
-    m_pPlayer->m_uSecondPartMask = own.secondMask;
-    setOwnHealth(*m_pPlayer, own.health);
-    m_pPlayer->m_iExperienceTotal = own.experience;
-    if (g_iStartInforamtionsStatus == 0) {
-        m_pPlayer->AddExperience();
-    }
-    applyStatBlock(*m_pPlayer, own.stats);
-    if (!ReadCreatureRecords(3, count, origin, reader)) {
+    if (!readOwnHeader(reader, 3, *m_pPlayer, header, own) ||
+        !ReadCreatureRecords(3, header.count, header.origin, reader)) {
         return false;
     }
     const int32_t step = reader.I32();
@@ -447,9 +473,9 @@ bool PlayerLogic::ReadCreatureRecords(int type, int32_t count, const D3DXVECTOR3
         return false;
     }
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t id = reader.I32();
+        int32_t id = 0;
         Motion motion;
-        readMotion(reader, type, origin, motion);
+        readCreatureRecord(reader, type, origin, id, motion);
         if (reader.Failed()) {
             return false;
         }
@@ -472,7 +498,7 @@ Model* PlayerLogic::FindOrCreateCreature(int32_t id, int type, bool& isNew) {
     if (id == 0) {
         return nullptr;
     }
-    if (Model* known = m_Mobs.Find(id); known != m_Mobs.Sentinel()) {
+    if (Model* known = findInOrder(m_Mobs, id); known != m_Mobs.Sentinel()) {
         return known;
     }
     if (Model* waiting = m_Appearing.Find(id); waiting != m_Appearing.Sentinel()) {

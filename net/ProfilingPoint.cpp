@@ -16,3 +16,17 @@ void endProfilingPoint(const char* name) {
         g_pOptimizationPoints->End(name);
     }
 }
+
+ScopedPoint::ScopedPoint(const char* name) : m_pName(name), m_pRegistry(g_pOptimizationPoints) {
+    if (m_pRegistry != nullptr) {
+        m_pPoint = m_pRegistry->Begin(name, static_cast<int32_t>(timeGetTime()));
+    }
+}
+
+ScopedPoint::~ScopedPoint() {
+    if (m_pPoint != nullptr && g_pOptimizationPoints == m_pRegistry) {
+        m_pRegistry->End(*m_pPoint);
+    } else {
+        endProfilingPoint(m_pName);
+    }
+}

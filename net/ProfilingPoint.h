@@ -2,16 +2,23 @@
 // The player logic's named profiling points: a point is begun and ended by name in the game model's
 // registry (nothing while there is none). ScopedPoint ends its point when it leaves its scope.
 
+struct OptimizationPoint;
+class OptimizationPoints;
+
 void beginProfilingPoint(const char* name);
 void endProfilingPoint(const char* name);
 
+// The point is found by name once: the end goes straight to the point the begin opened, unless the
+// registry changed in between (then it is ended by name, as endProfilingPoint does).
 class ScopedPoint {
 public:
-    explicit ScopedPoint(const char* name) : m_pName(name) { beginProfilingPoint(name); }
-    ~ScopedPoint() { endProfilingPoint(m_pName); }
+    explicit ScopedPoint(const char* name);
+    ~ScopedPoint();
     ScopedPoint(const ScopedPoint&) = delete;
     ScopedPoint& operator=(const ScopedPoint&) = delete;
 
 private:
     const char* m_pName;
+    OptimizationPoints* m_pRegistry;
+    OptimizationPoint* m_pPoint = nullptr;
 };
