@@ -5,9 +5,17 @@
 
 #include <cstdint>
 
+namespace {
+
+// The clock reading of the step's last point (0 before the first).
+int32_t g_iStepMark = 0;
+
+} // namespace
+
 void beginProfilingPoint(const char* name) {
     if (g_pOptimizationPoints != nullptr) {
-        g_pOptimizationPoints->Begin(name, static_cast<int32_t>(timeGetTime()));
+        g_iStepMark = static_cast<int32_t>(timeGetTime());
+        g_pOptimizationPoints->Begin(name, g_iStepMark);
     }
 }
 
@@ -19,7 +27,7 @@ void endProfilingPoint(const char* name) {
 
 ScopedPoint::ScopedPoint(const char* name) : m_pName(name), m_pRegistry(g_pOptimizationPoints) {
     if (m_pRegistry != nullptr) {
-        m_pPoint = m_pRegistry->Begin(name, static_cast<int32_t>(timeGetTime()));
+        m_pPoint = m_pRegistry->Begin(name, g_iStepMark);
     }
 }
 

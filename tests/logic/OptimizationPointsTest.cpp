@@ -93,6 +93,41 @@ TEST(OptimizationPointsTest, LongNamesAreCutAndKeepTheirPoint) {
     EXPECT_EQ(order, (std::vector<std::string>{name.substr(0, 63), "Zulu", "Alpha"}));
 }
 
+TEST(OptimizationPointsTest, APointBeginReturnedEndsAsItsNameDoes) {
+    OptimizationPoints points;
+    EXPECT_EQ(points.Begin("", 1), nullptr);
+    EXPECT_EQ(points.Begin(nullptr, 1), nullptr);
+    OptimizationPoint* packet = points.Begin("Packet0 ", 4);
+    ASSERT_NE(packet, nullptr);
+    EXPECT_EQ(points.Find("Packet0 "), packet);
+    EXPECT_EQ(points.Begin("Packet0 ", 6), packet);
+    points.End(*packet);
+    points.End("Packet0 ");
+    EXPECT_EQ(packet->iEndCount, 2);
+    EXPECT_EQ(packet->iTotal, 12);
+    // "All" is the sentinel: ending it ends the frame, which finds every point balanced.
+    OptimizationPoint* all = points.Begin("All", 1);
+    EXPECT_EQ(all, points.Points().Sentinel());
+    testing::internal::CaptureStderr();
+    points.End(*all);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(packet->iBeginCount, 0);
+    EXPECT_EQ(packet->iTotal, 0);
+    EXPECT_EQ(all->iEndCount, 0);
+}
+
+TEST(OptimizationPointsTest, NamesOfSixtyThreeCharactersAreKeptWhole) {
+    OptimizationPoints points;
+    const std::string whole(63, 'w');
+    const std::string longer = whole + "x";
+    OptimizationPoint* point = points.Begin(whole.c_str(), 1);
+    EXPECT_EQ(std::string(point->szName), whole);
+    EXPECT_EQ(points.Begin(longer.c_str(), 2), point);
+    EXPECT_EQ(points.Points().Count(), 1);
+    points.End(longer.c_str());
+    EXPECT_EQ(point->iEndCount, 1);
+}
+
 TEST(OptimizationPointTest, TheTotalWrapsAsA32BitSum) {
     OptimizationPoint point("Wrap");
     point.iTotal = INT32_MAX - 5;

@@ -359,6 +359,52 @@ TEST_F(CreatureUpdatesTest, TheBodyBeyondThePoolIsNumbered) {
     EXPECT_EQ(logic->FreeBodies(), PlayerLogic::kPooledBodies - 1);
 }
 
+// Known creatures are met in the map's order first: every order of the records, and an id listed
+// twice, still moves each creature by its own record and makes none anew.
+TEST_F(CreatureUpdatesTest, EveryOrderOfTheRecordsFindsEachCreature) {
+    const std::vector<int32_t> ids = {1001, 1002, 1003, 1004, 1005, 1006};
+    std::vector<CreatureRecord> all;
+    for (int32_t id : ids) {
+        all.push_back(mentioned(id));
+    }
+    Send(update(0, all));
+    for (int32_t id : ids) {
+        Appear(id, 20);
+        logic->StepNewAppear();
+    }
+    ASSERT_EQ(Models(), static_cast<int>(ids.size()));
+    std::vector<Model*> creatures;
+    for (int32_t id : ids) {
+        creatures.push_back(Creature(id));
+    }
+    const std::vector<std::vector<int>> orders = {{0, 1, 2, 3, 4, 5},
+                                                  {5, 4, 3, 2, 1, 0},
+                                                  {2, 0, 5, 1, 4, 3},
+                                                  {1, 2, 2, 3, 5, 0, 4},
+                                                  {4, 5, 0, 1, 3, 2}};
+    const std::string logBefore = DebugLog();
+    for (const std::vector<int>& order : orders) {
+        std::vector<CreatureRecord> records;
+        for (int k : order) {
+            // The step names the creature the record is for.
+            records.push_back(moving(ids[k], 40 + k, 300.0f, 400.0f));
+        }
+        for (Model* creature : creatures) {
+            creature->m_aMoveQueue[0].iStepId = 0;
+            creature->m_aMoveQueue[1].iStepId = 0;
+        }
+        Send(update(0, records));
+        ASSERT_EQ(Models(), static_cast<int>(ids.size()));
+        for (size_t k = 0; k < ids.size(); ++k) {
+            ASSERT_EQ(Creature(ids[k]), creatures[k]);
+            EXPECT_EQ(creatures[k]->m_aMoveQueue[0].iStepId, 40 + static_cast<int>(k));
+            const bool twice = std::count(order.begin(), order.end(), static_cast<int>(k)) == 2;
+            EXPECT_EQ(creatures[k]->m_aMoveQueue[1].iStepId, twice ? 40 + static_cast<int>(k) : 0);
+        }
+    }
+    EXPECT_EQ(DebugLog().find("Nowy gracz", logBefore.size()), std::string::npos);
+}
+
 TEST_F(CreatureUpdatesTest, ObjectsAndLastPositionRunTheOwnStep) {
     WorldUpdate body = update(2, {moving(1101, 33, 300.0f, 400.0f)});
     body.step = 0;
