@@ -346,11 +346,14 @@ void readPackedPile(RecordReader& reader, const D3DXVECTOR3& origin, PileRecord&
 
 // The creature of the id, as Find gives it. An update lists its creatures in the map's order as a
 // rule, so the node after the last one found is asked before the tree is searched; it answers only
-// when no other node carries its id (then the search from the root would meet that node too).
+// when no other node carries its id and the id is not one Find answers with the sentinel (the
+// reserved id or the sentinel's own): then Find would give that node too.
 Model* findInOrder(CreatureMap& map, int32_t id) {
     const CreatureMap::Node* last = map.Cursor();
     CreatureMap::Node* next = last->Next();
-    if (next != map.Nil() && next->GetKey() == id && last->GetKey() != id && next->Next()->GetKey() != id) {
+    const bool plain = !ModelIdKey::IsReserved(id) && map.Nil()->GetKey() != id;
+    const bool alone = last->GetKey() != id && next->Next()->GetKey() != id;
+    if (plain && alone && next != map.Nil() && next->GetKey() == id) {
         map.SetCursor(next);
         return next->Value();
     }
