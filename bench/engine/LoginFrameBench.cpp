@@ -4,6 +4,7 @@
 // the GL back end over SDL's offscreen driver. Every frame ends with a one-pixel read-back so that the
 // software rasteriser has finished it.
 
+#include "bench/BenchBackend.h"
 #include "bench/BenchDevice.h"
 #include "engine/ArchiveFile.h"
 #include "engine/D3DUtil.h"
@@ -12,14 +13,10 @@
 #include "engine/Frame.h"
 #include "engine/MainWindow.h"
 #include "engine/ViewState.h"
-#include "platform/d3d8/D3D8NullBackend.h"
 #include "platform/d3d8/d3d8.h"
-#include "platform/d3d8/gl/D3D8GLBackend.h"
 #include "platform/d3dx/D3DXTexture.h"
-#include "platform/win/SdlWindow.h"
 #include "platform/win/WinTestInput.h"
 
-#include <SDL2/SDL.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -144,13 +141,9 @@ int main() {
     }
     g_pGameArchive = &archive;
     g_iUIState = 1;
-    g_bFullScreenDevice = true;
-
-    d3d8SetBackendFactory(std::make_shared<D3D8NullBackendFactory>());
-    sdlSetWindowFlags(0);
+    useNullBenchBackend();
     const Result null = measure("null");
-    d3d8SetBackendFactory(std::make_shared<D3D8GLBackendFactory>());
-    sdlSetWindowFlags(SDL_WINDOW_OPENGL);
+    useGLBenchBackend();
     const Result gl = measure("gl");
 
     g_pGameArchive = nullptr;

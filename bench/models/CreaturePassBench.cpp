@@ -5,18 +5,16 @@
 // lock per creature writing prepared vertices, one draw per bin). On the null back end and on GL
 // offscreen, each frame finished by a read-back. The ratios are the loop's time over ours.
 
+#include "bench/BenchBackend.h"
 #include "bench/BenchDevice.h"
 #include "engine/D3DUtil.h"
 #include "models/CpuCaps.h"
 #include "models/Math3DNow.h"
 #include "models/TransformMath.h"
-#include "platform/d3d8/gl/D3D8GLBackend.h"
-#include "platform/win/SdlWindow.h"
 #include "platform/win/WinTestInput.h"
 #include "tests/models/CreatureFixtures.h"
 #include "tools/gamedata/DemoContent.h"
 
-#include <SDL2/SDL.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -258,12 +256,9 @@ int main() {
         std::printf("no model archive\n");
         return 1;
     }
-    g_bFullScreenDevice = true;
-    d3d8SetBackendFactory(std::make_shared<D3D8GLBackendFactory>());
-    sdlSetWindowFlags(SDL_WINDOW_OPENGL);
+    useGLBenchBackend();
     const Result gl = measure("gl", 10);
-    d3d8SetBackendFactory(std::make_shared<D3D8NullBackendFactory>());
-    sdlSetWindowFlags(0);
+    useNullBenchBackend();
     const Result null = measure("null", 20);
     winShutdown();
     if (gl.ours <= 0.0 || null.ours <= 0.0) {

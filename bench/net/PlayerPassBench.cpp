@@ -5,6 +5,7 @@
 // things. GL back end offscreen (Mesa), every frame finished by a read-back; best of the rounds,
 // the two sides taken in turn. The ratio is our time over the plain loop's.
 
+#include "bench/BenchBackend.h"
 #include "bench/BenchDevice.h"
 #include "client/LogicMeshes.h"
 #include "engine/Camera.h"
@@ -15,13 +16,10 @@
 #include "logic/PlayerClient.h"
 #include "models/CpuCaps.h"
 #include "net/PlayerLogic.h"
-#include "platform/d3d8/gl/D3D8GLBackend.h"
-#include "platform/win/SdlWindow.h"
 #include "platform/win/WinTestInput.h"
 #include "tests/models/CreatureFixtures.h"
 #include "tests/net/PlayerLogicScene.h"
 
-#include <SDL2/SDL.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -171,9 +169,7 @@ int main() {
         std::printf("no model archive\n");
         return 1;
     }
-    g_bFullScreenDevice = true;
-    d3d8SetBackendFactory(std::make_shared<D3D8GLBackendFactory>());
-    sdlSetWindowFlags(SDL_WINDOW_OPENGL);
+    useGLBenchBackend();
     IDirect3DDevice8* device = openBenchDevice("playerpassbench", "gl");
     if (device == nullptr) {
         return 1;

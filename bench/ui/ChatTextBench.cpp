@@ -3,17 +3,15 @@
 // tiles. Against the same frame without any glyph: the same tiles locked, cleared, unlocked and drawn.
 // On the GL back end offscreen, each frame finished by a read-back.
 
+#include "bench/BenchBackend.h"
 #include "bench/BenchDevice.h"
 #include "platform/d3d8/d3d8.h"
-#include "platform/d3d8/gl/D3D8GLBackend.h"
 #include "platform/d3dx/d3dx8.h"
 #include "platform/sys/CrtRand.h"
-#include "platform/win/SdlWindow.h"
 #include "platform/win/WinTestInput.h"
 #include "ui/TextBoxScrollBar.h"
 #include "ui/UI.h"
 
-#include <SDL2/SDL.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -84,9 +82,7 @@ template <typename Frame> double secondsPerFrame(IDirect3DDevice8* device, Frame
 } // namespace
 
 int main() {
-    g_bFullScreenDevice = true;
-    d3d8SetBackendFactory(std::make_shared<D3D8GLBackendFactory>());
-    sdlSetWindowFlags(SDL_WINDOW_OPENGL);
+    useGLBenchBackend();
     IDirect3DDevice8* device = openBenchDevice("chattextbench", "gl");
     if (!device) {
         return 1;

@@ -4,21 +4,18 @@
 // textures and texture factors in the same order. On the GL back end offscreen (each frame finished
 // by a read-back) and on the null back end with its log off (the toolkit's own CPU cost).
 
+#include "bench/BenchBackend.h"
 #include "bench/BenchDevice.h"
 #include "engine/D3DUtil.h"
 #include "engine/D3DWrapper.h"
 #include "engine/MainWindow.h"
 #include "engine/ViewState.h"
-#include "platform/d3d8/D3D8NullBackend.h"
 #include "platform/d3d8/d3d8.h"
-#include "platform/d3d8/gl/D3D8GLBackend.h"
 #include "platform/d3dx/d3dx8.h"
 #include "platform/sys/SysClock.h"
-#include "platform/win/SdlWindow.h"
 #include "platform/win/WinTestInput.h"
 #include "ui/UI.h"
 
-#include <SDL2/SDL.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -189,12 +186,9 @@ Result measure(const char* backendName, int frames) {
 } // namespace
 
 int main() {
-    g_bFullScreenDevice = true;
-    d3d8SetBackendFactory(std::make_shared<D3D8GLBackendFactory>());
-    sdlSetWindowFlags(SDL_WINDOW_OPENGL);
+    useGLBenchBackend();
     const Result gl = measure("gl", 30);
-    d3d8SetBackendFactory(std::make_shared<D3D8NullBackendFactory>());
-    sdlSetWindowFlags(0);
+    useNullBenchBackend();
     const Result null = measure("null", 600);
     winShutdown();
     if (gl.pass <= 0.0 || null.pass <= 0.0) {
