@@ -118,6 +118,11 @@ void ModelMeshObject::LoadPartTextures(const char (*names)[256], int nameCount, 
     bindPartTextures(*m_pObject, names, nameCount, ids, idCount);
 }
 
+void ModelMeshObject::LoadPartTexturesById(const char (*names)[256], int nameCount, const int32_t* ids,
+                                           int idCount) {
+    m_pObject->LoadPartTexturesById(names, nameCount, ids, idCount);
+}
+
 void ModelMeshObject::Render() {
     m_pObject->Render();
 }
@@ -160,6 +165,11 @@ void ModelCreatureMesh::SetDrawOptions(uint8_t a, uint8_t b) {
 void ModelCreatureMesh::LoadPartTextures(const char (*names)[256], int nameCount, const int32_t* ids,
                                          int idCount) {
     bindPartTextures(*m_pObject, names, nameCount, ids, idCount);
+}
+
+void ModelCreatureMesh::LoadPartTexturesById(const char (*names)[256], int nameCount, const int32_t* ids,
+                                             int idCount) {
+    m_pObject->LoadPartTexturesById(names, nameCount, ids, idCount);
 }
 
 int ModelCreatureMesh::GetParts(std::vector<CreaturePart>& parts) {

@@ -23,6 +23,8 @@ public:
     void SetTransform(const D3DXMATRIX& world, float scale) override;
     void SetDrawOptions(uint8_t a, uint8_t b) override;
     void LoadPartTextures(const char (*names)[256], int nameCount, const int32_t* ids, int idCount) override;
+    void LoadPartTexturesById(const char (*names)[256], int nameCount, const int32_t* ids,
+                              int idCount) override;
     void Render() override;
     std::vector<std::vector<D3DXVECTOR3>> GetPointLists() override;
     void GetBoundingBox(D3DXVECTOR3& minimum, D3DXVECTOR3& maximum) override;
@@ -45,6 +47,8 @@ public:
     void SetTransform(const D3DXMATRIX& world, float scale) override;
     void SetDrawOptions(uint8_t a, uint8_t b) override;
     void LoadPartTextures(const char (*names)[256], int nameCount, const int32_t* ids, int idCount) override;
+    void LoadPartTexturesById(const char (*names)[256], int nameCount, const int32_t* ids,
+                              int idCount) override;
     void Render() override;
     std::vector<std::vector<D3DXVECTOR3>> GetPointLists() override;
     void GetBoundingBox(D3DXVECTOR3& minimum, D3DXVECTOR3& maximum) override;

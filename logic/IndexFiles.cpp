@@ -6,6 +6,7 @@
 #include "logic/DataFiles.h"
 #include "logic/DirectoryTable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -136,6 +137,37 @@ void resetMeshIndex() {
 
 int ReadTextureRecord(int n, uint8_t* record) {
     return readRecord(n, record, "textureno.dat", "texture.idx", kTextureRecordSize);
+}
+
+std::string TexturesDirectory() {
+    std::string path;
+    if (g_pDirectoryTable != nullptr) {
+        g_pDirectoryTable->GetPath("TexturesDirectory", path);
+    }
+    return path;
+}
+
+void BuildTextureFileName(int32_t n, const std::string& directory, char* name, size_t size) {
+    if (name == nullptr || size == 0) {
+        return;
+    }
+    name[0] = 0;
+    if (n == 0) {
+        return;
+    }
+    uint8_t record[kTextureRecordSize] = {};
+    if (ReadTextureRecord(n, record) != INDEX_OK) {
+        logDebug("Texture %d has no texture record; its file name stays empty\n", n);
+        return;
+    }
+    const std::string full = directory + reinterpret_cast<const char*>(record + 4) + ".tga";
+    if (full.size() >= size) {
+        logDebug("Texture %d: the file name \"%s\" is longer than %zu characters and is cut\n", n,
+                 full.c_str(), size - 1);
+    }
+    const size_t kept = std::min(full.size(), size - 1);
+    std::memcpy(name, full.data(), kept);
+    name[kept] = 0;
 }
 
 int ReadIconRecord(int n, uint8_t* record) {

@@ -4,7 +4,9 @@
 // ("mesh.idx", "texture.idx", "icon.idx": fixed-size records, record n at (n - 1) x size), all entries
 // of the game-logic archive in the "OrselDataDirectory" directory.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 // One 580-byte mesh record: the mesh path without extension at 0 (zero-terminated), four tables of
 // texture numbers: 16 int32 at 388 and at 452, 8 at 516 and at 548.
@@ -43,5 +45,11 @@ constexpr int INDEX_NO_COUNT_FILE = -4; // the count file is missing or unreadab
 // Copies texture record n into record (300 bytes): an int32 at 0 and the texture name at 4. The name
 // is always zero-terminated (the record's last byte is 0). On failure the record is left as it was.
 int ReadTextureRecord(int n, uint8_t* record);
+// The "TexturesDirectory" path of the directory table (empty without a table).
+std::string TexturesDirectory();
+// The file name of texture number n into name (size bytes): the directory, the name field of the
+// texture's record, then ".tga". Number 0 gives an empty name, and so does a number without a record
+// (with a log line); a name longer than the buffer is cut to fit, with a log line.
+void BuildTextureFileName(int32_t n, const std::string& directory, char* name, size_t size);
 // The same for icon record n (304 bytes): an int32 at 0 and the icon file name at 4.
 int ReadIconRecord(int n, uint8_t* record);

@@ -48,6 +48,10 @@ public:
     // of the table when one is given (names may be null).
     virtual void LoadPartTextures(const char (*names)[256], int nameCount, const int32_t* ids,
                                   int idCount) = 0;
+    // Binds the textures of the object's materials through the texture manager's additions: material j
+    // takes id j when it is not 0, registered under name j of the table; nothing without a table.
+    virtual void LoadPartTexturesById(const char (*names)[256], int nameCount, const int32_t* ids,
+                                      int idCount) = 0;
     // Draws the object with its transform.
     virtual void Render() = 0;
     // The object's point lists (a held weapon's blade markers), each as its points in the object's own

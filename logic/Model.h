@@ -293,6 +293,9 @@ public:
     void AttachMesh(CCreatureParams* body);
     void ReloadMesh();
     void ResetMesh();
+    // The held mesh of a held-thing set: its mesh id's rigid object from the mesh cache, and a new
+    // attachment list (the old one freed) that the mesh fills with its bone effects, the first reset.
+    void LoadHeldMesh(int record);
     // The collision bodies of the creature's blows, rebuilt from the pose at the current animation and
     // time: segment list 1 from the hand-11 item's blade markers (or the body's collision parts of hand
     // field 0 in the collision part mask), list 2 from the hand-10 or two-handed item (or hand field
@@ -552,6 +555,9 @@ public:
     PtrArray<CreatureMesh> m_Composition;      // the part models composed into m_pBody, not owned
     MeshObject* m_apHeldMesh[kHeldItems] = {}; // from the mesh cache, not owned
     HeldItem m_aHeldItems[kHeldItems];
+    // The file names of each held-thing set's four textures, built at an appearance change.
+    char m_aszHeldTextureNames[kHeldItems][4][256] = {};
+    PtrArray<MeshObject> m_PartMeshes; // the appearance parts' meshes from the mesh cache, not owned
     D3DXMATRIX m_amHeldWorld[kHeldItems];
     int32_t m_iAnim = 0;
     float m_fAnimTime = 0.0f;        // milliseconds into the animation

@@ -2,9 +2,11 @@
 // composition of the appearance into its body, and the marker points of the posed mesh.
 
 #include "engine/Log.h"
+#include "logic/CreatureEffect.h"
 #include "logic/CreatureTypes.h"
 #include "logic/IndexFiles.h"
 #include "logic/LogicServices.h"
+#include "logic/MeshCache.h"
 #include "logic/MeshObject.h"
 #include "logic/Model.h"
 #include "logic/Race.h"
@@ -19,6 +21,8 @@ constexpr int kTextureTables = 4;
 // The appearance words ComposeAppearance takes: six values, three zeros.
 constexpr int kAppearanceWords = 9;
 constexpr int kAppearanceValues = 6;
+// The mesh cache's kind of a held thing's object.
+constexpr int kRigidMesh = 1;
 
 } // namespace
 
@@ -126,6 +130,21 @@ void Model::ResetMesh() {
     m_pMesh = CreatureMeshOfType();
     m_uTilt = static_cast<uint8_t>(m_pRace != nullptr ? m_pRace->m_iTiltMode : 0);
     ApplyTypeRadiusAndShadow();
+}
+
+void Model::LoadHeldMesh(int record) {
+    HeldItem& held = m_aHeldItems[record];
+    MeshCache* cache = m_pOwner != nullptr ? m_pOwner->m_pMeshCache : nullptr;
+    MeshObject* mesh = cache != nullptr ? cache->Get(held.iMeshId, kRigidMesh) : nullptr;
+    m_apHeldMesh[record] = mesh;
+    deleteCreatureEffects(held.pEffects);
+    held.pEffects = new PtrArray<CreatureEffect>;
+    if (mesh != nullptr) {
+        mesh->CopyFxPresets(*held.pEffects);
+    }
+    if (held.pEffects->Count() > 0) {
+        (*held.pEffects)[0]->Reset();
+    }
 }
 
 int Model::GetMeshPoints(float* out, int capacity) const {

@@ -4,13 +4,11 @@
 #include "engine/Log.h"
 #include "engine/MemFile.h"
 #include "logic/DataFiles.h"
-#include "logic/DirectoryTable.h"
 #include "logic/IndexFiles.h"
 #include "logic/Model.h"
 #include "logic/RecordReader.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -59,18 +57,10 @@ const char (*ModelPreset::TextureNames() const)[256] {
     if (m_Textures.empty()) {
         return m_aszTextureNames;
     }
-    std::string directory;
-    if (g_pDirectoryTable != nullptr) {
-        g_pDirectoryTable->GetPath("TexturesDirectory", directory);
-    }
+    const std::string directory = TexturesDirectory();
     for (int i = 0; i < kTextures; ++i) {
-        uint8_t record[kTextureRecordSize] = {};
-        const int32_t number = m_Textures[0].aiTextures[i];
-        if (number == 0 || ReadTextureRecord(number, record) != INDEX_OK) {
-            continue;
-        }
-        const std::string name = directory + reinterpret_cast<const char*>(record + 4) + ".tga";
-        std::snprintf(m_aszTextureNames[i], sizeof(m_aszTextureNames[i]), "%s", name.c_str());
+        BuildTextureFileName(m_Textures[0].aiTextures[i], directory, m_aszTextureNames[i],
+                             sizeof(m_aszTextureNames[i]));
     }
     return m_aszTextureNames;
 }

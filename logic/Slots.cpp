@@ -1,9 +1,6 @@
 #include "logic/Slots.h"
 
-#include "logic/CreatureEffect.h"
 #include "logic/EffectEntry.h"
-#include "logic/MeshCache.h"
-#include "logic/MeshObject.h"
 #include "logic/Model.h"
 #include "logic/ModelSkill.h"
 #include "logic/Race.h"
@@ -377,17 +374,7 @@ void CSlots::AttachHeldItem(Model& model, int record, const int32_t (&values)[4]
     for (int i = 0; i < 4; ++i) {
         held.aiValues[i] = values[i];
     }
-    MeshCache* cache = model.m_pOwner != nullptr ? model.m_pOwner->m_pMeshCache : nullptr;
-    MeshObject* mesh = cache != nullptr ? cache->Get(meshId, 1) : nullptr;
-    model.m_apHeldMesh[record] = mesh;
-    deleteCreatureEffects(held.pEffects);
-    held.pEffects = new PtrArray<CreatureEffect>;
-    if (mesh != nullptr) {
-        mesh->CopyFxPresets(*held.pEffects);
-    }
-    if (held.pEffects->Count() > 0) {
-        (*held.pEffects)[0]->Reset();
-    }
+    model.LoadHeldMesh(record);
     model.m_bAppearanceChanged = 1;
 }
 

@@ -31,6 +31,7 @@ namespace {
 
 constexpr char kAllPoint[] = "All";
 constexpr char kInformationPoint[] = "PlayerLogic::GetInformation";
+constexpr char kCheckAppearancePoint[] = "PlayerLogic::CheckAppearance";
 constexpr char kMarkerFile[] = "marker.txt";
 constexpr int kIconRecordSize = 304;
 constexpr int kMarkerMeshKind = 1;
@@ -268,6 +269,9 @@ int PlayerLogic::Step(float timeStep, int32_t moveStep, int32_t secondMoveStep, 
         m_pPlayer->m_bRequestPending = 0;
     }
     StepNewAppear();
+    beginProfilingPoint(kCheckAppearancePoint);
+    ChPl();
+    endProfilingPoint(kCheckAppearancePoint);
     endProfilingPoint(kAllPoint);
     return 0;
 }

@@ -194,6 +194,11 @@ public:
     void HandleExtendedReport(RecordReader& reader);
     // Gives the first reported creature whose appearance has arrived its mesh (at most one a frame).
     void StepNewAppear();
+    // The appearance change: the own player's look, when its appearance flag is set, and that of the
+    // first flagged creature of m_Models are rebuilt (the body given back and taken again, the held-thing
+    // texture names, the part meshes, the mesh attached and the effect lists rebuilt); a monster goes
+    // back to its type's mesh without a body.
+    void ChPl();
 
     PlayerClient* Player() const { return m_pPlayer; }
     PlayerClient* ShadowPlayer() const { return m_pShadowPlayer; }
@@ -239,6 +244,8 @@ private:
     void RunOwnStep(int32_t stepId, RecordReader& body);
     void GiveBackBody(Model& creature);
     CCreatureParams* TakeBody();
+    void RebuildOwnAppearance();
+    void RebuildCreatureAppearance(Model& creature);
     bool HandleReportRecord(int type, RecordReader& reader);
     Model* KnownCreature(int32_t id);
     void OnIntroductionRecord(RecordReader& reader);

@@ -100,6 +100,15 @@ std::string textureList(const int32_t* ids, int idCount) {
     return list;
 }
 
+// " NAME" for each name of the table (nothing without one).
+std::string nameList(const char (*names)[256], int nameCount) {
+    std::string list;
+    for (int i = 0; names != nullptr && i < nameCount; ++i) {
+        list += std::string(" ") + names[i];
+    }
+    return list;
+}
+
 } // namespace
 
 void FakeMeshObject::LoadPartTextures(const char (*names)[256], int, const int32_t* ids, int idCount) {
@@ -108,11 +117,19 @@ void FakeMeshObject::LoadPartTextures(const char (*names)[256], int, const int32
 
 void FakeCreatureMesh::LoadPartTextures(const char (*names)[256], int nameCount, const int32_t* ids,
                                         int idCount) {
-    std::string named;
-    for (int i = 0; names != nullptr && i < nameCount; ++i) {
-        named += std::string(" ") + names[i];
-    }
-    m_Events.push_back("textures" + textureList(ids, idCount) + named);
+    m_Events.push_back("textures" + textureList(ids, idCount) + nameList(names, nameCount));
+}
+
+void FakeMeshObject::LoadPartTexturesById(const char (*names)[256], int nameCount, const int32_t* ids,
+                                          int idCount) {
+    m_Events.push_back("textures by id " + m_Name + textureList(ids, idCount) + " |" +
+                       nameList(names, nameCount));
+}
+
+void FakeCreatureMesh::LoadPartTexturesById(const char (*names)[256], int nameCount, const int32_t* ids,
+                                            int idCount) {
+    m_Events.push_back("textures by id " + m_Name + textureList(ids, idCount) + " |" +
+                       nameList(names, nameCount));
 }
 
 void FakeCreatureEffect::SetTrailColor(uint32_t colour) {

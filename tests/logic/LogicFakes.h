@@ -39,6 +39,9 @@ public:
         m_Events.push_back("draw options " + m_Name + " " + std::to_string(a) + " " + std::to_string(b));
     }
     void LoadPartTextures(const char (*names)[256], int nameCount, const int32_t* ids, int idCount) override;
+    // "textures by id NAME ID... | NAME..." with the names given.
+    void LoadPartTexturesById(const char (*names)[256], int nameCount, const int32_t* ids,
+                              int idCount) override;
     void Render() override { m_Events.push_back("render " + m_Name); }
     std::vector<std::vector<D3DXVECTOR3>> GetPointLists() override { return pointLists; }
     void GetBoundingBox(D3DXVECTOR3& minimum, D3DXVECTOR3& maximum) override {
@@ -75,6 +78,9 @@ public:
         m_Events.push_back("draw options " + std::to_string(a) + " " + std::to_string(b));
     }
     void LoadPartTextures(const char (*names)[256], int nameCount, const int32_t* ids, int idCount) override;
+    // "textures by id NAME ID... | NAME..." with the names given.
+    void LoadPartTexturesById(const char (*names)[256], int nameCount, const int32_t* ids,
+                              int idCount) override;
     void Render() override { m_Events.push_back("render " + m_Name); }
     std::vector<std::vector<D3DXVECTOR3>> GetPointLists() override { return pointLists; }
     void SetCurrentMesh(CCreatureParams*) override { m_Events.push_back("current mesh"); }

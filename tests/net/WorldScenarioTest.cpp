@@ -239,6 +239,37 @@ TEST_F(WorldScenarioTest, OnTheRoadOutsideTheTownThePlayersBladeStrikesAWolf) {
     }));
 }
 
+// The armed one of the cast changes weapons: each change's appearance reaches it, and its look is
+// rebuilt with the new held mesh.
+TEST_F(WorldScenarioTest, TheArmedCastChangesWeapons) {
+    using testserver::WorldScript;
+    EnterWorld();
+    ASSERT_TRUE(Settle());
+    const auto tick = [&] {
+        server->stepWorld();
+        return StepUntil(
+            [&] { return logic->HighestSequence() == static_cast<int32_t>(server->worldSequence()); });
+    };
+    std::set<int32_t> weapons;
+    for (int change = 0; change < 2; ++change) {
+        while (server->worldTicks() % WorldScript::kWeaponChangeEvery != 0) {
+            ASSERT_TRUE(tick());
+        }
+        const int32_t weapon = WorldScript::armedCastWeapon(server->worldTicks());
+        ASSERT_TRUE(tick());
+        Model* armed = logic->FindCreatureById(WorldScript::kArmedCast);
+        ASSERT_NE(armed, nullptr);
+        ASSERT_EQ(armed->m_iId, WorldScript::kArmedCast);
+        ASSERT_TRUE(StepUntil([&] { return armed->m_bAppearanceChanged == 0; }));
+        EXPECT_EQ(armed->m_aHeldItems[0].iMeshId, weapon);
+        EXPECT_NE(armed->m_apHeldMesh[0], nullptr);
+        EXPECT_NE(armed->m_pBody, nullptr);
+        EXPECT_EQ(armed->m_bCombat, 1);
+        weapons.insert(weapon);
+    }
+    EXPECT_EQ(weapons, (std::set<int32_t>{demo::kMeshSword, demo::kMeshAxe}));
+}
+
 TEST_F(WorldScenarioTest, ThirtySecondsOfSilenceKeepTheSessionAndFortyOneEndIt) {
     ManualClock clock;
     EnterWorld();

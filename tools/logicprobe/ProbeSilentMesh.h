@@ -16,6 +16,7 @@ public:
     void SetTransform(const D3DXMATRIX&, float) override {}
     void SetDrawOptions(uint8_t, uint8_t) override {}
     void LoadPartTextures(const char (*)[256], int, const int32_t*, int) override {}
+    void LoadPartTexturesById(const char (*)[256], int, const int32_t*, int) override {}
     void Render() override {}
     std::vector<std::vector<D3DXVECTOR3>> GetPointLists() override { return {}; }
     void GetBoundingBox(D3DXVECTOR3& minimum, D3DXVECTOR3& maximum) override {

@@ -40,17 +40,25 @@ const ChatCodec& emptyCodec() {
     return codec;
 }
 
-Bytes appearanceOf(const WorldScript::Actor& actor) {
+Bytes appearanceOf(const WorldScript::Actor& actor, int tick) {
     character::ModelAppearance looks;
     looks.modelId = actor.id;
     looks.type = actor.type;
     if (actor.type >= 16) {
         looks.presetId = static_cast<uint8_t>(actor.type);
     }
+    if (actor.id == WorldScript::kArmedCast) {
+        looks.held[0].meshId = static_cast<uint16_t>(WorldScript::armedCastWeapon(tick));
+        looks.held[0].values[0] = static_cast<uint16_t>(demo::kTextureSword);
+    }
     return character::appearance(looks);
 }
 
 } // namespace
+
+int32_t WorldScript::armedCastWeapon(int tick) {
+    return tick % (2 * kWeaponChangeEvery) < kWeaponChangeEvery ? demo::kMeshSword : demo::kMeshAxe;
+}
 
 WorldScript::WorldScript(const ChatCodec* codec)
     : m_Codec(codec != nullptr ? *codec : emptyCodec()),
@@ -175,10 +183,12 @@ std::vector<Bytes> WorldScript::tick() {
         record.y = demo::kStartPosition.y;
         record.z = demo::kStartPosition.z + actor.radius * std::sin(angle);
         record.heading = std::remainder(angle + (actor.speed > 0.0f ? 1.5707963f : -1.5707963f), 6.2831853f);
+        record.combat = actor.id == kArmedCast;
         update.creatures.push_back(record);
         named.insert(actor.id);
-        if (m_InView.count(actor.id) == 0 || update.type == 1) {
-            records.push_back(appearanceOf(actor));
+        const bool weaponChanged = actor.id == kArmedCast && m_iTick % kWeaponChangeEvery == 0;
+        if (m_InView.count(actor.id) == 0 || update.type == 1 || weaponChanged) {
+            records.push_back(appearanceOf(actor, m_iTick));
         }
     }
     if (update.type == 1) {

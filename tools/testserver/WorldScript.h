@@ -5,7 +5,8 @@
 // view, every tenth tick type 1 (the own state, the piles, the target point, the party bytes). A
 // creature's first mention, and its return, carries its appearance (record 120) in the same message's
 // report, and every type 1 carries every appearance again (a lost report would otherwise leave a
-// creature without its looks); records queued with addRecords ride in the next report. The reports
+// creature without its looks); the armed one of the cast sends its appearance again at each change of
+// weapon; records queued with addRecords ride in the next report. The reports
 // also carry the weather every 20 s and, every minute, the cast's script (WorldScript.cpp): an
 // introduction and a game message, a tell and a party line (each in three consecutive reports, as the
 // server repeats what a lost datagram must not lose), a say and a shout (a type 2 message each, with the
@@ -34,6 +35,12 @@ public:
     static constexpr int kAbsentTo = 80;
     static constexpr int32_t kWalkStep = 96;
     static constexpr int32_t kLeavingWolf = 5003;
+    // The second of the cast walks with a weapon drawn (in combat mode) and changes it every 4.5 s:
+    // a sword, then an axe; each change sends its appearance.
+    static constexpr int32_t kArmedCast = 4102;
+    static constexpr int kWeaponChangeEvery = 45;
+    // The mesh of the weapon the armed cast member holds at the tick.
+    static int32_t armedCastWeapon(int tick);
 
     struct Actor {
         int32_t id;
