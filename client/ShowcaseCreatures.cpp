@@ -217,7 +217,7 @@ CCreatureObject* loadPiece(int32_t race, const char* piece, bool head) {
     const std::string stem = raceStem(race);
     auto model = std::make_unique<CCreatureObject>(0);
     model->SetDevice(g_pD3DDevice);
-    if (!model->LoadFromArchive((stem + "_" + piece + ".msh").c_str(), 1, 0, -1)) {
+    if (!model->LoadFromArchive((demo::kRacePartDirectory + stem + "_" + piece + ".msh").c_str(), 1, 0, -1)) {
         logDebug("Showcase: the body part %s_%s does not load\n", stem.c_str(), piece);
         return nullptr;
     }

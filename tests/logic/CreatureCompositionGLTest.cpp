@@ -45,7 +45,8 @@ protected:
         ModelPixels::TearDown();
     }
     ModelCreatureMesh* loadPiece(const char* piece, const char* texture) {
-        CreatureMesh* mesh = factory.LoadRacePart(("humanm_" + std::string(piece) + ".msh").c_str(), 0);
+        CreatureMesh* mesh = factory.LoadRacePart(
+            (demo::kRacePartDirectory + std::string("humanm_") + piece + ".msh").c_str(), 0);
         pieces.emplace_back(static_cast<ModelCreatureMesh*>(mesh));
         EXPECT_GT(pieces.back()->Object()->GetMaterialCount(), 0) << piece;
         bindGeneratedTextures(*pieces.back()->Object(), texture, "humanm_cloth.tga");

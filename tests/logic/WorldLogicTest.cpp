@@ -213,12 +213,15 @@ TEST_F(WorldLogicTest, DestroysInOrder) {
     services.events.clear();
     world.reset();
     // The creature meshes (the races' base creatures among them), then the races with their parts.
-    const EventList expected = {
-        "delete creatures\\hirudon.prj",   "delete creatures\\humanm.prj",    "delete creatures\\wolf.prj",
-        "delete creatures\\wolfgrey.prj",  "delete creatures\\wolfblack.prj", "delete creature 40",
-        "delete models\\hirudon_body.msh", "delete models\\hirudon_head.msh", "delete models\\human_body.msh",
-        "delete models\\human_head.msh",   "save known characters",           "delete known characters",
-        "delete models\\sword.msh",        "delete models\\humanoid.msh"};
+    EventList expected = {"delete creatures\\hirudon.prj",   "delete creatures\\humanm.prj",
+                          "delete creatures\\wolf.prj",      "delete creatures\\wolfgrey.prj",
+                          "delete creatures\\wolfblack.prj", "delete creature 40"};
+    for (int32_t mesh = demo::kMeshHirudonParts; mesh < demo::kMeshHumanMParts + demo::kRacePartMeshCount;
+         ++mesh) {
+        expected.push_back("delete " + std::string(demo::kMeshes[mesh - 1].path) + ".msh");
+    }
+    expected.insert(expected.end(), {"save known characters", "delete known characters",
+                                     "delete models\\sword.msh", "delete models\\humanoid.msh"});
     EXPECT_EQ(services.events, expected);
     EXPECT_EQ(g_pDirectoryTable, nullptr);
     EXPECT_EQ(g_pProfilesArchive, nullptr);

@@ -45,7 +45,8 @@ protected:
     CCreatureObject* loadPiece(const char* piece, const char* texture) {
         auto model = std::make_unique<CCreatureObject>(0);
         model->SetDevice(device);
-        EXPECT_TRUE(model->LoadFromArchive(("humanm_" + std::string(piece) + ".msh").c_str(), 1, 0, -1))
+        EXPECT_TRUE(model->LoadFromArchive(
+            (demo::kRacePartDirectory + std::string("humanm_") + piece + ".msh").c_str(), 1, 0, -1))
             << piece;
         bindGeneratedTextures(*model, texture, "humanm_cloth.tga");
         pieces.push_back(std::move(model));

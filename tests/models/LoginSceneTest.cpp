@@ -236,7 +236,8 @@ TEST_F(LoginSceneDraw, TheModelIsSwitchedToThePlayersBody) {
     for (const char* piece : demo::kRaceDefaultPieces) {
         auto model = std::make_unique<CCreatureObject>(0);
         model->SetDevice(device);
-        ASSERT_TRUE(model->LoadFromArchive(("humanm_" + std::string(piece) + ".msh").c_str(), 1, 0, -1));
+        ASSERT_TRUE(model->LoadFromArchive(
+            (demo::kRacePartDirectory + std::string("humanm_") + piece + ".msh").c_str(), 1, 0, -1));
         defaults.push_back(model.get());
         pieces.push_back(std::move(model));
     }

@@ -66,9 +66,11 @@ constexpr CreatureType kCreatureTypes[] = {
     {kCreatureWolf, "wolf.prj", 1, 0.6f},           {kCreatureGreyWolf, "wolfgrey.prj", 1, 0.7f},
     {kCreatureBlackWolf, "wolfblack.prj", 1, 0.9f},
 };
-// The body-part models of the player races, "<project name without .prj>_<piece>.msh": the defaults
-// every character wears where nothing covers it, two heads and an armour piece over the torso; the heads'
-// texture is "<project name without .prj>_head.tga".
+// The body-part models of the player races, "models\<project name without .prj>_<piece>.msh" (the
+// directory the races load their part meshes from): the defaults every character wears where nothing
+// covers it, two heads and an armour piece over the torso; the heads' texture is
+// "<project name without .prj>_head.tga".
+constexpr const char* kRacePartDirectory = "models\\";
 constexpr const char* kRaceDefaultPieces[] = {"torso", "arms", "hands", "legs", "feet"};
 constexpr const char* kRaceHeads[] = {"head1", "head2"};
 constexpr const char* kRaceArmour = "armour";
@@ -166,12 +168,23 @@ constexpr int32_t kModelPresetGreyWolf = kCreatureGreyWolf;
 constexpr int32_t kModelPresetBlackWolf = kCreatureBlackWolf;
 constexpr int32_t kModelPresetCount = 3;
 
+// Texture numbers of "texture.idx" that the player races' part meshes take (see kTextures).
+constexpr int32_t kTextureHirudonSkin = 6;
+constexpr int32_t kTextureHirudonCloth = 7;
+constexpr int32_t kTextureHirudonHead = 8;
+constexpr int32_t kTextureHumanMSkin = 9;
+constexpr int32_t kTextureHumanMCloth = 10;
+constexpr int32_t kTextureHumanMHead = 11;
+
 // Mesh numbers of the mesh index ("mesh.idx" record n), their paths in "archive.dat" without ".msh",
-// and whether a record is a race head (byte 120 = 2).
+// whether a record is a race head (byte 120 = 2), and the texture numbers its first two materials take in
+// every skin variant (0: none).
 struct MeshEntry {
     int32_t number;
     const char* path;
     bool head;
+    int32_t skin = 0;
+    int32_t cloth = 0;
 };
 constexpr int32_t kMeshHumanoid = 1; // also the mesh cache's sentinel
 constexpr int32_t kMeshSword = 2;
@@ -180,10 +193,11 @@ constexpr int32_t kMeshAxe = 4;
 constexpr int32_t kMeshBow = 5;
 constexpr int32_t kMeshArrow = 6;
 constexpr int32_t kMeshPile = 7;
-constexpr int32_t kMeshHirudonBody = 8;
-constexpr int32_t kMeshHirudonHead = 9;
-constexpr int32_t kMeshHumanBody = 10;
-constexpr int32_t kMeshHumanHead = 11;
+// The part meshes of a player race, the records its race file names: its default pieces, then its heads
+// (kRaceDefaultPieces then kRaceHeads, the paths "models\<stem>_<piece>").
+constexpr int32_t kRacePartMeshCount = 7;
+constexpr int32_t kMeshHirudonParts = 8;
+constexpr int32_t kMeshHumanMParts = kMeshHirudonParts + kRacePartMeshCount;
 constexpr MeshEntry kMeshes[] = {
     {kMeshHumanoid, "models\\humanoid", false},
     {kMeshSword, "models\\sword", false},
@@ -192,10 +206,20 @@ constexpr MeshEntry kMeshes[] = {
     {kMeshBow, "models\\bow", false},
     {kMeshArrow, "models\\arrow", false},
     {kMeshPile, "models\\pile", false},
-    {kMeshHirudonBody, "models\\hirudon_body", false},
-    {kMeshHirudonHead, "models\\hirudon_head", true},
-    {kMeshHumanBody, "models\\human_body", false},
-    {kMeshHumanHead, "models\\human_head", true},
+    {kMeshHirudonParts, "models\\hirudon_torso", false, kTextureHirudonSkin, kTextureHirudonCloth},
+    {kMeshHirudonParts + 1, "models\\hirudon_arms", false, kTextureHirudonSkin, kTextureHirudonCloth},
+    {kMeshHirudonParts + 2, "models\\hirudon_hands", false, kTextureHirudonSkin, kTextureHirudonCloth},
+    {kMeshHirudonParts + 3, "models\\hirudon_legs", false, kTextureHirudonSkin, kTextureHirudonCloth},
+    {kMeshHirudonParts + 4, "models\\hirudon_feet", false, kTextureHirudonSkin, kTextureHirudonCloth},
+    {kMeshHirudonParts + 5, "models\\hirudon_head1", true, kTextureHirudonHead, kTextureHirudonCloth},
+    {kMeshHirudonParts + 6, "models\\hirudon_head2", true, kTextureHirudonHead, kTextureHirudonCloth},
+    {kMeshHumanMParts, "models\\humanm_torso", false, kTextureHumanMSkin, kTextureHumanMCloth},
+    {kMeshHumanMParts + 1, "models\\humanm_arms", false, kTextureHumanMSkin, kTextureHumanMCloth},
+    {kMeshHumanMParts + 2, "models\\humanm_hands", false, kTextureHumanMSkin, kTextureHumanMCloth},
+    {kMeshHumanMParts + 3, "models\\humanm_legs", false, kTextureHumanMSkin, kTextureHumanMCloth},
+    {kMeshHumanMParts + 4, "models\\humanm_feet", false, kTextureHumanMSkin, kTextureHumanMCloth},
+    {kMeshHumanMParts + 5, "models\\humanm_head1", true, kTextureHumanMHead, kTextureHumanMCloth},
+    {kMeshHumanMParts + 6, "models\\humanm_head2", true, kTextureHumanMHead, kTextureHumanMCloth},
 };
 
 // Texture numbers of "texture.idx" (the texture manager loads "Textures\<name>.tga").
@@ -215,6 +239,12 @@ constexpr NamedRecord kTextures[] = {
     {kTextureHoloKiosk, "holo_04_kiosk"},
     {kTextureWolf, "wolf"},
     {kTextureSword, "sword"},
+    {kTextureHirudonSkin, "hirudon_skin"},
+    {kTextureHirudonCloth, "hirudon_cloth"},
+    {kTextureHirudonHead, "hirudon_head"},
+    {kTextureHumanMSkin, "humanm_skin"},
+    {kTextureHumanMCloth, "humanm_cloth"},
+    {kTextureHumanMHead, "humanm_head"},
 };
 constexpr int32_t kHologramShop = 1;
 constexpr int32_t kHologramTavern = 2;

@@ -12,6 +12,7 @@
 #include "tools/gamedata/IndexFileWriter.h"
 #include "tools/gamedata/LogicInfoWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,9 @@ std::vector<MeshIndexEntry> demoMeshes() {
         MeshIndexEntry& entry = entries.at(mesh.number - 1);
         entry.path = mesh.path;
         entry.headFlag = mesh.head ? 2 : 0;
+        // Tables 0 and 1 (16 variants each) bind the first two materials.
+        std::fill_n(entry.tables, 16, mesh.skin);
+        std::fill_n(entry.tables + 16, 16, mesh.cloth);
         if (mesh.number == demo::kMeshSword) {
             entry.tables[0] = demo::kTextureSword;
         }

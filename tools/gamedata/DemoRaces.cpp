@@ -16,8 +16,7 @@ constexpr int kBareHandsThirdPair = 25;
 struct PlayerRace {
     int32_t index;
     uint32_t pronounWord;
-    int32_t body;
-    int32_t head;
+    int32_t firstPart;
     float bases[7];
     float weights[7];
     float health;
@@ -27,16 +26,14 @@ struct PlayerRace {
 constexpr PlayerRace kPlayerRaces[] = {
     {demo::kRaceHirudon,
      0,
-     demo::kMeshHirudonBody,
-     demo::kMeshHirudonHead,
+     demo::kMeshHirudonParts,
      {14.0f, 9.0f, 13.0f, 10.0f, 8.0f, 10.0f, 6.0f},
      {20.0f, 10.0f, 20.0f, 15.0f, 10.0f, 15.0f, 10.0f},
      1.2f,
      "Hirudons come from the wet lowlands. They are strong and tough, slow to anger and slower to forget."},
     {demo::kRaceHumanM,
      1,
-     demo::kMeshHumanBody,
-     demo::kMeshHumanHead,
+     demo::kMeshHumanMParts,
      {10.0f, 11.0f, 10.0f, 11.0f, 11.0f, 10.0f, 10.0f},
      {15.0f, 15.0f, 14.0f, 14.0f, 14.0f, 14.0f, 14.0f},
      1.0f,
@@ -76,8 +73,9 @@ RaceFile baseRace(int32_t index, const char* name, float health) {
 RaceFile playerRace(const PlayerRace& from) {
     RaceFile race = baseRace(from.index, demo::kRaceNames[from.index], from.health);
     race.pronounWord = from.pronounWord;
-    race.partMeshIds[0] = from.body;
-    race.partMeshIds[1] = from.head;
+    for (int32_t i = 0; i < demo::kRacePartMeshCount; ++i) {
+        race.partMeshIds[i] = from.firstPart + i;
+    }
     race.coefficients[kPhysicalFatiguePair][1] = from.health;
     race.coefficients[kMentalFatiguePair][1] = 2.2f - from.health;
     race.coefficients[kBareHandsPair][0] = 2.0f;

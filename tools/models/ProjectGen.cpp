@@ -205,7 +205,7 @@ const std::vector<RacePiece>& racePieces() {
 }
 
 std::string racePieceEntry(int32_t race, const char* suffix) {
-    return raceParams(race).name + "_" + suffix + ".msh";
+    return demo::kRacePartDirectory + raceParams(race).name + "_" + suffix + ".msh";
 }
 
 std::string raceHeadTexture(int32_t race) {
