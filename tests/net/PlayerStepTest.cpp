@@ -7,6 +7,8 @@
 #include "tests/net/PlayerLogicFixture.h"
 #include "tools/gamedata/DemoContent.h"
 
+#include <algorithm>
+
 using testserver::ClientPacket;
 
 namespace {
@@ -19,8 +21,10 @@ protected:
             logic->Step(dt, move, 0, action, 0, 0, 0);
         }
     }
-    // The packets of a kind (after waiting a moment for the last ones).
-    std::vector<ClientPacket> OfKind(ClientPacket::Kind kind) {
+    // The packets of a kind, once at least `expected` of them have come (waiting up to 3 s on a busy
+    // machine) and a moment more for any beyond.
+    std::vector<ClientPacket> OfKind(ClientPacket::Kind kind, size_t expected = 0) {
+        server->waitUntil([&] { return Count(kind) >= expected; });
         server->waitUntil([] { return false; }, 30);
         std::vector<ClientPacket> out;
         for (const ClientPacket& packet : Packets()) {
@@ -30,13 +34,18 @@ protected:
         }
         return out;
     }
+    size_t Count(ClientPacket::Kind kind) const {
+        const auto packets = Packets();
+        return static_cast<size_t>(std::count_if(
+            packets.begin(), packets.end(), [&](const ClientPacket& packet) { return packet.kind == kind; }));
+    }
 };
 
 TEST_F(PlayerStepTest, PendingRequestIsResentOncePerLogicSecondAndNoStateMeanwhile) {
     LogIn();
     // Stage 5 arms the character-list request every frame; nobody answers it.
     RunFrames(0.4f, 4.0);
-    const auto requests = OfKind(ClientPacket::Kind::Request);
+    const auto requests = OfKind(ClientPacket::Kind::Request, 3);
     ASSERT_EQ(requests.size(), 3u); // at 1.2, 2.4 and 3.6 s
     for (const ClientPacket& request : requests) {
         EXPECT_EQ(request.stepId, PlayerLogic::kCharacterListStep);
@@ -56,9 +65,9 @@ TEST_F(PlayerStepTest, StatePacketAfterThreeSecondsOfSilence) {
     RunFrames(0.5f, quiet + 3.0);
     EXPECT_TRUE(OfKind(ClientPacket::Kind::State).empty());
     RunFrames(0.5f, quiet + 3.5);
-    EXPECT_EQ(OfKind(ClientPacket::Kind::State).size(), 1u);
+    EXPECT_EQ(OfKind(ClientPacket::Kind::State, 1).size(), 1u);
     RunFrames(0.5f, quiet + 7.0);
-    EXPECT_EQ(OfKind(ClientPacket::Kind::State).size(), 2u);
+    EXPECT_EQ(OfKind(ClientPacket::Kind::State, 2).size(), 2u);
 }
 
 TEST_F(PlayerStepTest, NothingIsExecutedWhilePending) {
@@ -69,7 +78,7 @@ TEST_F(PlayerStepTest, NothingIsExecutedWhilePending) {
     RunFrames(0.25f, 2.0, demo::kStepWalk, PlayerLogic::kSayStep);
     EXPECT_TRUE(OfKind(ClientPacket::Kind::Value).empty());
     EXPECT_TRUE(OfKind(ClientPacket::Kind::Chat).empty());
-    EXPECT_EQ(OfKind(ClientPacket::Kind::Request).size(), 1u);
+    EXPECT_EQ(OfKind(ClientPacket::Kind::Request, 1).size(), 1u);
 }
 
 TEST_F(PlayerStepTest, CreatingACharacterClearsThePendingFlag) {
@@ -99,7 +108,7 @@ TEST_F(PlayerStepTest, ChatStepsAreRoutedWithoutExecution) {
     std::strcpy(logic->Chat()->PlainText(), "HELLO ALL");
     logic->Chat()->Encode();
     logic->Step(0.1f, 0, 0, PlayerLogic::kSayStep, 0, 0, 0);
-    const auto chats = OfKind(ClientPacket::Kind::Chat);
+    const auto chats = OfKind(ClientPacket::Kind::Chat, 1);
     ASSERT_EQ(chats.size(), 1u);
     EXPECT_EQ(chats[0].stepId, PlayerLogic::kSayStep);
     EXPECT_NEAR(logic->LastStateTime(), 0.1, 1e-6);
@@ -119,7 +128,7 @@ TEST_F(PlayerStepTest, MovementAcceptedOrRefused) {
     RunFrames(0.5f, 5.0);
     player->m_fStepTimer = 0.0f;
     logic->Step(0.1f, demo::kStepWalk, 0, 0, 0, 0, 0);
-    auto values = OfKind(ClientPacket::Kind::Value);
+    auto values = OfKind(ClientPacket::Kind::Value, queries + 1);
     ASSERT_EQ(values.size(), queries + 1);
     EXPECT_EQ(values.back().stepId, demo::kStepWalk);
     // While the step runs, the same step is refused; with more than 0.2 s left nothing is sent.
@@ -135,11 +144,11 @@ TEST_F(PlayerStepTest, MovementAcceptedOrRefused) {
     logic->ShadowPlayer()->m_MentalFatigue.fCurrent = 50.0f;
     logic->Step(0.01f, demo::kStepWalk, 0, 0, 0, 0, 0);
     EXPECT_EQ(player->m_iQueuedStep, demo::kStepWalk);
-    EXPECT_EQ(OfKind(ClientPacket::Kind::Value).size(), queries + 2);
+    EXPECT_EQ(OfKind(ClientPacket::Kind::Value, queries + 2).size(), queries + 2);
     // With a step queued already, the shadow is not asked.
     logic->Step(0.01f, demo::kStepRun, 0, 0, 0, 0, 0);
     EXPECT_EQ(player->m_iQueuedStep, demo::kStepWalk);
-    EXPECT_EQ(OfKind(ClientPacket::Kind::Value).size(), queries + 2);
+    EXPECT_EQ(OfKind(ClientPacket::Kind::Value, queries + 2).size(), queries + 2);
 }
 
 TEST_F(PlayerStepTest, RefusedActionIsDroppedAndAnAcceptedOneWinsOverMovement) {
@@ -155,7 +164,7 @@ TEST_F(PlayerStepTest, RefusedActionIsDroppedAndAnAcceptedOneWinsOverMovement) {
     std::strcpy(logic->Chat()->PlainText(), "HI");
     logic->Chat()->Encode();
     logic->Step(0.1f, demo::kStepWalk, 0, PlayerLogic::kShoutStep, 0, 0, 0);
-    EXPECT_EQ(OfKind(ClientPacket::Kind::Chat).size(), 1u);
+    EXPECT_EQ(OfKind(ClientPacket::Kind::Chat, 1).size(), 1u);
     EXPECT_EQ(OfKind(ClientPacket::Kind::Value).size(), queries);
 }
 
