@@ -183,7 +183,7 @@ void CfxEffect::SetFloatParam(int index, float value) {
 
 bool CfxEffect::Step() {
     if (m_iForPosition >= 0) {
-        m_iLoopIndex = m_iLoopCounter - 1;
+        m_iLoopIndex = cfxOneLess(m_iLoopCounter);
     }
     if (!m_bRunning) {
         return true;

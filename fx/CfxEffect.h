@@ -10,6 +10,7 @@
 #include "platform/d3dx/d3dx8.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,12 @@ constexpr int CFX_STEPS_PER_FRAME = 10000;
 // the particles its emitter holds, plus for a restart the particles its emission makes. Once a frame
 // has used it, the next such command waits for the next frame.
 constexpr int CFX_WORK_PER_FRAME = 40000;
+
+// One less than a loop count, which a script file may give as any number: the lowest stays the lowest
+// (still a count that has run its body).
+constexpr int32_t cfxOneLess(int32_t count) {
+    return count == std::numeric_limits<int32_t>::min() ? count : count - 1;
+}
 
 // One emitter of the script and how it is placed.
 struct CfxSlot {

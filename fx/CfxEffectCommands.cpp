@@ -140,7 +140,7 @@ bool CfxEffect::ExecuteFlowCommand(const CfxCommand& command) {
         m_iForPosition = m_iCommand;
         return false;
     default: // Next: a count of 0 or less has run its body once.
-        --m_iLoopCounter;
+        m_iLoopCounter = cfxOneLess(m_iLoopCounter);
         if (m_iLoopCounter > 0 && m_iForPosition >= 0) {
             m_iCommand = m_iForPosition;
         } else {

@@ -30,8 +30,10 @@ constexpr float kTwoPi = 6.28318531f;
 class CfxEffectTest : public CfxTest {};
 
 TEST_F(CfxEffectTest, ForRunsItsBodyTheCountedTimesInOneFrame) {
-    // Counts of 0 or less run the body once.
-    for (const auto& [count, runs] : std::vector<std::pair<int, int>>{{3, 3}, {1, 1}, {0, 1}, {-4, 1}}) {
+    // Counts of 0 or less run the body once, the lowest a file can give too.
+    const int lowest = std::numeric_limits<int32_t>::min();
+    for (const auto& [count, runs] :
+         std::vector<std::pair<int, int>>{{3, 3}, {1, 1}, {0, 1}, {-4, 1}, {lowest, 1}}) {
         auto effect = effectOf({command("For", -1, {}, {count}), command("RunOnce", 0), command("Next"),
                                 command("Wait", -1, {}, {100000})});
         effect->Start(0, nullptr, 0, nullptr, 0);
