@@ -1,9 +1,14 @@
 #include "platform/d3d8/D3D8NullBackend.h"
 
 #include "platform/d3d8/D3D8Format.h"
+#include "platform/d3d8/D3D8StoragePool.h"
 
 #include <algorithm>
 #include <cstring>
+
+D3D8NullBackend::D3D8NullBackend() : m_storage(std::make_unique<D3D8StoragePool>()) {}
+
+D3D8NullBackend::~D3D8NullBackend() = default;
 
 std::vector<const D3D8NullCall*> D3D8NullBackend::callsOf(D3D8NullCall::Kind kind) const {
     std::vector<const D3D8NullCall*> found;
@@ -30,7 +35,7 @@ D3D8Handle D3D8NullBackend::newTexture(const D3D8TextureDesc& desc) {
     UINT width = desc.width;
     UINT height = desc.height;
     for (UINT level = 0; level < desc.levels; ++level) {
-        texture.levels.push_back(m_storage.take(d3d8LevelSize(desc.format, width, height)));
+        texture.levels.push_back(m_storage->take(d3d8LevelSize(desc.format, width, height)));
         width = std::max(1u, width / 2);
         height = std::max(1u, height / 2);
     }
@@ -86,7 +91,7 @@ void D3D8NullBackend::destroyTexture(D3D8Handle texture) {
     auto found = m_textures.find(texture);
     if (found != m_textures.end()) {
         for (std::vector<BYTE>& level : found->second.levels) {
-            m_storage.giveBack(std::move(level));
+            m_storage->giveBack(std::move(level));
         }
         m_textures.erase(found);
     }
@@ -219,7 +224,7 @@ void D3D8NullBackend::copySurface(D3D8SurfaceRef source, const RECT& sourceRect,
 HRESULT D3D8NullBackend::present(const RECT*, const RECT*) {
     log(D3D8NullCall::Kind::Present, 0);
     ++m_presents;
-    m_storage.frameDone();
+    m_storage->frameDone();
     HRESULT result = m_presentFailure;
     m_presentFailure = 0;
     return result;

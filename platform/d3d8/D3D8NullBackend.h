@@ -5,10 +5,12 @@
 // (clears only), so that uploads, clears and back-buffer reads can be checked.
 
 #include "platform/d3d8/D3D8Backend.h"
-#include "platform/d3d8/D3D8StoragePool.h"
 
 #include <map>
+#include <memory>
 #include <vector>
+
+class D3D8StoragePool;
 
 struct D3D8NullCall {
     enum class Kind {
@@ -48,6 +50,9 @@ struct D3D8NullCall {
 
 class D3D8NullBackend : public D3D8Backend {
 public:
+    D3D8NullBackend();
+    ~D3D8NullBackend() override;
+
     HRESULT open(HWND window, D3DPRESENT_PARAMETERS& params, D3D8SwapChain& swapChain) override;
     HRESULT reset(D3DPRESENT_PARAMETERS& params, D3D8SwapChain& swapChain) override;
     D3D8Handle createTexture(const D3D8TextureDesc& desc) override;
@@ -80,7 +85,7 @@ public:
     const std::vector<BYTE>* bufferData(D3D8Handle buffer) const;
     const D3DGAMMARAMP& gammaRamp() const { return m_gamma; }
     UINT presentCount() const { return m_presents; }
-    const D3D8StoragePool& storagePool() const { return m_storage; }
+    const D3D8StoragePool& storagePool() const { return *m_storage; }
     // Makes the next Present fail with this result (0 for none).
     void failNextPresent(HRESULT result) { m_presentFailure = result; }
 
@@ -96,7 +101,8 @@ private:
 
     std::map<D3D8Handle, Texture> m_textures;
     std::map<D3D8Handle, std::vector<BYTE>> m_buffers;
-    D3D8StoragePool m_storage; // levels of destroyed textures
+    // Levels of destroyed textures; behind a pointer so that users of this header skip its containers.
+    std::unique_ptr<D3D8StoragePool> m_storage;
     D3D8Handle m_next = 1;
     D3D8SwapChain m_chain;
     std::vector<D3D8NullCall> m_calls;

@@ -1,6 +1,7 @@
 #include "platform/d3d8/D3D8Resources.h"
 
 #include "platform/d3d8/D3D8Format.h"
+#include "platform/d3d8/D3D8StoragePool.h"
 #include "platform/d3d8/Direct3DDevice8.h"
 
 #include <algorithm>

@@ -5,6 +5,7 @@
 
 #include <bitset>
 #include <map>
+#include <memory>
 #include <set>
 
 class IDirect3DBaseTexture8;
@@ -74,3 +75,11 @@ void d3d8EnableLight(D3D8StateValues& values, DWORD index, bool enable);
 // The Direct3D 8 defaults of a freshly created or reset device.
 void d3d8DefaultState(D3D8StateValues& values, bool autoDepthStencil, bool softwareVertexProcessing,
                       const D3DVIEWPORT8& viewport);
+
+// The device's state: its current values, the block being recorded and the blocks by token.
+struct D3D8DeviceState {
+    D3D8StateValues current;
+    std::unique_ptr<D3D8StateBlock> recording;
+    std::map<DWORD, std::unique_ptr<D3D8StateBlock>> blocks;
+    DWORD nextBlock = 1;
+};

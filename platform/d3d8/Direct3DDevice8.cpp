@@ -1,6 +1,8 @@
 #include "platform/d3d8/Direct3DDevice8.h"
 
 #include "platform/d3d8/D3D8Format.h"
+#include "platform/d3d8/D3D8StateBlock.h"
+#include "platform/d3d8/D3D8StoragePool.h"
 #include "platform/sys/SysPath.h"
 
 #include <algorithm>
@@ -96,15 +98,16 @@ bool isEmpty(const RECT& r) {
 // Life cycle
 
 IDirect3DDevice8::IDirect3DDevice8(IDirect3D8* direct3d, std::unique_ptr<D3D8Backend> backend, DWORD behavior)
-    : m_d3d(direct3d), m_backend(std::move(backend)), m_behavior(behavior) {
+    : m_d3d(direct3d), m_backend(std::move(backend)), m_storage(std::make_unique<D3D8StoragePool>()),
+      m_behavior(behavior), m_states(std::make_unique<D3D8DeviceState>()) {
     m_d3d->AddRef();
     liveDevices().push_back(this);
 }
 
 IDirect3DDevice8::~IDirect3DDevice8() {
     std::erase(liveDevices(), this);
-    m_blocks.clear();
-    m_recording.reset();
+    m_states->blocks.clear();
+    m_states->recording.reset();
     destroySwapChain();
     m_backend.reset();
     m_d3d->Release();
@@ -198,9 +201,9 @@ void IDirect3DDevice8::resetState() {
     m_renderTarget = m_backBuffer;
     m_depthStencil = m_autoDepth;
     D3DVIEWPORT8 viewport{0, 0, m_params.BackBufferWidth, m_params.BackBufferHeight, 0.0f, 1.0f};
-    d3d8DefaultState(m_state, m_params.EnableAutoDepthStencil != FALSE,
+    d3d8DefaultState(m_states->current, m_params.EnableAutoDepthStencil != FALSE,
                      (m_behavior & D3DCREATE_SOFTWARE_VERTEXPROCESSING) != 0, viewport);
-    m_recording.reset();
+    m_states->recording.reset();
     m_inScene = false;
     for (int i = 0; i < 256; ++i) {
         m_gamma.red[i] = m_gamma.green[i] = m_gamma.blue[i] = static_cast<WORD>(i * 257);
@@ -216,11 +219,11 @@ void IDirect3DDevice8::resourceCreated(IDirect3DResource8* resource) {
 }
 
 void IDirect3DDevice8::resourceDestroyed(IDirect3DResource8* resource) {
-    m_state.forget(resource);
-    if (m_recording) {
-        m_recording->values.forget(resource);
+    m_states->current.forget(resource);
+    if (m_states->recording) {
+        m_states->recording->values.forget(resource);
     }
-    for (auto& [token, block] : m_blocks) {
+    for (auto& [token, block] : m_states->blocks) {
         block->values.forget(resource);
     }
     auto belongs = [resource](IDirect3DSurface8* surface) {
@@ -349,7 +352,7 @@ HRESULT IDirect3DDevice8::Reset(D3DPRESENT_PARAMETERS* params) {
 }
 
 HRESULT IDirect3DDevice8::Present(const RECT* sourceRect, const RECT* destRect, HWND, const void*) {
-    m_storage.frameDone();
+    m_storage->frameDone();
     if (m_loss != LossState::Operational) {
         return D3DERR_DEVICELOST;
     }
@@ -627,7 +630,7 @@ HRESULT IDirect3DDevice8::SetRenderTarget(IDirect3DSurface8* renderTarget, IDire
     }
     m_renderTarget = target;
     m_depthStencil = depthStencil;
-    m_state.viewport = {0, 0, target->width(), target->height(), 0.0f, 1.0f};
+    m_states->current.viewport = {0, 0, target->width(), target->height(), 0.0f, 1.0f};
     m_drawStateDirty = true;
     return D3D_OK;
 }
@@ -687,7 +690,7 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
     if (m_loss != LossState::Operational) {
         return D3D_OK;
     }
-    const D3DVIEWPORT8& vp = m_state.viewport;
+    const D3DVIEWPORT8& vp = m_states->current.viewport;
     RECT limit{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y), static_cast<LONG>(vp.X + vp.Width),
                static_cast<LONG>(vp.Y + vp.Height)};
     limit = intersect(limit, {0, 0, static_cast<LONG>(m_renderTarget->width()),
@@ -720,9 +723,13 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
 // ---------------------------------------------------------------------------------------------
 // State
 
+D3D8StateValues& IDirect3DDevice8::target() {
+    return m_states->recording ? m_states->recording->values : m_states->current;
+}
+
 template <typename Mark> HRESULT IDirect3DDevice8::stateWritten(Mark mark) {
-    if (m_recording) {
-        mark(m_recording->mask);
+    if (m_states->recording) {
+        mark(m_states->recording->mask);
     } else {
         m_drawStateDirty = true;
     }
@@ -741,7 +748,7 @@ HRESULT IDirect3DDevice8::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* m
     if (state >= D3DTS_COUNT || !matrix) {
         return D3DERR_INVALIDCALL;
     }
-    *matrix = m_state.transforms[state];
+    *matrix = m_states->current.transforms[state];
     return D3D_OK;
 }
 
@@ -749,8 +756,9 @@ HRESULT IDirect3DDevice8::MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D
     if (state >= D3DTS_COUNT || !matrix) {
         return D3DERR_INVALIDCALL;
     }
-    const bool recorded = m_recording && (m_recording->mask.transforms & (1u << state));
-    const D3DMATRIX& current = recorded ? m_recording->values.transforms[state] : m_state.transforms[state];
+    const bool recorded = m_states->recording && (m_states->recording->mask.transforms & (1u << state));
+    const D3DMATRIX& current =
+        recorded ? m_states->recording->values.transforms[state] : m_states->current.transforms[state];
     D3DMATRIX product = multiply(*matrix, current);
     return SetTransform(state, &product);
 }
@@ -760,8 +768,9 @@ HRESULT IDirect3DDevice8::SetViewport(const D3DVIEWPORT8* viewport) {
         !(viewport->MaxZ <= 1.0f) || viewport->MinZ > viewport->MaxZ) {
         return D3DERR_INVALIDCALL;
     }
-    if (!m_recording && (static_cast<uint64_t>(viewport->X) + viewport->Width > m_renderTarget->width() ||
-                         static_cast<uint64_t>(viewport->Y) + viewport->Height > m_renderTarget->height())) {
+    if (!m_states->recording &&
+        (static_cast<uint64_t>(viewport->X) + viewport->Width > m_renderTarget->width() ||
+         static_cast<uint64_t>(viewport->Y) + viewport->Height > m_renderTarget->height())) {
         return D3DERR_INVALIDCALL;
     }
     target().viewport = *viewport;
@@ -772,7 +781,7 @@ HRESULT IDirect3DDevice8::GetViewport(D3DVIEWPORT8* viewport) {
     if (!viewport) {
         return D3DERR_INVALIDCALL;
     }
-    *viewport = m_state.viewport;
+    *viewport = m_states->current.viewport;
     return D3D_OK;
 }
 
@@ -788,7 +797,7 @@ HRESULT IDirect3DDevice8::GetMaterial(D3DMATERIAL8* material) {
     if (!material) {
         return D3DERR_INVALIDCALL;
     }
-    *material = m_state.material;
+    *material = m_states->current.material;
     return D3D_OK;
 }
 
@@ -802,8 +811,8 @@ HRESULT IDirect3DDevice8::SetLight(DWORD index, const D3DLIGHT8* light) {
 }
 
 HRESULT IDirect3DDevice8::GetLight(DWORD index, D3DLIGHT8* light) {
-    auto found = m_state.lights.find(index);
-    if (!light || found == m_state.lights.end()) {
+    auto found = m_states->current.lights.find(index);
+    if (!light || found == m_states->current.lights.end()) {
         return D3DERR_INVALIDCALL;
     }
     *light = found->second.light;
@@ -814,30 +823,30 @@ HRESULT IDirect3DDevice8::LightEnable(DWORD index, BOOL enable) {
     if (index >= kMaxLightIndex) {
         return D3DERR_INVALIDCALL;
     }
-    if (m_recording) {
-        m_recording->values.lights[index].enabled = enable != FALSE;
-        m_recording->mask.lightEnables.insert(index);
+    if (m_states->recording) {
+        m_states->recording->values.lights[index].enabled = enable != FALSE;
+        m_states->recording->mask.lightEnables.insert(index);
         return D3D_OK;
     }
     if (enable) {
-        auto found = m_state.lights.find(index);
-        bool already = found != m_state.lights.end() && found->second.enabled;
+        auto found = m_states->current.lights.find(index);
+        bool already = found != m_states->current.lights.end() && found->second.enabled;
         UINT enabled = 0;
-        for (const auto& [i, slot] : m_state.lights) {
+        for (const auto& [i, slot] : m_states->current.lights) {
             enabled += slot.enabled ? 1 : 0;
         }
         if (!already && enabled >= D3D8_MAX_ACTIVE_LIGHTS) {
             return D3DERR_INVALIDCALL;
         }
     }
-    d3d8EnableLight(m_state, index, enable != FALSE);
+    d3d8EnableLight(m_states->current, index, enable != FALSE);
     m_drawStateDirty = true;
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice8::GetLightEnable(DWORD index, BOOL* enable) {
-    auto found = m_state.lights.find(index);
-    if (!enable || found == m_state.lights.end()) {
+    auto found = m_states->current.lights.find(index);
+    if (!enable || found == m_states->current.lights.end()) {
         return D3DERR_INVALIDCALL;
     }
     *enable = found->second.enabled ? TRUE : FALSE;
@@ -856,7 +865,7 @@ HRESULT IDirect3DDevice8::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
     if (state >= D3DRS_COUNT || !value) {
         return D3DERR_INVALIDCALL;
     }
-    *value = m_state.renderStates[state];
+    *value = m_states->current.renderStates[state];
     return D3D_OK;
 }
 
@@ -872,7 +881,7 @@ HRESULT IDirect3DDevice8::GetTexture(DWORD stage, IDirect3DBaseTexture8** textur
     if (stage >= D3D8_MAX_TEXTURE_STAGES || !texture) {
         return D3DERR_INVALIDCALL;
     }
-    *texture = m_state.textures[stage];
+    *texture = m_states->current.textures[stage];
     if (*texture) {
         (*texture)->AddRef();
     }
@@ -891,7 +900,7 @@ HRESULT IDirect3DDevice8::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATE
     if (stage >= D3D8_MAX_TEXTURE_STAGES || type >= D3DTSS_COUNT || !value) {
         return D3DERR_INVALIDCALL;
     }
-    *value = m_state.stageStates[stage][type];
+    *value = m_states->current.stageStates[stage][type];
     return D3D_OK;
 }
 
@@ -905,7 +914,7 @@ HRESULT IDirect3DDevice8::ValidateDevice(DWORD* passes) {
                op != D3DTOP_BUMPENVMAPLUMINANCE && op != D3DTOP_PREMODULATE;
     };
     for (DWORD stage = 0; stage < D3D8_MAX_TEXTURE_STAGES; ++stage) {
-        const DWORD* st = m_state.stageStates[stage];
+        const DWORD* st = m_states->current.stageStates[stage];
         if (st[D3DTSS_COLOROP] == D3DTOP_DISABLE) {
             break;
         }
@@ -936,27 +945,27 @@ HRESULT IDirect3DDevice8::ValidateDevice(DWORD* passes) {
 // State blocks
 
 HRESULT IDirect3DDevice8::BeginStateBlock() {
-    if (m_recording) {
+    if (m_states->recording) {
         return D3DERR_INVALIDCALL;
     }
-    m_recording = std::make_unique<D3D8StateBlock>();
+    m_states->recording = std::make_unique<D3D8StateBlock>();
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice8::EndStateBlock(DWORD* token) {
-    if (!m_recording || !token) {
+    if (!m_states->recording || !token) {
         return D3DERR_INVALIDCALL;
     }
-    *token = m_nextBlock++;
-    m_blocks.emplace(*token, std::move(m_recording));
+    *token = m_states->nextBlock++;
+    m_states->blocks.emplace(*token, std::move(m_states->recording));
     return D3D_OK;
 }
 
 // Copies the block's items into the device; a viewport is cut to the current render target.
 void IDirect3DDevice8::applyBlock(const D3D8StateBlock& block) {
-    block.mask.copy(block.values, m_state);
+    block.mask.copy(block.values, m_states->current);
     if (block.mask.viewport) {
-        D3DVIEWPORT8& vp = m_state.viewport;
+        D3DVIEWPORT8& vp = m_states->current.viewport;
         vp.X = std::min(vp.X, m_renderTarget->width() - 1);
         vp.Y = std::min(vp.Y, m_renderTarget->height() - 1);
         vp.Width = std::min(vp.Width, m_renderTarget->width() - vp.X);
@@ -966,8 +975,8 @@ void IDirect3DDevice8::applyBlock(const D3D8StateBlock& block) {
 }
 
 HRESULT IDirect3DDevice8::ApplyStateBlock(DWORD token) {
-    auto found = m_blocks.find(token);
-    if (m_recording || found == m_blocks.end()) {
+    auto found = m_states->blocks.find(token);
+    if (m_states->recording || found == m_states->blocks.end()) {
         return D3DERR_INVALIDCALL;
     }
     applyBlock(*found->second);
@@ -975,32 +984,32 @@ HRESULT IDirect3DDevice8::ApplyStateBlock(DWORD token) {
 }
 
 HRESULT IDirect3DDevice8::CaptureStateBlock(DWORD token) {
-    auto found = m_blocks.find(token);
-    if (m_recording || found == m_blocks.end()) {
+    auto found = m_states->blocks.find(token);
+    if (m_states->recording || found == m_states->blocks.end()) {
         return D3DERR_INVALIDCALL;
     }
-    found->second->capture(m_state);
+    found->second->capture(m_states->current);
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice8::DeleteStateBlock(DWORD token) {
-    auto found = m_blocks.find(token);
-    if (m_recording || found == m_blocks.end()) {
+    auto found = m_states->blocks.find(token);
+    if (m_states->recording || found == m_states->blocks.end()) {
         return D3DERR_INVALIDCALL;
     }
-    m_blocks.erase(found);
+    m_states->blocks.erase(found);
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice8::CreateStateBlock(D3DSTATEBLOCKTYPE type, DWORD* token) {
-    if (m_recording || !token || type < D3DSBT_ALL || type > D3DSBT_VERTEXSTATE) {
+    if (m_states->recording || !token || type < D3DSBT_ALL || type > D3DSBT_VERTEXSTATE) {
         return D3DERR_INVALIDCALL;
     }
     auto block = std::make_unique<D3D8StateBlock>();
-    block->mask = D3D8StateMask::forType(type, m_state);
-    block->capture(m_state);
-    *token = m_nextBlock++;
-    m_blocks.emplace(*token, std::move(block));
+    block->mask = D3D8StateMask::forType(type, m_states->current);
+    block->capture(m_states->current);
+    *token = m_states->nextBlock++;
+    m_states->blocks.emplace(*token, std::move(block));
     return D3D_OK;
 }
 
@@ -1019,7 +1028,7 @@ HRESULT IDirect3DDevice8::GetVertexShader(DWORD* handle) {
     if (!handle) {
         return D3DERR_INVALIDCALL;
     }
-    *handle = m_state.vertexShader;
+    *handle = m_states->current.vertexShader;
     return D3D_OK;
 }
 
@@ -1032,8 +1041,8 @@ HRESULT IDirect3DDevice8::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* b
     if (buffer) {
         slot.stride = stride; // a null buffer keeps the stride, as Direct3D 8 does
     }
-    if (m_recording) {
-        m_recording->mask.streams |= 1u << stream;
+    if (m_states->recording) {
+        m_states->recording->mask.streams |= 1u << stream;
     }
     return D3D_OK;
 }
@@ -1042,8 +1051,8 @@ HRESULT IDirect3DDevice8::GetStreamSource(UINT stream, IDirect3DVertexBuffer8** 
     if (stream >= D3D8_MAX_STREAMS || !buffer || !stride) {
         return D3DERR_INVALIDCALL;
     }
-    *buffer = m_state.streams[stream].buffer;
-    *stride = m_state.streams[stream].stride;
+    *buffer = m_states->current.streams[stream].buffer;
+    *stride = m_states->current.streams[stream].stride;
     if (*buffer) {
         (*buffer)->AddRef();
     }
@@ -1053,8 +1062,8 @@ HRESULT IDirect3DDevice8::GetStreamSource(UINT stream, IDirect3DVertexBuffer8** 
 HRESULT IDirect3DDevice8::SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) {
     target().indices = buffer;
     target().baseVertexIndex = baseVertexIndex;
-    if (m_recording) {
-        m_recording->mask.indices = true;
+    if (m_states->recording) {
+        m_states->recording->mask.indices = true;
     }
     return D3D_OK;
 }
@@ -1063,8 +1072,8 @@ HRESULT IDirect3DDevice8::GetIndices(IDirect3DIndexBuffer8** buffer, UINT* baseV
     if (!buffer || !baseVertexIndex) {
         return D3DERR_INVALIDCALL;
     }
-    *buffer = m_state.indices;
-    *baseVertexIndex = m_state.baseVertexIndex;
+    *buffer = m_states->current.indices;
+    *baseVertexIndex = m_states->current.baseVertexIndex;
     if (*buffer) {
         (*buffer)->AddRef();
     }
@@ -1076,25 +1085,25 @@ const D3D8DrawState& IDirect3DDevice8::drawState() {
         return m_drawState;
     }
     D3D8DrawState& ds = m_drawState;
-    std::memcpy(ds.renderStates, m_state.renderStates, sizeof(ds.renderStates));
-    std::memcpy(ds.stageStates, m_state.stageStates, sizeof(ds.stageStates));
-    ds.packed = d3d8PackState(m_state.renderStates, m_state.stageStates);
+    std::memcpy(ds.renderStates, m_states->current.renderStates, sizeof(ds.renderStates));
+    std::memcpy(ds.stageStates, m_states->current.stageStates, sizeof(ds.stageStates));
+    ds.packed = d3d8PackState(m_states->current.renderStates, m_states->current.stageStates);
     for (DWORD stage = 0; stage < D3D8_MAX_TEXTURE_STAGES; ++stage) {
-        const IDirect3DBaseTexture8* texture = m_state.textures[stage];
+        const IDirect3DBaseTexture8* texture = m_states->current.textures[stage];
         ds.textures[stage] =
             texture ? D3D8BoundTexture{texture->backendTexture(), texture->format(), texture->levelCount()}
                     : D3D8BoundTexture{};
     }
-    std::memcpy(ds.transforms, m_state.transforms, sizeof(ds.transforms));
+    std::memcpy(ds.transforms, m_states->current.transforms, sizeof(ds.transforms));
     ds.lightCount = 0;
-    for (const auto& [index, slot] : m_state.lights) {
+    for (const auto& [index, slot] : m_states->current.lights) {
         if (slot.enabled && ds.lightCount < D3D8_MAX_ACTIVE_LIGHTS) {
             ds.lights[ds.lightCount++] = {index, slot.light};
         }
     }
-    ds.material = m_state.material;
-    ds.viewport = m_state.viewport;
-    ds.fvf = m_state.vertexShader;
+    ds.material = m_states->current.material;
+    ds.viewport = m_states->current.viewport;
+    ds.fvf = m_states->current.vertexShader;
     ds.renderTarget = m_renderTarget->backendRef();
     ds.renderTargetWidth = m_renderTarget->width();
     ds.renderTargetHeight = m_renderTarget->height();
@@ -1109,17 +1118,17 @@ const D3D8DrawState& IDirect3DDevice8::drawState() {
 bool IDirect3DDevice8::checkDraw(D3DPRIMITIVETYPE type, UINT primitiveCount) const {
     DWORD limit = 0xFFFFF;
     return m_inScene && validPrimitiveType(type) && primitiveCount <= limit &&
-           d3d8FvfVertexSize(m_state.vertexShader) != 0;
+           d3d8FvfVertexSize(m_states->current.vertexShader) != 0;
 }
 
 void IDirect3DDevice8::submit(D3D8DrawCall& call) {
-    call.fvf = m_state.vertexShader;
+    call.fvf = m_states->current.vertexShader;
     call.state = &drawState();
     m_backend->draw(call);
 }
 
 HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
-    const D3D8StreamSlot& stream = m_state.streams[0];
+    const D3D8StreamSlot& stream = m_states->current.streams[0];
     if (!checkDraw(type, primitiveCount) || !stream.buffer || stream.stride == 0) {
         return D3DERR_INVALIDCALL;
     }
@@ -1128,7 +1137,7 @@ HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
         return D3D_OK;
     }
     const uint64_t end = (static_cast<uint64_t>(startVertex) + vertices - 1) * stream.stride +
-                         d3d8FvfVertexSize(m_state.vertexShader);
+                         d3d8FvfVertexSize(m_states->current.vertexShader);
     if (end > stream.buffer->size()) {
         return D3DERR_INVALIDCALL;
     }
@@ -1145,8 +1154,8 @@ HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
 
 HRESULT IDirect3DDevice8::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices,
                                                UINT startIndex, UINT primitiveCount) {
-    const D3D8StreamSlot& stream = m_state.streams[0];
-    IDirect3DIndexBuffer8* indices = m_state.indices;
+    const D3D8StreamSlot& stream = m_states->current.streams[0];
+    IDirect3DIndexBuffer8* indices = m_states->current.indices;
     if (!checkDraw(type, primitiveCount) || !stream.buffer || stream.stride == 0 || !indices ||
         numVertices == 0) {
         return D3DERR_INVALIDCALL;
@@ -1157,9 +1166,9 @@ HRESULT IDirect3DDevice8::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIn
     }
     const UINT size = indexSize(indices->indexFormat());
     const uint64_t indexEnd = (static_cast<uint64_t>(startIndex) + count) * size;
-    const uint64_t first = static_cast<uint64_t>(m_state.baseVertexIndex) + minIndex;
+    const uint64_t first = static_cast<uint64_t>(m_states->current.baseVertexIndex) + minIndex;
     const uint64_t vertexEnd =
-        (first + numVertices - 1) * stream.stride + d3d8FvfVertexSize(m_state.vertexShader);
+        (first + numVertices - 1) * stream.stride + d3d8FvfVertexSize(m_states->current.vertexShader);
     if (indexEnd > indices->size() || vertexEnd > stream.buffer->size() ||
         !indicesInRange(indices->data() + static_cast<size_t>(startIndex) * size, indices->indexFormat(),
                         count, minIndex, numVertices)) {
@@ -1175,7 +1184,7 @@ HRESULT IDirect3DDevice8::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIn
     call.indexFormat = indices->indexFormat();
     call.indexBuffer = indices->backendBuffer();
     call.indexOffset = startIndex * size;
-    call.baseVertex = static_cast<INT>(m_state.baseVertexIndex);
+    call.baseVertex = static_cast<INT>(m_states->current.baseVertexIndex);
     call.minIndex = minIndex;
     call.numVertices = numVertices;
     submit(call);
@@ -1186,11 +1195,11 @@ HRESULT IDirect3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveC
                                           UINT stride) {
     // From memory the caller's stride must hold a whole vertex: nothing else bounds the reads.
     if (!checkDraw(type, primitiveCount) || !vertices || stride > 255 ||
-        stride < d3d8FvfVertexSize(m_state.vertexShader)) {
+        stride < d3d8FvfVertexSize(m_states->current.vertexShader)) {
         return D3DERR_INVALIDCALL;
     }
     // Drawing from memory leaves stream 0 unset, as Direct3D 8 does.
-    m_state.streams[0] = D3D8StreamSlot{};
+    m_states->current.streams[0] = D3D8StreamSlot{};
     const UINT count = d3d8VertexCount(type, primitiveCount);
     if (count == 0 || m_loss != LossState::Operational) {
         return D3D_OK;
@@ -1210,7 +1219,7 @@ HRESULT IDirect3DDevice8::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min
                                                  UINT primitiveCount, const void* indices,
                                                  D3DFORMAT indexFormat, const void* vertices, UINT stride) {
     if (!checkDraw(type, primitiveCount) || !indices || !vertices || stride > 255 ||
-        stride < d3d8FvfVertexSize(m_state.vertexShader) || numVertices == 0 ||
+        stride < d3d8FvfVertexSize(m_states->current.vertexShader) || numVertices == 0 ||
         (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32)) {
         return D3DERR_INVALIDCALL;
     }
@@ -1218,9 +1227,9 @@ HRESULT IDirect3DDevice8::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min
     if (count > 0 && !indicesInRange(indices, indexFormat, count, minIndex, numVertices)) {
         return D3DERR_INVALIDCALL;
     }
-    m_state.streams[0] = D3D8StreamSlot{};
-    m_state.indices = nullptr;
-    m_state.baseVertexIndex = 0;
+    m_states->current.streams[0] = D3D8StreamSlot{};
+    m_states->current.indices = nullptr;
+    m_states->current.baseVertexIndex = 0;
     if (count == 0 || m_loss != LossState::Operational) {
         return D3D_OK;
     }

@@ -9,13 +9,15 @@
 
 #include "platform/d3d8/D3D8Backend.h"
 #include "platform/d3d8/D3D8Resources.h"
-#include "platform/d3d8/D3D8StateBlock.h"
-#include "platform/d3d8/D3D8StoragePool.h"
 #include "platform/d3d8/D3D8Types.h"
 #include "platform/d3d8/Direct3D8.h"
 
-#include <map>
 #include <memory>
+
+struct D3D8DeviceState;
+struct D3D8StateBlock;
+struct D3D8StateValues;
+class D3D8StoragePool;
 
 class IDirect3DDevice8 {
 public:
@@ -115,7 +117,7 @@ public:
     // For the resources, tests and back ends.
     D3D8Backend& backend() { return *m_backend; }
     // Storage of the CPU copies of released surfaces, for the next ones.
-    D3D8StoragePool& storagePool() { return m_storage; }
+    D3D8StoragePool& storagePool() { return *m_storage; }
     HWND window() const { return m_params.hDeviceWindow; }
     bool isFullScreen() const { return !m_params.Windowed; }
     // Number of held objects that make Reset fail.
@@ -138,7 +140,8 @@ private:
     void resourceCreated(IDirect3DResource8* resource);
     void resourceDestroyed(IDirect3DResource8* resource);
     bool validPresentParameters(const D3DPRESENT_PARAMETERS& params) const;
-    D3D8StateValues& target() { return m_recording ? m_recording->values : m_state; }
+    // The values the setters write: the block being recorded, or else the device's own.
+    D3D8StateValues& target();
     void applyBlock(const D3D8StateBlock& block);
     const D3D8DrawState& drawState();
     bool checkDraw(D3DPRIMITIVETYPE type, UINT primitiveCount) const;
@@ -156,7 +159,7 @@ private:
     ULONG m_refs = 1;
     IDirect3D8* m_d3d;
     std::unique_ptr<D3D8Backend> m_backend;
-    D3D8StoragePool m_storage;
+    std::unique_ptr<D3D8StoragePool> m_storage; // held apart, as m_states below
     DWORD m_behavior;
     D3DPRESENT_PARAMETERS m_params{};
     LossState m_loss = LossState::Operational;
@@ -169,10 +172,8 @@ private:
     IDirect3DSurface8* m_renderTarget = nullptr;
     IDirect3DSurface8* m_depthStencil = nullptr;
 
-    D3D8StateValues m_state;
-    std::unique_ptr<D3D8StateBlock> m_recording;
-    std::map<DWORD, std::unique_ptr<D3D8StateBlock>> m_blocks;
-    DWORD m_nextBlock = 1;
+    // Held apart so that the device's users do not parse the state block's containers.
+    std::unique_ptr<D3D8DeviceState> m_states;
 
     D3D8DrawState m_drawState;
     bool m_drawStateDirty = true;
