@@ -163,6 +163,9 @@ TEST_F(TradingPostTest, TradeBothWaysAndParties) {
     Ask(496, 0);
     EXPECT_EQ(Chat(), std::vector<std::string>{"1You have joined Arvel`s party.\n"});
     ASSERT_TRUE(TickUntil([&] { return player->m_pParty != nullptr; }));
+    // The party's state names the one who joined: the player, by the name record it carries.
+    EXPECT_TRUE(InChat(std::string("1") + kDemoCharacterName + " has joined a party.\n"));
+    EXPECT_FALSE(InChat("Somebody"));
     int32_t yes[3] = {1, 0, 0};
     ASSERT_EQ(TransactionAnswerAction(player, nullptr, yes, nullptr), 0);
     ASSERT_TRUE(StepUntil([&] { return player->m_bRequestPending == 0; }, 0.05f));

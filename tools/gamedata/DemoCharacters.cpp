@@ -32,7 +32,7 @@ std::vector<uint8_t> demoPlayerInfo() {
     info.idAgain = kDemoCharacterId;
     info.skills = {{demo::kSkillBasic, 1.0f, 0, 1000}, {demo::kSkillLightWeapon, 2.0f, 120, 880}};
     info.name = kDemoCharacterName;
-    info.title = "the Wanderer";
+    info.title = kDemoCharacterTitle;
     info.pools = {100, 80, 90};
     info.appearance = {0x10, 1, 2, 1, 0, 0, 0, 0, 0, 0};
     return character::playerInfo(info);

@@ -10,6 +10,7 @@
 
 constexpr int32_t kDemoCharacterId = 70001;
 constexpr const char* kDemoCharacterName = "Tessaly";
+constexpr const char* kDemoCharacterTitle = "the Wanderer";
 
 std::vector<uint8_t> demoCharacterList();
 std::vector<uint8_t> demoPlayerInfo();

@@ -55,6 +55,7 @@ constexpr uint8_t kJoinedCode = 0; // the server's answer 126: joined
 const KnownCharacter kTraderName{TradingPost::kTrader, "Bessa", "of the cast"};
 const KnownCharacter kLeaderName{TradingPost::kLeader, "Arvel", "of the cast"};
 const KnownCharacter kMateName{TradingPost::kPartyMate, "Corrin", "of the cast"};
+const KnownCharacter kOwnName{kDemoCharacterId, kDemoCharacterName, kDemoCharacterTitle};
 
 const PresetFile* presetOf(int32_t id) {
     static const std::vector<PresetFile> presets = demoPresets();
@@ -366,9 +367,11 @@ void TradingPost::joinAnswered(uint8_t code) {
         return;
     }
     m_bInParty = true;
+    // Every member's name record, the joining character's too: the client names the one who joined by
+    // the names it knows.
     m_Records.push_back(partyStateRecord(kPartyJoined, kDemoCharacterId, 3,
                                          {{kLeader}, {kPartyMate}, {kDemoCharacterId}},
-                                         {kLeaderName, kMateName}));
+                                         {kLeaderName, kMateName, kOwnName}));
 }
 
 Bytes TradingPost::goodsList(int list) const {

@@ -17,12 +17,12 @@
 //                                   credits exchanged; request 7440 -> 106
 //   request 7952 (member)        -> 127; request 7904 -> 124
 // The answers 125 and 126 to the invitation and join requests are the server's party script's
-// (PartyScript.h); a join it answers 0 brings record 122 (the party's state, joinAnswered).
-// A resent request (the same step, parameter and counter) gets the same answer and changes nothing
-// again. The records ride in the next report of the world's ticks (recordsForTick); the cast's party
-// invitation and trade request (records 121 and 96) come a second of ticks after the player entered
-// the world (the cast is on the client by then), the server's cancel (record 107) and disbanding
-// (record 123) on call.
+// (PartyScript.h); a join it answers 0 brings record 122 (the party's state with every member's name record,
+// the joining character's too, joinAnswered). A resent request (the same step, parameter and counter) gets
+// the same answer and changes nothing again. The records ride in the next report of the world's ticks
+// (recordsForTick); the cast's party invitation and trade request (records 121 and 96) come a second of ticks
+// after the player entered the world (the cast is on the client by then), the server's cancel (record 107)
+// and disbanding (record 123) on call.
 
 #include "tools/testserver/ClientPackets.h"
 
