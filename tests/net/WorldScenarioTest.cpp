@@ -120,6 +120,11 @@ TEST_F(WorldScenarioTest, TheClientHoldsTheServersCreatures) {
                              "11Arvel shouts: ", "0WOLVES AT THE GATE"}) {
         EXPECT_EQ(std::count(Chat().begin(), Chat().end(), line), 1) << line;
     }
+    // Standing dry at the start position, the player is told of no drowning and no fall: no game message
+    // (style 5) in the whole minute.
+    for (const std::string& line : Chat()) {
+        EXPECT_NE(line.rfind("5", 0), 0u) << line;
+    }
     auto* names = dynamic_cast<CharacterNames*>(logic->m_pCharacterNames);
     ASSERT_NE(names, nullptr);
     EXPECT_EQ(names->IdByName("Maelis"), 4113);

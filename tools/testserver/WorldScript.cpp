@@ -17,12 +17,11 @@ namespace testserver {
 namespace {
 
 constexpr int8_t kCastRace = 1;
-// A weather report every 20 s; the first of the cast introduces itself and a game message follows every
-// minute.
+// A weather report every 20 s; the first of the cast introduces itself every minute. No game message:
+// those tell of drowning, falls and shop prices, and the world here has none of them to tell.
 constexpr int kWeatherEvery = 200;
 constexpr int kGreetingEvery = 600;
 constexpr int kGreetingAt = 30;
-constexpr int16_t kGreetingMessage = 1;
 // The cast's lines and the message ids of its tells and party lines (one more each minute).
 constexpr const char* kTellText = "WELCOME TO THE FOREST";
 constexpr const char* kPartyText = "FIRE AT THE CAMP TONIGHT";
@@ -204,7 +203,6 @@ std::vector<Bytes> WorldScript::tick() {
     }
     if (m_iTick % kGreetingEvery == kGreetingAt) {
         records.push_back(introductionRecord({m_Actors[0].id, "Arvel", "of the cast"}));
-        records.push_back(gameMessageRecord(kGreetingMessage));
     }
     PlayScript(records);
     TakeRepeated(records);

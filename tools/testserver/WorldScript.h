@@ -8,7 +8,7 @@
 // creature without its looks); the armed one of the cast sends its appearance again at each change of
 // weapon; records queued with addRecords ride in the next report. The reports
 // also carry the weather every 20 s and, every minute, the cast's script (WorldScript.cpp): an
-// introduction and a game message, a tell and a party line (each in three consecutive reports, as the
+// introduction, a tell and a party line (each in three consecutive reports, as the
 // server repeats what a lost datagram must not lose), a say and a shout (a type 2 message each, with the
 // heard step and its line), a known character, a thing gained, a skill raised and the thing lost again.
 // Lines of other clients are relayed the same way. Reports carry rising sequence numbers whose low byte
