@@ -25,7 +25,7 @@ bool drawsHeldItems(const Model& model, CreatureKind kind) {
 MeshObject* heldMesh(Model& model, int record) {
     const int32_t id = model.m_aHeldItems[record].iMeshId;
     MeshCache* cache = model.m_pOwner != nullptr ? model.m_pOwner->m_pMeshCache : nullptr;
-    return id != 0 && cache != nullptr ? cache->Get(id, 1) : nullptr;
+    return id != 0 && cache != nullptr ? cache->Get(id, MeshFactory::kRigid) : nullptr;
 }
 
 void playAnimation(Model& model, CreatureMesh& mesh) {

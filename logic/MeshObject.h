@@ -148,6 +148,7 @@ class MeshFactory {
 public:
     // MeshCache kinds.
     static constexpr int kAnimated = 0;
+    static constexpr int kRigid = 1;
 
     virtual ~MeshFactory() = default;
     // Creates a rigid object (kind not 0) or an animated one (kind 0), gives it the device, loads the

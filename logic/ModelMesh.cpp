@@ -21,8 +21,6 @@ constexpr int kTextureTables = 4;
 // The appearance words ComposeAppearance takes: six values, three zeros.
 constexpr int kAppearanceWords = 9;
 constexpr int kAppearanceValues = 6;
-// The mesh cache's kind of a held thing's object.
-constexpr int kRigidMesh = 1;
 
 } // namespace
 
@@ -135,7 +133,7 @@ void Model::ResetMesh() {
 void Model::LoadHeldMesh(int record) {
     HeldItem& held = m_aHeldItems[record];
     MeshCache* cache = m_pOwner != nullptr ? m_pOwner->m_pMeshCache : nullptr;
-    MeshObject* mesh = cache != nullptr ? cache->Get(held.iMeshId, kRigidMesh) : nullptr;
+    MeshObject* mesh = cache != nullptr ? cache->Get(held.iMeshId, MeshFactory::kRigid) : nullptr;
     m_apHeldMesh[record] = mesh;
     deleteCreatureEffects(held.pEffects);
     held.pEffects = new PtrArray<CreatureEffect>;

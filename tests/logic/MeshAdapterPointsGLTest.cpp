@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kRigid = 1;
 constexpr int kUnknownAnimation = 99;
 
 class MeshAdapterPointsGLTest : public ModelPixels {
@@ -52,7 +51,7 @@ protected:
 };
 
 TEST_F(MeshAdapterPointsGLTest, AHeldWeaponGivesItsPointListsInItsOwnSpace) {
-    std::unique_ptr<MeshObject> sword(factory.LoadMesh("models\\sword.msh", kRigid));
+    std::unique_ptr<MeshObject> sword(factory.LoadMesh("models\\sword.msh", MeshFactory::kRigid));
     CMeshObject* object = modelObjectOf(sword.get());
     ASSERT_NE(object, nullptr);
     const std::vector<std::vector<D3DXVECTOR3>> lists = sword->GetPointLists();
