@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <set>
@@ -54,6 +55,27 @@ protected:
             }
         }
         return out;
+    }
+    // Frames of a third of a logic second until the pending delivery request is answered, then frames
+    // without logic time (no request goes out) for a quarter of a second. The delivery answer names no
+    // token, so a copy of an answer that arrives after the next request went out counts as that
+    // request's answer: each frame waits long enough for a duplicated answer's second copy, and the
+    // copies still on their way when the answer came arrive, and are ignored, before the next line.
+    bool AwaitDelivery() {
+        const auto answered = [&] { return logic->Player()->m_bRequestPending == 0; };
+        for (int i = 0; i < 2000 && !answered(); ++i) {
+            logic->Step(0.35f, 0, 0, 0, 0, 0, 0);
+            server->waitUntil([] { return false; }, 20);
+        }
+        if (!answered()) {
+            return false;
+        }
+        const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+        while (std::chrono::steady_clock::now() < settled) {
+            logic->Step(0.0f, 0, 0, 0, 0, 0, 0);
+            server->waitUntil([] { return false; }, 5);
+        }
+        return true;
     }
     size_t Count(const std::string& line) const {
         size_t n = 0;
@@ -239,14 +261,14 @@ TEST_F(StartupStagesTest, DroppedAndDuplicatedDatagrams) {
     const char* const lines[] = {"FIRST LINE", "SECOND LINE", "THIRD LINE"};
     std::map<testserver::Bytes, std::string> textOf;
     for (const char* line : lines) {
-        ASSERT_TRUE(StepUntil([&] { return logic->Player()->m_bRequestPending == 0; }, 0.35f, 2000));
+        ASSERT_TRUE(AwaitDelivery());
         std::strcpy(chat->PlainText(), line);
         chat->Encode();
         textOf[testserver::Bytes(chat->CodedMessage(), chat->CodedMessage() + chat->CodedLength())] = line;
         chat->SetTargetId(4101);
         logic->Step(0.35f, 0, 0, PlayerLogic::kTellStep, 0, 0, 0);
     }
-    ASSERT_TRUE(StepUntil([&] { return logic->Player()->m_bRequestPending == 0; }, 0.35f, 2000));
+    ASSERT_TRUE(AwaitDelivery());
     // Each line reached the server under exactly one token.
     const std::set<int32_t> delivered = server->chatTokens();
     std::map<std::string, std::set<int32_t>> tokensOf;
