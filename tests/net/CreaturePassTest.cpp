@@ -181,6 +181,13 @@ protected:
     }
 
     PlayerLogicScene scene{"creature_pass"};
+    // A new player logic in place of the one there is. A world logic's end deletes the global actions,
+    // so the old one goes before the new one creates its own.
+    void NewLogic() {
+        logic.reset();
+        logic = std::make_unique<PlayerLogic>();
+    }
+
     std::unique_ptr<PlayerLogic> logic;
     std::unique_ptr<PassMesh> ownMesh;
     std::vector<std::unique_ptr<PassMesh>> meshes;
@@ -216,7 +223,7 @@ TEST_F(CreaturePassTest, SeeThroughFactorsAndTheirBlendedStates) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_Draws.clear();
-        logic = std::make_unique<PlayerLogic>();
+        NewLogic();
         logic->Player()->m_pMesh = ownMesh.get();
         g_Camera.m_fCloseUpBlend = c.closeness;
         MobClient* creature = AddCreature(7, c.distance);
@@ -382,7 +389,7 @@ TEST_F(CreaturePassTest, AttachmentsOfTheDrawnAndTheSelectionMarker) {
 
 TEST_F(CreaturePassTest, ADeviceLossReleasesAndRestoresTheMarkers) {
     std::ofstream("marker.txt") << "2 pile.msh corpse.msh\n";
-    logic = std::make_unique<PlayerLogic>();
+    NewLogic();
     logic->Player()->m_pMesh = ownMesh.get();
     scene.fakes.events.clear();
     logic->ReleaseDeviceObjects();

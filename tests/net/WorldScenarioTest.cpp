@@ -2,6 +2,7 @@
 // the wolves walking, one wolf leaving and coming back, appearances in the reports) reach the player
 // logic, with and without seeded faults on the server's datagrams.
 
+#include "logic/Action.h"
 #include "logic/Model.h"
 #include "logic/ModelSkill.h"
 #include "logic/Thing.h"
@@ -18,6 +19,8 @@
 #include "tools/testserver/WorldScript.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <set>
 
 namespace {
@@ -346,18 +349,42 @@ TEST_F(WorldScenarioTest, SeededFaultsStillEndInTheServersCreatures) {
     EXPECT_TRUE(server->waitUntil([&] { return server->pingAnswers() == server->pingsDelivered(); }));
 }
 
+using ActionTable = std::array<Action*, kActionCount>;
+
 // Two clients of the same server: what one says and tells reaches the other (the server relays it by
 // the characters the two chose), with the teller's name made known first.
 TEST_F(WorldScenarioTest, ASayAndATellOfOneClientReachTheOther) {
     PlayInWorld(kDemoCharacterId);
     PlayerLogic* first = logic.get();
+    // A world logic creates the global actions for itself (and deletes them when it goes), and each
+    // client's steps point into its own: the action table is one of the globals switched per client,
+    // so the second's creation and end leave the first's actions alone.
+    ActionTable firstActions;
+    std::copy(std::begin(g_apActions), std::end(g_apActions), firstActions.begin());
+    std::fill(std::begin(g_apActions), std::end(g_apActions), nullptr);
     auto second = std::make_unique<PlayerLogic>();
+    ActionTable secondActions;
+    std::copy(std::begin(g_apActions), std::end(g_apActions), secondActions.begin());
     // The globals name the client that runs.
-    const auto activate = [](PlayerLogic& client) {
+    const auto activate = [&](PlayerLogic& client) {
         g_pPlayerLogic = &client;
         g_pPlayer = client.Player();
         g_pChatSystem = client.Chat();
+        const ActionTable& actions = &client == first ? firstActions : secondActions;
+        std::copy(actions.begin(), actions.end(), std::begin(g_apActions));
     };
+    // However the test ends, the second client goes with its own actions and the first's come back.
+    const auto endSecond = [&] {
+        if (second != nullptr) {
+            activate(*second);
+            second.reset();
+        }
+        activate(*first);
+    };
+    struct AtExit {
+        std::function<void()> run;
+        ~AtExit() { run(); }
+    } secondGoes{endSecond};
     activate(*second);
     constexpr int32_t kSecondCharacter = 70002;
     ASSERT_TRUE(PlayCharacter(*second, kSecondCharacter));
@@ -393,8 +420,7 @@ TEST_F(WorldScenarioTest, ASayAndATellOfOneClientReachTheOther) {
         return false;
     };
     const bool reached = secondStep();
-    second.reset();
-    activate(*first);
+    endSecond();
     ASSERT_TRUE(reached);
     EXPECT_TRUE(shown("10Tessaly says: "));
     EXPECT_TRUE(shown("12Tessaly tells you: "));
