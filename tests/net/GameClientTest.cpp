@@ -7,11 +7,13 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using testserver::Bytes;
 using testserver::LoginReply;
@@ -502,4 +504,51 @@ TEST_F(GameClientTest, ForeignSenderIsIgnored) {
     const uint8_t* message = nullptr;
     uint16_t length = 0;
     EXPECT_EQ(client.Receive(&message, &length), 1);
+}
+
+// Echo mode sends each data message back and reads it as ever, but keeps none of them, so that a long
+// echo run does not grow: only the log stream gets their lines. The log-in and log-out stay recorded.
+TEST_F(GameClientTest, EchoModeSendsMessagesBackWithoutKeepingThem) {
+    FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    server->setLog(stream);
+    server->setEcho(true);
+    ASSERT_EQ(connect(), 0);
+    Bytes command(64, 0);
+    command[0] = 1;
+    command[3] = 0x37;
+    command[4] = 0x39;
+    const std::vector<Bytes> payloads = {command, bytesOf("short 7 and 9")};
+    std::vector<std::string> messageLines;
+    for (const Bytes& payload : payloads) {
+        ASSERT_EQ(client.Send(payload.data(), static_cast<int>(payload.size()), CMD_DATA), 0);
+        EXPECT_EQ(receive(), textOf(payload));
+        testserver::ClientPacket packet;
+        messageLines.push_back(testserver::parseClientPacket(payload, packet)
+                                   ? "<- " + testserver::describePacket(packet)
+                                   : "<- malformed message of " + std::to_string(payload.size()) + " bytes");
+    }
+    ASSERT_EQ(client.Disconnect(), 0);
+    ASSERT_TRUE(server->waitUntil([&] { return server->logouts() == 1; }));
+    server->setLog(nullptr);
+
+    EXPECT_TRUE(server->receivedData().empty());
+    EXPECT_TRUE(server->receivedPackets().empty());
+    const std::vector<std::string> recorded = server->logLines();
+    ASSERT_EQ(recorded.size(), 3u);
+    EXPECT_EQ(recorded.back(), "<- log-out");
+    std::vector<std::string> expected = {recorded[0], recorded[1]};
+    expected.insert(expected.end(), messageLines.begin(), messageLines.end());
+    expected.push_back(recorded[2]);
+    std::rewind(stream);
+    std::vector<std::string> written;
+    char line[256];
+    while (std::fgets(line, sizeof(line), stream) != nullptr) {
+        written.push_back(line);
+    }
+    std::fclose(stream);
+    ASSERT_EQ(written.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(written[i], "testserver: " + expected[i] + "\n");
+    }
 }

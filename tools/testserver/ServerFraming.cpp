@@ -1,5 +1,7 @@
 #include "tools/testserver/ServerFraming.h"
 
+#include <utility>
+
 namespace testserver {
 
 Bytes stuff(const Bytes& raw) {
@@ -21,6 +23,7 @@ Bytes stuff(const Bytes& raw) {
 
 Bytes unstuff(const uint8_t* wire, size_t length) {
     Bytes raw;
+    raw.reserve(length);
     for (size_t i = 0; i < length; ++i) {
         if (wire[i] != kEscape || i + 1 == length) {
             raw.push_back(wire[i]);
@@ -94,7 +97,7 @@ bool parseClientDatagram(const uint8_t* data, size_t length, std::vector<ClientF
             return false;
         }
         frame.payload = unstuff(data + pos + 8, end - (pos + 8));
-        frames.push_back(frame);
+        frames.push_back(std::move(frame));
         pos = end + 1;
     }
     return true;

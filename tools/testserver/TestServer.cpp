@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace testserver {
@@ -17,6 +17,8 @@ namespace testserver {
 namespace {
 
 constexpr size_t kCommandByte = 7;
+// How long a receive waits before the server looks at its stop flag and its delayed datagrams.
+constexpr suseconds_t kReceiveWaitMicroseconds = 5000;
 
 // Log-in statuses of frames that the client passes over: skip and wait.
 bool isPassingStatus(uint8_t status) {
@@ -58,6 +60,14 @@ bool TestServer::start() {
     if (inet_pton(AF_INET, m_address.c_str(), &addr.sin_addr) != 1 ||
         bind(m_socket, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
         std::fprintf(stderr, "testserver: cannot bind %s:%u\n", m_address.c_str(), m_port);
+        close(m_socket);
+        m_socket = -1;
+        return false;
+    }
+    // Receives wait by themselves, one system call a datagram, and time out for the loop's other work.
+    const timeval wait{0, kReceiveWaitMicroseconds};
+    if (setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait)) != 0) {
+        std::fprintf(stderr, "testserver: cannot set the receive time-out\n");
         close(m_socket);
         m_socket = -1;
         return false;
@@ -138,6 +148,15 @@ std::vector<std::string> TestServer::logLines() const {
 void TestServer::writeLog(const std::string& line) {
     m_LogLines.push_back(line);
     if (m_pLog != nullptr) {
+        std::fprintf(m_pLog, "testserver: %s\n", line.c_str());
+        std::fflush(m_pLog);
+    }
+}
+
+void TestServer::writeMessageLog(const std::string& line) {
+    if (!m_echo) {
+        writeLog(line);
+    } else if (m_pLog != nullptr) {
         std::fprintf(m_pLog, "testserver: %s\n", line.c_str());
         std::fflush(m_pLog);
     }
@@ -400,15 +419,12 @@ bool TestServer::waitUntil(const std::function<bool()>& condition, int timeoutMs
 void TestServer::run() {
     uint8_t buffer[65536];
     while (!m_stop) {
-        pollfd fd{m_socket, POLLIN, 0};
-        if (poll(&fd, 1, 5) > 0 && (fd.revents & POLLIN)) {
-            sockaddr_in from{};
-            socklen_t fromLength = sizeof(from);
-            ssize_t n = recvfrom(m_socket, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from),
-                                 &fromLength);
-            if (n > 0) {
-                handleDatagram(buffer, static_cast<size_t>(n), &from, fromLength);
-            }
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof(from);
+        ssize_t n =
+            recvfrom(m_socket, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (n > 0) {
+            handleDatagram(buffer, static_cast<size_t>(n), &from, fromLength);
         }
         flushDelayed();
     }
@@ -496,7 +512,7 @@ void TestServer::handleSessionFrames(const uint8_t* data, size_t length, const v
     bool wellFormed = parseClientDatagram(data, length, frames);
     std::vector<Bytes> echoes;
     std::vector<Bytes> answers;
-    const std::string peer = peerKey(from);
+    unsigned char to[16] = {};
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!takeInbound()) {
@@ -505,9 +521,8 @@ void TestServer::handleSessionFrames(const uint8_t* data, size_t length, const v
         if (!wellFormed) {
             ++m_badFrames;
         }
-        ClientSession& session = m_Sessions[peer];
-        std::memcpy(session.address, from, sizeof(sockaddr_in));
-        m_lastPeer = peer;
+        ClientSession& session = sessionOf(from);
+        std::memcpy(to, session.address, sizeof(to));
         const int readings = m_receiveFaults.duplicate ? 2 : 1;
         for (const ClientFrame& frame : frames) {
             if (frame.sessionId != m_session.id || std::memcmp(frame.key, m_session.key, 4) != 0) {
@@ -516,8 +531,10 @@ void TestServer::handleSessionFrames(const uint8_t* data, size_t length, const v
             }
             if (frame.command == kClientData) {
                 for (int i = 0; i < readings; ++i) {
-                    m_received.push_back(frame.payload);
-                    handleData(frame.payload, peer, answers);
+                    if (!m_echo) {
+                        m_received.push_back(frame.payload);
+                    }
+                    handleData(frame.payload, session, answers);
                 }
                 if (m_echo) {
                     echoes.push_back(frame.payload);
@@ -537,29 +554,35 @@ void TestServer::handleSessionFrames(const uint8_t* data, size_t length, const v
         sendData(payload);
     }
     for (const Bytes& payload : answers) {
-        unsigned char to[16];
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            std::memcpy(to, m_Sessions[peer].address, sizeof(to));
-        }
         send(serverFrame(session(), kCmdData, payload), to);
     }
 }
 
+TestServer::ClientSession& TestServer::sessionOf(const void* from) {
+    if (m_pLastSession == nullptr || std::memcmp(&m_lastAddress, from, sizeof(m_lastAddress)) != 0) {
+        std::memcpy(&m_lastAddress, from, sizeof(m_lastAddress));
+        m_lastPeer = peerKey(from);
+        m_pLastSession = &m_Sessions[m_lastPeer];
+        std::memcpy(m_pLastSession->address, from, sizeof(sockaddr_in));
+    }
+    return *m_pLastSession;
+}
+
 // Called with the lock held.
-void TestServer::handleData(const Bytes& payload, const std::string& peer, std::vector<Bytes>& answers) {
+void TestServer::handleData(const Bytes& payload, ClientSession& session, std::vector<Bytes>& answers) {
     ClientPacket packet;
     if (!parseClientPacket(payload, packet)) {
-        writeLog("<- malformed message of " + std::to_string(payload.size()) + " bytes");
+        writeMessageLog("<- malformed message of " + std::to_string(payload.size()) + " bytes");
         return;
     }
-    m_Packets.push_back(packet);
-    writeLog("<- " + describePacket(packet));
+    if (!m_echo) {
+        m_Packets.push_back(packet);
+    }
+    writeMessageLog("<- " + describePacket(packet));
     if (packet.kind == ClientPacket::Kind::Chat) {
-        logChatLine(packet, peer);
+        logChatLine(packet);
     }
     queueAnswers(m_Party.answer(packet), answers);
-    ClientSession& session = m_Sessions[peer];
     if (m_scenario.empty()) {
         return;
     }
@@ -584,23 +607,23 @@ void TestServer::handleData(const Bytes& payload, const std::string& peer, std::
 // Called with the lock held.
 void TestServer::queueAnswers(std::vector<Bytes> messages, std::vector<Bytes>& answers) {
     for (Bytes& answer : messages) {
-        writeLog("-> message " + std::to_string(answer.size() > 4 ? answer[4] : -1) + ", " +
-                 std::to_string(answer.size()) + " bytes");
+        writeMessageLog("-> message " + std::to_string(answer.size() > 4 ? answer[4] : -1) + ", " +
+                        std::to_string(answer.size()) + " bytes");
         answers.push_back(std::move(answer));
     }
 }
 
 // Called with the lock held: the line as the server's codec reads it, with its sender and channel.
-void TestServer::logChatLine(const ClientPacket& packet, const std::string& peer) {
+void TestServer::logChatLine(const ClientPacket& packet) {
     const char* channel = packet.stepId == kTellStep    ? "tell"
                           : packet.stepId == kShoutStep ? "shout"
                           : packet.stepId == kSayStep   ? "say"
                                                         : "party";
-    std::string line = "   chat " + std::string(channel) + " from " + peer;
+    std::string line = "   chat " + std::string(channel) + " from " + m_lastPeer;
     if (packet.stepId == kTellStep || packet.stepId == kPartyStep) {
         line += " to " + std::to_string(packet.chatTarget);
     }
-    writeLog(line + ": \"" + m_chat.decode(packet.chatText) + "\"");
+    writeMessageLog(line + ": \"" + m_chat.decode(packet.chatText) + "\"");
 }
 
 // A tell goes to the session that plays its target, a party line, a say and a shout to every other
@@ -633,7 +656,7 @@ void TestServer::relayChatLine(const ClientPacket& packet, ClientSession& from) 
             world.addHeardLine(packet.stepId == kSayStep ? kHeardSayStep : kHeardShoutStep, sender.id,
                                packet.chatText);
         }
-        writeLog("   relayed to " + peer + " (" + std::to_string(character) + ")");
+        writeMessageLog("   relayed to " + peer + " (" + std::to_string(character) + ")");
     }
 }
 

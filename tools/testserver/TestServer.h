@@ -86,6 +86,9 @@ public:
     // left, the log-in is accepted. A malformed log-in frame is refused with 11, a wrong version with 13.
     void scriptLogin(std::deque<LoginReply> replies);
     void setSession(uint16_t id, const uint8_t key[4]);
+    // Echo mode sends each data message back to the client that logged in last. The messages are then
+    // read and answered as ever but not kept, so that a long echo run does not grow: receivedData(),
+    // receivedPackets() and logLines() leave them out, the log stream still gets their lines.
     void setEcho(bool echo);
     void setFaults(const SendFaults& faults);
     void setReceiveFaults(const ReceiveFaults& faults);
@@ -179,11 +182,16 @@ private:
     // The next draw of the fault schedule, 0 to 99.
     int drawPercent();
     // Reads one data message; the scenario's answers are queued for the sender.
-    void handleData(const Bytes& payload, const std::string& peer, std::vector<Bytes>& answers);
+    void handleData(const Bytes& payload, ClientSession& session, std::vector<Bytes>& answers);
+    // The sender's session; its address text is made only when the sender changes. Called with the
+    // lock held.
+    ClientSession& sessionOf(const void* from);
     void writeLog(const std::string& line);
+    // A line about a data message: kept in logLines() unless in echo mode. Called with the lock held.
+    void writeMessageLog(const std::string& line);
     // The last client's world (null without one); called with the lock held.
     const WorldScript* lastWorld() const;
-    void logChatLine(const ClientPacket& packet, const std::string& peer);
+    void logChatLine(const ClientPacket& packet);
     // A chat line of one client for the others, by the characters their sessions chose; called with the
     // lock held.
     void relayChatLine(const ClientPacket& packet, ClientSession& from);
@@ -214,6 +222,9 @@ private:
     std::string m_scenario;
     std::map<std::string, ClientSession> m_Sessions;
     std::string m_lastPeer;
+    // The last sender's address and session (sessions are never removed, so the pointer stays valid).
+    sockaddr_in m_lastAddress{};
+    ClientSession* m_pLastSession = nullptr;
     FILE* m_pLog = nullptr;
     std::vector<std::string> m_LogLines;
     std::vector<ClientPacket> m_Packets;
