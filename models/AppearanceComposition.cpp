@@ -266,7 +266,7 @@ void AppearanceComposer::BuildInfluences() {
     std::vector<InfluenceList>& lists = m_Target.m_Geometry.InfluenceLists;
     lists.assign(static_cast<size_t>(std::max(m_Base.GetBoneCount(), 0)), InfluenceList{});
     for (const Chosen& chosen : m_Chosen) {
-        const std::vector<InfluenceList>& own = chosen.pPart->Skinning.InfluenceLists;
+        const std::vector<InfluenceList>& own = chosen.pPart->Skinning.influenceLists();
         for (size_t b = 0; b < lists.size() && b < own.size(); ++b) {
             for (SkinInfluence influence : own[b].Entries) {
                 influence.iFloatOffset += chosen.iVertexBase;

@@ -32,8 +32,7 @@ bool HasCpu3DNow();
 // Capability 28: the SSE instructions that our versions of the 3DNow! routines run on.
 bool HasCpuSSE();
 
-// AVX, with the system saving its registers: the fast skinning path then takes two influences at a
-// time.
+// AVX, with the system saving its registers: the fast skinning path then takes two vertices at a time.
 bool HasCpuAVX();
 
 extern bool g_bUse3DNow;

@@ -10,7 +10,7 @@ void CompositeGeometry::SwapWith(CMeshPart& part) {
     BindPositions.swap(part.Skinning.BindPositions);
     SkinnedPositions.swap(part.Skinning.SkinnedPositions);
     SkinnedFlags.swap(part.Skinning.SkinnedFlags);
-    InfluenceLists.swap(part.Skinning.InfluenceLists);
+    InfluenceLists.swap(part.Skinning.editInfluenceLists());
     Colours.swap(part.Colours);
     TexCoords.swap(part.TexCoords);
     Normals.swap(part.Normals);

@@ -25,7 +25,7 @@ void CMeshPart::ReleaseGeometry() {
 
 void CMeshPart::Release() {
     ReleaseGeometry();
-    Skinning.InfluenceLists = {};
+    Skinning.editInfluenceLists() = {};
     for (auto& list : SlotFaces) {
         list = {};
     }

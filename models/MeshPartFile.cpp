@@ -348,8 +348,9 @@ bool CMeshPart::ReadSkinGroups(const MeshFileBlock& record, CMemFile& stream, co
         return true;
     }
     int64_t at = record.I32(kSkinGroups);
-    Skinning.InfluenceLists.resize(static_cast<size_t>(groups));
-    for (InfluenceList& list : Skinning.InfluenceLists) {
+    std::vector<InfluenceList>& lists = Skinning.editInfluenceLists();
+    lists.resize(static_cast<size_t>(groups));
+    for (InfluenceList& list : lists) {
         if (!meshBlockFits(stream, at, 1, 4)) {
             return refuseMeshFile(source, getName(), "skin groups lie outside the file");
         }

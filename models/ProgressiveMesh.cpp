@@ -412,10 +412,10 @@ void ProgressiveMesh::takeSnapshot(int level) {
 // Positions, influence offsets and kept faces move to the new numbering.
 void ProgressiveMesh::renumber() {
     if (m_bSkinSaved == 0) {
-        m_SavedInfluences = Skinning.InfluenceLists;
+        m_SavedInfluences = Skinning.influenceLists();
         m_bSkinSaved = 1;
     } else {
-        Skinning.InfluenceLists = m_SavedInfluences;
+        Skinning.editInfluenceLists() = m_SavedInfluences;
     }
     const int n = GetVertexCount();
     for (int i = 0; i < n; ++i) {
@@ -423,7 +423,7 @@ void ProgressiveMesh::renumber() {
             m_SavedPositions[static_cast<size_t>(i)];
     }
     std::fill(Skinning.SkinnedFlags.begin(), Skinning.SkinnedFlags.end(), uint8_t{0});
-    for (InfluenceList& list : Skinning.InfluenceLists) {
+    for (InfluenceList& list : Skinning.editInfluenceLists()) {
         for (SkinInfluence& influence : list.Entries) {
             const int32_t vertex = influence.iFloatOffset / 3;
             if (influence.iFloatOffset >= 0 && vertex < n) {

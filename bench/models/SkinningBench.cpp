@@ -68,7 +68,7 @@ struct Creature {
 
 void buildSkin(MeshSkin& skin, const Skeleton& skeleton) {
     skin.Resize(kVertices);
-    skin.InfluenceLists.resize(kBones);
+    skin.editInfluenceLists().resize(kBones);
     for (int v = 0; v < kVertices; ++v) {
         const int a = v % kBones;
         const int b = (v * 7 + 1) % kBones;
@@ -76,8 +76,8 @@ void buildSkin(MeshSkin& skin, const Skeleton& skeleton) {
         const float s = static_cast<float>(v % 17) * 0.01f;
         skin.BindPositions[static_cast<size_t>(v)] = joint + D3DXVECTOR3(s, -s, 0.5f * s);
         skin.SkinnedFlags[static_cast<size_t>(v)] = 1;
-        skin.InfluenceLists[static_cast<size_t>(a)].Entries.push_back({3 * v, 0.6f});
-        skin.InfluenceLists[static_cast<size_t>(b)].Entries.push_back({3 * v, 0.4f});
+        skin.editInfluenceLists()[static_cast<size_t>(a)].Entries.push_back({3 * v, 0.6f});
+        skin.editInfluenceLists()[static_cast<size_t>(b)].Entries.push_back({3 * v, 0.4f});
     }
 }
 

@@ -276,10 +276,10 @@ TEST_F(Composition, TwoModelsMergeWithTheirOffsetsAndWeldedSeams) {
     }
     EXPECT_GT(welded, 2); // every face around a dropped vertex
     // Influences of the chest bone: the torso's, then the arm's moved by the torso's vertices.
-    const auto& chest = c.Skinning.InfluenceLists[kChestBone].Entries;
-    ASSERT_EQ(c.Skinning.InfluenceLists.size(), static_cast<size_t>(kHumanoidBones));
+    const auto& chest = c.Skinning.influenceLists()[kChestBone].Entries;
+    ASSERT_EQ(c.Skinning.influenceLists().size(), static_cast<size_t>(kHumanoidBones));
     ASSERT_EQ(chest.size(), 24u);
-    EXPECT_EQ(chest[16].iFloatOffset, arm.Skinning.InfluenceLists[kChestBone].Entries[0].iFloatOffset + 48);
+    EXPECT_EQ(chest[16].iFloatOffset, arm.Skinning.influenceLists()[kChestBone].Entries[0].iFloatOffset + 48);
     // Bins: slot 5 and 7, each on its material, within the slot budget; the buffer holds 2,320.
     EXPECT_EQ(base->GetMainCapacity(), 2320);
     EXPECT_EQ(base->GetMainSlot(5).pBins[0].iCount, 24);

@@ -113,11 +113,11 @@ void checkCreature(const std::vector<GeneratedFile>& files, const char* name, in
     EXPECT_EQ(mesh.GetDoubleSidedPartCount(), 1);
     const ProgressiveMesh* body = mesh.GetPart(1);
     EXPECT_GE(body->GetFaceCount(), 100);
-    ASSERT_EQ(static_cast<int>(body->Skinning.InfluenceLists.size()), bones);
+    ASSERT_EQ(static_cast<int>(body->Skinning.influenceLists().size()), bones);
     // Every vertex's weights add up to one, and joints blend two bones.
     std::vector<float> weights(static_cast<size_t>(body->GetVertexCount()), 0.0f);
     std::vector<int> influences(weights.size(), 0);
-    for (const InfluenceList& list : body->Skinning.InfluenceLists) {
+    for (const InfluenceList& list : body->Skinning.influenceLists()) {
         for (const SkinInfluence& e : list.Entries) {
             weights[static_cast<size_t>(e.iFloatOffset / 3)] += e.fWeight;
             ++influences[static_cast<size_t>(e.iFloatOffset / 3)];

@@ -32,9 +32,9 @@ void fillPart(ProgressiveMesh& part, const std::vector<D3DXVECTOR3>& positions,
         part.Faces.push_back(face);
     }
     // One influence per vertex on bone 0, so that the renumbering of the offsets can be seen.
-    part.Skinning.InfluenceLists.resize(1);
+    part.Skinning.editInfluenceLists().resize(1);
     for (size_t v = 0; v < positions.size(); ++v) {
-        part.Skinning.InfluenceLists[0].Entries.push_back({static_cast<int32_t>(3 * v), 1.0f});
+        part.Skinning.editInfluenceLists()[0].Entries.push_back({static_cast<int32_t>(3 * v), 1.0f});
     }
 }
 
@@ -91,7 +91,7 @@ struct BuildResult {
 BuildResult resultOf(const ProgressiveMesh& part) {
     BuildResult r{
         part.getCollapseMap(), part.getPermutation(), part.Skinning.BindPositions, {}, part.getKeptFaces()};
-    for (const SkinInfluence& influence : part.Skinning.InfluenceLists[0].Entries) {
+    for (const SkinInfluence& influence : part.Skinning.influenceLists()[0].Entries) {
         r.influenceOffsets.push_back(influence.iFloatOffset);
     }
     return r;
@@ -299,7 +299,7 @@ TEST(ProgressiveMesh, ReleaseFreesThePartAndResetsFactorsAndBox) {
     EXPECT_EQ(part.GetFaceCount(), 0);
     EXPECT_TRUE(part.InjuryCoords[4].empty());
     EXPECT_TRUE(part.SlotFaces[4].empty());
-    EXPECT_TRUE(part.Skinning.InfluenceLists.empty());
+    EXPECT_TRUE(part.Skinning.influenceLists().empty());
     EXPECT_EQ(part.afFactors[2], 1.0f);
     EXPECT_EQ(part.getBoxMinimum(), D3DXVECTOR3(100000.0f, 100000.0f, 100000.0f));
     EXPECT_EQ(part.getKind(), kNodeMeshPart);
