@@ -5,6 +5,37 @@
 
 #include <algorithm>
 
+namespace {
+
+// Cache hint for the lines of [data, data + bytes), at most eight of them: long tracks are searched
+// from the end, so their last lines are asked for.
+void prefetchBytes(const void* data, size_t bytes) {
+    constexpr size_t kLine = 64;
+    constexpr size_t kMostBytes = 8 * kLine;
+    const char* begin = static_cast<const char*>(data);
+    const char* end = begin + bytes;
+    for (const char* p = bytes > kMostBytes ? end - kMostBytes : begin; p < end; p += kLine) {
+        __builtin_prefetch(p);
+    }
+    __builtin_prefetch(end - 1);
+}
+
+void prefetchKeys(const KeyTrackSet* tracks) {
+    if (tracks == nullptr) {
+        return;
+    }
+    if (tracks->nPositionKeys > 0) {
+        prefetchBytes(tracks->pPositionKeys.get(),
+                      sizeof(PositionKey) * static_cast<size_t>(tracks->nPositionKeys));
+    }
+    if (tracks->nRotationKeys > 0) {
+        prefetchBytes(tracks->pRotationKeys.get(),
+                      sizeof(RotationKey) * static_cast<size_t>(tracks->nRotationKeys));
+    }
+}
+
+} // namespace
+
 BoneNode::BoneNode() {
     for (D3DXMATRIX* m : {&m_mSavedParent, &m_mOffset, &m_mRotationOffset, &m_mBindWorld, &m_mPart, &m_mWorld,
                           &m_mRotationWorld}) {
@@ -100,6 +131,31 @@ void BoneNode::blendRotationKey(int g) {
         return;
     }
     D3DXQuaternionSlerp(&m_qRotation, &m_qRotation, &target, m_fRotationBlendWeight);
+}
+
+void BoneNode::prefetchPoseNode() const {
+    for (const void* p : {static_cast<const void*>(m_pAnimationInfo), static_cast<const void*>(m_pKeyTracks),
+                          static_cast<const void*>(m_pBlendTracks)}) {
+        if (p != nullptr) {
+            __builtin_prefetch(p);
+        }
+    }
+    // Written by the walk: the saved parent, the sampled position and rotation, the world matrix.
+    __builtin_prefetch(&m_mSavedParent, 1);
+    __builtin_prefetch(&m_vPosition, 1);
+    __builtin_prefetch(&m_qRotation, 1);
+    __builtin_prefetch(&m_mWorld, 1);
+    __builtin_prefetch(&m_mWorld._41, 1);
+}
+
+void BoneNode::prefetchPoseKeys() const {
+    // Only the tracks the walk reads: the blend tracks are not owned and may be stale while unused.
+    if (GetFrameCount() != 0) {
+        prefetchKeys(m_pKeyTracks);
+    }
+    if (m_bPositionBlend != 0 || m_bRotationBlend != 0) {
+        prefetchKeys(m_pBlendTracks);
+    }
 }
 
 void BoneNode::poseRecursive(const D3DXMATRIX* parentWorld, int f, int g) {

@@ -67,6 +67,11 @@ public:
     // The pose step of this node and its subtree: sample the tracks at frame f, blend toward the blend
     // tracks at frame g, local matrix (rotation, then translation) times the parent's world matrix.
     void poseRecursive(const D3DXMATRIX* parentWorld, int f, int g);
+    // Cache hints for the pose step: first the node's pose fields and its tracks, then (once the tracks
+    // are on their way) their keys. Run over every bone before the walk, the loads of all bones overlap
+    // instead of each bone waiting on its chain of pointers in turn.
+    void prefetchPoseNode() const;
+    void prefetchPoseKeys() const;
     void blendPositionKey(int g);
     void blendRotationKey(int g);
 

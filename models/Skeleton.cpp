@@ -1,5 +1,6 @@
 #include "models/Skeleton.h"
 
+#include "models/CpuCaps.h"
 #include "models/PointBody.h"
 #include "models/RenderStateBits.h"
 
@@ -158,6 +159,14 @@ bool Skeleton::copyBindWorldMatrices(const Skeleton& other) {
 void Skeleton::Pose(int frame) {
     m_vBoxMin = D3DXVECTOR3(10000.0f, 10000.0f, 10000.0f);
     m_vBoxMax = D3DXVECTOR3(-10000.0f, -10000.0f, -10000.0f);
+    if (useFastMath()) {
+        for (int i = 0; i < m_iBoneCount; ++i) {
+            m_pBones[static_cast<size_t>(i)].prefetchPoseNode();
+        }
+        for (int i = 0; i < m_iBoneCount; ++i) {
+            m_pBones[static_cast<size_t>(i)].prefetchPoseKeys();
+        }
+    }
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
     for (BoneNode* root : m_Children) {
