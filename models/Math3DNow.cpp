@@ -59,18 +59,6 @@ void Vec4Transform3DNow(D3DXVECTOR4* out, const D3DXVECTOR4* v, const D3DXMATRIX
     _mm_storeu_ps(&out->x, r);
 }
 
-void Vec3Add3DNow(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b) {
-    store3(out, _mm_add_ps(load3(a), load3(b)));
-}
-
-void Vec3Sub3DNow(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b) {
-    store3(out, _mm_sub_ps(load3(a), load3(b)));
-}
-
-void Vec3Scale3DNow(D3DXVECTOR3* out, const D3DXVECTOR3* v, float s) {
-    store3(out, _mm_mul_ps(load3(v), _mm_set1_ps(s)));
-}
-
 void Vec3Normalize3DNow(D3DXVECTOR3* out, const D3DXVECTOR3* v) {
     const __m128 x = load3(v);
     const __m128 squares = _mm_mul_ps(x, x);
@@ -124,10 +112,15 @@ void QuatSlerpShorter3DNow(D3DXQUATERNION* out, const D3DXQUATERNION* q1, const 
     float k2 = t;
     if (1.0f - c > 0.001f) {
         const float angle = std::acos(c);
-        // sin(acos c) = sqrt(1 - c^2), with 1 - c^2 as (1 - c)(1 + c) to keep its digits near c = 1.
-        const float inverseSine = 1.0f / std::sqrt((1.0f - c) * (1.0f + c));
-        k1 = std::sin((1.0f - t) * angle) * inverseSine;
-        k2 = std::sin(t * angle) * inverseSine;
+        // sin(acos c) = sqrt(1 - c^2), with 1 - c^2 as (1 - c)(1 + c) to keep its digits near c = 1;
+        // sin((1 - t) angle) / sin(angle) = cos(t angle) - c sin(t angle) / sin(angle), so that one
+        // sine and cosine pair serves both weights.
+        const float sine = std::sqrt((1.0f - c) * (1.0f + c));
+        float sineT = 0.0f;
+        float cosineT = 0.0f;
+        sincosf(t * angle, &sineT, &cosineT);
+        k2 = sineT / sine;
+        k1 = cosineT - c * k2;
     }
     _mm_storeu_ps(&out->x, _mm_add_ps(_mm_mul_ps(a, _mm_set1_ps(k1)), _mm_mul_ps(b, _mm_set1_ps(k2))));
 }

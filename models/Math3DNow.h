@@ -10,9 +10,17 @@
 void Mat4Multiply3DNow(D3DXMATRIX* out, const D3DXMATRIX* a, const D3DXMATRIX* b);
 // out = v x m, all four components; out may be v.
 void Vec4Transform3DNow(D3DXVECTOR4* out, const D3DXVECTOR4* v, const D3DXMATRIX* m);
-void Vec3Add3DNow(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b);
-void Vec3Sub3DNow(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b);
-void Vec3Scale3DNow(D3DXVECTOR3* out, const D3DXVECTOR3* v, float s);
+// Component by component; inline, as a call costs more than the three operations (the pose's
+// interpolations run them for every bone).
+inline void Vec3Add3DNow(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b) {
+    *out = D3DXVECTOR3(a->x + b->x, a->y + b->y, a->z + b->z);
+}
+inline void Vec3Sub3DNow(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b) {
+    *out = D3DXVECTOR3(a->x - b->x, a->y - b->y, a->z - b->z);
+}
+inline void Vec3Scale3DNow(D3DXVECTOR3* out, const D3DXVECTOR3* v, float s) {
+    *out = D3DXVECTOR3(v->x * s, v->y * s, v->z * s);
+}
 // The zero vector stays zero.
 void Vec3Normalize3DNow(D3DXVECTOR3* out, const D3DXVECTOR3* v);
 void Vec3Cross3DNow(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b);
