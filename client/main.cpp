@@ -6,9 +6,14 @@
 #include "engine/CommandLine.h"
 #include "engine/MainWindow.h"
 #include "engine/RenderBackend.h"
+#include "platform/dsound/DSoundOptions.h"
 
 int main(int argc, char** argv) {
     setCommandLine(argc, argv);
+    // The sound output opens while the window and the device come up; the sound start-up step takes it.
+    if (!hasCommandLineSwitch("/nosound")) {
+        DirectSoundPrepare(DSoundDeviceOptions{});
+    }
     selectRenderBackend();
     wireLogicServices();
     setShellHooks(autopilotHooks(shellStartupHooks()));

@@ -14,6 +14,11 @@ struct DSoundDeviceOptions {
 
 HRESULT DirectSoundCreateWithOptions(const DSoundDeviceOptions& options, IDirectSound8** directSound);
 
+// Starts opening the sound output for a later DirectSoundCreateWithOptions with the same options (or
+// DirectSoundCreate with the default ones) on a thread of its own, so that the opening overlaps the
+// caller's other work. A device that is never created closes at exit.
+void DirectSoundPrepare(const DSoundDeviceOptions& options);
+
 // Renders frames of interleaved stereo floats from a loopback device, advancing every playing buffer and
 // signalling its notifications on the way. False for a device that is not a loopback device.
 bool DirectSoundRenderLoopback(IDirectSound8* directSound, float* stereoOut, DWORD frames);

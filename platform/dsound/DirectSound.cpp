@@ -131,6 +131,10 @@ HRESULT DirectSoundCreateWithOptions(const DSoundDeviceOptions& options, IDirect
     return DS_OK;
 }
 
+void DirectSoundPrepare(const DSoundDeviceOptions& options) {
+    CSoundEngine::prepare(options);
+}
+
 HRESULT DirectSoundCreate(const GUID* device, IDirectSound** directSound, IUnknown* outer) {
     if (outer) {
         return DSERR_NOAGGREGATION;

@@ -27,12 +27,11 @@ DS3DLISTENER defaultListener() {
     return l;
 }
 
-} // namespace
+bool usable(const DSoundDeviceOptions& options) {
+    return options.maxVoices != 0 && !(options.loopback && options.loopbackRate == 0);
+}
 
-std::shared_ptr<CSoundEngine> CSoundEngine::open(const DSoundDeviceOptions& options) {
-    if (options.maxVoices == 0 || (options.loopback && options.loopbackRate == 0)) {
-        return nullptr;
-    }
+OpenALOutputSettings outputSettings(const DSoundDeviceOptions& options) {
     auto voices = static_cast<ALCint>(options.maxVoices);
     OpenALOutputSettings settings{"DirectSound",
                                   options.loopback,
@@ -43,6 +42,22 @@ std::shared_ptr<CSoundEngine> CSoundEngine::open(const DSoundDeviceOptions& opti
     if (options.loopback) {
         settings.attributes.insert(settings.attributes.end(), {ALC_HRTF_SOFT, ALC_FALSE});
     }
+    return settings;
+}
+
+} // namespace
+
+void CSoundEngine::prepare(const DSoundDeviceOptions& options) {
+    if (usable(options)) {
+        COpenALOutput::prepare(outputSettings(options));
+    }
+}
+
+std::shared_ptr<CSoundEngine> CSoundEngine::open(const DSoundDeviceOptions& options) {
+    if (!usable(options)) {
+        return nullptr;
+    }
+    const OpenALOutputSettings settings = outputSettings(options);
     std::unique_ptr<COpenALOutput> output = COpenALOutput::open(settings);
     if (!output) {
         return nullptr;

@@ -18,6 +18,8 @@ class CSoundEngine {
 public:
     // Opens the output (or the loopback device); null with a log line when OpenAL has none.
     static std::shared_ptr<CSoundEngine> open(const DSoundDeviceOptions& options);
+    // Starts opening the output of a later open with these options (COpenALOutput::prepare).
+    static void prepare(const DSoundDeviceOptions& options);
     ~CSoundEngine();
     CSoundEngine(const CSoundEngine&) = delete;
     CSoundEngine& operator=(const CSoundEngine&) = delete;

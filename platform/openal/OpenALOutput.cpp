@@ -6,7 +6,9 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -43,32 +45,133 @@ std::vector<ALCint> contextAttributes(const OpenALOutputSettings& settings) {
     return attributes;
 }
 
-} // namespace
+struct OpenedParts {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+};
 
-std::unique_ptr<COpenALOutput> COpenALOutput::open(const OpenALOutputSettings& settings) {
+// The device and its context, made current on the calling thread, with distances off; nothing when
+// OpenAL cannot give them, with a log line when report is set.
+OpenedParts openParts(const OpenALOutputSettings& settings, bool report) {
     if (!alcIsExtensionPresent(nullptr, "ALC_EXT_thread_local_context")) {
-        logFailure(settings, "OpenAL lacks thread-local contexts");
-        return nullptr;
+        if (report) {
+            logFailure(settings, "OpenAL lacks thread-local contexts");
+        }
+        return {};
     }
     ALCdevice* device = openDevice(settings);
     if (!device) {
-        logFailure(settings, "no OpenAL output device");
-        return nullptr;
+        if (report) {
+            logFailure(settings, "no OpenAL output device");
+        }
+        return {};
     }
     std::vector<ALCint> attributes = contextAttributes(settings);
     ALCcontext* context = alcCreateContext(device, attributes.data());
     if (!context || !alcSetThreadContext(context) || !alIsExtensionPresent("AL_EXT_FLOAT32") ||
         !alIsExtensionPresent("AL_SOFT_direct_channels")) {
-        logFailure(settings, "cannot create an OpenAL context with float buffers and direct channels");
+        if (report) {
+            logFailure(settings, "cannot create an OpenAL context with float buffers and direct channels");
+        }
         if (context) {
             alcSetThreadContext(nullptr);
             alcDestroyContext(context);
         }
         alcCloseDevice(device);
-        return nullptr;
+        return {};
     }
     alDistanceModel(AL_NONE);
-    return std::unique_ptr<COpenALOutput>(new COpenALOutput(settings, device, context));
+    return {device, context};
+}
+
+bool sameSettings(const OpenALOutputSettings& a, const OpenALOutputSettings& b) {
+    return std::strcmp(a.logName, b.logName) == 0 && a.loopback == b.loopback && a.frequency == b.frequency &&
+           a.attributes == b.attributes && a.servicePeriod == b.servicePeriod &&
+           a.loopbackSlice == b.loopbackSlice;
+}
+
+// The one output opened ahead of its open, and the thread that opens it.
+struct PreparedOutput {
+    std::mutex mutex;
+    OpenALOutputSettings settings{};
+    std::thread worker;
+    OpenedParts parts;
+
+    ~PreparedOutput() { closeUntaken(); }
+
+    // Under the mutex: waits for the preparation to end.
+    void finish() {
+        if (worker.joinable()) {
+            worker.join();
+        }
+    }
+
+    // Under the mutex: the prepared parts when the settings are equal; otherwise they are closed.
+    OpenedParts take(const OpenALOutputSettings& wanted) {
+        finish();
+        if (!parts.context || !sameSettings(settings, wanted)) {
+            closeUntaken();
+            return {};
+        }
+        return std::exchange(parts, OpenedParts{});
+    }
+
+    void closeUntaken() {
+        finish();
+        if (parts.context) {
+            alcDestroyContext(parts.context);
+            alcCloseDevice(parts.device);
+        }
+        parts = {};
+    }
+};
+
+PreparedOutput& preparedOutput() {
+    static PreparedOutput waiting;
+    return waiting;
+}
+
+OpenedParts takePrepared(const OpenALOutputSettings& settings) {
+    PreparedOutput& waiting = preparedOutput();
+    std::lock_guard<std::mutex> guard(waiting.mutex);
+    return waiting.take(settings);
+}
+
+} // namespace
+
+std::unique_ptr<COpenALOutput> COpenALOutput::open(const OpenALOutputSettings& settings) {
+    OpenedParts parts = takePrepared(settings);
+    if (!parts.context) {
+        parts = openParts(settings, true);
+    }
+    if (!parts.context) {
+        return nullptr;
+    }
+    alcSetThreadContext(parts.context);
+    return std::unique_ptr<COpenALOutput>(new COpenALOutput(settings, parts.device, parts.context));
+}
+
+void COpenALOutput::prepare(const OpenALOutputSettings& settings) {
+    PreparedOutput& waiting = preparedOutput();
+    std::lock_guard<std::mutex> guard(waiting.mutex);
+    waiting.closeUntaken();
+    waiting.settings = settings;
+    waiting.worker = std::thread([&waiting] {
+        waiting.parts = openParts(waiting.settings, false);
+        alcSetThreadContext(nullptr);
+    });
+}
+
+bool COpenALOutput::prepared() {
+    PreparedOutput& waiting = preparedOutput();
+    std::lock_guard<std::mutex> guard(waiting.mutex);
+    return waiting.worker.joinable() || waiting.parts.context;
+}
+
+void COpenALOutput::discardPrepared() {
+    PreparedOutput& waiting = preparedOutput();
+    std::lock_guard<std::mutex> guard(waiting.mutex);
+    waiting.closeUntaken();
 }
 
 COpenALOutput::COpenALOutput(const OpenALOutputSettings& settings, ALCdevice* device, ALCcontext* context)

@@ -34,6 +34,15 @@ public:
     // Opens the device and a context with float buffers and direct channels, made current on the
     // calling thread; null with a log line when OpenAL has none.
     static std::unique_ptr<COpenALOutput> open(const OpenALOutputSettings& settings);
+    // Starts opening an output with these settings on a thread of its own, so that the next open with
+    // equal settings takes it ready and the opening overlaps the caller's other work. An output
+    // prepared before and not taken is closed first. A failed preparation leaves nothing behind: open
+    // then tries itself and reports as usual. What is never taken is closed at exit.
+    static void prepare(const OpenALOutputSettings& settings);
+    // True while a preparation is running or its output waits to be taken.
+    static bool prepared();
+    // Closes the prepared output that was not taken, after its preparation has ended.
+    static void discardPrepared();
     ~COpenALOutput();
     COpenALOutput(const COpenALOutput&) = delete;
     COpenALOutput& operator=(const COpenALOutput&) = delete;
