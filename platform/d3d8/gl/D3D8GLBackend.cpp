@@ -951,6 +951,12 @@ void D3D8GLBackend::clear(const D3D8ClearCall& call) {
         glStencilMask(0xFF);
         mask |= GL_STENCIL_BUFFER_BIT;
     }
+    // A clear draws nothing: with a program bound, the software rasteriser would build that program's
+    // variant for this framebuffer first, which no draw may ever use.
+    if (m_applied->program != 0) {
+        glUseProgram(0);
+        m_applied->program = 0;
+    }
     glEnable(GL_SCISSOR_TEST);
     for (const RECT& rect : call.rects) {
         glScissor(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);

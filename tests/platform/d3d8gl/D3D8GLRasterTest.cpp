@@ -292,6 +292,26 @@ TEST_F(D3D8GLFixture, RunsOfDrawsOnOneStateAndChangesBetweenThem) {
     EXPECT_EQ(drawScene(), cached);
 }
 
+// A clear between two draws of one run leaves the run's program to the second draw: both quads show,
+// the clear's rectangle around them.
+TEST_F(D3D8GLFixture, ADrawAfterAClearInARunOnOneStateStillDraws) {
+    device->SetTexture(0, nullptr);
+    stage(0, D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TFACTOR,
+          D3DTA_DIFFUSE);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF00FF00);
+    clear(0xFF000000);
+    quad(0, 0, 4, 4, 0xFFFFFFFF);
+    const D3DRECT rect{4, 0, 8, 8};
+    ASSERT_EQ(device->Clear(1, &rect, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+    quad(4, 4, 8, 8, 0xFFFFFFFF);
+    const std::vector<D3DCOLOR> pixels = readBack();
+    EXPECT_EQ(pixels[1 * kSize + 1], 0xFF00FF00u);
+    EXPECT_EQ(pixels[1 * kSize + 5], 0xFF0000FFu);
+    EXPECT_EQ(pixels[5 * kSize + 5], 0xFF00FF00u);
+    EXPECT_EQ(pixels[5 * kSize + 1], 0xFF000000u);
+}
+
 TEST_F(D3D8GLFixture, PresentSucceedsAfterAGammaRamp) {
     D3DGAMMARAMP ramp{};
     for (int i = 0; i < 256; ++i) {
