@@ -9,11 +9,14 @@
 #include "tests/models/ModelPixels.h"
 #include "tools/gamedata/DemoContent.h"
 #include "tools/logicprobe/ProbeSilentMesh.h"
+#include "tools/models/ModelGen.h"
+#include "tools/models/ProjectGen.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -142,6 +145,40 @@ TEST_F(CreatureCompositionGLTest, TheAdapterComposesOverTheModelsObjects) {
     ASSERT_TRUE(model().ComposeAppearance({armour->Object()}, &directHeadless, nullptr, appearance, kRace));
     draw();
     EXPECT_EQ(pixels, withoutHead);
+    base->NullCurrentMesh();
+}
+
+// The composed character's body parts are the marker bodies of its pieces on the race skeleton's bones,
+// in the order the composition chooses the pieces: the worn ones, the head, the defaults not covered.
+// The server's combat records name the own player's hit part by this index; without parts no hit on it
+// shows.
+TEST_F(CreatureCompositionGLTest, TheComposedCharacterTakesItsBodyPartsFromItsPieces) {
+    base->FreeGeometry();
+    base->FreeMaterials();
+    base->SetPartMeshes(defaults);
+    const BnsFile skeleton = humanoidSkeleton(raceParams(kRace));
+    const auto bone = [&skeleton](const char* name) {
+        for (size_t i = 0; i < skeleton.nodes.size(); ++i) {
+            if (skeleton.nodes[i].name == name) {
+                return static_cast<int32_t>(i);
+            }
+        }
+        ADD_FAILURE() << "no bone " << name;
+        return int32_t{-1};
+    };
+    const int32_t chest = bone(modelgen::kChest);
+    const int32_t skull = bone(modelgen::kHead);
+    const int32_t rightArm = bone(modelgen::kRightForearm);
+    const int32_t leftArm = bone(modelgen::kLeftForearm);
+    const int32_t appearance[9] = {};
+    PtrArray<CreatureMesh> worn;
+    worn.Append(armour);
+    ASSERT_TRUE(base->ComposeAppearance(worn, body.get(), head, appearance, kRace));
+    EXPECT_EQ(base->GetPartBones(), (std::vector<int32_t>{chest, skull, rightArm, leftArm}));
+
+    CCreatureParams bare;
+    ASSERT_TRUE(base->ComposeAppearance(PtrArray<CreatureMesh>{}, &bare, head, appearance, kRace));
+    EXPECT_EQ(base->GetPartBones(), (std::vector<int32_t>{skull, chest, rightArm, leftArm}));
     base->NullCurrentMesh();
 }
 

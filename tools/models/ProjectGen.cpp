@@ -5,6 +5,7 @@
 #include "tools/images/PsdWriter.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -229,11 +230,51 @@ std::vector<uint8_t> headTexture(uint32_t skin) {
     return encodeTga(image);
 }
 
+// The body parts a piece brings to a composed character: a marker (kind-3) body for each part it
+// covers, on the race skeleton's bone of that part. The composition copies only these onto the race's
+// base model, so the character's hit parts and their effects come from its pieces.
+namespace {
+
+struct PieceBody {
+    int slot;
+    const char* name;
+    const char* bone;
+    std::array<float, 3> from;
+    std::array<float, 3> to;
+};
+
+std::vector<MshPointList> pieceBodies(const HumanoidParams& p, const std::vector<int>& slots) {
+    using namespace modelgen;
+    static constexpr PieceBody kBodies[] = {
+        {kSlotTorso, "torso", kChest, {0, -0.2f, 0}, {0, 0.15f, 0}},
+        {kSlotHead, "skull", kHead, {0, 0.02f, 0}, {0, 0.16f, 0}},
+        {kSlotRightArm, "right arm", kRightForearm, {0, 0, 0}, {0, -0.25f, 0}},
+        {kSlotLeftArm, "left arm", kLeftForearm, {0, 0, 0}, {0, -0.25f, 0}},
+    };
+    const BnsFile skeleton = humanoidSkeleton(p);
+    std::vector<MshPointList> lists;
+    for (const PieceBody& body : kBodies) {
+        if (std::find(slots.begin(), slots.end(), body.slot) == slots.end()) {
+            continue;
+        }
+        MshPointList list;
+        list.name = body.name;
+        list.kind = 3;
+        list.boneIndex = skeletonBoneIndex(skeleton, body.bone);
+        list.points = {body.from, body.to};
+        lists.push_back(list);
+    }
+    return lists;
+}
+
+} // namespace
+
 std::vector<GeneratedFile> makeRaceBodyParts(int32_t race) {
     const HumanoidParams p = raceParams(race);
     std::vector<GeneratedFile> files;
     for (const RacePiece& piece : racePieces()) {
         MshFile mesh = humanoidPieceMesh(p, piece.slots, piece.grow);
+        mesh.pointLists = pieceBodies(p, piece.slots);
         mesh.textures = {{p.name + "_skin.tga", 0}, {p.name + "_cloth.tga", 1}};
         files.push_back({racePieceEntry(race, piece.suffix), encodeMshFile(mesh)});
     }

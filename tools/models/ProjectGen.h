@@ -36,8 +36,9 @@ std::vector<GeneratedFile> makeHumanoidProject(const HumanoidParams& params);
 std::vector<GeneratedFile> makeWolfProject(const WolfParams& params);
 
 // The body-part models of a demo race (DemoContent.h's pieces), "<race>_<piece>.msh" at the top of the
-// archive (loaded as mesh-only creatures that feed compositions), each covering its body slots, with the
-// heads' 32-bit texture "<race>_head.tga".
+// archive (loaded as mesh-only creatures that feed compositions), each covering its body slots and
+// carrying a marker body for each body part among them (torso, skull, right and left arm: the composed
+// character's parts), with the heads' 32-bit texture "<race>_head.tga".
 struct RacePiece {
     const char* suffix;
     std::vector<int> slots;
