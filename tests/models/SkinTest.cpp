@@ -86,45 +86,6 @@ TEST(Skinning, OutOfRangeInfluencesAndListsAreSkipped) {
     EXPECT_EQ(skin.SkinnedPositions[0], D3DXVECTOR3(9, 9, 9));
 }
 
-TEST(Skinning, FastPathMatchesPlainOverAnAnimatedChain) {
-    Skeleton skeleton;
-    ASSERT_TRUE(loadSkeleton(skeleton, makeBnsChain(8, 40, 3)));
-    MeshSkin skin;
-    skin.Resize(64);
-    skin.editInfluenceLists().resize(8);
-    for (int v = 0; v < 64; ++v) {
-        skin.BindPositions[static_cast<size_t>(v)] =
-            D3DXVECTOR3(0.1f * static_cast<float>(v), 0.3f * static_cast<float>(v % 5),
-                        -0.2f * static_cast<float>(v % 3));
-        skin.SkinnedFlags[static_cast<size_t>(v)] = 1;
-        skin.editInfluenceLists()[static_cast<size_t>(v % 8)].Entries.push_back({3 * v, 0.75f});
-        skin.editInfluenceLists()[static_cast<size_t>((v + 3) % 8)].Entries.push_back({3 * v, 0.25f});
-    }
-    for (bool avx : {false, true}) {
-        if (avx && !HasCpuAVX()) {
-            continue;
-        }
-        g_bUseAVX = avx;
-        for (int frame : {0, 7, 20, 39}) {
-            g_bUseSSE = false;
-            skeleton.Pose(frame);
-            skin.Skin(&skeleton);
-            const std::vector<D3DXVECTOR3> plain = skin.SkinnedPositions;
-            g_bUseSSE = true;
-            skeleton.Pose(frame);
-            skin.Skin3DNow(&skeleton);
-            for (size_t v = 0; v < plain.size(); ++v) {
-                for (int c = 0; c < 3; ++c) {
-                    EXPECT_NEAR(skin.SkinnedPositions[v][c], plain[v][c], 1e-4f)
-                        << avx << " " << frame << " " << v;
-                }
-            }
-        }
-    }
-    g_bUseSSE = false;
-    g_bUseAVX = false;
-}
-
 // The fast path (SSE and, where the processor has it, AVX) against the plain one, given by the
 // global flags as the game chooses them.
 void expectFastMatchesPlain(MeshSkin& skin, Skeleton& skeleton, int frame, const char* what) {
@@ -149,6 +110,25 @@ void expectFastMatchesPlain(MeshSkin& skin, Skeleton& skeleton, int frame, const
     }
     g_bUseSSE = false;
     g_bUseAVX = false;
+}
+
+TEST(Skinning, FastPathMatchesPlainOverAnAnimatedChain) {
+    Skeleton skeleton;
+    ASSERT_TRUE(loadSkeleton(skeleton, makeBnsChain(8, 40, 3)));
+    MeshSkin skin;
+    skin.Resize(64);
+    skin.editInfluenceLists().resize(8);
+    for (int v = 0; v < 64; ++v) {
+        skin.BindPositions[static_cast<size_t>(v)] =
+            D3DXVECTOR3(0.1f * static_cast<float>(v), 0.3f * static_cast<float>(v % 5),
+                        -0.2f * static_cast<float>(v % 3));
+        skin.SkinnedFlags[static_cast<size_t>(v)] = 1;
+        skin.editInfluenceLists()[static_cast<size_t>(v % 8)].Entries.push_back({3 * v, 0.75f});
+        skin.editInfluenceLists()[static_cast<size_t>((v + 3) % 8)].Entries.push_back({3 * v, 0.25f});
+    }
+    for (int frame : {0, 7, 20, 39}) {
+        expectFastMatchesPlain(skin, skeleton, frame, ("frame " + std::to_string(frame)).c_str());
+    }
 }
 
 // Vertex v hangs on v % 4 bones (none for every fourth), from lists up to lists - 1; every fifth vertex
