@@ -124,7 +124,7 @@ protected:
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
 
-    ScratchDir dir;
+    MapScratchDir dir;
     CEMFShops shops;
     CArchiveFile archive;
     NearShopList near;

@@ -63,7 +63,7 @@ protected:
         shops.Free();
         EMFDeviceTest::TearDown();
     }
-    ScratchDir dir;
+    MapScratchDir dir;
     CEMFShops shops;
 };
 

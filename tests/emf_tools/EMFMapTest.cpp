@@ -126,7 +126,7 @@ protected:
         return code;
     }
 
-    ScratchDir m_Dir;
+    MapScratchDir m_Dir;
     std::string m_Base = m_Dir.file("kgb.gm");
     EMFMapFiles m_Files;
     std::string m_Log;
@@ -164,7 +164,7 @@ TEST_F(GeneratedMap, OpensWithHeaderNamesAndTextureEntries) {
 }
 
 TEST(GamePathMap, OpensFromABackslashBasePathInAnyCase) {
-    ScratchDir dir;
+    MapScratchDir dir;
     std::filesystem::create_directories(dir.file("map"));
     ASSERT_TRUE(emfWriteMap(dir.file("map/kgb.gm"), emfGenerateMap(2, 2, 1)));
     std::filesystem::path previous = std::filesystem::current_path();
@@ -207,7 +207,7 @@ TEST_F(GeneratedMap, CloseFreesEverythingAndLogs) {
 
 TEST_F(GeneratedMap, OpeningAgainReleasesTheOpenMapFirst) {
     Write(4, 4);
-    ScratchDir other;
+    MapScratchDir other;
     std::string otherBase = other.file("small.gm");
     ASSERT_TRUE(emfWriteMap(otherBase, emfGenerateMap(2, 2, 1)));
     CountingMap map;
@@ -259,7 +259,7 @@ void patchU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
 
 TEST_P(MapRefused, WithItsCodeAndLogLines) {
     const BadMap& bad = GetParam();
-    ScratchDir dir;
+    MapScratchDir dir;
     std::string base = dir.file("kgb.gm");
     EMFMapFiles files = emfGenerateMap(2, 2, 1);
     ASSERT_TRUE(emfWriteMap(base, files));

@@ -104,7 +104,7 @@ protected:
         EXPECT_EQ(log, "");
     }
 
-    ScratchDir m_Dir;
+    MapScratchDir m_Dir;
     std::string m_Base = m_Dir.file("kgb.gm");
     EMFMapFiles m_Files;
     CEMFRenderMap m_Map;

@@ -208,7 +208,7 @@ protected:
     D3D8Handle TextureHandle(IDirect3DTexture8* texture) { return texture ? texture->backendTexture() : 0; }
     D3D8Handle MapTexture(int index) { return TextureHandle(m_Map.RenderTexture(index)->m_pTexture); }
 
-    ScratchDir m_Dir;
+    MapScratchDir m_Dir;
     std::string m_Base = m_Dir.file("kgb.gm");
     EMFMapFiles m_Files;
     TestRenderMap m_Map;

@@ -11,15 +11,15 @@
 #include <string>
 #include <unistd.h>
 
-class ScratchDir {
+class MapScratchDir {
 public:
-    ScratchDir() {
+    MapScratchDir() {
         static std::atomic<int> counter{0};
         m_path = std::filesystem::temp_directory_path() /
                  ("emf_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
         std::filesystem::create_directories(m_path);
     }
-    ~ScratchDir() {
+    ~MapScratchDir() {
         std::error_code ignored;
         std::filesystem::remove_all(m_path, ignored);
     }

@@ -3,6 +3,7 @@
 #include "ArchiveFixtures.h"
 #include "engine/MemFile.h"
 
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -3,6 +3,8 @@
 #include "ArchiveFixtures.h"
 #include "engine/MemFile.h"
 
+#include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {

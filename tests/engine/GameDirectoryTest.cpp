@@ -58,8 +58,8 @@ protected:
 } // namespace
 
 TEST_F(GameDirectoryTest, CurrentDirectoryWithArchiveWinsElseTheExecutablesDirectory) {
-    fs::path game = m_dir.root() / "Game";
-    fs::path elsewhere = m_dir.root() / "elsewhere";
+    fs::path game = fs::path(m_dir.root()) / "Game";
+    fs::path elsewhere = fs::path(m_dir.root()) / "elsewhere";
     touch(game / "archive.dat");
     fs::create_directories(elsewhere);
     startAs((game / "velkari").string());
@@ -104,7 +104,7 @@ TEST_F(GameDirectoryTest, TooLongDirectoryIsRefusedNotOverrun) {
 }
 
 TEST_F(GameDirectoryTest, ScanListsDepthFirstSortedAndSkipsDotDirectoriesAndLoops) {
-    fs::path game = m_dir.root() / "game";
+    fs::path game = fs::path(m_dir.root()) / "game";
     touch(game / "archive.dat");
     for (const char* dir : {"b", "A/z", "A/y/deep", ".hidden/inner", "c"}) {
         fs::create_directories(game / dir);
@@ -144,7 +144,7 @@ TEST_F(GameDirectoryTest, ListGrowsBySteps64Then192AndKeepsOrder) {
 }
 
 TEST_F(GameDirectoryTest, LookupPrefersTheGameDirectoryIgnoresCaseAndReportsMisses) {
-    fs::path game = m_dir.root() / "game";
+    fs::path game = fs::path(m_dir.root()) / "game";
     touch(game / "archive.dat");
     touch(game / "Data" / "Config.INI");
     touch(game / "Data" / "only.txt");

@@ -86,7 +86,7 @@ class Shadows : public EngineDeviceTest {
 public:
     void SetUp() override {
         EngineDeviceTest::SetUp();
-        std::snprintf(g_szGameDir, sizeof(g_szGameDir), "%s/", scratch.root().string().c_str());
+        std::snprintf(g_szGameDir, sizeof(g_szGameDir), "%s/", scratch.root().c_str());
         useDevice(d3d);
         useArchive({{"util_textures\\shadow_circle", makeTga(8, 8, 0xFFFFFFFF)}});
         FakeTerrain::reset();

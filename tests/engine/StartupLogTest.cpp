@@ -6,6 +6,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,12 +28,12 @@ int runLogging(const std::string& gameDir, const char* tag) {
 
 TEST(StartupLog, EachRunKeepsOnlyItsOwnLines) {
     ScratchDir dir("startuplog");
-    std::string gameDir = dir.root().string() + "/";
+    std::string gameDir = dir.root() + "/";
     ASSERT_EQ(runLogging(gameDir, "first"), 0);
     EXPECT_EQ(readBytes(dir.path("startup.log")), bytesOf("Game initialization\nstep of first 5%\n"));
     ASSERT_EQ(runLogging(gameDir, "second"), 0);
     EXPECT_EQ(readBytes(dir.path("startup.log")), bytesOf("Game initialization\nstep of second 5%\n"));
-    EXPECT_EQ(runLogging(dir.root().string() + "/missing/", "third"), 1);
+    EXPECT_EQ(runLogging(dir.root() + "/missing/", "third"), 1);
 }
 
 TEST(FormatStatic, CutsAtItsBufferAndReusesIt) {

@@ -20,9 +20,13 @@
 #include "platform/d3d8/Direct3DDevice8.h"
 #include "platform/win/SdlWindow.h"
 
+#include <algorithm>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 

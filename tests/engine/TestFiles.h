@@ -1,45 +1,32 @@
 #pragma once
-// Scratch directory and byte helpers for the file tests.
+// Scratch directory and byte helpers for the file tests. The file-system work is in TestFiles.cpp
+// (library test_files), so that the tests that include this do not parse the file-system headers.
 
+#include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
+// A fresh directory under the system's temporary directory, removed with the object.
 class ScratchDir {
 public:
-    explicit ScratchDir(const std::string& name) {
-        static int serial = 0;
-        m_root = std::filesystem::temp_directory_path() /
-                 ("vr_" + name + "_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
-        std::filesystem::remove_all(m_root);
-        std::filesystem::create_directories(m_root);
-    }
-    ~ScratchDir() { std::filesystem::remove_all(m_root); }
-    std::string path(const std::string& name) const { return (m_root / name).string(); }
-    const std::filesystem::path& root() const { return m_root; }
+    explicit ScratchDir(const std::string& name);
+    ~ScratchDir();
+    std::string path(const std::string& name) const;
+    const std::string& root() const { return m_root; }
 
 private:
-    std::filesystem::path m_root;
+    std::string m_root;
 };
 
 inline std::vector<uint8_t> bytesOf(const std::string& text) {
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::vector<uint8_t> readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// The file's bytes; none when it cannot be read.
+std::vector<uint8_t> readBytes(const std::string& path);
 
 inline void putLE32(std::vector<uint8_t>& out, uint32_t value) {
     for (int i = 0; i < 4; ++i) {
@@ -61,20 +48,4 @@ inline void setLE32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
 // Runs check in a child process that cannot override file permissions (as root it switches to the
 // unprivileged user 65534) and returns the child's exit code: the check's result, or 100 and up when
 // the child could not be set up.
-inline int runUnprivileged(const std::function<int()>& check) {
-    pid_t child = fork();
-    if (child < 0) {
-        return 100;
-    }
-    if (child == 0) {
-        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
-            _exit(101);
-        }
-        _exit(check());
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-        return 102;
-    }
-    return WEXITSTATUS(status);
-}
+int runUnprivileged(const std::function<int()>& check);

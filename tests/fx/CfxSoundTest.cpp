@@ -78,7 +78,7 @@ protected:
     }
 
     ManualClock clock;
-    ScratchDir scratch{"cfx_sound"};
+    SoundScratchDir scratch{"cfx_sound"};
     CArchiveFile archive;
     std::unique_ptr<LoopbackSound> sound = std::make_unique<LoopbackSound>(true);
     std::unique_ptr<FxManager> manager = std::make_unique<FxManager>();

@@ -9,6 +9,7 @@
 #include "fx/CfxEffect.h"
 #include "fx/CfxManager.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <utility>

@@ -9,6 +9,7 @@
 #include "tools/fxwriter/FxBoidFile.h"
 #include "tools/fxwriter/FxTypeFiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>

@@ -9,6 +9,7 @@
 #include "tools/fxwriter/FxWriter.h"
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace {

@@ -12,6 +12,7 @@
 #include "fx/FxStream.h"
 #include "fx/FxTrailEmitter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 

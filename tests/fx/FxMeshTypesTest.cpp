@@ -16,8 +16,10 @@
 #include "tools/fxwriter/FxMeshFiles.h"
 #include "tools/fxwriter/FxTypeFiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <numbers>
 
 namespace {

@@ -12,6 +12,7 @@
 #include "tools/fxwriter/FxPresetsFile.h"
 #include "tools/fxwriter/FxTypeFiles.h"
 
+#include <filesystem>
 #include <map>
 
 namespace {

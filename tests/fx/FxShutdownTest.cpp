@@ -93,7 +93,7 @@ void startEffects() {
 } // namespace
 
 TEST(FxShutdown, EffectsGoWhileTheDeviceAndTheSoundsExist) {
-    ScratchDir dir("fx_shutdown");
+    SoundScratchDir dir("fx_shutdown");
     const std::string texture = "spark.tga";
     const std::vector<std::pair<std::string, std::vector<uint8_t>>> entries = {
         {"Textures\\spark.tga", whiteTga()},

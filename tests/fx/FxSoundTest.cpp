@@ -56,7 +56,7 @@ protected:
         return value;
     }
 
-    ScratchDir scratch{"fx_sound"};
+    SoundScratchDir scratch{"fx_sound"};
     CArchiveFile archive;
     std::unique_ptr<LoopbackSound> sound = std::make_unique<LoopbackSound>(true);
     std::unique_ptr<FxManager> manager = std::make_unique<FxManager>();

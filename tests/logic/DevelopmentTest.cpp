@@ -7,6 +7,7 @@
 #include "platform/sys/CrtRand.h"
 #include "tests/logic/ItemFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>

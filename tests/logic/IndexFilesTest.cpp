@@ -2,6 +2,8 @@
 
 #include "engine/LittleEndian.h"
 
+#include <cstring>
+
 namespace {
 
 std::vector<uint8_t> records(int count, int size, char tag) {

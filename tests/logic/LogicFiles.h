@@ -1,6 +1,8 @@
 #pragma once
 // Scratch game directories for the data-file tests: the directory table, the game-logic archive
-// written with the archive writer, and the game-file lookup pointed at the scratch directory.
+// written with the archive writer, and the game-file lookup pointed at the scratch directory. The
+// file-system work is in LogicFiles.cpp (library logic_files), so that the tests that include this do
+// not parse the file-system headers.
 
 #include "engine/ArchiveFile.h"
 #include "logic/DataFiles.h"
@@ -10,76 +12,30 @@
 #include "tools/gamedata/LogicInfoWriter.h"
 #include "tools/gamedata/ProfilesArchive.h"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <cstdint>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 class ScratchGameDir {
 public:
-    explicit ScratchGameDir(const std::string& name) {
-        static int serial = 0;
-        m_Root = std::filesystem::temp_directory_path() /
-                 ("vr_logic_" + name + "_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
-        std::filesystem::remove_all(m_Root);
-        std::filesystem::create_directories(m_Root);
-        // The game directory in the game's own form: a trailing backslash.
-        m_GameDir = m_Root.string() + "\\";
-        setGameFileLookup(m_GameDir.c_str(), nullptr);
-    }
-    ~ScratchGameDir() {
-        delete g_pDirectoryTable;
-        g_pDirectoryTable = nullptr;
-        closeProfilesArchive();
-        resetMeshIndex();
-        setGameFileLookup("", nullptr);
-        std::filesystem::remove_all(m_Root);
-    }
+    explicit ScratchGameDir(const std::string& name);
+    ~ScratchGameDir();
     const std::string& gameDir() const { return m_GameDir; }
-    std::string path(const std::string& relative) const { return (m_Root / relative).string(); }
+    std::string path(const std::string& relative) const;
 
-    void writeText(const std::string& relative, const std::string& text) const {
-        std::filesystem::create_directories(std::filesystem::path(path(relative)).parent_path());
-        std::ofstream(path(relative), std::ios::binary) << text;
-    }
-
+    void writeText(const std::string& relative, const std::string& text) const;
     // Writes an archive of named entries with the archive writer.
     void writeArchive(const std::string& relative,
-                      const std::vector<std::pair<std::string, std::vector<uint8_t>>>& entries) const {
-        std::filesystem::create_directories(std::filesystem::path(path(relative)).parent_path());
-        CArchiveFile archive;
-        ASSERT_TRUE(archive.Create(path(relative).c_str(), 1));
-        for (const auto& [name, data] : entries) {
-            ASSERT_GE(archive.Append(name.c_str(), data.data(), static_cast<uint32_t>(data.size())), 0);
-        }
-        ASSERT_TRUE(archive.Finish());
-    }
-
+                      const std::vector<std::pair<std::string, std::vector<uint8_t>>>& entries) const;
     // "logicinfo2.txt" and the game-logic archive at the table's "MainDirectory" path, written by the
     // game-data writers.
-    void writeGameData(const LogicInfoWriter& info, const ProfilesArchive& archive) const {
-        writeText("logicinfo2.txt", info.Text());
-        std::string main = info.Path("MainDirectory");
-        std::replace(main.begin(), main.end(), '\\', '/');
-        ASSERT_TRUE(archive.Write(path(main + "profiles.dat")));
-    }
-
+    void writeGameData(const LogicInfoWriter& info, const ProfilesArchive& archive) const;
     // Reads the directory table and opens "profiles.dat" the way the world logic does.
-    void openTables() const {
-        delete g_pDirectoryTable;
-        g_pDirectoryTable = new DirectoryTable;
-        openProfilesArchive();
-        resetMeshIndex();
-    }
+    void openTables() const;
 
 private:
-    std::filesystem::path m_Root;
+    std::string m_Root;
     std::string m_GameDir;
 };
 

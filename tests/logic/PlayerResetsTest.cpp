@@ -8,6 +8,7 @@
 #include "logic/Transaction.h"
 #include "tests/logic/ItemFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 

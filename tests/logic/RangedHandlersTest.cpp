@@ -13,6 +13,7 @@
 #include "logic/ThingPreset.h"
 #include "tests/logic/HandlerHarness.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {

@@ -10,6 +10,7 @@
 #include "logic/ThingPresetCache.h"
 #include "tests/logic/ItemFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>

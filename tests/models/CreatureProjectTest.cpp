@@ -117,7 +117,7 @@ protected:
 
     LoopbackSound sound{true};
     FxManager effects;
-    ScratchDir scratch{"creature_projects"};
+    SoundScratchDir scratch{"creature_projects"};
     CArchiveFile soundArchive;
     std::unique_ptr<CArchiveFile> game;
     int serial = 0;

@@ -40,7 +40,7 @@ protected:
         return out;
     }
 
-    ScratchDir scratch{"creature_sounds"};
+    SoundScratchDir scratch{"creature_sounds"};
     std::unique_ptr<LoopbackSound> sound;
 };
 

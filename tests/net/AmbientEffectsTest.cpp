@@ -19,6 +19,7 @@
 #include "tools/fxwriter/FxTypeFiles.h"
 #include "tools/fxwriter/FxWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

@@ -8,6 +8,7 @@
 #include "tests/net/CreatureUpdatesFixture.h"
 #include "tools/gamedata/DemoContent.h"
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>

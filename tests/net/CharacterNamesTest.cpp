@@ -10,6 +10,7 @@
 #include "net/Introductions.h"
 #include "tools/testserver/ReportRecords.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>

@@ -8,6 +8,7 @@
 #include "tools/testserver/ClientPackets.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 using testserver::ClientPacket;

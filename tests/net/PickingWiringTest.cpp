@@ -12,6 +12,8 @@
 #include "tools/testserver/ReportRecords.h"
 #include "tools/testserver/WorldUpdates.h"
 
+#include <fstream>
+
 using testserver::CreatureRecord;
 using testserver::WorldUpdate;
 

@@ -8,6 +8,7 @@
 #include "tools/gamedata/DemoContent.h"
 
 #include <algorithm>
+#include <cstring>
 
 using testserver::ClientPacket;
 

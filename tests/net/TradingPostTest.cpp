@@ -17,6 +17,7 @@
 #include "tools/testserver/BasicScenario.h"
 
 #include <algorithm>
+#include <functional>
 
 using testserver::BasicScenario;
 using testserver::Bytes;

@@ -95,7 +95,7 @@ protected:
     }
 
     ManualClock clock;
-    ScratchDir dir{"music_dir"};
+    SoundScratchDir dir{"music_dir"};
     FakeAudioState* fake = nullptr;
     void* m_module = nullptr;
 };

@@ -37,7 +37,7 @@ float peakOf(const std::vector<float>& samples) {
 } // namespace
 
 TEST(MusicOutput, AnArchivedTrackIsAudible) {
-    ScratchDir dir("music_output");
+    SoundScratchDir dir("music_output");
     WaveParams params;
     params.channels = 2;
     params.rate = 44100;

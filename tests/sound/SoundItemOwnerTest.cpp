@@ -22,7 +22,7 @@ protected:
     }
     uint32_t pending() const { return g_SoundManager.m_PendingEvents.Count(); }
 
-    ScratchDir scratch{"sound_owners"};
+    SoundScratchDir scratch{"sound_owners"};
     LoopbackSound sound;
 };
 

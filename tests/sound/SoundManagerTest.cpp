@@ -44,7 +44,7 @@ protected:
     }
     uint32_t pending() const { return g_SoundManager.m_PendingEvents.Count(); }
 
-    ScratchDir scratch{"sound_manager"};
+    SoundScratchDir scratch{"sound_manager"};
     LoopbackSound sound;
 };
 
@@ -303,7 +303,7 @@ TEST_F(SoundManager, RemovingAndFinding) {
 }
 
 TEST(SoundManagerLife, WithoutDeviceNothingLoadsAndNoOwnerIsMade) {
-    ScratchDir scratch("sound_nodevice");
+    SoundScratchDir scratch("sound_nodevice");
     scratch.write("beep.wav", makeWave(WaveParams{}));
     EXPECT_EQ(createSoundOwner(), nullptr);
     CSoundItem* item =

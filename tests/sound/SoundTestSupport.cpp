@@ -81,19 +81,19 @@ std::vector<uint8_t> makeWave(const WaveParams& params) {
     return makeRiff({formatChunk(params), dataChunk(params)});
 }
 
-ScratchDir::ScratchDir(const char* name) {
+SoundScratchDir::SoundScratchDir(const char* name) {
     std::filesystem::path p = std::filesystem::current_path() / name;
     std::filesystem::remove_all(p);
     std::filesystem::create_directories(p);
     m_path = p.string() + "/";
 }
 
-ScratchDir::~ScratchDir() {
+SoundScratchDir::~SoundScratchDir() {
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
 }
 
-void ScratchDir::write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+void SoundScratchDir::write(const std::string& name, const std::vector<uint8_t>& bytes) const {
     std::filesystem::path p = file(name);
     std::filesystem::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary);

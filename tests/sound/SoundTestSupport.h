@@ -31,10 +31,10 @@ std::vector<uint8_t> makeRiff(const std::vector<WaveChunk>& chunks);
 std::vector<uint8_t> makeWave(const WaveParams& params);
 
 // A fresh directory under the test's working directory, removed with the object.
-class ScratchDir {
+class SoundScratchDir {
 public:
-    explicit ScratchDir(const char* name);
-    ~ScratchDir();
+    explicit SoundScratchDir(const char* name);
+    ~SoundScratchDir();
     const std::string& path() const { return m_path; } // ends with '/'
     std::string file(const std::string& name) const { return m_path + name; }
     void write(const std::string& name, const std::vector<uint8_t>& bytes) const;

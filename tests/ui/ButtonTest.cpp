@@ -9,6 +9,8 @@
 #include "ui/TextButton.h"
 #include "ui/UI.h"
 
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 

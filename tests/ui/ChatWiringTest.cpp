@@ -16,6 +16,7 @@
 #include "tools/testserver/TestServer.h"
 #include "ui/ChatWindow.h"
 
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>

@@ -8,6 +8,7 @@
 #include "ui/PanelColors.h"
 #include "ui/StaticText.h"
 
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>

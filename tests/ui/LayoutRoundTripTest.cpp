@@ -20,6 +20,7 @@
 #include "ui/TextBoxScrollBar.h"
 #include "ui/TextButton.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {

@@ -12,6 +12,7 @@
 #include "ui/ListView.h"
 #include "ui/PanelColors.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "ui/StaticText.h"
 #include "ui/UI.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 

@@ -11,6 +11,7 @@
 #include "ui/SlideWindow.h"
 #include "ui/UIHooks.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {

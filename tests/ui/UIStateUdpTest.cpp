@@ -11,6 +11,7 @@
 #include "tools/testserver/ServerFraming.h"
 #include "tools/testserver/TestServer.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 

@@ -30,6 +30,7 @@
 #include "ui/UIHooks.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {

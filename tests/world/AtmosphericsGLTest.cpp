@@ -9,6 +9,7 @@
 #include "tools/weatherwriter/WeatherWriter.h"
 #include "world/Atmospherics.h"
 
+#include <cstring>
 #include <numbers>
 
 namespace {

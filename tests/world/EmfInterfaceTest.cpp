@@ -58,7 +58,7 @@ protected:
         return result;
     }
 
-    ScratchDir m_Dir;
+    MapScratchDir m_Dir;
     std::string m_Base = m_Dir.file("kgb.gm");
     std::string m_Log;
 };

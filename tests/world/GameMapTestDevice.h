@@ -42,7 +42,7 @@ protected:
 
     CMapBoxes& Grid() { return m_Map.m_MapBoxes; }
 
-    ScratchDir m_Dir;
+    MapScratchDir m_Dir;
     std::string m_Base = m_Dir.file("kgb.gm");
     EMFMapFiles m_Files;
     CGameMap m_Map;

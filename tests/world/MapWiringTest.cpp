@@ -53,7 +53,7 @@ protected:
         ASSERT_EQ(opened, EMF_OK) << log;
     }
 
-    ScratchDir m_Dir;
+    MapScratchDir m_Dir;
     std::string m_Base = m_Dir.file("kgb.gm");
     StartupHooks m_Startup;
     FrameHooks m_Frame;

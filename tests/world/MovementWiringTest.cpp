@@ -15,6 +15,7 @@
 #include "tools/logicprobe/OfflineWorld.h"
 #include "world/DangerousGround.h"
 
+#include <algorithm>
 #include <memory>
 
 using testing::HasSubstr;

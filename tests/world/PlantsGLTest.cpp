@@ -79,7 +79,7 @@ protected:
     IDirect3D8* d3d = nullptr;
     IDirect3DDevice8* device = nullptr;
 
-    ScratchDir m_Dir;
+    MapScratchDir m_Dir;
     std::string m_Base = m_Dir.file("kgb.gm");
     std::string m_Plants = m_Dir.file("map.xbm");
     CGameMap m_Map;

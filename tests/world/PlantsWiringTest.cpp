@@ -55,7 +55,7 @@ protected:
         return centre != nullptr ? centre->count : -1;
     }
 
-    ScratchDir m_Dir;
+    MapScratchDir m_Dir;
     std::string m_Base = m_Dir.file("kgb.gm");
     std::string m_Plants = m_Dir.file("map.xbm");
     StartupHooks m_Startup;

@@ -61,7 +61,7 @@ protected:
         }
     }
 
-    ScratchDir scratch{"world_rain"};
+    SoundScratchDir scratch{"world_rain"};
     LoopbackSound sound;
     CArchiveFile archive;
     Atmospherics atm;

@@ -74,7 +74,7 @@ TEST_F(ShadowWiring, ShadowBlocksFollowTheStartUpAndTheDevice) {
 }
 
 TEST_F(ShadowWiring, TheProjectiveShadowsFollowTheStartUpAndTheDevice) {
-    ScratchDir game; // the start-up log's directory
+    MapScratchDir game; // the start-up log's directory
     std::snprintf(g_szGameDir, sizeof(g_szGameDir), "%s", game.file("").c_str());
     IDirect3D8* adapter = Direct3DCreate8(D3D_SDK_VERSION);
     g_D3DWrapper.m_pD3D = adapter;

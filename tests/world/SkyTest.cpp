@@ -12,6 +12,7 @@
 #include "world/TriMesh.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {

@@ -218,7 +218,7 @@ protected:
     }
 
     ManualClock m_Clock;
-    ScratchDir m_Dir;
+    MapScratchDir m_Dir;
     CArchiveFile m_Archive;
 };
 

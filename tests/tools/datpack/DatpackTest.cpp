@@ -3,6 +3,7 @@
 #include "ArchiveFixtures.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
