@@ -3,8 +3,9 @@
 
 #include "platform/sys/WinTypes.h"
 
-#include <SDL2/SDL.h>
 #include <cstdint>
+
+struct SDL_Window;
 
 // Null for a destroyed window, the desktop or a bad handle.
 SDL_Window* sdlWindowOf(HWND window);

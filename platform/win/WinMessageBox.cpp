@@ -3,6 +3,7 @@
 #include "platform/win/Cp1252.h"
 #include "platform/win/SdlWindow.h"
 
+#include <SDL2/SDL.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>

@@ -5,6 +5,8 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 
+#include <SDL2/SDL.h>
+
 bool winInjectKey(HWND window, SDL_Scancode scancode, bool down, bool repeat, SDL_Keycode keycode) {
     InputTranslator& translator = InputTranslator::instance();
     uint16_t modifiers = translator.lockModifiers();

@@ -4,7 +4,7 @@
 
 #include "platform/sys/WinTypes.h"
 
-#include <SDL2/SDL.h>
+#include <SDL2/SDL_keycode.h>
 
 // A key by its position; the layout's key is SDL's default for the position unless given.
 // Caps Lock and Num Lock presses toggle their lights as a keyboard does.

@@ -6,6 +6,7 @@
 #include "platform/win/SdlWindow.h"
 #include "platform/win/Window.h"
 
+#include <SDL2/SDL.h>
 #include <cstdio>
 #include <cstring>
 

@@ -6,6 +6,7 @@
 #include "CreatureFixtures.h"
 #include "tests/platform/d3d8gl/D3D8GLTestDevice.h"
 
+#include <SDL2/SDL_error.h>
 #include <gtest/gtest.h>
 
 #include <cmath>

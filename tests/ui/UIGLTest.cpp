@@ -21,6 +21,7 @@
 
 #include "platform/sys/SysClock.h"
 
+#include <SDL2/SDL_error.h>
 #include <gtest/gtest.h>
 #include <memory>
 

@@ -13,6 +13,7 @@
 #include "tests/ui/UITestDevice.h"
 #include "ui/UI.h"
 
+#include <SDL2/SDL_mouse.h>
 #include <string>
 #include <vector>
 

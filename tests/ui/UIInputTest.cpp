@@ -11,6 +11,7 @@
 #include "ui/TextBoxScrollBar.h"
 #include "ui/UIHooks.h"
 
+#include <SDL2/SDL_mouse.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>

@@ -12,6 +12,7 @@
 #include "tests/platform/d3d8gl/D3D8GLTestDevice.h"
 #include "tools/skywriter/SkyWriter.h"
 
+#include <SDL2/SDL_error.h>
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -6,6 +6,7 @@
 #include "platform/win/WinTestInput.h"
 #include "platform/win/WinUser.h"
 
+#include <SDL2/SDL_mouse.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

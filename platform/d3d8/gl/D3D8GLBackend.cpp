@@ -7,6 +7,7 @@
 #include "platform/win/WinSurfacePresenter.h"
 
 #include <GL/glcorearb.h>
+#include <SDL2/SDL.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

@@ -11,7 +11,7 @@
 #include "platform/d3d8/gl/D3D8GLShaderKey.h"
 #include "platform/win/SdlWindow.h"
 
-#include <SDL2/SDL.h>
+#include <SDL2/SDL_video.h>
 #include <functional>
 #include <map>
 #include <memory>

@@ -4,6 +4,7 @@
 #include "platform/d3d8/gl/D3D8GLBackend.h"
 #include "platform/win/SdlWindow.h"
 
+#include <SDL2/SDL_video.h>
 #include <memory>
 
 namespace {

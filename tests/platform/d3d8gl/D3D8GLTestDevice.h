@@ -5,23 +5,15 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/gl/D3D8GLBackend.h"
 
-#include <SDL2/SDL.h>
+#include <SDL2/SDL_error.h>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
 
-// One hidden OpenGL window for the whole test program; its handle is the SDL window itself.
-inline SDL_Window* glTestWindow() {
-    static SDL_Window* window = [] {
-        if (!std::getenv("SDL_VIDEODRIVER")) {
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        }
-        SDL_Init(SDL_INIT_VIDEO);
-        return SDL_CreateWindow("d3d8 gl test", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    }();
-    return window;
-}
+// One hidden OpenGL window for the whole test program; its handle is the SDL window itself. In
+// D3D8GLTestDevice.cpp (library d3d8gl_test_device), so that the tests do not parse all of SDL.
+SDL_Window* glTestWindow();
 
 inline HWND glTestHandle() {
     return reinterpret_cast<HWND>(glTestWindow());

@@ -2,6 +2,8 @@
 
 #include "platform/sys/SysClock.h"
 
+#include <SDL2/SDL_events.h>
+
 namespace {
 
 using WindowTest = WinTestWindow;
