@@ -17,7 +17,7 @@ namespace {
 constexpr DWORD kFirstWait = 1000;
 constexpr DWORD kPictureInterval = 500;
 constexpr DWORD kSecondPictureAfter = 5000;
-// The waits are cut into slices so that a stop is seen soon, also during the first wait.
+// The waits end at once on a stop, also the first; slices keep a manual clock's steps small.
 constexpr DWORD kWaitSlice = 50;
 
 HBITMAP g_hSplashBitmaps[2] = {};
@@ -34,19 +34,14 @@ HBITMAP loadPicture(const char* path) {
     return bitmap;
 }
 
-bool stopSignalled() {
-    return WaitForSingleObject(g_hSplashStop, 0) == WAIT_OBJECT_0;
-}
-
 // Waits on the process clock; true as soon as the stop event was signalled.
 bool waitForStop(DWORD milliseconds) {
     for (DWORD waited = 0; waited < milliseconds;) {
         DWORD step = std::min(kWaitSlice, milliseconds - waited);
-        Sleep(step);
-        waited += step;
-        if (stopSignalled()) {
+        if (sysSleepUntilSignalled(g_hSplashStop, step)) {
             return true;
         }
+        waited += step;
     }
     return false;
 }

@@ -20,6 +20,10 @@ uint64_t sysClockMicroseconds() {
     return manual ? manual->microseconds() : realMicroseconds();
 }
 
+bool sysClockIsManual() {
+    return g_manualClock.load() != nullptr;
+}
+
 DWORD timeGetTime() {
     return static_cast<DWORD>(sysClockMicroseconds() / 1000);
 }

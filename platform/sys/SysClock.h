@@ -16,6 +16,8 @@ void Sleep(DWORD milliseconds);
 
 // Microseconds since the process started, from whichever clock is installed.
 uint64_t sysClockMicroseconds();
+// True while a ManualClock is installed.
+bool sysClockIsManual();
 
 // A clock that moves only when told. Installing one replaces the process clock until it is
 // destroyed; it starts at the real clock's current reading so that time never runs backwards.

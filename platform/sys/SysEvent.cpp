@@ -1,5 +1,7 @@
 #include "platform/sys/SysEvent.h"
 
+#include "platform/sys/SysClock.h"
+
 #include <atomic>
 #include <chrono>
 #include <unordered_set>
@@ -103,6 +105,14 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
         event = liveEvent(handle);
     }
     return event ? event->wait(milliseconds) : WAIT_FAILED;
+}
+
+bool sysSleepUntilSignalled(HANDLE event, DWORD milliseconds) {
+    if (sysClockIsManual()) {
+        Sleep(milliseconds);
+        return WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
+    }
+    return WaitForSingleObject(event, milliseconds) == WAIT_OBJECT_0;
 }
 
 BOOL CloseHandle(HANDLE handle) {

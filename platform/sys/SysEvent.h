@@ -30,6 +30,10 @@ BOOL ResetEvent(HANDLE event);
 // Waits on an event made by CreateEvent; WAIT_FAILED for a null or closed handle (SetEvent, ResetEvent
 // and CloseHandle fail on those too).
 DWORD WaitForSingleObject(HANDLE event, DWORD milliseconds);
+// Sleep that ends as soon as the event is signalled: true when it was (an auto-reset event is taken).
+// On a manual clock it advances that clock by the whole time, then looks at the event. A null or
+// closed handle gives false, on the real clock at once.
+bool sysSleepUntilSignalled(HANDLE event, DWORD milliseconds);
 // Destroys an event made by CreateEvent.
 BOOL CloseHandle(HANDLE event);
 

@@ -1,6 +1,8 @@
 #include "platform/sys/SysEvent.h"
+#include "platform/sys/SysClock.h"
 
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -58,4 +60,43 @@ TEST(SysEvent, WaitsInProgressCountABlockedWaiter) {
     EXPECT_EQ(waited.load(), WAIT_OBJECT_0);
     EXPECT_EQ(sysEventWaitsInProgress(), 0);
     CloseHandle(event);
+}
+
+TEST(SysEvent, SleepEndsWhenTheEventIsSignalled) {
+    HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    const auto before = std::chrono::steady_clock::now();
+    std::thread setter([event] {
+        while (sysEventWaitsInProgress() != 1) {
+            std::this_thread::yield();
+        }
+        SetEvent(event);
+    });
+    // A minute's sleep ends with the signal; the signal of an auto-reset event is taken.
+    EXPECT_TRUE(sysSleepUntilSignalled(event, 60000));
+    setter.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
+    EXPECT_FALSE(sysSleepUntilSignalled(event, 1));
+    CloseHandle(event);
+}
+
+TEST(SysEvent, SleepUntilSignalledOnAManualClockAdvancesItByTheWholeTime) {
+    ManualClock clock;
+    HANDLE event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    const DWORD start = GetTickCount();
+    EXPECT_FALSE(sysSleepUntilSignalled(event, 60000));
+    EXPECT_EQ(GetTickCount() - start, 60000u);
+    SetEvent(event);
+    EXPECT_TRUE(sysSleepUntilSignalled(event, 500));
+    EXPECT_EQ(GetTickCount() - start, 60500u);
+    // A manual-reset event stays signalled.
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+    CloseHandle(event);
+}
+
+TEST(SysEvent, SleepUntilSignalledOnAClosedHandleReportsNoSignal) {
+    HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    CloseHandle(event);
+    EXPECT_FALSE(sysSleepUntilSignalled(event, 1));
+    EXPECT_FALSE(sysSleepUntilSignalled(nullptr, 1));
 }
