@@ -142,7 +142,7 @@ protected:
         model = &Prepare(CreatureStart().Type(demo::kCreatureWolf), 0);
         model->m_pMesh = &mesh;
     }
-    void TearDown() override { model->m_pMesh = nullptr; }
+    void TearDown() override { TakeMeshes(); }
 
     int Hit(int32_t step, int32_t param, float health = 100.0f) {
         model->m_Health.fCurrent = health;
@@ -275,7 +275,7 @@ TEST(StepProtocol, StepTimersAndFacing) {
     mesh.lengths[3] = 1234;
     mesh.lengths[4] = 99;
     EXPECT_EQ(animationSteps(model, 3), 0.0f);
-    model.m_pMesh = &mesh;
+    const LentMesh lent(model, mesh);
     EXPECT_FLOAT_EQ(animationSteps(model, 3), 1.2f);
     EXPECT_FLOAT_EQ(animationSteps(model, 4), 0.0f);
     const struct {
@@ -304,7 +304,6 @@ TEST(StepProtocol, StepTimersAndFacing) {
     model.m_fStepTimer = 0.0f;
     turnToFace(model, D3DXVECTOR3(5, 0, 5));
     EXPECT_EQ(model.m_fTurnRate, 0.25f);
-    model.m_pMesh = nullptr;
 }
 
 } // namespace

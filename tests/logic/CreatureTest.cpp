@@ -298,7 +298,7 @@ TEST_F(CreatureTest, DroppingFastFallsUnlessAlreadyFalling) {
 TEST_F(CreatureTest, HoldModeStopsTheFrameStepAtTheEnd) {
     FakeCreatureMesh mesh(services.events, "wolf body");
     mesh.lengths[demo::kAnimDie] = 500;
-    mob->m_pMesh = &mesh;
+    const LentMesh lent(*mob, mesh);
     mob->m_iAnim = demo::kAnimDie;
     const struct {
         int mode;
@@ -314,7 +314,6 @@ TEST_F(CreatureTest, HoldModeStopsTheFrameStepAtTheEnd) {
         EXPECT_EQ(mesh.frameStep, c.frameStep) << c.mode << " " << c.time;
         EXPECT_EQ(mob->m_fAnimTime, c.timeAfter);
     }
-    mob->m_pMesh = nullptr;
 }
 
 TEST_F(CreatureTest, AnInactiveCreatureEmptiesItsQueue) {
@@ -399,7 +398,7 @@ TEST_F(CreatureTest, TheLocalPlayerIdlesWhenTheAnimationHasRunOut) {
     FakeCreatureMesh mesh(services.events, "body");
     mesh.lengths[demo::kAnimWalk] = 500;
     mesh.lengths[demo::kAnimIdle] = 2000;
-    player.m_pMesh = &mesh;
+    const LentMesh lent(player, mesh);
     player.m_iAnim = demo::kAnimWalk;
     player.m_iPrevAnim = demo::kAnimIdle;
     const struct {
@@ -425,7 +424,6 @@ TEST_F(CreatureTest, TheLocalPlayerIdlesWhenTheAnimationHasRunOut) {
         player.Step(0.0f);
         EXPECT_EQ(stepsSeen(), c.steps);
     }
-    player.m_pMesh = nullptr;
 }
 
 // The experience penalty of a death: level, experience total and experience left before; what is left

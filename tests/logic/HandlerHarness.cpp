@@ -122,6 +122,16 @@ Model& HandlerHarness::Prepare(const CreatureStart& start, int32_t stepId) {
     return *model;
 }
 
+void HandlerHarness::TakeMeshes() {
+    if (world == nullptr) {
+        return;
+    }
+    world->Local()->m_pMesh = nullptr;
+    if (Model* other = world->Find(kOtherId)) {
+        other->m_pMesh = nullptr;
+    }
+}
+
 ActionInstance* HandlerHarness::Grant(Model& model, int32_t stepId) {
     ActionInstance* instance = model.m_Steps.Find(stepId);
     if (stepId != 0 && instance->m_iStepId != stepId && findStep(stepId) != nullptr) {

@@ -199,6 +199,9 @@ protected:
     // Puts the performer (and its target) into the starting state; the performer has an instance of
     // the step unless the step is 0 (its default instance).
     Model& Prepare(const CreatureStart& start, int32_t stepId);
+    // Takes their meshes from the performers. The world outlives a fixture's own members, so a fixture
+    // that gives a performer one of its meshes calls this in its TearDown.
+    void TakeMeshes();
     // The model's instance of the step, made when it has none (the default instance for step 0).
     static ActionInstance* Grant(Model& model, int32_t stepId);
     // Bytes 4 to 10 of the request slot for step 0 of the action with its parameter.

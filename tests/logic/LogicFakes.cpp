@@ -16,6 +16,14 @@ struct FakeOpaque {
 
 } // namespace
 
+LentMesh::LentMesh(Model& model, CreatureMesh& mesh) : m_Model(model) {
+    m_Model.m_pMesh = &mesh;
+}
+
+LentMesh::~LentMesh() {
+    m_Model.m_pMesh = nullptr;
+}
+
 int FakeCreatureMesh::GetAnimationEventTimes(int animation, int32_t* times, int capacity) {
     auto found = events.find(animation);
     if (found == events.end()) {

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+class Model;
+
 using EventList = std::vector<std::string>;
 
 // "restore NAME", with " composite" when the object is asked for composite buffers.
@@ -195,6 +197,20 @@ private:
     std::string m_Name;
     std::vector<MeshPointSet> m_PartOutput;
     std::vector<MeshPointSet*> m_PartPointers;
+};
+
+// Gives a creature a test's mesh for as long as it lives and takes it away after, also when a failed
+// assertion ends the test early, so that a creature that outlives the mesh (one of a world's) never
+// reaches it. Declare it after the mesh.
+class LentMesh {
+public:
+    LentMesh(Model& model, CreatureMesh& mesh);
+    ~LentMesh();
+    LentMesh(const LentMesh&) = delete;
+    LentMesh& operator=(const LentMesh&) = delete;
+
+private:
+    Model& m_Model;
 };
 
 class FakeCreatureEffect : public CreatureEffect {

@@ -63,9 +63,9 @@ protected:
 
     ScratchGameDir dir{"body-parts"};
     FakeServices services;
+    FakeCreatureMesh mesh{services.events, "body"}; // outlives the world, whose player has it
     std::unique_ptr<OfflineWorld> world;
     Model* model = nullptr;
-    FakeCreatureMesh mesh{services.events, "body"};
 };
 
 TEST_F(ModelBodyPartsTest, TheSpurtStartsOnlyForAPartAbove0WithAnEffectList) {

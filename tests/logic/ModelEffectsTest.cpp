@@ -57,10 +57,11 @@ protected:
 
     ScratchGameDir dir{"model_effects"};
     FakeServices services;
-    std::unique_ptr<OfflineWorld> world;
-    ProbeCreature* wolf = nullptr;
+    // The mesh the wolf is given outlives the world.
     FakeCreature creature;
     FakeCreatureMesh mesh{services.events, "wolf body"};
+    std::unique_ptr<OfflineWorld> world;
+    ProbeCreature* wolf = nullptr;
     CArchiveFile archive;
 };
 

@@ -185,7 +185,7 @@ TEST_F(ModelMeshTest, MeshPointsAreTurnedAndMovedAndKeepToTheCapacity) {
     for (int i = 0; i < 12; ++i) {
         mesh.markers.emplace_back(1.0f, 2.0f, static_cast<float>(3 + i));
     }
-    wolf->m_pMesh = &mesh;
+    const LentMesh lent(*wolf, mesh);
     wolf->m_iAnim = 4;
     wolf->m_fAnimTime = 120.9f;
     wolf->m_fSin = 1.0f; // a quarter turn

@@ -314,7 +314,7 @@ TEST_F(ModelTest, InactiveCreatureMovesOneSubStepWithItsPosedExtents) {
     mesh.boundsMin = D3DXVECTOR3(-0.4f, 0.0f, -1.2f);
     mesh.boundsMax = D3DXVECTOR3(0.4f, 1.6f, 1.0f);
     wolf->m_bActive = 0;
-    wolf->m_pMesh = &mesh;
+    const LentMesh lent(*wolf, mesh);
     UpdateAt(*wolf, 1.0, 0.05f);
     EXPECT_EQ(world->Ground().Moves(), 1);
     EXPECT_EQ(wolf->m_iRingIndex, 1);
@@ -363,7 +363,7 @@ TEST_F(ModelTest, PoolsRegenerateByTheirRules) {
 TEST_F(ModelTest, AnimationTimeAdvancesAndHoldsInClampMode) {
     FakeCreatureMesh mesh(services.events, "wolf body");
     mesh.lengths[demo::kAnimDie] = 500;
-    wolf->m_pMesh = &mesh;
+    const LentMesh lent(*wolf, mesh);
     wolf->m_iAnim = demo::kAnimDie;
     wolf->m_fAnimTime = 480.0f;
     UpdateAt(*wolf, 1.0, 0.05f);
@@ -414,7 +414,7 @@ TEST_F(ModelTest, PlayAnimationStartsOrBlends) {
     EXPECT_EQ(wolf->m_iAnim, 7);
     EXPECT_EQ(wolf->m_fAnimTime, 40.0f);
     FakeCreatureMesh mesh(services.events, "wolf body");
-    wolf->m_pMesh = &mesh;
+    const LentMesh lent(*wolf, mesh);
     const struct {
         float seconds;
         int32_t animation;

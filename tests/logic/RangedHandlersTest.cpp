@@ -91,6 +91,7 @@ protected:
     }
     void TearDown() override {
         Hold(nullptr, nullptr);
+        TakeMeshes();
         world->m_pMapBoxes = &world->Ground();
         world->m_pEffectPresets = nullptr;
     }
@@ -226,7 +227,7 @@ TEST_F(RangedHandlersTest, ADelayedShotLeavesFromTheShootersFirstCollisionBody) 
     hand.iValueD = 1; // list 2: the first list (hand field 0) stays empty
     hand.Points = {{0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, -2.0f}};
     mesh.partPoints = {hand};
-    shooter.m_pMesh = &mesh;
+    const LentMesh lent(shooter, mesh);
     shooter.m_vPos = D3DXVECTOR3(100.0f, 5.0f, 100.0f);
     shooter.m_fSin = 0.0f;
     shooter.m_fCos = 1.0f;
@@ -244,7 +245,6 @@ TEST_F(RangedHandlersTest, ADelayedShotLeavesFromTheShootersFirstCollisionBody) 
     world->m_dGameTime = 10.7;
     EXPECT_EQ(bare.Step(0.1f), 0);
     EXPECT_EQ(bare.m_vPos, D3DXVECTOR3(100.0f, 6.2f, 100.0f));
-    shooter.m_pMesh = nullptr;
 }
 
 TEST_F(RangedHandlersTest, AShotWaitsForItsDelayAndFliesBallistically) {

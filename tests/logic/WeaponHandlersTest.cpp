@@ -45,7 +45,7 @@ protected:
         for (int slot : {4, 10, 11}) {
             model.m_Slots.m_aSlots[slot] = 0;
         }
-        model.m_pMesh = nullptr;
+        TakeMeshes();
     }
 
     static void Weapon(ThingPreset& preset, int32_t meshId, uint16_t mask) {
