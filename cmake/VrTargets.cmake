@@ -45,6 +45,7 @@ function(vr_test_precompiled_header)
   target_link_libraries(vr_test_pch PRIVATE GTest::gtest GTest::gmock)
   target_precompile_headers(vr_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   vr_test_without_coverage(vr_test_pch)
+  vr_test_optimization(vr_test_pch)
 endfunction()
 
 # Coverage instrumentation guides the fuzzers through the libraries they link; a test's own sources
@@ -52,6 +53,23 @@ endfunction()
 function(vr_test_without_coverage name)
   if(VR_FUZZ)
     target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
+# A test's own sources are glue around the code they check, so outside Debug builds they compile at
+# a lower optimization level than the libraries, which keep the build type's. With clang (the
+# sanitizer build) -O0: 45 % of -O2's compile time, no warning depends on it. With GCC -Og plus the
+# value-range pass: 70 % of it, and the warnings-as-errors build keeps the flow-based warnings
+# (uninitialized use, array bounds, use after free) on them. Header functions inlined into a test
+# compile at the test's level there.
+function(vr_test_optimization name)
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    return()
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${name} PRIVATE -O0)
+  else()
+    target_compile_options(${name} PRIVATE -Og -ftree-vrp)
   endif()
 endfunction()
 
@@ -68,6 +86,7 @@ function(vr_test name)
     target_precompile_headers(${name} REUSE_FROM vr_test_pch)
   endif()
   vr_test_without_coverage(${name})
+  vr_test_optimization(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL}" ENVIRONMENT "${VR_TEST_ENVIRONMENT}"
                                           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
