@@ -1,5 +1,6 @@
 #include "engine/ArchiveFile.h"
 
+#include "engine/DeflateStream.h"
 #include "engine/GameDirectory.h"
 #include "engine/LittleEndian.h"
 #include "engine/Log.h"
@@ -781,7 +782,9 @@ uint8_t* compressBuffer(const void* data, uint32_t size, uint32_t* packedSize) {
         return nullptr;
     }
     static const uint8_t empty = 0;
-    if (compress2(stream, &capacity, size ? static_cast<const Bytef*>(data) : &empty, size, 9) != Z_OK ||
+    // Archives are written entry by entry: one stream a thread serves them all.
+    thread_local DeflateStream deflater(9);
+    if (!deflater.Compress(size ? static_cast<const uint8_t*>(data) : &empty, size, stream, &capacity) ||
         capacity > UINT32_MAX) {
         delete[] stream;
         return nullptr;
