@@ -39,9 +39,6 @@ D3D8Handle D3D8NullBackend::newTexture(const D3D8TextureDesc& desc) {
         width = std::max(1u, width / 2);
         height = std::max(1u, height / 2);
     }
-    if (desc.usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) {
-        texture.pixels.assign(static_cast<size_t>(desc.width) * desc.height, 0);
-    }
     D3D8Handle handle = m_next++;
     m_textures.emplace(handle, std::move(texture));
     return handle;
@@ -125,6 +122,16 @@ void D3D8NullBackend::uploadTexture(D3D8Handle handle, UINT level, const RECT& r
     }
 }
 
+std::vector<DWORD>* D3D8NullBackend::pixelsOf(Texture& texture) {
+    if (!(texture.desc.usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL))) {
+        return nullptr;
+    }
+    if (texture.pixels.empty()) {
+        texture.pixels.assign(static_cast<size_t>(texture.desc.width) * texture.desc.height, 0);
+    }
+    return texture.pixels.empty() ? nullptr : &texture.pixels;
+}
+
 D3D8Handle D3D8NullBackend::createBuffer(const D3D8BufferDesc& desc) {
     D3D8Handle handle = m_next++;
     m_buffers.emplace(handle, std::vector<BYTE>(desc.size));
@@ -160,15 +167,16 @@ void D3D8NullBackend::clear(const D3D8ClearCall& call) {
         return;
     }
     auto found = m_textures.find(call.renderTarget.texture);
-    if (found == m_textures.end() || found->second.pixels.empty()) {
+    std::vector<DWORD>* pixels = found == m_textures.end() ? nullptr : pixelsOf(found->second);
+    if (!pixels) {
         return;
     }
-    Texture& target = found->second;
+    const Texture& target = found->second;
     for (const RECT& rect : call.rects) {
         for (LONG y = std::max<LONG>(rect.top, 0); y < std::min<LONG>(rect.bottom, target.desc.height); ++y) {
             for (LONG x = std::max<LONG>(rect.left, 0); x < std::min<LONG>(rect.right, target.desc.width);
                  ++x) {
-                target.pixels[static_cast<size_t>(y) * target.desc.width + x] = call.color;
+                (*pixels)[static_cast<size_t>(y) * target.desc.width + x] = call.color;
             }
         }
     }
@@ -200,12 +208,13 @@ void D3D8NullBackend::copySurface(D3D8SurfaceRef source, const RECT& sourceRect,
     log(D3D8NullCall::Kind::CopySurface, dest.texture);
     auto from = m_textures.find(source.texture);
     auto to = m_textures.find(dest.texture);
-    if (from == m_textures.end() || to == m_textures.end() || from->second.pixels.empty() ||
-        to->second.pixels.empty()) {
+    const std::vector<DWORD>* sourcePixels = from == m_textures.end() ? nullptr : pixelsOf(from->second);
+    std::vector<DWORD>* destPixels = to == m_textures.end() ? nullptr : pixelsOf(to->second);
+    if (!sourcePixels || !destPixels) {
         return;
     }
     const Texture& src = from->second;
-    Texture& dst = to->second;
+    const Texture& dst = to->second;
     for (LONG y = sourceRect.top; y < sourceRect.bottom; ++y) {
         for (LONG x = sourceRect.left; x < sourceRect.right; ++x) {
             LONG dx = destPoint.x + (x - sourceRect.left);
@@ -215,8 +224,8 @@ void D3D8NullBackend::copySurface(D3D8SurfaceRef source, const RECT& sourceRect,
                 dx >= static_cast<LONG>(dst.desc.width) || dy >= static_cast<LONG>(dst.desc.height)) {
                 continue;
             }
-            dst.pixels[static_cast<size_t>(dy) * dst.desc.width + dx] =
-                src.pixels[static_cast<size_t>(y) * src.desc.width + x];
+            (*destPixels)[static_cast<size_t>(dy) * dst.desc.width + dx] =
+                (*sourcePixels)[static_cast<size_t>(y) * src.desc.width + x];
         }
     }
 }
@@ -233,7 +242,9 @@ HRESULT D3D8NullBackend::present(const RECT*, const RECT*) {
 bool D3D8NullBackend::readPixels(D3D8SurfaceRef surface, const RECT& rect, DWORD* argb, UINT pitchPixels) {
     log(D3D8NullCall::Kind::ReadPixels, surface.texture);
     auto found = m_textures.find(surface.texture);
-    if (found == m_textures.end() || found->second.pixels.empty() || surface.level != 0) {
+    const std::vector<DWORD>* pixels =
+        found == m_textures.end() || surface.level != 0 ? nullptr : pixelsOf(found->second);
+    if (!pixels) {
         return false;
     }
     const Texture& texture = found->second;
@@ -244,7 +255,7 @@ bool D3D8NullBackend::readPixels(D3D8SurfaceRef surface, const RECT& rect, DWORD
     }
     for (LONG y = rect.top; y < rect.bottom; ++y) {
         std::memcpy(argb + static_cast<size_t>(y - rect.top) * pitchPixels,
-                    texture.pixels.data() + static_cast<size_t>(y) * texture.desc.width + rect.left,
+                    pixels->data() + static_cast<size_t>(y) * texture.desc.width + rect.left,
                     static_cast<size_t>(rect.right - rect.left) * sizeof(DWORD));
     }
     return true;

@@ -93,8 +93,12 @@ private:
     struct Texture {
         D3D8TextureDesc desc;
         std::vector<std::vector<BYTE>> levels;
-        std::vector<DWORD> pixels; // level 0 of render targets, A8R8G8B8
+        // Level 0 of render targets and depth buffers, A8R8G8B8: made (zero) on first use, as most
+        // targets of a test are never cleared, copied or read, and a device's back buffer is megabytes.
+        std::vector<DWORD> pixels;
     };
+    // The texture's pixels, zero until written; null when it is no render target or depth buffer.
+    static std::vector<DWORD>* pixelsOf(Texture& texture);
     void log(D3D8NullCall::Kind kind, D3D8Handle handle);
     D3D8Handle newTexture(const D3D8TextureDesc& desc);
     void openChain(D3DPRESENT_PARAMETERS& params, D3D8SwapChain& swapChain);
