@@ -3,6 +3,7 @@
 #include "tools/gamedata/DemoContent.h"
 
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -238,8 +239,11 @@ const char* gestureText(int number) {
 } // namespace
 
 std::vector<ActionFile> demoActions() {
+    constexpr int kNumbers = 512;
+    // An action file is some kilobytes: room for all at once saves copying them on every growth.
     std::vector<ActionFile> files;
-    for (int number = 0; number < 512; ++number) {
+    files.reserve(kNumbers);
+    for (int number = 0; number < kNumbers; ++number) {
         if (hasNoHandler(number) && !isStartingAction(number)) {
             continue;
         }
@@ -256,7 +260,7 @@ std::vector<ActionFile> demoActions() {
             file.textStep = 0;
             file.text = gestureText(number);
         }
-        files.push_back(file);
+        files.push_back(std::move(file));
     }
     return files;
 }
