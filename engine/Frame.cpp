@@ -43,6 +43,7 @@ namespace {
 FrameHooks g_FrameHooks;
 
 constexpr float kNearPlane = 0.5f;
+constexpr DWORD kResetWait = 100;
 constexpr char kLoginBackEntry[] = "util_textures\\login_back";
 
 struct LoginVertex {
@@ -91,23 +92,6 @@ bool deviceIsBack() {
         return true;
     }
     return level == D3DERR_DEVICENOTRESET && g_D3DWrapper.ChangeCurrentMode(configuredMode()) == 0;
-}
-
-// State 2: restore once the device can be used again; the window is placed again every time.
-void waitForReset() {
-    if (deviceIsBack()) {
-        restoreDeviceObjects();
-        g_iDeviceResetState = 0;
-        Sleep(100);
-    }
-    SetForegroundWindow(g_hWnd);
-    const int mode = configuredMode();
-    if (mode >= 0 && mode < g_D3DWrapper.m_nModes) {
-        SetWindowPos(g_hWnd, HWND_TOP, 0, 0, static_cast<int>(g_D3DWrapper.m_Modes[mode].width),
-                     static_cast<int>(g_D3DWrapper.m_Modes[mode].height), SWP_NOZORDER | SWP_SHOWWINDOW);
-    }
-    ShowWindow(g_hWnd, SW_SHOWMAXIMIZED);
-    reloadCursors();
 }
 
 void logIfFailed(HRESULT result) {
@@ -244,12 +228,14 @@ void loadLoginBackTexture() {
     delete[] data;
 }
 
-void drawLoginBackQuad() {
+// The tiled background over the whole back buffer; `collapsed` puts every corner on the first pixel,
+// which draws nothing and readies the draw's program all the same.
+void drawLoginBackQuad(bool collapsed) {
     DWORD width = 0;
     DWORD height = 0;
     currentModeSize(&width, &height);
-    const float w = static_cast<float>(width);
-    const float h = static_cast<float>(height);
+    const float w = collapsed ? 0.0f : static_cast<float>(width);
+    const float h = collapsed ? 0.0f : static_cast<float>(height);
     const LoginVertex quad[4] = {
         {0.0f, 0.0f, 0.5f, 1.0f, 0xFFFFFFFF, 0.0f, 0.0f},
         {w, 0.0f, 0.5f, 1.0f, 0xFFFFFFFF, 4.0f, 0.0f},
@@ -257,6 +243,36 @@ void drawLoginBackQuad() {
         {w, h, 0.5f, 1.0f, 0xFFFFFFFF, 4.0f, 4.0f},
     };
     device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(LoginVertex));
+}
+
+void setLoginBackStates(IDirect3DDevice8* d) {
+    d->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+    d->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
+    d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    d->SetTexture(0, g_pLoginBackTexture);
+    d->SetVertexShader(kLoginVertexFormat);
+}
+
+// The log-in background's draw as the next frame makes it, with no area, so that a back end that
+// builds code at a first draw builds it for the new back buffer now. The states are put back.
+void prepareLoginBack() {
+    loadLoginBackTexture();
+    IDirect3DDevice8* d = device();
+    DWORD saved = 0;
+    if (FAILED(d->CreateStateBlock(D3DSBT_ALL, &saved))) {
+        return;
+    }
+    applyDefaultStateBlock();
+    d->BeginScene();
+    setLoginBackStates(d);
+    drawLoginBackQuad(true);
+    d->EndScene();
+    d->ApplyStateBlock(saved);
+    d->DeleteStateBlock(saved);
 }
 
 void renderLoginPicture() {
@@ -267,16 +283,8 @@ void renderLoginPicture() {
     IDirect3DDevice8* d = device();
     d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     d->BeginScene();
-    d->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
-    d->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
-    d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
-    d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    d->SetTexture(0, g_pLoginBackTexture);
-    d->SetVertexShader(kLoginVertexFormat);
-    drawLoginBackQuad();
+    setLoginBackStates(d);
+    drawLoginBackQuad(false);
     renderUserInterface();
     d->EndScene();
     const HRESULT level = d->TestCooperativeLevel();
@@ -319,6 +327,29 @@ void updateTrafficTitle() {
 bool loginPictureWanted() {
     const int status = g_FrameHooks.startInformationsStatus ? g_FrameHooks.startInformationsStatus() : 1;
     return g_iUIState == 1 || status != 0;
+}
+
+// State 2: restore once the device can be used again; the window is placed again every time.
+void waitForReset() {
+    if (deviceIsBack()) {
+        restoreDeviceObjects();
+        g_iDeviceResetState = 0;
+        // The wait also covers readying the first frame's programs for the new back buffer.
+        const DWORD start = GetTickCount();
+        device()->preparePresent();
+        if (loginPictureWanted() && device()->buildsProgramsAtFirstDraw()) {
+            prepareLoginBack();
+        }
+        Sleep(kResetWait - std::min<DWORD>(GetTickCount() - start, kResetWait));
+    }
+    SetForegroundWindow(g_hWnd);
+    const int mode = configuredMode();
+    if (mode >= 0 && mode < g_D3DWrapper.m_nModes) {
+        SetWindowPos(g_hWnd, HWND_TOP, 0, 0, static_cast<int>(g_D3DWrapper.m_Modes[mode].width),
+                     static_cast<int>(g_D3DWrapper.m_Modes[mode].height), SWP_NOZORDER | SWP_SHOWWINDOW);
+    }
+    ShowWindow(g_hWnd, SW_SHOWMAXIMIZED);
+    reloadCursors();
 }
 
 } // namespace

@@ -153,6 +153,12 @@ public:
     virtual void copySurface(D3D8SurfaceRef source, const RECT& sourceRect, D3D8SurfaceRef dest,
                              POINT destPoint) = 0;
     virtual HRESULT present(const RECT* sourceRect, const RECT* destRect) = 0;
+    // Readies what the next present needs for the current back buffer, drawing nothing; for a wait
+    // before the first frame. Nothing to do for a back end that needs no preparation.
+    virtual void preparePresent() {}
+    // True when the first draw under new states builds code (and a draw of no area, made ahead,
+    // saves that time later).
+    virtual bool buildsProgramsAtFirstDraw() const { return false; }
     // Reads a rectangle of a render target as A8R8G8B8 words, rows `pitchPixels` words apart.
     virtual bool readPixels(D3D8SurfaceRef surface, const RECT& rect, DWORD* argb, UINT pitchPixels) = 0;
     virtual void setGammaRamp(const D3DGAMMARAMP& ramp) = 0;

@@ -363,6 +363,12 @@ HRESULT IDirect3DDevice8::Present(const RECT* sourceRect, const RECT* destRect, 
     return result;
 }
 
+void IDirect3DDevice8::preparePresent() {
+    if (m_loss == LossState::Operational) {
+        m_backend->preparePresent();
+    }
+}
+
 HRESULT IDirect3DDevice8::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** backBuffer) {
     if (!backBuffer || index != 0 || type != D3DBACKBUFFER_TYPE_MONO || !m_backBuffer) {
         return D3DERR_INVALIDCALL;

@@ -113,6 +113,10 @@ public:
     // emulateDeviceLoss / emulateFocusRegained directly.
     void emulateDeviceLoss();
     void emulateFocusRegained();
+    // Readies the next Present while the caller waits anyway (see D3D8Backend::preparePresent).
+    void preparePresent();
+    // See D3D8Backend::buildsProgramsAtFirstDraw.
+    bool buildsProgramsAtFirstDraw() const { return m_backend->buildsProgramsAtFirstDraw(); }
 
     // For the resources, tests and back ends.
     D3D8Backend& backend() { return *m_backend; }

@@ -33,9 +33,13 @@ struct QuadVertex {
     float u, v;
 };
 
-// A null back end that also keeps the vertices of the last draw from caller memory.
+bool g_buildsPrograms = false;
+
+// A null back end that also keeps the vertices of the last draw from caller memory, and says that it
+// builds programs at first draws when g_buildsPrograms is set.
 class CapturingBackend : public D3D8NullBackend {
 public:
+    bool buildsProgramsAtFirstDraw() const override { return g_buildsPrograms; }
     void draw(const D3D8DrawCall& call) override {
         if (call.userVertices) {
             const auto* bytes = static_cast<const uint8_t*>(call.userVertices);
@@ -246,6 +250,7 @@ protected:
         g_iDeviceResetState = 0;
         g_iGfxWidth = g_iGfxHeight = g_iGfxBpp = 0;
         g_DeathFade = DeathFade{};
+        g_buildsPrograms = false;
         unloadCursors();
         winShutdown();
         g_hWnd = nullptr;
@@ -441,6 +446,76 @@ TEST_F(FrameTest, LoginPictureTilesTheBackgroundFourTimesOverTheScreen) {
     g_iUIState = 0;
     frame();
     EXPECT_EQ(g_pLoginBackTexture, nullptr);
+}
+
+// The device states a draw depends on, as the device reports them.
+std::vector<DWORD> drawStates(IDirect3DDevice8* device) {
+    IDirect3DBaseTexture8* texture = nullptr;
+    device->GetTexture(0, &texture);
+    if (texture) {
+        texture->Release();
+    }
+    std::vector<DWORD> states{static_cast<DWORD>(reinterpret_cast<uintptr_t>(texture))};
+    DWORD value = 0;
+    device->GetVertexShader(&value);
+    states.push_back(value);
+    for (D3DTEXTURESTAGESTATETYPE type : {D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_ADDRESSU,
+                                          D3DTSS_ADDRESSV, D3DTSS_MINFILTER}) {
+        for (DWORD stage = 0; stage < 2; ++stage) {
+            device->GetTextureStageState(stage, type, &value);
+            states.push_back(value);
+        }
+    }
+    for (D3DRENDERSTATETYPE type : {D3DRS_ALPHABLENDENABLE, D3DRS_ZENABLE, D3DRS_ZFUNC, D3DRS_SRCBLEND,
+                                    D3DRS_LIGHTING, D3DRS_FOGENABLE, D3DRS_CULLMODE}) {
+        device->GetRenderState(type, &value);
+        states.push_back(value);
+    }
+    return states;
+}
+
+TEST_F(FrameTest, ABackEndThatBuildsProgramsGetsTheLogInDrawWithNoAreaInTheResetWaitWithStatesPutBack) {
+    useArchive({{"util_textures\\login_back", makeTga(16, 16, 0xFF204060)}});
+    IDirect3DDevice8* device = g_D3DWrapper.m_pDevice;
+    // The states after a reset's wait, once without the preparation and once with it.
+    std::vector<DWORD> after[2];
+    for (bool builds : {false, true}) {
+        g_buildsPrograms = builds;
+        frame();
+        g_iDeviceResetState = 1;
+        frame();
+        backend().clearLog();
+        const UINT presentsBefore = presents();
+        frame();
+        EXPECT_EQ(g_iDeviceResetState, 0);
+        EXPECT_EQ(presents(), presentsBefore);
+        after[builds] = drawStates(device);
+        if (!builds) {
+            EXPECT_EQ(draws(), 0u);
+            continue;
+        }
+        // One draw, of the log-in background under its states, with every corner on the first pixel.
+        ASSERT_EQ(draws(), 1u);
+        const D3D8NullCall* draw = backend().callsOf(D3D8NullCall::Kind::Draw)[0];
+        EXPECT_EQ(draw->fvf, D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+        EXPECT_NE(draw->state.textures[0].texture, 0u) << "the log-in picture is loaded for it";
+        EXPECT_EQ(draw->state.renderStates[D3DRS_ZFUNC], static_cast<DWORD>(D3DCMP_LESSEQUAL));
+        EXPECT_EQ(draw->state.stageStates[1][D3DTSS_COLOROP], static_cast<DWORD>(D3DTOP_DISABLE));
+        QuadVertex quad[4];
+        ASSERT_EQ(backend().lastVertices.size(), sizeof(quad));
+        std::memcpy(quad, backend().lastVertices.data(), sizeof(quad));
+        for (const QuadVertex& corner : quad) {
+            EXPECT_EQ(corner.x, 0.0f);
+            EXPECT_EQ(corner.y, 0.0f);
+        }
+        // The next frame draws the whole background as ever.
+        frame();
+        ASSERT_EQ(draws(), 2u);
+        std::memcpy(quad, backend().lastVertices.data(), sizeof(quad));
+        EXPECT_EQ(quad[3].x, 800.0f);
+        EXPECT_EQ(quad[3].y, 600.0f);
+    }
+    EXPECT_EQ(after[1], after[0]) << "the preparation puts the states back";
 }
 
 TEST_F(FrameTest, LoginPictureWithoutItsEntryDrawsTheQuadUntextured) {

@@ -1067,6 +1067,22 @@ HRESULT D3D8GLBackend::present(const RECT* sourceRect, const RECT* destRect) {
     return D3D_OK;
 }
 
+// The software rasteriser builds the picture copy's code for the back buffer's format at its first
+// draw; a copy into an empty rectangle of the window builds it and changes no pixel.
+void D3D8GLBackend::preparePresent() {
+    ContextUse use(*this);
+    Texture* back = use && m_presentProgram ? findTexture(m_chain.backBuffer.texture) : nullptr;
+    if (!back || !back->name) {
+        return;
+    }
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    SDL_GL_GetDrawableSize(m_window, &drawableWidth, &drawableHeight);
+    const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    drawToWindow(back->name, whole, RECT{0, 0, 0, 0}, drawableHeight);
+    forgetAppliedState();
+}
+
 // Draws a texture's source rectangle (in 0..1) into the window's rectangle through the gamma ramp.
 void D3D8GLBackend::drawToWindow(unsigned texture, const float source[4], const RECT& dest,
                                  int drawableHeight) {

@@ -44,6 +44,8 @@ public:
     void copySurface(D3D8SurfaceRef source, const RECT& sourceRect, D3D8SurfaceRef dest,
                      POINT destPoint) override;
     HRESULT present(const RECT* sourceRect, const RECT* destRect) override;
+    void preparePresent() override;
+    bool buildsProgramsAtFirstDraw() const override { return true; }
     bool readPixels(D3D8SurfaceRef surface, const RECT& rect, DWORD* argb, UINT pitchPixels) override;
     void setGammaRamp(const D3DGAMMARAMP& ramp) override;
 

@@ -308,6 +308,27 @@ TEST_F(D3D8GLPipelineTest, IndexedDrawFromMemory) {
     EXPECT_EQ(pixel(6, 1), 0xFF00FFFFu);
 }
 
+TEST_F(D3D8GLFixture, PreparingThePresentDrawsNothingAndLaterDrawsAndPresentsAsBefore) {
+    EXPECT_TRUE(device->buildsProgramsAtFirstDraw());
+    device->SetTexture(0, nullptr);
+    stage(0, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE,
+          D3DTA_DIFFUSE);
+    clear(0xFF102030);
+    quad(0, 0, 4, kSize, 0xFF00FF00);
+    device->preparePresent();
+    // The copy of no area changed no pixel, and the next draw finds its states applied again.
+    quad(4, 0, kSize, kSize, 0xFF0000FF);
+    EXPECT_EQ(pixel(1, 1), 0xFF00FF00u);
+    EXPECT_EQ(pixel(6, 6), 0xFF0000FFu);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    // A lost device prepares nothing.
+    device->emulateDeviceLoss();
+    device->preparePresent();
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+}
+
 TEST_F(D3D8GLFixture, MultisampledBackBufferResolvesOnRead) {
     close();
     open(D3DFMT_X8R8G8B8, D3DMULTISAMPLE_4_SAMPLES);
