@@ -4,13 +4,18 @@
 
 #include <algorithm>
 
+// A cell's nibbles fill whole bytes: each byte holds two densities, the first in its high nibble.
+static_assert(kPlantKinds % 2 == 0 &&
+              kPlantSectorBytes == kPlantCellsPerSide * kPlantCellsPerSide * kPlantKinds / 2);
+
 std::vector<uint8_t> plantSectorData(const PlantDensityMap& densities, int sectorX, int sectorZ) {
-    std::vector<uint8_t> data(kPlantSectorBytes, 0);
-    NibbleCursor out(data.data(), kPlantSectorBytes);
+    std::vector<uint8_t> data;
+    data.reserve(kPlantSectorBytes);
     for (int z = 0; z < kPlantCellsPerSide; ++z) {
         for (int x = 0; x < kPlantCellsPerSide; ++x) {
-            for (const uint8_t density : densities(sectorX, sectorZ, x, z)) {
-                out.Write(density & 0x0F);
+            const PlantCellDensities cell = densities(sectorX, sectorZ, x, z);
+            for (size_t kind = 0; kind < cell.size(); kind += 2) {
+                data.push_back(static_cast<uint8_t>((cell[kind] & 0x0F) << 4 | (cell[kind + 1] & 0x0F)));
             }
         }
     }
