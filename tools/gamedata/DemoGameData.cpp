@@ -51,9 +51,7 @@ void addIndexFiles(ProfilesArchive& archive, const std::string& directory, const
     archive.Add(directory + indexName, files.index);
 }
 
-} // namespace
-
-ProfilesArchive demoProfilesArchive() {
+ProfilesArchive buildDemoProfilesArchive() {
     const LogicInfoWriter info = demoLogicInfo();
     const std::string orsel = info.Path("OrselDataDirectory");
     ProfilesArchive archive;
@@ -94,6 +92,14 @@ ProfilesArchive demoProfilesArchive() {
     archive.AddText(info.Path("ChatBDictionary"), chat.basic);
     archive.AddText(info.Path("ChatEDictionary"), chat.extended);
     archive.AddText(info.Path("ChatEEDictionary"), chat.extra);
+    return archive;
+}
+
+} // namespace
+
+const ProfilesArchive& demoProfilesArchive() {
+    // Built once a process: tests write the archive for most of their cases.
+    static const ProfilesArchive archive = buildDemoProfilesArchive();
     return archive;
 }
 

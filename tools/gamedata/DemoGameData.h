@@ -7,7 +7,7 @@
 
 #include <string>
 
-// Every entry of the demo's "profiles.dat".
-ProfilesArchive demoProfilesArchive();
+// Every entry of the demo's "profiles.dat" (built on the first call).
+const ProfilesArchive& demoProfilesArchive();
 // Writes both files into the game directory; false with a message on standard error on failure.
 bool writeDemoGameData(const std::string& gameDirectory);
