@@ -34,8 +34,12 @@ D3D8Handle D3D8NullBackend::newTexture(const D3D8TextureDesc& desc) {
     texture.desc = desc;
     UINT width = desc.width;
     UINT height = desc.height;
+    // A render target's or depth buffer's colour is in its pixels: its level bytes are made on the
+    // first upload, as few are ever locked.
+    const bool target = (desc.usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0;
     for (UINT level = 0; level < desc.levels; ++level) {
-        texture.levels.push_back(m_storage->take(d3d8LevelSize(desc.format, width, height)));
+        texture.levels.push_back(target ? std::vector<BYTE>()
+                                        : m_storage->take(d3d8LevelSize(desc.format, width, height)));
         width = std::max(1u, width / 2);
         height = std::max(1u, height / 2);
     }
@@ -105,6 +109,9 @@ void D3D8NullBackend::uploadTexture(D3D8Handle handle, UINT level, const RECT& r
     const D3D8TextureDesc& desc = found->second.desc;
     std::vector<BYTE>& dest = found->second.levels[level];
     UINT levelWidth = std::max(1u, desc.width >> level);
+    if (dest.empty()) {
+        dest = m_storage->take(d3d8LevelSize(desc.format, levelWidth, std::max(1u, desc.height >> level)));
+    }
     UINT destPitch = d3d8RowPitch(desc.format, levelWidth);
     D3D8FormatInfo info = d3d8FormatInfo(desc.format);
     UINT firstRow = info.compressed ? static_cast<UINT>(rect.top) / 4 : static_cast<UINT>(rect.top);

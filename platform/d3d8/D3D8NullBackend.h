@@ -80,7 +80,8 @@ public:
     size_t liveTextures() const { return m_textures.size(); }
     size_t liveBuffers() const { return m_buffers.size(); }
     const D3D8TextureDesc* textureDesc(D3D8Handle texture) const;
-    // Bytes of a level as uploaded (rows tightly packed); null for unknown handles.
+    // Bytes of a level as uploaded (rows tightly packed); null for unknown handles, empty for a level of
+    // a render target or depth buffer that had no upload.
     const std::vector<BYTE>* textureLevel(D3D8Handle texture, UINT level) const;
     const std::vector<BYTE>* bufferData(D3D8Handle buffer) const;
     const D3DGAMMARAMP& gammaRamp() const { return m_gamma; }
