@@ -6,15 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-ScratchDir::ScratchDir(const std::string& name) {
+std::string makeScratchRoot(const std::string& name) {
     static int serial = 0;
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() /
         ("vr_" + name + "_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root);
-    m_root = root.string();
+    return root.string();
 }
+
+ScratchDir::ScratchDir(const std::string& name) : m_root(makeScratchRoot(name)) {}
 
 ScratchDir::~ScratchDir() {
     std::filesystem::remove_all(m_root);

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// Makes a fresh, empty directory under the system's temporary directory, named after `name`, the
+// process and a serial number, and returns its path.
+std::string makeScratchRoot(const std::string& name);
+
 // A fresh directory under the system's temporary directory, removed with the object.
 class ScratchDir {
 public:

@@ -1,20 +1,13 @@
 #include "tests/logic/LogicFiles.h"
+#include "tests/engine/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
-ScratchGameDir::ScratchGameDir(const std::string& name) {
-    static int serial = 0;
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() /
-        ("vr_logic_" + name + "_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root);
-    m_Root = root.string();
+ScratchGameDir::ScratchGameDir(const std::string& name) : m_Root(makeScratchRoot("logic_" + name)) {
     // The game directory in the game's own form: a trailing backslash.
     m_GameDir = m_Root + "\\";
     setGameFileLookup(m_GameDir.c_str(), nullptr);
