@@ -11,6 +11,11 @@ namespace {
 
 class SlideWindowTest : public UITest {
 protected:
+    // The clock reads the time since the process started; a window that never slid has its slide
+    // start at 0, which in a running game lies long past. Without this, how fast the process reached
+    // the test would decide whether such a window's first slide is already over.
+    SlideWindowTest() { m_clock.advance(10000); }
+
     // A panel at (100, 100) whose second position is (100, 400); slides of 200 ms.
     CSlideWindow* panel() {
         auto* created = new CSlideWindow("panel", 100, 100, 200, 100, nullptr, nullptr);
