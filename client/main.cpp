@@ -7,8 +7,10 @@
 #include "engine/MainWindow.h"
 #include "engine/RenderBackend.h"
 #include "platform/dsound/DSoundOptions.h"
+#include "platform/sys/SysHeapPages.h"
 
 int main(int argc, char** argv) {
+    sysRestartWithHugePageHeap(argv);
     setCommandLine(argc, argv);
     // The sound output opens while the window and the device come up; the sound start-up step takes it.
     if (!hasCommandLineSwitch("/nosound")) {

@@ -1,0 +1,69 @@
+#include "platform/sys/SysHeapPages.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kTunables = "GLIBC_TUNABLES";
+constexpr const char* kHeapPages = "glibc.malloc.hugetlb";
+
+bool heapBelongsToSanitizer() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+// "always [madvise] never": the heap's request is granted unless the system says never.
+bool systemGrantsHugePages() {
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string text;
+    return std::getline(setting, text) && text.find("[never]") == std::string::npos;
+}
+
+} // namespace
+
+bool sysHugePageHeapPossible() {
+    return !heapBelongsToSanitizer() && systemGrantsHugePages();
+}
+
+std::string hugePageTunables(const char* current) {
+    if (!current || !*current) {
+        return std::string(kHeapPages) + "=1";
+    }
+    if (std::strstr(current, kHeapPages)) {
+        return {};
+    }
+    return std::string(current) + ":" + kHeapPages + "=1";
+}
+
+void sysRestartWithHugePageHeap(char** argv) {
+#ifdef __GLIBC__
+    const char* current = std::getenv(kTunables);
+    const std::string previous = current ? current : "";
+    const std::string tunables = hugePageTunables(current);
+    if (tunables.empty() || !sysHugePageHeapPossible()) {
+        return;
+    }
+    setenv(kTunables, tunables.c_str(), 1);
+    execv("/proc/self/exe", argv);
+    // Not restarted: run on with the usual pages, the environment as it was for child processes.
+    if (current) {
+        setenv(kTunables, previous.c_str(), 1);
+    } else {
+        unsetenv(kTunables);
+    }
+#else
+    (void)argv;
+#endif
+}

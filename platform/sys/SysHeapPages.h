@@ -1,0 +1,20 @@
+#pragma once
+// The heap's page size. Start-up touches tens of megabytes of fresh memory (the GL driver, textures,
+// the game's tables), and on a virtual machine each 4 KB page fault costs more than the work done in
+// the page; the C library's heap takes transparent huge pages instead when the process starts with
+// the tunable "glibc.malloc.hugetlb=1", which can only be set before the process starts.
+
+#include <string>
+
+// Starts the program again in this process (same arguments, environment and open files) with that
+// tunable added. Returns, doing nothing, when the environment already names the tunable, when
+// sysHugePageHeapPossible() is false or when the restart fails.
+void sysRestartWithHugePageHeap(char** argv);
+
+// False when the system has transparent huge pages switched off or another allocator owns the heap
+// (sanitizer builds): then the restart would gain nothing.
+bool sysHugePageHeapPossible();
+
+// The environment value that adds the tunable to what "GLIBC_TUNABLES" holds (null when unset);
+// empty when it already names the heap's page tunable, so the caller leaves the process as it is.
+std::string hugePageTunables(const char* current);
