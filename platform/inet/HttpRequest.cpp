@@ -48,22 +48,25 @@ DWORD errorOfTransfer(CURLcode result) {
 
 } // namespace
 
-HttpRequest::HttpRequest(const InternetSession& session) : m_agent(session.agent) {
+HttpRequest::HttpRequest(const InternetSession& session) : m_agent(session.agent), m_curl(curlLibrary()) {
     connectTimeout = session.connectTimeout;
     receiveTimeout = session.receiveTimeout;
 }
 
 HttpRequest::~HttpRequest() {
+    if (!m_curl) {
+        return;
+    }
     if (m_multi && m_easy) {
-        curl_multi_remove_handle(m_multi, m_easy);
+        m_curl->multi_remove_handle(m_multi, m_easy);
     }
     if (m_easy) {
-        curl_easy_cleanup(m_easy);
+        m_curl->easy_cleanup(m_easy);
     }
     if (m_multi) {
-        curl_multi_cleanup(m_multi);
+        m_curl->multi_cleanup(m_multi);
     }
-    curl_slist_free_all(m_headers);
+    m_curl->slist_free_all(m_headers);
 }
 
 bool HttpRequest::fail(DWORD error, const std::string& text) {
@@ -72,18 +75,21 @@ bool HttpRequest::fail(DWORD error, const std::string& text) {
 }
 
 bool HttpRequest::failFromTransfer() {
-    std::string text = m_errorText[0] ? m_errorText : curl_easy_strerror(m_result);
+    std::string text = m_errorText[0] ? m_errorText : m_curl->easy_strerror(m_result);
     return fail(errorOfTransfer(m_result), text);
 }
 
 bool HttpRequest::configure(const char* url) {
-    m_easy = curl_easy_init();
-    m_multi = curl_multi_init();
+    if (!m_curl) {
+        return fail(ERROR_INTERNET_OUT_OF_HANDLES, "the transfer library cannot start");
+    }
+    m_easy = m_curl->easy_init();
+    m_multi = m_curl->multi_init();
     if (!m_easy || !m_multi) {
         return fail(ERROR_INTERNET_OUT_OF_HANDLES, "no transfer handle");
     }
     for (const char* header : {"Cache-Control: no-cache", "Pragma: no-cache"}) {
-        curl_slist* list = curl_slist_append(m_headers, header);
+        curl_slist* list = m_curl->slist_append(m_headers, header);
         if (!list) {
             return fail(ERROR_INTERNET_OUT_OF_HANDLES, "no memory for the request headers");
         }
@@ -92,31 +98,32 @@ bool HttpRequest::configure(const char* url) {
     // One GET of exactly this URL: plain HTTP, no proxy from the environment, no redirect, a fresh
     // connection that is not kept.
     bool configured =
-        curl_easy_setopt(m_easy, CURLOPT_URL, url) == CURLE_OK &&
-        curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK &&
-        curl_easy_setopt(m_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http") == CURLE_OK &&
-        curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
-        curl_easy_setopt(m_easy, CURLOPT_PROXY, "") == CURLE_OK &&
-        curl_easy_setopt(m_easy, CURLOPT_NOPROXY, "*") == CURLE_OK &&
-        curl_easy_setopt(m_easy, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_IGNORED)) == CURLE_OK &&
-        curl_easy_setopt(m_easy, CURLOPT_HTTPGET, 1L) == CURLE_OK &&
-        curl_easy_setopt(m_easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) ==
+        m_curl->easy_setopt(m_easy, CURLOPT_URL, url) == CURLE_OK &&
+        m_curl->easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK &&
+        m_curl->easy_setopt(m_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http") == CURLE_OK &&
+        m_curl->easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+        m_curl->easy_setopt(m_easy, CURLOPT_PROXY, "") == CURLE_OK &&
+        m_curl->easy_setopt(m_easy, CURLOPT_NOPROXY, "*") == CURLE_OK &&
+        m_curl->easy_setopt(m_easy, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_IGNORED)) == CURLE_OK &&
+        m_curl->easy_setopt(m_easy, CURLOPT_HTTPGET, 1L) == CURLE_OK &&
+        m_curl->easy_setopt(m_easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) ==
             CURLE_OK &&
-        curl_easy_setopt(m_easy, CURLOPT_USERAGENT, m_agent.c_str()) == CURLE_OK &&
-        curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, m_headers) == CURLE_OK &&
-        curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout)) == CURLE_OK &&
-        curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-        curl_easy_setopt(m_easy, CURLOPT_FRESH_CONNECT, 1L) == CURLE_OK &&
-        curl_easy_setopt(m_easy, CURLOPT_FORBID_REUSE, 1L) == CURLE_OK &&
-        curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_errorText) == CURLE_OK &&
-        curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, &HttpRequest::onHeader) == CURLE_OK &&
-        curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, this) == CURLE_OK &&
-        curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &HttpRequest::onBody) == CURLE_OK &&
-        curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this) == CURLE_OK;
+        m_curl->easy_setopt(m_easy, CURLOPT_USERAGENT, m_agent.c_str()) == CURLE_OK &&
+        m_curl->easy_setopt(m_easy, CURLOPT_HTTPHEADER, m_headers) == CURLE_OK &&
+        m_curl->easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout)) ==
+            CURLE_OK &&
+        m_curl->easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+        m_curl->easy_setopt(m_easy, CURLOPT_FRESH_CONNECT, 1L) == CURLE_OK &&
+        m_curl->easy_setopt(m_easy, CURLOPT_FORBID_REUSE, 1L) == CURLE_OK &&
+        m_curl->easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_errorText) == CURLE_OK &&
+        m_curl->easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, &HttpRequest::onHeader) == CURLE_OK &&
+        m_curl->easy_setopt(m_easy, CURLOPT_HEADERDATA, this) == CURLE_OK &&
+        m_curl->easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &HttpRequest::onBody) == CURLE_OK &&
+        m_curl->easy_setopt(m_easy, CURLOPT_WRITEDATA, this) == CURLE_OK;
     if (!configured) {
         return fail(ERROR_INTERNET_INVALID_URL, "the request cannot be set up");
     }
-    if (curl_multi_add_handle(m_multi, m_easy) != CURLM_OK) {
+    if (m_curl->multi_add_handle(m_multi, m_easy) != CURLM_OK) {
         return fail(ERROR_INTERNET_OUT_OF_HANDLES, "the request cannot be started");
     }
     return true;
@@ -136,7 +143,7 @@ bool HttpRequest::open(const char* url) {
             return fail(ERROR_INTERNET_TIMEOUT, "no response from the server in time");
         }
         curl_off_t sentAfter = 0;
-        if (!sent && curl_easy_getinfo(m_easy, CURLINFO_PRETRANSFER_TIME_T, &sentAfter) == CURLE_OK &&
+        if (!sent && m_curl->easy_getinfo(m_easy, CURLINFO_PRETRANSFER_TIME_T, &sentAfter) == CURLE_OK &&
             sentAfter > 0) {
             sent = true;
             deadline = sysClockMicroseconds() + static_cast<uint64_t>(receiveTimeout) * 1000;
@@ -158,11 +165,11 @@ bool HttpRequest::drive(uint64_t deadline) {
         return false;
     }
     uint64_t wait = std::min(deadline - now, kSliceMicroseconds);
-    curl_multi_poll(m_multi, nullptr, 0, static_cast<int>((wait + 999) / 1000), nullptr);
+    m_curl->multi_poll(m_multi, nullptr, 0, static_cast<int>((wait + 999) / 1000), nullptr);
     int running = 0;
-    curl_multi_perform(m_multi, &running);
+    m_curl->multi_perform(m_multi, &running);
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(m_multi, &left)) {
+    while (CURLMsg* message = m_curl->multi_info_read(m_multi, &left)) {
         if (message->msg == CURLMSG_DONE) {
             m_finished = true;
             m_result = message->data.result;
@@ -201,7 +208,7 @@ bool HttpRequest::read(char* buffer, DWORD capacity, DWORD* read) {
         }
         if (m_paused) {
             m_paused = false;
-            curl_easy_pause(m_easy, CURLPAUSE_CONT);
+            m_curl->easy_pause(m_easy, CURLPAUSE_CONT);
             continue;
         }
         if (!drive(deadline)) {

@@ -3,11 +3,11 @@
 // step may wait: opening waits for the status and headers, each read for the next bytes of the
 // body. Received bytes wait in a bounded buffer; the transfer pauses while it is full.
 
+#include "platform/inet/CurlLibrary.h"
 #include "platform/inet/HttpResponseHead.h"
 #include "platform/inet/InternetHandle.h"
 
 #include <cstdint>
-#include <curl/curl.h>
 #include <string>
 #include <vector>
 
@@ -43,6 +43,7 @@ private:
     int64_t remaining() const;
 
     std::string m_agent;
+    const CurlLibrary* m_curl;
     CURL* m_easy = nullptr;
     CURLM* m_multi = nullptr;
     curl_slist* m_headers = nullptr;

@@ -1,21 +1,14 @@
 #include "platform/inet/WinInet.h"
 
+#include "platform/inet/CurlLibrary.h"
 #include "platform/inet/HttpRequest.h"
 
 #include <cstring>
-#include <mutex>
 
 namespace {
 
 thread_local DWORD t_lastError = 0;
 thread_local std::string t_lastText;
-
-bool initialiseCurl() {
-    static std::once_flag once;
-    static bool initialised = false;
-    std::call_once(once, [] { initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-    return initialised;
-}
 
 BOOL failWith(DWORD error, const char* text) {
     inetSetLastError(error, text);
@@ -52,7 +45,7 @@ HINTERNET InternetOpenA(const char* agent, DWORD accessType, const char* proxy, 
         failWith(ERROR_INVALID_PARAMETER, "proxies are not offered");
         return nullptr;
     }
-    if (!initialiseCurl()) {
+    if (!curlLibrary()) {
         failWith(ERROR_INTERNET_OUT_OF_HANDLES, "the transfer library cannot start");
         return nullptr;
     }
@@ -65,16 +58,17 @@ BOOL InternetCanonicalizeUrlA(const char* url, char* buffer, DWORD* length, DWOR
     if (!url) {
         return failWith(ERROR_INVALID_PARAMETER, "no URL");
     }
-    if (!initialiseCurl()) {
+    const CurlLibrary* curl = curlLibrary();
+    if (!curl) {
         return failWith(ERROR_INTERNET_OUT_OF_HANDLES, "the transfer library cannot start");
     }
-    CURLU* parsed = curl_url();
+    CURLU* parsed = curl->url();
     char* canonical = nullptr;
-    bool ok = parsed && curl_url_set(parsed, CURLUPART_URL, url, CURLU_URLENCODE) == CURLUE_OK &&
-              curl_url_get(parsed, CURLUPART_URL, &canonical, 0) == CURLUE_OK;
+    bool ok = parsed && curl->url_set(parsed, CURLUPART_URL, url, CURLU_URLENCODE) == CURLUE_OK &&
+              curl->url_get(parsed, CURLUPART_URL, &canonical, 0) == CURLUE_OK;
     std::string text = ok ? canonical : "";
-    curl_free(canonical);
-    curl_url_cleanup(parsed);
+    curl->free(canonical);
+    curl->url_cleanup(parsed);
     if (!ok) {
         return failWith(ERROR_INTERNET_INVALID_URL, "malformed URL");
     }
