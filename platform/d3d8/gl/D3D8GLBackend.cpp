@@ -36,6 +36,27 @@ constexpr GLuint kPresentImageUnit = D3D8_MAX_TEXTURE_STAGES;
 constexpr GLuint kPresentGammaUnit = D3D8_MAX_TEXTURE_STAGES + 1;
 constexpr unsigned kUnknown = ~0u;
 
+bool hasExtension(const char* name) {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const auto* extension =
+            reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (extension && std::strcmp(extension, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the rectangles leave part of a width x height surface out.
+bool coversOnlyPart(const std::vector<RECT>& rects, UINT width, UINT height) {
+    return std::none_of(rects.begin(), rects.end(), [&](const RECT& r) {
+        return r.left <= 0 && r.top <= 0 && r.right >= static_cast<LONG>(width) &&
+               r.bottom >= static_cast<LONG>(height);
+    });
+}
+
 void logLine(const std::string& line) {
     OutputDebugString(("D3D8 GL: " + line + "\n").c_str());
 }
@@ -529,6 +550,7 @@ HRESULT D3D8GLBackend::open(HWND window, D3DPRESENT_PARAMETERS& params, D3D8Swap
     winSetSurfacePresenter(window, presenter);
     glGetIntegerv(GL_MAX_SAMPLES, &m_maxSamples);
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &m_maxAnisotropy);
+    m_clearTexture = hasExtension("GL_ARB_clear_texture");
     while (glGetError() != GL_NO_ERROR) {
     }
     m_maxAnisotropy = std::max(1.0f, m_maxAnisotropy);
@@ -933,6 +955,7 @@ void D3D8GLBackend::clear(const D3D8ClearCall& call) {
         return;
     }
     Texture* depth = findTexture(call.depthStencil.texture);
+    const Texture* color = findTexture(call.renderTarget.texture);
     bindFramebuffer(framebufferFor(call.renderTarget, call.depthStencil));
     GLbitfield mask = 0;
     if (call.flags & D3DCLEAR_TARGET) {
@@ -958,6 +981,9 @@ void D3D8GLBackend::clear(const D3D8ClearCall& call) {
         glUseProgram(0);
         m_applied->program = 0;
     }
+    if ((mask & GL_DEPTH_BUFFER_BIT) && clearDepthAsTexture(*depth, color, call)) {
+        mask &= ~static_cast<GLbitfield>(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
     glEnable(GL_SCISSOR_TEST);
     for (const RECT& rect : call.rects) {
         glScissor(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
@@ -967,6 +993,38 @@ void D3D8GLBackend::clear(const D3D8ClearCall& call) {
     m_applied->blend = kUnknown;
     m_applied->depth = kUnknown;
     m_applied->stencil = kUnknown;
+}
+
+// The software rasteriser clears a buffer that the scissor leaves partly out by drawing a quad, and
+// builds that quad's shader code for the framebuffer's formats first (tens of milliseconds), as for a
+// smaller target over a bigger depth surface. Filling the depth texture's rectangles builds nothing.
+// Only whole texels are filled, so a depth and stencil surface goes this way only when both are cleared.
+bool D3D8GLBackend::clearDepthAsTexture(const Texture& depth, const Texture* color,
+                                        const D3D8ClearCall& call) {
+    const bool stencil = (call.flags & D3DCLEAR_STENCIL) != 0;
+    const UINT width = depth.desc.width;
+    const UINT height = depth.desc.height;
+    if (!m_clearTexture || !depth.name || depth.renderbuffer || !color || color->samples != 0 ||
+        (depth.format.stencil && !stencil) || !coversOnlyPart(call.rects, width, height)) {
+        return false;
+    }
+    struct DepthStencil {
+        float z;
+        uint32_t stencil;
+    } value{std::clamp(call.z, 0.0f, 1.0f), call.stencil & 0xFF};
+    const GLenum format = depth.format.stencil ? GL_DEPTH_STENCIL : GL_DEPTH_COMPONENT;
+    const GLenum type = depth.format.stencil ? GL_FLOAT_32_UNSIGNED_INT_24_8_REV : GL_FLOAT;
+    for (const RECT& rect : call.rects) {
+        const LONG left = std::max<LONG>(rect.left, 0);
+        const LONG top = std::max<LONG>(rect.top, 0);
+        const LONG right = std::min(rect.right, static_cast<LONG>(width));
+        const LONG bottom = std::min(rect.bottom, static_cast<LONG>(height));
+        if (right > left && bottom > top) {
+            glClearTexSubImage(depth.name, 0, left, top, 0, right - left, bottom - top, 1, format, type,
+                               &value);
+        }
+    }
+    return true;
 }
 
 void D3D8GLBackend::copySurface(D3D8SurfaceRef source, const RECT& sourceRect, D3D8SurfaceRef dest,

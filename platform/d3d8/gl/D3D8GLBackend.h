@@ -79,6 +79,7 @@ private:
     unsigned framebufferFor(D3D8SurfaceRef color, D3D8SurfaceRef depth);
     unsigned readFramebufferFor(D3D8SurfaceRef surface);
     void bindFramebuffer(unsigned framebuffer);
+    bool clearDepthAsTexture(const Texture& depth, const Texture* color, const D3D8ClearCall& call);
     void forgetFramebuffersOf(D3D8Handle texture);
     Program* programFor(const D3D8GLShaderKey& key);
     void applyRenderState(const D3D8DrawState& state, bool depthAttached, bool stencilAttached);
@@ -110,6 +111,7 @@ private:
     D3D8SwapChain m_chain;
     int m_maxSamples = 0;
     float m_maxAnisotropy = 1.0f;
+    bool m_clearTexture = false; // the driver clears rectangles of textures
 
     std::unordered_map<D3D8Handle, std::unique_ptr<Texture>> m_textures;
     struct Buffer {

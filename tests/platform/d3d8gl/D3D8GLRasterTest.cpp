@@ -187,6 +187,91 @@ TEST_F(D3D8GLFixture, DepthWriteCanBeSwitchedOff) {
     EXPECT_EQ(pixel(3, 3), 0xFF00FF00u);
 }
 
+struct DepthRectangleRow {
+    const char* name;
+    D3DFORMAT format;
+    bool smallTarget; // a 4 x 4 target over the depth surface, else the back buffer with a 4 x 4 rectangle
+    DWORD flags;
+};
+
+// Whatever way a clear reaches part of a depth surface (a smaller target over it, or a rectangle),
+// only that part takes the new depth and stencil: the rest keeps what it had.
+TEST_F(D3D8GLFixture, DepthClearsReachOnlyTheirPartOfTheDepthSurface) {
+    const DWORD all = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
+    const DepthRectangleRow rows[] = {
+        {"D16 under a smaller target", D3DFMT_D16, true, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER},
+        {"D32 under a smaller target", D3DFMT_D32, true, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER},
+        {"D24S8 under a smaller target, depth only", D3DFMT_D24S8, true, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER},
+        {"D24S8 under a smaller target, with stencil", D3DFMT_D24S8, true, all},
+        {"D24X8 rectangle, depth only", D3DFMT_D24X8, false, D3DCLEAR_ZBUFFER},
+        {"D24S8 rectangle, with stencil", D3DFMT_D24S8, false, all},
+    };
+    IDirect3DSurface8* back = nullptr;
+    IDirect3DSurface8* backDepth = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(&back), D3D_OK);
+    ASSERT_EQ(device->GetDepthStencilSurface(&backDepth), D3D_OK);
+    IDirect3DTexture8* target = nullptr;
+    ASSERT_EQ(
+        device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target),
+        D3D_OK);
+    textures.push_back(target);
+    IDirect3DSurface8* small = nullptr;
+    ASSERT_EQ(target->GetSurfaceLevel(0, &small), D3D_OK);
+    device->SetTexture(0, nullptr);
+    stage(0, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE,
+          D3DTA_DIFFUSE);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    device->SetRenderState(D3DRS_STENCILREF, 5);
+    device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+    for (const DepthRectangleRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        IDirect3DSurface8* depth = nullptr;
+        ASSERT_EQ(device->CreateDepthStencilSurface(kSize, kSize, row.format, D3DMULTISAMPLE_NONE, &depth),
+                  D3D_OK);
+        ASSERT_EQ(device->SetRenderTarget(back, depth), D3D_OK);
+        device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+        const DWORD stencil = row.format == D3DFMT_D24S8 ? D3DCLEAR_STENCIL : 0;
+        ASSERT_EQ(
+            device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | stencil, 0xFF000000, 0.25f, 0),
+            D3D_OK);
+        const D3DRECT rect{0, 0, 4, 4};
+        if (row.smallTarget) {
+            ASSERT_EQ(device->SetRenderTarget(small, depth), D3D_OK);
+            ASSERT_EQ(device->Clear(0, nullptr, row.flags, 0xFF00FF00, 1.0f, 5), D3D_OK);
+            ASSERT_EQ(device->SetRenderTarget(back, depth), D3D_OK);
+        } else {
+            ASSERT_EQ(device->Clear(1, &rect, row.flags, 0xFF00FF00, 1.0f, 5), D3D_OK);
+        }
+        // Nearer than the new depth, farther than the old one.
+        device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+        device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+        fullQuad(0xFFFF0000, 0.5f);
+        std::vector<D3DCOLOR> pixels = readBack();
+        EXPECT_EQ(pixels[1 * kSize + 1], 0xFFFF0000u);
+        EXPECT_EQ(pixels[3 * kSize + 3], 0xFFFF0000u);
+        EXPECT_EQ(pixels[1 * kSize + 5], 0xFF000000u);
+        EXPECT_EQ(pixels[5 * kSize + 1], 0xFF000000u);
+        EXPECT_EQ(pixels[4 * kSize + 4], 0xFF000000u);
+        if (row.flags & D3DCLEAR_STENCIL) {
+            device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+            device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+            fullQuad(0xFF0000FF, 0.5f);
+            pixels = readBack();
+            EXPECT_EQ(pixels[2 * kSize + 2], 0xFF0000FFu);
+            EXPECT_EQ(pixels[2 * kSize + 5], 0xFF000000u);
+            EXPECT_EQ(pixels[6 * kSize + 6], 0xFF000000u);
+        }
+        depth->Release();
+    }
+    device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    ASSERT_EQ(device->SetRenderTarget(back, backDepth), D3D_OK);
+    small->Release();
+    back->Release();
+    backDepth->Release();
+}
+
 TEST_F(D3D8GLFixture, CullModesFollowDirect3DWinding) {
     device->SetTexture(0, nullptr);
     stage(0, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE,
