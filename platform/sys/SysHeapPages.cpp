@@ -24,17 +24,18 @@ bool heapBelongsToSanitizer() {
 #endif
 }
 
-// "always [madvise] never": the heap's request is granted unless the system says never.
-bool systemGrantsHugePages() {
+// "always [madvise] never": only with "madvise" does the heap need to ask; with "always" it has huge
+// pages already, with "never" it cannot have them.
+bool systemGrantsHugePagesOnRequest() {
     std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
     std::string text;
-    return std::getline(setting, text) && text.find("[never]") == std::string::npos;
+    return std::getline(setting, text) && text.find("[madvise]") != std::string::npos;
 }
 
 } // namespace
 
 bool sysHugePageHeapPossible() {
-    return !heapBelongsToSanitizer() && systemGrantsHugePages();
+    return !heapBelongsToSanitizer() && systemGrantsHugePagesOnRequest();
 }
 
 std::string hugePageTunables(const char* current) {

@@ -11,8 +11,10 @@
 // sysHugePageHeapPossible() is false or when the restart fails.
 void sysRestartWithHugePageHeap(char** argv);
 
-// False when the system has transparent huge pages switched off or another allocator owns the heap
-// (sanitizer builds): then the restart would gain nothing.
+// True when the system grants transparent huge pages only to memory that asks for them (the
+// "madvise" setting) and the C library owns the heap. With the setting "always" the heap has them
+// without asking, with "never" not at all, and in sanitizer builds another allocator owns the heap:
+// then the restart would gain nothing.
 bool sysHugePageHeapPossible();
 
 // The environment value that adds the tunable to what "GLIBC_TUNABLES" holds (null when unset);
