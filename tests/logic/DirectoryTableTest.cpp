@@ -3,6 +3,8 @@
 #include "engine/MemFile.h"
 #include "platform/sys/SysPath.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 
 namespace {

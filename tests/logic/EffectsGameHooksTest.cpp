@@ -10,6 +10,8 @@
 #include "tools/gamedata/DemoGameData.h"
 #include "tools/logicprobe/OfflineWorld.h"
 
+#include <gtest/gtest.h>
+
 TEST(EffectsGameHooksTest, DataDirectoriesComeFromTheDirectoryTable) {
     ScratchGameDir dir("fx_hooks");
     char out[256] = "untouched";

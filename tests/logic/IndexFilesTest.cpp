@@ -2,6 +2,8 @@
 
 #include "engine/LittleEndian.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 
 namespace {
