@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace {
 
