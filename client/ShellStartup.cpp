@@ -21,6 +21,7 @@
 #include "logic/IndexFiles.h"
 #include "models/CpuCaps.h"
 #include "net/UpdateInfoDownload.h"
+#include "sound/AudioLibrary.h"
 #include "sound/BackgroundMusic.h"
 #include "sound/DirectSound3DManager.h"
 #include "sound/SoundItem.h"
@@ -44,6 +45,9 @@ void killSoundTimer(HWND window, uintptr_t id) {
 
 void shareGameDirectory(const char* gameDir) {
     setGameFileLookup(gameDir, findFileInSubdirectories);
+    // The music module loads and opens its output while the sound and the device come up; the ambient
+    // music step binds it ready.
+    PrepareAudioLibrary(gameDir);
 }
 
 bool initSoundManager(HWND window, bool sound3D) {

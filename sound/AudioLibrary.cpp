@@ -5,6 +5,8 @@
 #include "platform/sys/SysModule.h"
 
 #include <string>
+#include <thread>
+#include <utility>
 
 AudioLibraryTable g_AudioLibrary = {};
 
@@ -37,12 +39,63 @@ bool bindAll(HMODULE module, AudioLibraryTable& t) {
     return ok;
 }
 
+std::string modulePath(const char* gameDirectory) {
+    return std::string(gameDirectory ? gameDirectory : "") + "profiles\\ext\\" + BASS_MODULE_FILE;
+}
+
+// The module loaded quietly; asked to prepare the client's output when it has the right version.
+HMODULE loadAndPrepare(const std::string& path) {
+    HMODULE module = sysLoadLibraryQuietly(path.c_str());
+    BASS_GetVersion_t version = nullptr;
+    BASS_PrepareInit_t prepare = nullptr;
+    if (bind(module, "BASS_GetVersion", version, true) && bind(module, "BASS_PrepareInit", prepare, true) &&
+        version() == BASS_VERSION) {
+        prepare(kMusicDevice, kMusicFrequency);
+    }
+    return module;
+}
+
+// The module loaded ahead of BindAudioLibrary, and the thread that loads it.
+class AudioLibraryPreparation {
+public:
+    ~AudioLibraryPreparation() { release(); }
+
+    void start(std::string path) {
+        release();
+        m_worker = std::thread([this, path = std::move(path)] { m_module = loadAndPrepare(path); });
+    }
+    void wait() {
+        if (m_worker.joinable()) {
+            m_worker.join();
+        }
+    }
+    // Waits, then lets the early load go: a module bound meanwhile stays loaded.
+    void release() {
+        wait();
+        if (m_module) {
+            FreeLibrary(m_module);
+            m_module = nullptr;
+        }
+    }
+
+private:
+    std::thread m_worker;
+    HMODULE m_module = nullptr;
+};
+
+AudioLibraryPreparation g_Preparation;
+
 } // namespace
+
+void PrepareAudioLibrary(const char* gameDirectory) {
+    g_Preparation.start(modulePath(gameDirectory));
+}
 
 bool BindAudioLibrary(const char* gameDirectory) {
     UnbindAudioLibrary();
-    std::string path = std::string(gameDirectory ? gameDirectory : "") + "profiles\\ext\\" + BASS_MODULE_FILE;
-    HMODULE module = LoadLibrary(path.c_str());
+    g_Preparation.wait();
+    HMODULE module = LoadLibrary(modulePath(gameDirectory).c_str());
+    g_Preparation.release();
     AudioLibraryTable table = {};
     if (!module || !bindAll(module, table)) {
         if (module) {
@@ -75,7 +128,7 @@ int startAudioLibrary(HWND window) {
     const char* refusal = nullptr;
     if (g_AudioLibrary.BASS_GetVersion() != BASS_VERSION) {
         refusal = "Incorrect Bass.dll\n";
-    } else if (!g_AudioLibrary.BASS_Init(-1, 44100, kMusicInitFlags, window)) {
+    } else if (!g_AudioLibrary.BASS_Init(kMusicDevice, kMusicFrequency, kMusicInitFlags, window)) {
         refusal = "Can't initialize digital sound system\n";
     } else if (!g_AudioLibrary.BASS_Start()) {
         g_AudioLibrary.BASS_Free();

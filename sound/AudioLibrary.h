@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
-// Flags the client passes.
+// What the client passes: the output device and rate, and flags.
+constexpr int kMusicDevice = BASS_DEVICE_DEFAULT;
+constexpr DWORD kMusicFrequency = 44100;
 constexpr DWORD kMusicInitFlags = 0x00320030;
 constexpr DWORD kMusicStreamFlags = 0x20000;
 constexpr DWORD kMusicPlayLoop = BASS_SAMPLE_LOOP;
@@ -40,6 +42,11 @@ extern AudioLibraryTable g_AudioLibrary;
 // "Failed to load dll\n" and leaves nothing bound when it cannot (also when an entry point the client
 // calls is missing).
 bool BindAudioLibrary(const char* gameDirectory);
+// Starts loading the module of a later BindAudioLibrary(gameDirectory) on a thread of its own and, when
+// it has the right version, has it open the output that startAudioLibrary asks for (BASS_PrepareInit),
+// so that both overlap the caller's other work. Logs nothing: BindAudioLibrary waits for it, then binds
+// and reports as usual and lets the early load go.
+void PrepareAudioLibrary(const char* gameDirectory);
 void UnbindAudioLibrary();
 bool audioLibraryBound();
 

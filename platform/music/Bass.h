@@ -84,3 +84,8 @@ using BASS_ChannelSetFX_t = HFX (*)(DWORD handle, DWORD type);
 using BASS_ChannelRemoveFX_t = BOOL (*)(DWORD handle, HFX fx);
 // Renders frames of interleaved stereo floats from a loopback device.
 using BASS_RenderLoopback_t = BOOL (*)(float* stereoOut, DWORD frames);
+// Starts opening the output of a later BASS_Init with the same device and rate on a thread of its own,
+// so that BASS_Init takes it ready. FALSE with the code BASS_Init would give for a device or rate it
+// refuses, or BASS_ERROR_ALREADY after BASS_Init. An output that is never taken closes when the module
+// is unloaded.
+using BASS_PrepareInit_t = BOOL (*)(int device, DWORD frequency);

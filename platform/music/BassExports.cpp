@@ -102,6 +102,15 @@ BOOL BASS_Init(int device, DWORD frequency, DWORD, HWND) {
     return g_library ? succeed(TRUE) : fail(error, FALSE);
 }
 
+BOOL BASS_PrepareInit(int device, DWORD frequency) {
+    std::lock_guard<std::mutex> api(g_apiLock);
+    if (g_library) {
+        return fail(BASS_ERROR_ALREADY, FALSE);
+    }
+    int error = BASS_OK;
+    return CMusicLibrary::prepare(device, frequency, &error) ? succeed(TRUE) : fail(error, FALSE);
+}
+
 BOOL BASS_Start() {
     return withLibrary(FALSE, [](CMusicLibrary& library) {
         library.start();

@@ -11,24 +11,43 @@ namespace {
 constexpr auto kServicePeriod = std::chrono::milliseconds(10);
 constexpr DWORD kLoopbackSlice = 256;
 
+// BASS_OK when the device and rate are ones the library opens, else the error code.
+int checkOutput(int device, DWORD frequency) {
+    if (device != BASS_DEVICE_DEFAULT && device != 1 && device != BASS_DEVICE_LOOPBACK) {
+        return BASS_ERROR_DEVICE;
+    }
+    if (frequency < 8000 || frequency > 192000) {
+        return BASS_ERROR_ILLPARAM;
+    }
+    return BASS_OK;
+}
+
+OpenALOutputSettings outputSettings(int device, DWORD frequency) {
+    return {"BASS", device == BASS_DEVICE_LOOPBACK, frequency, {}, kServicePeriod, kLoopbackSlice};
+}
+
 } // namespace
 
 std::unique_ptr<CMusicLibrary> CMusicLibrary::open(int device, DWORD frequency, int* error) {
-    if (device != BASS_DEVICE_DEFAULT && device != 1 && device != BASS_DEVICE_LOOPBACK) {
-        *error = BASS_ERROR_DEVICE;
+    *error = checkOutput(device, frequency);
+    if (*error != BASS_OK) {
         return nullptr;
     }
-    if (frequency < 8000 || frequency > 192000) {
-        *error = BASS_ERROR_ILLPARAM;
-        return nullptr;
-    }
-    std::unique_ptr<COpenALOutput> output = COpenALOutput::open(
-        {"BASS", device == BASS_DEVICE_LOOPBACK, frequency, {}, kServicePeriod, kLoopbackSlice});
+    std::unique_ptr<COpenALOutput> output = COpenALOutput::open(outputSettings(device, frequency));
     if (!output) {
         *error = BASS_ERROR_DRIVER;
         return nullptr;
     }
     return std::unique_ptr<CMusicLibrary>(new CMusicLibrary(std::move(output)));
+}
+
+bool CMusicLibrary::prepare(int device, DWORD frequency, int* error) {
+    *error = checkOutput(device, frequency);
+    if (*error != BASS_OK) {
+        return false;
+    }
+    COpenALOutput::prepare(outputSettings(device, frequency));
+    return true;
 }
 
 CMusicLibrary::~CMusicLibrary() {

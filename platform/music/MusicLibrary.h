@@ -15,6 +15,9 @@ class CMusicLibrary {
 public:
     // Opens the output at the rate given; null with a library error code in *error.
     static std::unique_ptr<CMusicLibrary> open(int device, DWORD frequency, int* error);
+    // Starts opening the output of a later open with the same device and rate on a thread of its own
+    // (COpenALOutput::prepare); false with the code open would give for values it refuses.
+    static bool prepare(int device, DWORD frequency, int* error);
     ~CMusicLibrary();
     CMusicLibrary(const CMusicLibrary&) = delete;
     CMusicLibrary& operator=(const CMusicLibrary&) = delete;

@@ -6,18 +6,31 @@
 
 #include <string>
 
-HMODULE LoadLibrary(const char* path) {
+namespace {
+
+// Null when it cannot be loaded, with a debugger-output line when report is set.
+HMODULE loadLibrary(const char* path, bool report) {
     if (!path) {
         return nullptr;
     }
     std::string resolved = sysResolvePath(path);
     void* handle = dlopen(resolved.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
+    const char* why = handle ? nullptr : dlerror();
+    if (!handle && report) {
         std::string line = "LoadLibrary: " + resolved + ": " + (why ? why : "not loaded") + "\n";
         OutputDebugString(line.c_str());
     }
     return static_cast<HMODULE>(handle);
+}
+
+} // namespace
+
+HMODULE LoadLibrary(const char* path) {
+    return loadLibrary(path, true);
+}
+
+HMODULE sysLoadLibraryQuietly(const char* path) {
+    return loadLibrary(path, false);
 }
 
 FARPROC GetProcAddress(HMODULE module, const char* name) {

@@ -8,6 +8,8 @@ using FARPROC = void (*)();
 // Loads a shared library; the path is resolved like every game path (backslashes, any case).
 // Null with a debugger-output line when it cannot be loaded.
 HMODULE LoadLibrary(const char* path);
+// LoadLibrary without the line: for a load ahead of time, whose failure the real load reports.
+HMODULE sysLoadLibraryQuietly(const char* path);
 // The entry point of that name, or null.
 FARPROC GetProcAddress(HMODULE module, const char* name);
 BOOL FreeLibrary(HMODULE module);

@@ -18,6 +18,14 @@ namespace {
 const char* const kAmbient[] = {"Velkari_music_1.mp3", "Velkari_music_2.mp3", "Velkari_music_3.mp3"};
 const char* const kBattle[] = {"Velkari_battle_1.mp3", "Velkari_battle_2.mp3", "Velkari_battle_3.mp3"};
 
+int occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
 bool g_inCombat = false;
 bool inCombat() {
     return g_inCombat;
@@ -271,6 +279,57 @@ TEST_F(Music, NoModuleOrARefusedOneMeansNoMusic) {
         EXPECT_FALSE(fake->initialised);
         closeAmbientMusic();
     }
+}
+
+// The module loaded ahead by PrepareAudioLibrary opens the output that the step then asks for; the step
+// logs and does what it does without it.
+TEST_F(Music, APreparedModuleOpensTheOutputTheStepAsksFor) {
+    installLibrary();
+    writeMusicArchive();
+    std::string withoutPreparation;
+    {
+        CapturedLog log;
+        ASSERT_EQ(initAmbientMusic(dir.path().c_str(), nullptr), 0);
+        withoutPreparation = log.text();
+    }
+    EXPECT_EQ(fake->prepares, 0);
+    EXPECT_FALSE(fake->initTookPrepared);
+    closeAmbientMusic();
+
+    CapturedLog log;
+    PrepareAudioLibrary(dir.path().c_str());
+    ASSERT_EQ(initAmbientMusic(dir.path().c_str(), nullptr), 0);
+    EXPECT_EQ(log.text(), withoutPreparation);
+    EXPECT_EQ(fake->prepares, 1);
+    EXPECT_EQ(fake->preparedDevice, BASS_DEVICE_DEFAULT);
+    EXPECT_EQ(fake->preparedFrequency, 44100u);
+    EXPECT_TRUE(fake->initTookPrepared);
+    EXPECT_TRUE(fake->initialised);
+    EXPECT_TRUE(ambient(0).playing);
+}
+
+// Without a module the early load says nothing and the step reports as before, once; a module of
+// another version is not asked to prepare and is refused as before.
+TEST_F(Music, APreparationOfAMissingOrRefusedModuleChangesNothing) {
+    {
+        CapturedLog log;
+        testing::internal::CaptureStderr();
+        PrepareAudioLibrary(dir.path().c_str());
+        EXPECT_EQ(initAmbientMusic(dir.path().c_str(), nullptr), -1);
+        const std::string debugOutput = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(occurrences(debugOutput, "LoadLibrary: "), 1);
+        EXPECT_EQ(occurrences(log.text(), "Failed to load dll\n"), 1);
+        EXPECT_FALSE(audioLibraryBound());
+    }
+    installLibrary();
+    fake->version = 0x00020001;
+    CapturedLog log;
+    PrepareAudioLibrary(dir.path().c_str());
+    EXPECT_EQ(initAmbientMusic(dir.path().c_str(), nullptr), -1);
+    EXPECT_TRUE(log.contains("Incorrect Bass.dll\n"));
+    EXPECT_EQ(fake->prepares, 0);
+    EXPECT_FALSE(fake->initialised);
+    EXPECT_FALSE(audioLibraryBound());
 }
 
 TEST_F(Music, ShutDownLowersTheOutputVolumeInSteps) {

@@ -35,7 +35,16 @@ int BASS_ErrorGetCode() {
     return g_state.lastError;
 }
 
-BOOL BASS_Init(int, DWORD, DWORD, HWND) {
+BOOL BASS_PrepareInit(int device, DWORD frequency) {
+    ++g_state.prepares;
+    g_state.preparedDevice = device;
+    g_state.preparedFrequency = frequency;
+    return 1;
+}
+
+BOOL BASS_Init(int device, DWORD frequency, DWORD, HWND) {
+    g_state.initTookPrepared =
+        g_state.prepares > 0 && device == g_state.preparedDevice && frequency == g_state.preparedFrequency;
     g_state.initialised = g_state.initResult;
     return g_state.initResult ? 1 : 0;
 }

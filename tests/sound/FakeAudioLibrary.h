@@ -19,6 +19,11 @@ struct FakeAudioState {
     bool initResult = true;
     bool startResult = true;
     bool initialised = false;
+    // BASS_PrepareInit calls with their output, and whether BASS_Init came after one with its output.
+    int prepares = 0;
+    int preparedDevice = 0;
+    uint32_t preparedFrequency = 0;
+    bool initTookPrepared = false;
     int outputVolume = 100;
     int volumeSteps = 0;
     int lastError = 0;

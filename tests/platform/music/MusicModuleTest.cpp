@@ -403,3 +403,27 @@ TEST(MusicModuleOutput, DefaultDeviceStreamsOnTheNullBackEnd) {
     EXPECT_TRUE(bass.Free());
     EXPECT_TRUE(FreeLibrary(module));
 }
+
+// BASS_PrepareInit refuses what BASS_Init refuses, prepares what BASS_Init then opens, and a prepared
+// output that is never taken closes with the module.
+TEST(MusicModuleOutput, PreparedOutputIsOpenedByInitOrClosedWithTheModule) {
+    HMODULE module = LoadLibrary(VR_MUSIC_MODULE);
+    ASSERT_NE(module, nullptr);
+    Bass bass{};
+    ASSERT_TRUE(bindAll(module, &bass));
+    BASS_PrepareInit_t prepare = nullptr;
+    ASSERT_TRUE(bind(module, "BASS_PrepareInit", &prepare));
+    EXPECT_FALSE(prepare(5, kRate));
+    EXPECT_EQ(bass.ErrorGetCode(), BASS_ERROR_DEVICE);
+    EXPECT_FALSE(prepare(BASS_DEVICE_DEFAULT, 100));
+    EXPECT_EQ(bass.ErrorGetCode(), BASS_ERROR_ILLPARAM);
+    ASSERT_TRUE(prepare(BASS_DEVICE_DEFAULT, kRate));
+    EXPECT_EQ(bass.ErrorGetCode(), BASS_OK);
+    ASSERT_TRUE(bass.Init(BASS_DEVICE_DEFAULT, kRate, 0x00320030, nullptr));
+    ASSERT_TRUE(bass.Start());
+    EXPECT_FALSE(prepare(BASS_DEVICE_DEFAULT, kRate));
+    EXPECT_EQ(bass.ErrorGetCode(), BASS_ERROR_ALREADY);
+    EXPECT_TRUE(bass.Free());
+    ASSERT_TRUE(prepare(BASS_DEVICE_LOOPBACK, kRate));
+    EXPECT_TRUE(FreeLibrary(module));
+}
