@@ -491,6 +491,7 @@ bool AppearanceComposer::Compose(const std::vector<CCreatureObject*>& parts, CCr
     if (!FitsCapacities()) {
         return false;
     }
+    m_Target.ReserveGeometry();
     AppendModels();
     BuildInfluences();
     FindWelds();
@@ -500,6 +501,7 @@ bool AppearanceComposer::Compose(const std::vector<CCreatureObject*>& parts, CCr
         logDebug("\nHeadName: %s\n", head->GetMeshName());
     }
     m_Target.ResetBins();
+    m_Target.ReserveBins();
     m_Target.m_bComposed = 1;
     m_Base.AttachComposite(m_Target);
     m_Base.CreateVertexBuffers(1);

@@ -22,19 +22,6 @@ void CompositeGeometry::SwapWith(CMeshPart& part) {
 
 // Every array is allocated once at its largest size.
 CCreatureParams::CCreatureParams() {
-    m_Geometry.BindPositions.reserve(kMaxVertices);
-    m_Geometry.SkinnedPositions.reserve(kMaxVertices);
-    m_Geometry.SkinnedFlags.reserve(kMaxVertices);
-    m_Geometry.Colours.reserve(kMaxVertices);
-    m_Geometry.Normals.reserve(kMaxVertices);
-    m_Geometry.VertexNormals.reserve(kMaxVertices);
-    m_Geometry.VertexFaceCounts.reserve(kMaxVertices);
-    m_Geometry.TexCoords.reserve(kMaxTexCoords);
-    m_Geometry.Faces.reserve(kMaxFaces);
-    for (auto& coords : m_Geometry.InjuryCoords) {
-        coords.reserve(kMaxInjuryCoords);
-    }
-    m_Materials.reserve(kMaxMaterials);
     for (BodySlotInjuries& injuries : m_aInjuries) {
         injuries.Initialise();
     }
@@ -56,6 +43,22 @@ CCreatureParams::~CCreatureParams() {
     }
 }
 
+void CCreatureParams::ReserveGeometry() {
+    m_Geometry.BindPositions.reserve(kMaxVertices);
+    m_Geometry.SkinnedPositions.reserve(kMaxVertices);
+    m_Geometry.SkinnedFlags.reserve(kMaxVertices);
+    m_Geometry.Colours.reserve(kMaxVertices);
+    m_Geometry.Normals.reserve(kMaxVertices);
+    m_Geometry.VertexNormals.reserve(kMaxVertices);
+    m_Geometry.VertexFaceCounts.reserve(kMaxVertices);
+    m_Geometry.TexCoords.reserve(kMaxTexCoords);
+    m_Geometry.Faces.reserve(kMaxFaces);
+    for (auto& coords : m_Geometry.InjuryCoords) {
+        coords.reserve(kMaxInjuryCoords);
+    }
+    m_Materials.reserve(kMaxMaterials);
+}
+
 void CCreatureParams::ResetBins() {
     for (int s = 0; s < kSlotGroups; ++s) {
         std::vector<st_material>& bins = m_BinStore[static_cast<size_t>(s)];
@@ -63,7 +66,14 @@ void CCreatureParams::ResetBins() {
         for (int b = 0; b < kBinsPerSlot; ++b) {
             bins[static_cast<size_t>(b)].iCapacity = kSlotBudgets[s];
             bins[static_cast<size_t>(b)].iMaterial = b;
-            bins[static_cast<size_t>(b)].Triangles.reserve(static_cast<size_t>(kSlotBudgets[s]));
+        }
+    }
+}
+
+void CCreatureParams::ReserveBins() {
+    for (int s = 0; s < kSlotGroups; ++s) {
+        for (st_material& bin : m_BinStore[static_cast<size_t>(s)]) {
+            bin.Triangles.reserve(static_cast<size_t>(kSlotBudgets[s]));
         }
     }
 }

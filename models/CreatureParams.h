@@ -79,8 +79,13 @@ private:
     friend class CCreatureObject;
     friend class AppearanceComposer;
 
+    // The arrays' room for the largest body, made when the body is first composed: a body of the pool
+    // that is never composed holds none.
+    void ReserveGeometry();
     // Four bins a slot group with the slot's budget, counts 0, materials 0 to 3; the slots point at them.
     void ResetBins();
+    // Room in every bin for its budget of triangles (composition).
+    void ReserveBins();
     void FillSlots(std::array<SlotBins, kSlotGroups>& slots);
 
     uint8_t m_bComposed = 0;

@@ -387,6 +387,37 @@ TEST_F(Composition, TheSkinFollowsTheHeadTexturesSizeAndFormat) {
     EXPECT_EQ(base->GetMaterials()[0].pFirst->pTexture, nullptr);
 }
 
+// A body of the pool holds its bins' budgets but no room for geometry or triangles until it is first
+// composed; composing makes the room for the largest body.
+TEST_F(Composition, ABodyTakesItsRoomWhenFirstComposed) {
+    CCreatureParams& body = newBody();
+    const CompositeGeometry& empty = body.GetGeometry();
+    EXPECT_EQ(empty.BindPositions.capacity(), 0u);
+    EXPECT_EQ(empty.Faces.capacity(), 0u);
+    EXPECT_EQ(empty.TexCoords.capacity(), 0u);
+    EXPECT_EQ(body.GetMaterials().capacity(), 0u);
+    for (int s = 0; s < CCreatureParams::kSlotGroups; ++s) {
+        const std::vector<st_material>& bins = body.GetBins(s);
+        ASSERT_EQ(bins.size(), static_cast<size_t>(CCreatureParams::kBinsPerSlot));
+        for (int b = 0; b < CCreatureParams::kBinsPerSlot; ++b) {
+            EXPECT_EQ(bins[static_cast<size_t>(b)].iCapacity, CCreatureParams::kSlotBudgets[s]);
+            EXPECT_EQ(bins[static_cast<size_t>(b)].iMaterial, b);
+            EXPECT_EQ(bins[static_cast<size_t>(b)].Triangles.capacity(), 0u);
+        }
+    }
+
+    ASSERT_TRUE(base->ComposeAppearance({part("torso.msh"), part("arm.msh")}, &body, nullptr, nullptr, 1));
+    const CMeshPart& c = held();
+    EXPECT_GE(c.Skinning.BindPositions.capacity(), static_cast<size_t>(CCreatureParams::kMaxVertices));
+    EXPECT_GE(c.Faces.capacity(), static_cast<size_t>(CCreatureParams::kMaxFaces));
+    EXPECT_GE(c.TexCoords.capacity(), static_cast<size_t>(CCreatureParams::kMaxTexCoords));
+    for (int s = 0; s < CCreatureParams::kSlotGroups; ++s) {
+        for (const st_material& bin : body.GetBins(s)) {
+            EXPECT_GE(bin.Triangles.capacity(), static_cast<size_t>(CCreatureParams::kSlotBudgets[s]));
+        }
+    }
+}
+
 TEST_F(Composition, SwitchingBetweenCharacters) {
     CCreatureParams& never = newBody();
     EXPECT_FALSE(base->SetCurrentMesh(&never));
