@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -58,32 +59,45 @@ D3DXArgbImage point(const D3DXArgbImage& src, UINT width, UINT height) {
     return out;
 }
 
-uint32_t bilinearAt(const D3DXArgbImage& src, float fx, float fy, bool mirrorU, bool mirrorV) {
-    const float x0f = std::floor(fx), y0f = std::floor(fy);
-    const float tx = fx - x0f, ty = fy - y0f;
-    const int x0 = static_cast<int>(x0f), y0 = static_cast<int>(y0f);
-    const int w = static_cast<int>(src.width), h = static_cast<int>(src.height);
-    Accum acc;
-    for (int dy = 0; dy < 2; ++dy) {
-        const float wy = dy ? ty : 1 - ty;
-        const auto sy = static_cast<UINT>(edgeIndex(y0 + dy, h, mirrorV));
-        for (int dx = 0; dx < 2; ++dx) {
-            const float wx = dx ? tx : 1 - tx;
-            acc.add(src.at(static_cast<UINT>(edgeIndex(x0 + dx, w, mirrorU)), sy), wx * wy);
-        }
+// A target column's (or row's) two source samples, after the edge rule, and their weights.
+struct LinearTap {
+    UINT nearIndex = 0;
+    UINT farIndex = 0;
+    float nearWeight = 0;
+    float farWeight = 0;
+};
+
+// The taps of every target column (or row): each samples at its centre, (i + 0.5) x scale - 0.5.
+std::vector<LinearTap> linearTaps(UINT target, UINT source, bool mirror) {
+    std::vector<LinearTap> taps(target);
+    const float scale = static_cast<float>(source) / static_cast<float>(target);
+    const int size = static_cast<int>(source);
+    for (UINT i = 0; i < target; ++i) {
+        const float f = (static_cast<float>(i) + 0.5f) * scale - 0.5f;
+        const float f0 = std::floor(f);
+        const float t = f - f0;
+        const int i0 = static_cast<int>(f0);
+        taps[i] = {static_cast<UINT>(edgeIndex(i0, size, mirror)),
+                   static_cast<UINT>(edgeIndex(i0 + 1, size, mirror)), 1 - t, t};
     }
-    return acc.pixel(1.0f);
+    return taps;
 }
 
+// The edge rule and the weights are worked out once a column and once a row.
 D3DXArgbImage bilinear(const D3DXArgbImage& src, UINT width, UINT height, bool mirrorU, bool mirrorV) {
     D3DXArgbImage out(width, height);
-    const float sx = static_cast<float>(src.width) / static_cast<float>(width);
-    const float sy = static_cast<float>(src.height) / static_cast<float>(height);
+    const std::vector<LinearTap> columns = linearTaps(width, src.width, mirrorU);
+    const std::vector<LinearTap> rows = linearTaps(height, src.height, mirrorV);
     for (UINT y = 0; y < height; ++y) {
-        const float fy = (static_cast<float>(y) + 0.5f) * sy - 0.5f;
+        const LinearTap& row = rows[y];
         for (UINT x = 0; x < width; ++x) {
-            const float fx = (static_cast<float>(x) + 0.5f) * sx - 0.5f;
-            out.at(x, y) = bilinearAt(src, fx, fy, mirrorU, mirrorV);
+            const LinearTap& column = columns[x];
+            Accum acc;
+            acc.add(src.at(column.nearIndex, row.nearIndex), column.nearWeight * row.nearWeight);
+            acc.add(src.at(column.farIndex, row.nearIndex), column.farWeight * row.nearWeight);
+            acc.add(src.at(column.nearIndex, row.farIndex), column.nearWeight * row.farWeight);
+            acc.add(src.at(column.farIndex, row.farIndex), column.farWeight * row.farWeight);
+            out.at(x, y) = acc.pixel(1.0f);
         }
     }
     return out;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -20,6 +22,44 @@ int channelDifference(uint32_t a, uint32_t b) {
             worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
     }
     return worst;
+}
+
+int wrapOrMirror(int i, int size, bool mirror) {
+    const int period = mirror ? 2 * size : size;
+    const int m = ((i % period) + period) % period;
+    return m < size ? m : period - 1 - m;
+}
+
+// The linear filter's rule written out for one target pixel: the four source pixels around its centre
+// ((x + 0.5) x source / target - 0.5), edges wrapped or mirrored, each channel weighted and rounded.
+uint32_t linearRule(const D3DXArgbImage& src, UINT width, UINT height, UINT x, UINT y, bool mirrorU,
+                    bool mirrorV) {
+    const float fx =
+        (static_cast<float>(x) + 0.5f) * (static_cast<float>(src.width) / static_cast<float>(width)) - 0.5f;
+    const float fy =
+        (static_cast<float>(y) + 0.5f) * (static_cast<float>(src.height) / static_cast<float>(height)) - 0.5f;
+    const float tx = fx - std::floor(fx);
+    const float ty = fy - std::floor(fy);
+    const int x0 = static_cast<int>(std::floor(fx));
+    const int y0 = static_cast<int>(std::floor(fy));
+    float sums[4] = {};
+    for (int dy = 0; dy < 2; ++dy) {
+        const float wy = dy ? ty : 1 - ty;
+        const auto sy = static_cast<UINT>(wrapOrMirror(y0 + dy, static_cast<int>(src.height), mirrorV));
+        for (int dx = 0; dx < 2; ++dx) {
+            const float wx = dx ? tx : 1 - tx;
+            const auto sx = static_cast<UINT>(wrapOrMirror(x0 + dx, static_cast<int>(src.width), mirrorU));
+            const uint32_t p = src.at(sx, sy);
+            for (int c = 0; c < 4; ++c) {
+                sums[c] += wx * wy * static_cast<float>((p >> (24 - 8 * c)) & 0xFF);
+            }
+        }
+    }
+    uint32_t pixel = 0;
+    for (int c = 0; c < 4; ++c) {
+        pixel |= static_cast<uint32_t>(std::clamp(sums[c] + 0.5f, 0.0f, 255.0f)) << (24 - 8 * c);
+    }
+    return pixel;
 }
 
 } // namespace
@@ -132,6 +172,36 @@ TEST(D3DXPixels, DxtDecodingOfHandMadeBlocks) {
     EXPECT_EQ(out[1] >> 24, 0u);
     EXPECT_EQ(out[2] >> 24, 0u);
     EXPECT_EQ(out[3] >> 24, 255u);
+}
+
+// Shrinking and growing, odd sizes, single pixels, every edge rule: each target pixel is exactly what
+// the rule gives (the mip levels of linearly filtered textures are made this way).
+TEST(D3DXPixels, LinearResampleFollowsItsRuleExactly) {
+    struct Size {
+        UINT srcWidth, srcHeight, width, height;
+    } sizes[] = {{64, 64, 32, 32}, {37, 19, 18, 9}, {5, 3, 11, 7},
+                 {1, 1, 3, 2},     {16, 8, 16, 3},  {3, 5, 1, 1}};
+    uint32_t state = 12345;
+    for (const Size& size : sizes) {
+        D3DXArgbImage src(size.srcWidth, size.srcHeight);
+        for (uint32_t& p : src.pixels) {
+            state = state * 1664525u + 1013904223u;
+            p = state;
+        }
+        for (DWORD mirror : {DWORD(0), D3DX_FILTER_MIRROR_U, D3DX_FILTER_MIRROR_V, D3DX_FILTER_MIRROR}) {
+            const D3DXArgbImage out = d3dxResample(src, size.width, size.height, D3DX_FILTER_LINEAR | mirror);
+            ASSERT_EQ(out.pixels.size(), static_cast<size_t>(size.width) * size.height);
+            for (UINT y = 0; y < size.height; ++y) {
+                for (UINT x = 0; x < size.width; ++x) {
+                    ASSERT_EQ(out.at(x, y), linearRule(src, size.width, size.height, x, y,
+                                                       (mirror & D3DX_FILTER_MIRROR_U) != 0,
+                                                       (mirror & D3DX_FILTER_MIRROR_V) != 0))
+                        << size.srcWidth << "x" << size.srcHeight << " -> " << size.width << "x"
+                        << size.height << " mirror " << mirror << " at " << x << "," << y;
+                }
+            }
+        }
+    }
 }
 
 TEST(D3DXPixels, ResampleFilters) {
