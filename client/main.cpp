@@ -7,7 +7,6 @@
 #include "engine/MainWindow.h"
 #include "engine/RenderBackend.h"
 #include "platform/dsound/DSoundOptions.h"
-#include "platform/inet/CurlLibrary.h"
 #include "platform/sys/SysHeapPages.h"
 
 int main(int argc, char** argv) {
@@ -17,8 +16,6 @@ int main(int argc, char** argv) {
     if (!hasCommandLineSwitch("/nosound")) {
         DirectSoundPrepare(DSoundDeviceOptions{});
     }
-    // Likewise the HTTP library, which the world's start-up step wants.
-    inetPrepareLibrary();
     selectRenderBackend();
     wireLogicServices();
     setShellHooks(autopilotHooks(shellStartupHooks()));

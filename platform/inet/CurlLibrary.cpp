@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <dlfcn.h>
-#include <future>
 #include <mutex>
 
 namespace {
@@ -41,7 +40,7 @@ bool takeAll(void* module, CurlLibrary& l, std::string& error) {
     return take(module, "curl_free", l.free, error) && ok;
 }
 
-// The process's library: loaded by the first of curlLibrary() and the worker of inetPrepareLibrary.
+// The process's library, loaded by the first call of curlLibrary() from any thread.
 class ProcessCurl {
 public:
     const CurlLibrary* get() {
@@ -69,8 +68,6 @@ private:
 };
 
 ProcessCurl g_curl;
-std::future<void> g_preparing;
-std::mutex g_preparingLock;
 
 } // namespace
 
@@ -92,11 +89,4 @@ bool loadCurlLibrary(const char* name, CurlLibrary& library, std::string& error)
 
 const CurlLibrary* curlLibrary() {
     return g_curl.get();
-}
-
-void inetPrepareLibrary() {
-    std::lock_guard<std::mutex> lock(g_preparingLock);
-    if (!g_preparing.valid()) {
-        g_preparing = std::async(std::launch::async, [] { g_curl.get(); });
-    }
 }

@@ -34,10 +34,7 @@ struct CurlLibrary {
 // the library or one of its entry points is missing (the library is then let go).
 bool loadCurlLibrary(const char* name, CurlLibrary& library, std::string& error);
 
-// The process's libcurl ("libcurl.so.4"), loaded and globally initialised once; null when that
-// failed (said once on standard error).
+// The process's libcurl ("libcurl.so.4"), loaded and globally initialised by its first user (the
+// update download's own thread); null when that failed (said once on standard error). Loading it
+// ahead from another thread would hold the loader's lock while the window loads the GL driver.
 const CurlLibrary* curlLibrary();
-
-// Loads and initialises it on a worker thread, so that its first user finds it ready instead of
-// waiting for the libraries to load. Harmless when it is already loaded or loading.
-void inetPrepareLibrary();

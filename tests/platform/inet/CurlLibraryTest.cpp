@@ -47,15 +47,11 @@ TEST(CurlLibraryTest, AMissingLibraryOrEntryPointLeavesTheTableEmptyWithTheReaso
     }
 }
 
-TEST(CurlLibraryTest, PreparedAndWantedAtOnceFromManyThreadsGivesOneReadyLibrary) {
-    inetPrepareLibrary();
+TEST(CurlLibraryTest, WantedAtOnceFromManyThreadsGivesOneReadyLibrary) {
     std::vector<const CurlLibrary*> seen(8, nullptr);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < seen.size(); ++i) {
-        threads.emplace_back([&seen, i] {
-            inetPrepareLibrary();
-            seen[i] = curlLibrary();
-        });
+        threads.emplace_back([&seen, i] { seen[i] = curlLibrary(); });
     }
     for (std::thread& thread : threads) {
         thread.join();
