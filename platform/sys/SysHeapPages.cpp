@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 namespace {
@@ -32,10 +33,16 @@ bool systemGrantsHugePagesOnRequest() {
     return std::getline(setting, text) && text.find("[madvise]") != std::string::npos;
 }
 
+// A start with raised rights (set-user-id) has the C library drop tunables from the environment: the
+// restarted process would not see the tunable and would restart again, without end.
+bool startedWithRaisedRights() {
+    return getauxval(AT_SECURE) != 0;
+}
+
 } // namespace
 
 bool sysHugePageHeapPossible() {
-    return !heapBelongsToSanitizer() && systemGrantsHugePagesOnRequest();
+    return !heapBelongsToSanitizer() && !startedWithRaisedRights() && systemGrantsHugePagesOnRequest();
 }
 
 std::string hugePageTunables(const char* current) {

@@ -14,7 +14,8 @@ void sysRestartWithHugePageHeap(char** argv);
 // True when the system grants transparent huge pages only to memory that asks for them (the
 // "madvise" setting) and the C library owns the heap. With the setting "always" the heap has them
 // without asking, with "never" not at all, and in sanitizer builds another allocator owns the heap:
-// then the restart would gain nothing.
+// then the restart would gain nothing. Also false for a start with raised rights (set-user-id), where
+// the C library would drop the tunable again.
 bool sysHugePageHeapPossible();
 
 // The environment value that adds the tunable to what "GLIBC_TUNABLES" holds (null when unset);
