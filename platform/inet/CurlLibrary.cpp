@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <dlfcn.h>
-#include <mutex>
 
 namespace {
 
@@ -40,34 +39,19 @@ bool takeAll(void* module, CurlLibrary& l, std::string& error) {
     return take(module, "curl_free", l.free, error) && ok;
 }
 
-// The process's library, loaded by the first call of curlLibrary() from any thread.
-class ProcessCurl {
-public:
-    const CurlLibrary* get() {
-        std::call_once(m_once, [this] { m_ready = load(); });
-        return m_ready ? &m_library : nullptr;
+// The library loaded and started; false (said on standard error) when either fails.
+bool loadProcessCurl(CurlLibrary& library) {
+    std::string error;
+    if (!loadCurlLibrary(kCurlName, library, error)) {
+        std::fprintf(stderr, "HTTP: %s cannot be used: %s\n", kCurlName, error.c_str());
+        return false;
     }
-
-private:
-    bool load() {
-        std::string error;
-        if (!loadCurlLibrary(kCurlName, m_library, error)) {
-            std::fprintf(stderr, "HTTP: %s cannot be used: %s\n", kCurlName, error.c_str());
-            return false;
-        }
-        if (m_library.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-            std::fprintf(stderr, "HTTP: %s does not start\n", kCurlName);
-            return false;
-        }
-        return true;
+    if (library.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        std::fprintf(stderr, "HTTP: %s does not start\n", kCurlName);
+        return false;
     }
-
-    std::once_flag m_once;
-    bool m_ready = false;
-    CurlLibrary m_library;
-};
-
-ProcessCurl g_curl;
+    return true;
+}
 
 } // namespace
 
@@ -88,5 +72,8 @@ bool loadCurlLibrary(const char* name, CurlLibrary& library, std::string& error)
 }
 
 const CurlLibrary* curlLibrary() {
-    return g_curl.get();
+    // Loaded once, by the first caller from any thread (the others wait for it).
+    static CurlLibrary library;
+    static const bool ready = loadProcessCurl(library);
+    return ready ? &library : nullptr;
 }
