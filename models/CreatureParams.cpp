@@ -20,7 +20,7 @@ void CompositeGeometry::SwapWith(CMeshPart& part) {
     InjuryCoords.swap(part.InjuryCoords);
 }
 
-// Every array is allocated once at its largest size.
+// The arrays get their room for the largest body when the body is first composed (ReserveGeometry).
 CCreatureParams::CCreatureParams() {
     for (BodySlotInjuries& injuries : m_aInjuries) {
         injuries.Initialise();
