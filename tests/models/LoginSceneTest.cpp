@@ -84,6 +84,9 @@ protected:
         return backend->callsOf(D3D8NullCall::Kind::Draw);
     }
 
+    // The idle pose follows the clock: a clock that stands still keeps every scene of a test on one
+    // pose, so measured heights compare however slowly the test runs.
+    ManualClock clock;
     ModelSetArchive archive{true};
     std::unique_ptr<CCreatureObject> humanm;
 };
