@@ -36,7 +36,9 @@ protected:
     }
     void TearDown() override {
         g_pCfxArchive = nullptr;
-        wolf->m_pMesh = nullptr;
+        if (wolf) { // unset when the set-up stopped early
+            wolf->m_pMesh = nullptr;
+        }
     }
 
     // "cfx.dat" with the wolf's list: 5555 started at once, 7777 only loaded.

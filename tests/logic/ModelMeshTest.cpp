@@ -94,9 +94,13 @@ protected:
         ASSERT_NE(wolf, nullptr);
         services.events.clear();
     }
+    // A set-up that stopped early leaves the creatures unset: only those it made are touched.
     void TearDown() override {
-        wolf->m_pMesh = nullptr;
-        player->m_pMesh = nullptr;
+        for (ProbeCreature* creature : {wolf, player}) {
+            if (creature) {
+                creature->m_pMesh = nullptr;
+            }
+        }
     }
 
     CreatureMesh* baseCreature() const { return world->m_apCreatureMeshes[demo::kRaceHirudon]; }
