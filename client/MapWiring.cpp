@@ -30,8 +30,11 @@ int openMap(const char* path) {
     return emfOpenMap(path);
 }
 
+// The links go with the map: a map opened later is not linked until its grid is linked again.
 void closeMap() {
     emfCloseMap();
+    g_pCameraCollision = nullptr;
+    g_pLinkedMapBoxes = nullptr;
 }
 
 CArchiveFile* mapTextureArchive() {

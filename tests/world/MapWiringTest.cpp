@@ -113,6 +113,12 @@ TEST_F(MapWiringTest, LinkingHandsTheGridToTheCameraAndTheEffects) {
     EXPECT_EQ(m_Frame.cameraCollision(), nullptr);
     D3DXVECTOR3 late(5.0f, 215.0f, 5.0f);
     EXPECT_EQ(terrain.groundUnder(&late, D3DXVECTOR3(0.0f, -1.0f, 0.0f)), 0u);
+    // Opened again: nothing points at the closed map's grid until the new one is linked.
+    OpenYard();
+    EXPECT_EQ(m_Frame.cameraCollision(), nullptr);
+    EXPECT_EQ(linkedMapBoxes(), nullptr);
+    m_Startup.linkMapBoxes();
+    EXPECT_EQ(linkedMapBoxes(), &g_pGameMap->m_MapBoxes);
 }
 
 TEST_F(MapWiringTest, TheInputStepStreamsAndTheFrameDraws) {

@@ -83,6 +83,7 @@ TEST_F(ShadowServices, ACreaturesShadowIsDrawnWhereItStands) {
                                     &g_ShadowResources.pCircleTexture),
               D3D_OK);
     setShadowTerrainHooks({collectAt, countDraw, [] { return D3DCOLOR{0xFF808080}; }});
+    g_ShadowDraws = 0;
     g_iShadowQuality = 1;
     g_vPlayerPosition = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     {
