@@ -15,8 +15,8 @@ class CArchiveFile;
 class CFontCache;
 class CUI;
 class TextureManager;
-struct IDirect3D8;
-struct IDirect3DDevice8;
+class IDirect3D8;
+class IDirect3DDevice8;
 
 namespace uilayout {
 
