@@ -213,8 +213,8 @@ CinWnd* LayoutBuilder::Button(CinWnd* parent, CUIModule* owner, const LayoutReco
     auto* button = new CButton(record.name.c_str(), b.x, b.y, b.w, b.h, parent, owner);
     button->SetDevice(m_pDevice);
     ButtonStates(button, record);
-    // A list view holds its page buttons itself.
-    if (parent && parent->GetType() != kWndListView) {
+    // A list view holds its page buttons itself; any other button under it is a child like the rest.
+    if (parent && parent != m_pPageButtonsOf) {
         parent->AddChild(button);
     }
     return button;
@@ -245,7 +245,10 @@ CinWnd* LayoutBuilder::ListView(CinWnd* parent, CUIModule* owner, const LayoutRe
     list->SetElementSize(static_cast<float>(record.elementWidth), static_cast<float>(record.elementHeight));
     list->SetElementSpace(static_cast<float>(record.elementSpace));
     for (size_t i = 0; i < 2; ++i) {
+        CinWnd* const outer = m_pPageButtonsOf;
+        m_pPageButtonsOf = list;
         CinWnd* window = NestedWindow(list, record, i);
+        m_pPageButtonsOf = outer;
         auto* button = dynamic_cast<CButton*>(window);
         if (window && !button) {
             logDebug("Layout: page button %s of list view %s is no button: deleted\n", window->GetName(),

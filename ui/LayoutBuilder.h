@@ -46,6 +46,8 @@ private:
     CinWnd* NestedWindow(CinWnd* parent, const LayoutRecord& record, size_t index);
 
     IDirect3DDevice8* m_pDevice;
+    // The list view whose page buttons are being built: it holds them itself, not among its children.
+    CinWnd* m_pPageButtonsOf = nullptr;
 };
 
 // The texture rectangle of a state: the pixel rectangle divided by the texture size (a pair becomes

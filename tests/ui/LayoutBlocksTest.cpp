@@ -24,6 +24,8 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -442,11 +444,19 @@ TEST_F(LayoutTest, AButtonUnderAListViewIsAPageButtonAndNoChild) {
     list->nested.push_back(layoutRecord(kWndPlain, "notAButton"));
     list->hasSelection = true;
     list->nested.push_back(layoutRecord(kWndPlain, "selection"));
+    // A button among the list's children is no page button: the list owns it as a child.
+    addChild(*list, layoutRecord(kWndButton, "childButton"));
     auto plain = layoutRecord(kWndPlain, "plain");
     addChild(*plain, layoutRecord(kWndButton, "button"));
     LayoutLog log;
     ASSERT_TRUE(read(layoutText(99, {}, layoutWindows(std::move(list), std::move(plain)))));
     auto* got = static_cast<CListView*>(windows[0]);
+    const CinWnd& listWindow = *got;
+    std::vector<std::string> held;
+    for (int i = 0; i < listWindow.CinWnd::GetChildCount(); ++i) {
+        held.emplace_back(listWindow.CinWnd::GetChild(i)->GetName());
+    }
+    EXPECT_EQ(held, (std::vector<std::string>{"selection", "childButton"}));
     ASSERT_NE(got->GetNextButton(), nullptr);
     EXPECT_STREQ(got->GetNextButton()->GetName(), "next");
     EXPECT_EQ(got->GetNextButton()->GetParent(), got);
