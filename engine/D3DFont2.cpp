@@ -21,6 +21,10 @@ constexpr size_t kNoLineEnd = static_cast<size_t>(-1);
 constexpr int kInitialSlots = 20;
 constexpr float kCaretFar = 10000.0f;
 constexpr int kFitAttempts = 8;
+// The tallest glyphs rasterised, in pixels: a layout can name any size, and a font larger than this
+// (which no atlas of the card could hold anyway) is drawn at this height instead of measuring glyphs
+// of thousands of pixels.
+constexpr int kMaxGlyphPixels = 256;
 constexpr int kTopRight = 3;    // vertex of a glyph quad at (right, top)
 constexpr int kBottomRight = 4; // the second vertex of the quad's last triangle
 constexpr int kTopLeft = 1;
@@ -158,7 +162,12 @@ CD3DFont2::~CD3DFont2() {
 
 HFONT CD3DFont2::makeGdiFont(HDC dc) const {
     const int pixelsPerInch = static_cast<int>(GetDeviceCaps(dc, LOGPIXELSY) * m_fTextScale);
-    const int height = MulDiv(absoluteSize(m_iSize), pixelsPerInch, kPointsPerInch);
+    int height = MulDiv(absoluteSize(m_iSize), pixelsPerInch, kPointsPerInch);
+    const int unscaled = MulDiv(absoluteSize(m_iSize), GetDeviceCaps(dc, LOGPIXELSY), kPointsPerInch);
+    if (unscaled < 0 || unscaled > kMaxGlyphPixels) {
+        logDebug("D3DFONT2 %s %d: drawn %d pixels high\n", m_szFaceName, m_iSize, kMaxGlyphPixels);
+        height = std::max(1, static_cast<int>(static_cast<float>(kMaxGlyphPixels) * m_fTextScale));
+    }
     return CreateFontA(-height, 0, 0, 0, (m_dwFlags & kFlagBold) ? FW_BOLD : FW_NORMAL,
                        (m_dwFlags & kFlagItalic) ? TRUE : FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FIXED_PITCH, m_szFaceName);

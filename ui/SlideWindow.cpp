@@ -2,7 +2,9 @@
 
 #include "platform/sys/SysClock.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -38,7 +40,14 @@ void CSlideWindow::Reset() {
 
 void CSlideWindow::SetTransitionTime(float time) {
     m_fTransitionTime = time;
-    m_iDuration = static_cast<int32_t>(time * kMillisecondsPerTransitionUnit);
+    // A layout can give any float: a duration beyond the count's range is held at its end, and one
+    // that is not a number is none.
+    const double milliseconds = static_cast<double>(time) * kMillisecondsPerTransitionUnit;
+    if (std::isnan(milliseconds)) {
+        m_iDuration = 0;
+        return;
+    }
+    m_iDuration = static_cast<int32_t>(std::clamp<double>(milliseconds, INT32_MIN, INT32_MAX));
 }
 
 bool CSlideWindow::IsInFirstPosition() const {

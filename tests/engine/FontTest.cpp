@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -490,6 +491,22 @@ TEST_F(FontTest, BadInputIsRefusedOrLaidOutSafely) {
               2 * CD3DFont2::kMaxTextLength);
     const std::string tooLong = longest + "w";
     EXPECT_EQ(font.addText(tooLong.c_str(), 300.0f, 10.0f, 0xFFFFFFFF, 0), -1);
+}
+
+// A layout can name any size: the glyphs of an absurd one are rasterised at a bounded height, so the
+// atlas is made at once and every glyph lies inside it.
+TEST_F(FontTest, AbsurdSizesAreDrawnAtABoundedHeight) {
+    for (int size : {100000, INT_MAX, INT_MIN}) {
+        SCOPED_TRACE(size);
+        CD3DFont2& font = makeFont("Arial", size);
+        ASSERT_GT(font.atlasSize(), 0u);
+        for (int code = 32; code < 256; ++code) {
+            ASSERT_LE(font.glyph(static_cast<uint8_t>(code)).tv2, 1.0f) << code;
+        }
+        // Lines of glyphs 256 pixels high, whatever the size asked.
+        EXPECT_GT(font.getLineHeight(), 256);
+        EXPECT_LT(font.getLineHeight(), 2 * 256);
+    }
 }
 
 TEST_F(FontTest, UnknownFaceFallsBackToAWorkingFont) {

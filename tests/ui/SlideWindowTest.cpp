@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 namespace {
 
 class SlideWindowTest : public UITest {
@@ -66,6 +69,24 @@ TEST_F(SlideWindowTest, ASlideEasesAlongASineSquareAndArrivesAfterItsDuration) {
     EXPECT_FLOAT_EQ(place(p).y, 400.0f);
     EXPECT_EQ(p->GetTargetY(), 100) << "from and to changed places";
     EXPECT_FALSE(p->IsInFirstPosition());
+}
+
+// Transition times of a layout file beyond what the duration holds are held at its ends.
+TEST_F(SlideWindowTest, DurationsOfOddTransitionTimesStayInTheirRange) {
+    CSlideWindow* p = panel();
+    const struct {
+        float time;
+        int duration;
+    } rows[] = {{0.5f, 10},
+                {-2.0f, -40},
+                {1e30f, INT32_MAX},
+                {-1e30f, INT32_MIN},
+                {std::numeric_limits<float>::infinity(), INT32_MAX},
+                {std::numeric_limits<float>::quiet_NaN(), 0}};
+    for (const auto& row : rows) {
+        p->SetTransitionTime(row.time);
+        EXPECT_EQ(p->GetDuration(), row.duration) << row.time;
+    }
 }
 
 TEST_F(SlideWindowTest, HalfwayInTimeIsExactlyHalfwayInPlace) {
