@@ -132,6 +132,8 @@ TEST_F(LayoutSourceTest, WhatTheFormatCannotCarryIsRefusedWithItsLine) {
         {"component 7\ntable inner\nchat c 0 0 10 10\n  @component window inner 0 0 1 1\n",
          "line 2: table entry 0 names inner (line 4)"},
         {"component 7\ntable ghost\nwindow w 0 0 1 1\n", "line 2: table entry 0 names no window: ghost"},
+        {"component 7\ntable w\nwindow w 0 0 1 1 noid=1\n",
+         "line 2: table entry 0 names w (line 3), which has noid=1"},
         {"component 99\nwindow w 0 0 1 1\n  window ~hidden 0 0 1 1\n",
          "line 3: a window name beginning with \"~\""},
         {"component 99\nchat c 0 0 10 10\n  window child 0 0 1 1\n", "line 3: a chat holds no children"},

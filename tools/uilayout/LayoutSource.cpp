@@ -628,8 +628,13 @@ private:
     bool m_bComponentGiven = false;
     std::vector<OpenSourceRecord> m_Open;
     std::set<std::string> m_Names;
-    // Every window's record: whether it is nested, and its line.
-    std::map<std::string, std::pair<bool, int>> m_NameInfo;
+    // Every window's record: whether it is nested, its line, and the record.
+    struct NameInfo {
+        bool nested = false;
+        int line = 0;
+        const LayoutRecord* record = nullptr;
+    };
+    std::map<std::string, NameInfo> m_NameInfo;
     // The list views' and menus' block records by role, until Finish puts them in order.
     std::map<LayoutRecord*, std::map<std::string, std::unique_ptr<LayoutRecord>>> m_Roles;
     std::map<LayoutRecord*, bool> m_Emptied;
@@ -816,7 +821,7 @@ bool SourceReader::Place(size_t indent, const std::string& role, std::unique_ptr
         return Fail("the name " + placed->name + " is used twice");
     }
     if (placed->type != kWndItemIcon && m_NameInfo.count(placed->name) == 0) {
-        m_NameInfo[placed->name] = {nested, m_iLine};
+        m_NameInfo[placed->name] = {nested, m_iLine, placed};
     }
     m_Open.push_back({indent, placed, nested, m_iLine});
     return true;
@@ -923,11 +928,15 @@ bool SourceReader::CheckTable() {
         if (found == m_NameInfo.end()) {
             return Fail("table entry " + std::to_string(i) + " names no window: " + name);
         }
-        if (found->second.first) {
-            return Fail(
-                "table entry " + std::to_string(i) + " names " + name + " (line " +
-                std::to_string(found->second.second) +
-                "), which is held in a list, chat or menu block and takes no part in the translation");
+        const NameInfo& info = found->second;
+        const std::string named = "table entry " + std::to_string(i) + " names " + name + " (line " +
+                                  std::to_string(info.line) + ")";
+        if (info.nested) {
+            return Fail(named +
+                        ", which is held in a list, chat or menu block and takes no part in the translation");
+        }
+        if (info.record->actionId == kLayoutNoActionId) {
+            return Fail(named + ", which has noid=1 and takes no part in the translation");
         }
     }
     return true;
