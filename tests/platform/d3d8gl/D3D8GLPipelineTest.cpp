@@ -220,10 +220,7 @@ TEST_F(D3D8GLPipelineTest, AddressingWithNegativeCoordinates) {
 
 TEST_F(D3D8GLPipelineTest, RenderToTextureThenSample) {
     IDirect3DTexture8* target = nullptr;
-    ASSERT_EQ(
-        device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
-        D3D_OK);
-    textures.push_back(target);
+    ASSERT_EQ(renderTarget(D3DFMT_A8R8G8B8, &target), D3D_OK);
     IDirect3DSurface8* surface = nullptr;
     IDirect3DSurface8* depth = nullptr;
     IDirect3DSurface8* back = nullptr;

@@ -211,10 +211,7 @@ TEST_F(D3D8GLFixture, DepthClearsReachOnlyTheirPartOfTheDepthSurface) {
     ASSERT_EQ(device->GetRenderTarget(&back), D3D_OK);
     ASSERT_EQ(device->GetDepthStencilSurface(&backDepth), D3D_OK);
     IDirect3DTexture8* target = nullptr;
-    ASSERT_EQ(
-        device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target),
-        D3D_OK);
-    textures.push_back(target);
+    ASSERT_EQ(renderTarget(D3DFMT_X8R8G8B8, &target), D3D_OK);
     IDirect3DSurface8* small = nullptr;
     ASSERT_EQ(target->GetSurfaceLevel(0, &small), D3D_OK);
     device->SetTexture(0, nullptr);

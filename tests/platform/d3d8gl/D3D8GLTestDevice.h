@@ -201,6 +201,16 @@ protected:
         return created;
     }
 
+    // A 4 x 4 render-target texture of the format, released with the fixture.
+    HRESULT renderTarget(D3DFORMAT format, IDirect3DTexture8** created) {
+        const HRESULT result =
+            device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, created);
+        if (SUCCEEDED(result)) {
+            textures.push_back(*created);
+        }
+        return result;
+    }
+
     std::vector<D3DCOLOR> readBack() { return readBackBuffer(device, kSize, kSize); }
 
     D3DCOLOR pixel(UINT x, UINT y) { return readBack()[y * kSize + x]; }
