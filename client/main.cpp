@@ -1,4 +1,6 @@
 // The client program: hands its arguments to WinMain with the start-up and frame it has so far.
+// WinMain answers 1 after a normal end and 0 when it refused the launch token or the start-up failed;
+// the program's exit status is the usual one: 0 for a normal end, 1 for a refusal or a failure.
 
 #include "client/Autopilot.h"
 #include "client/LogicWiring.h"
@@ -8,6 +10,8 @@
 #include "engine/RenderBackend.h"
 #include "platform/dsound/DSoundOptions.h"
 #include "platform/sys/SysHeapPages.h"
+
+#include <cstdlib>
 
 int main(int argc, char** argv) {
     sysRestartWithHugePageHeap(argv);
@@ -19,5 +23,6 @@ int main(int argc, char** argv) {
     selectRenderBackend();
     wireLogicServices();
     setShellHooks(autopilotHooks(shellStartupHooks()));
-    return WinMain(GetModuleHandle(nullptr), nullptr, nullptr, SW_SHOWDEFAULT);
+    const int ended = WinMain(GetModuleHandle(nullptr), nullptr, nullptr, SW_SHOWDEFAULT);
+    return ended == 1 ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -25,6 +25,8 @@ inline std::string buildLaunchToken() {
 
 class ClientProcess {
 public:
+    static constexpr int kNormalEnd = 0;    // the exit status after a normal end
+    static constexpr int kRefused = 1;      // after a refused launch token or a failed start-up
     static constexpr int kNoExit = -1000;   // ended by a signal
     static constexpr int kTimedOut = -2000; // killed after the time limit
     // The limit of a scripted run of hundreds of frames: under the sanitizers the software renderer

@@ -102,7 +102,7 @@ TEST_F(ClientRun, RefusesToRunWithoutTheExactToken) {
         }
         ClientProcess client;
         start(client, m_root / "game", args);
-        EXPECT_EQ(waitExit(client), 0);
+        EXPECT_EQ(waitExit(client), ClientProcess::kRefused);
         EXPECT_NE(readText(m_root / "stderr.txt").find("This file cannot be run. Run VelkariZadozu.exe."),
                   std::string::npos);
         EXPECT_FALSE(fs::exists(m_root / "game" / "startup.log"));
@@ -114,7 +114,7 @@ TEST_F(ClientRun, StartsInTheGameDirectoryRunsItsLoopAndEndsOnClose) {
     start(client, m_root / "game", {token(), "/NOSOUND"});
     ASSERT_TRUE(waitForStartupLine(client, "Ready to play")) << readText(m_root / "stderr.txt");
     kill(client.pid(), SIGTERM);
-    EXPECT_EQ(waitExit(client), 1) << readText(m_root / "stderr.txt");
+    EXPECT_EQ(waitExit(client), ClientProcess::kNormalEnd) << readText(m_root / "stderr.txt");
     std::string log = readText(m_root / "game" / "startup.log");
     EXPECT_EQ(log.rfind("Game initialization\n", 0), 0u) << log;
     // Between the two, the shadows' render target made again after each reset of the device that the
@@ -137,7 +137,7 @@ TEST_F(ClientRun, WithoutAGameDirectoryItSaysSoAndEnds) {
     fs::create_directories(m_root / "elsewhere");
     ClientProcess client;
     start(client, m_root / "elsewhere", {token()});
-    EXPECT_EQ(waitExit(client), 0);
+    EXPECT_EQ(waitExit(client), ClientProcess::kRefused);
     EXPECT_NE(
         readText(m_root / "stderr.txt").find("Cannot find game install directory !\nCannot continue !\n"),
         std::string::npos);

@@ -166,8 +166,8 @@ protected:
 };
 
 TEST_F(DemoRun, EndsNormallyAfterTheWindowIsClosed) {
-    // WinMain's result after the message loop ended normally.
-    EXPECT_EQ(s_ClientStatus, 1) << s_Err;
+    // The program's status after the message loop ended normally.
+    EXPECT_EQ(s_ClientStatus, ClientProcess::kNormalEnd) << s_Err;
 }
 
 TEST_F(DemoRun, StartUpDownloadsTheUpdateTextFromTheUpdateHost) {

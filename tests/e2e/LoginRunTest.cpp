@@ -80,7 +80,7 @@ protected:
         m_Out = readFile(m_Root / "client.out");
         m_pServer->stop();
         m_Log = m_pServer->logLines();
-        EXPECT_EQ(status, 1) << m_Err;
+        EXPECT_EQ(status, ClientProcess::kNormalEnd) << m_Err;
     }
 
     fs::path m_Root;

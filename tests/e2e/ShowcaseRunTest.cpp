@@ -284,7 +284,7 @@ protected:
         m_Err = readLogText(m_Root / "client.err");
         m_pServer->stop();
         m_Log = m_pServer->logLines();
-        EXPECT_EQ(status, 1) << m_Err;
+        EXPECT_EQ(status, ClientProcess::kNormalEnd) << m_Err;
         EXPECT_NE(m_Err.find("autopilot: stage 0 reached"), std::string::npos) << m_Err;
         m_Shots.clear();
         if (fs::exists(m_Root / "game" / "screenshots")) {
