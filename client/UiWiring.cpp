@@ -11,12 +11,11 @@
 #include "net/NetScreens.h"
 #include "net/PlayerLogic.h"
 #include "net/UpdateInfoDownload.h"
+#include "screens/ScreenRows.h"
 #include "ui/Cursor.h"
 #include "ui/UI.h"
 #include "ui/UIHooks.h"
 #include "ui/UIScreenRows.h"
-
-#include <iterator>
 
 namespace {
 
@@ -69,36 +68,6 @@ int doUI() {
     return showcaseEnabled() ? kShowcaseUIState : result;
 }
 
-// The Part's twenty screen modules in their loading order; the screens layer gives them their factories
-// and steps. Until then each row names its file, kind and slots, and the loading skips it.
-UIScreenRows partScreenRows() {
-    UIScreenRows rows;
-    const UIScreenRow table[] = {
-        {"ui\\computer.ui", UIModuleKind::Computer, 18},
-        {"ui\\medic.ui", UIModuleKind::Medic, 7, nullptr, true},
-        {"ui\\inventory.ui", UIModuleKind::Inventory, 13},
-        {"ui\\mainpanel.ui", UIModuleKind::MainPanel, 2},
-        {"ui\\shopwindow.ui", UIModuleKind::Shop, 16},
-        {"ui\\trade.ui", UIModuleKind::Trade, 9},
-        {"ui\\tavern.ui", UIModuleKind::Tavern, 8},
-        {"ui\\arena.ui", UIModuleKind::Arena, 10},
-        {"ui\\equipment.ui", UIModuleKind::Equipment, 31},
-        {nullptr, UIModuleKind::Missions, 0},
-        {"ui\\statsbase.ui", UIModuleKind::StatsBase, 5},
-        {"ui\\statsprotection.ui", UIModuleKind::StatsProtection, 4},
-        {nullptr, UIModuleKind::StatsSwitch, 0},
-        {"ui\\dings.ui", UIModuleKind::Dings, 4},
-        {"ui\\skillslists.ui", UIModuleKind::SkillsLists, 4},
-        {"ui\\toppierdolnik.ui", UIModuleKind::TopBar, 3},
-        {"ui\\party.ui", UIModuleKind::Party, 17},
-        {"ui\\options.ui", UIModuleKind::Options, 26},
-        {"ui\\loginwindow.ui", UIModuleKind::Login, 4, nullptr, true},
-        {"ui\\chat.ui", UIModuleKind::Chat, 11},
-    };
-    rows.rows.assign(std::begin(table), std::end(table));
-    return rows;
-}
-
 void rescaleUIWindows() {
     if (g_pUI) {
         g_pUI->RescaleWindows();
@@ -120,7 +89,7 @@ void recordUIStateBlocks() {
 } // namespace
 
 void wireUserInterfaceStartup(StartupHooks& hooks) {
-    setUIScreenRows(partScreenRows());
+    setUIScreenRows(gameScreenRows());
     hooks.createUserInterface = createUserInterface;
     hooks.destroyUserInterface = destroyUserInterface;
 }

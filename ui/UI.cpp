@@ -9,6 +9,8 @@
 #include "sound/BackgroundMusic.h"
 #include "ui/UIHooks.h"
 
+#include <cstring>
+
 CUI* g_pUI = nullptr;
 CinWnd* g_pCaptureWnd = nullptr;
 CinWnd* g_pMousePointerWnd = nullptr;
@@ -72,6 +74,24 @@ void logIfFailed(HRESULT result) {
     if (FAILED(result)) {
         logDebug("CUI::DoUI%s\n", DXGetErrorString8(result));
     }
+}
+
+// The n-th shown window of the name in the subtree (counting down *n); null when the subtree has
+// fewer.
+CinWnd* findShown(CinWnd* window, const char* name, int* n) {
+    if (!window->IsVisible()) {
+        return nullptr;
+    }
+    if (std::strcmp(window->GetName(), name) == 0 && --*n == 0) {
+        return window;
+    }
+    for (int i = 0; i < window->GetChildCount(); ++i) {
+        CinWnd* child = window->GetChild(i);
+        if (CinWnd* found = child ? findShown(child, name, n) : nullptr) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -140,6 +160,18 @@ CUIModule* CUI::GetModule(UIModuleKind kind) const {
 
 void CUI::AddWindow(CinWnd* window) {
     m_Windows.Append(window);
+}
+
+CinWnd* CUI::FindShownWindow(const char* name, int n) const {
+    if (!name || n < 1) {
+        return nullptr;
+    }
+    for (CinWnd* window : m_Windows) {
+        if (CinWnd* found = findShown(window, name, &n)) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 void CUI::RemoveWindow(CinWnd* window) {

@@ -88,6 +88,10 @@ public:
         return index >= 0 && index < m_Windows.Count() ? m_Windows[index] : nullptr;
     }
     const WindowList& GetDrawList() const { return m_DrawList; }
+    // The n-th (from 1) window of that name that is shown with all its parents, in the order of the
+    // top-level windows and, under each, its children before its next sibling; null when there is none.
+    // For scripted input (the autopilot, the screens' tests).
+    CinWnd* FindShownWindow(const char* name, int n) const;
 
     // The start-up's loading of every screen module (the rows of UIScreenRows.h), the mouse-pointer
     // layout, the settings of "config.ini" and the world-map display.
