@@ -12,7 +12,9 @@
 #include "platform/sys/CrtRand.h"
 #include "platform/sys/SysClock.h"
 #include "platform/win/WinMessages.h"
+#include "platform/win/WinTestInput.h"
 #include "platform/win/WinTestKeys.h"
+#include "ui/UI.h"
 #include "ui/UIHooks.h"
 #include "world/Weather.h"
 
@@ -24,6 +26,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -50,11 +53,20 @@ enum class Verb {
     Login,
     Action,
     Stage,
-    Chat
+    Chat,
+    Click,
+    RightClick,
+    Move,
+    Type,
+    WaitState,
+    WaitWindow
 };
-constexpr const char* kVerbNames[] = {"frames", "wait",    "clock",       "seed",          "key",     "view",
-                                      "time",   "weather", "lose-device", "regain-device", "timings", "close",
-                                      "login",  "action",  "stage",       "chat"};
+constexpr const char* kVerbNames[] = {
+    "frames",      "wait",          "clock",   "seed",  "key",        "view",       "time",  "weather",
+    "lose-device", "regain-device", "timings", "close", "login",      "action",     "stage", "chat",
+    "click",       "rclick",        "move",    "type",  "wait-state", "wait-window"};
+// The exit status of a run whose script failed (a wait ran out, a window to click was not there).
+constexpr int kFailedStatus = 3;
 
 struct Command {
     Verb verb;
@@ -68,6 +80,13 @@ struct Command {
     int action[4] = {}; // "action": the step and its three parameters
     int stage = 0;      // "stage": the start-up stage waited for (count: the longest wait in ms)
     std::string line;   // "chat": the typed line, in capitals
+    // "click", "rclick", "move", "wait-window": the window's name and which of those shown (from 1);
+    // "type": the typed text, wiped once it has been handed on. "wait-state": the state in `stage`.
+    std::string window;
+    int which = 1;
+    std::string text;
+    // The command as written, for the failure line.
+    std::string source;
 };
 
 // A count of 1 to 1,000,000.
@@ -163,10 +182,81 @@ bool parseChat(std::istringstream& words, Command& command) {
     return !command.line.empty();
 }
 
+// "click NAME [N]", "rclick NAME [N]", "move NAME [N]": a window name and which of those shown, from 1.
+bool parseWindow(std::istringstream& words, Command& command) {
+    std::string which;
+    std::string extra;
+    words >> command.window >> which >> extra;
+    return !command.window.empty() && extra.empty() && (which.empty() || parseCount(which, command.which));
+}
+
+// "wait-state S MS" (a UI state of 0 to 5) and "wait-window NAME MS": the longest wait in ms.
+bool parseWaitFor(std::istringstream& words, Command& command) {
+    std::string subject;
+    std::string time;
+    std::string extra;
+    words >> subject >> time >> extra;
+    if (!extra.empty() || !parseCount(time, command.count)) {
+        return false;
+    }
+    if (command.verb == Verb::WaitState) {
+        return parseInt(subject, kStateLogin, kStateGame, command.stage);
+    }
+    command.window = subject;
+    return !subject.empty();
+}
+
+// "type "TEXT"": the text between the quotes (no quote in it), not empty.
+bool parseTyped(std::istringstream& words, Command& command) {
+    std::string rest;
+    std::getline(words, rest);
+    rest = trimmed(rest);
+    if (rest.size() < 3 || rest.front() != '"' || rest.back() != '"') {
+        return false;
+    }
+    command.text = rest.substr(1, rest.size() - 2);
+    return command.text.find('"') == std::string::npos;
+}
+
+// The commands on the screens' windows; false for another verb.
+bool parseScreenCommand(const std::string& verb, std::istringstream& words, Command& command) {
+    for (Verb pointing : {Verb::Click, Verb::RightClick, Verb::Move}) {
+        if (verb == kVerbNames[static_cast<int>(pointing)]) {
+            command.verb = pointing;
+            return parseWindow(words, command);
+        }
+    }
+    for (Verb waiting : {Verb::WaitState, Verb::WaitWindow}) {
+        if (verb == kVerbNames[static_cast<int>(waiting)]) {
+            command.verb = waiting;
+            return parseWaitFor(words, command);
+        }
+    }
+    if (verb == kVerbNames[static_cast<int>(Verb::Type)]) {
+        command.verb = Verb::Type;
+        return parseTyped(words, command);
+    }
+    return false;
+}
+
+bool isScreenVerb(const std::string& verb) {
+    for (Verb screen :
+         {Verb::Click, Verb::RightClick, Verb::Move, Verb::Type, Verb::WaitState, Verb::WaitWindow}) {
+        if (verb == kVerbNames[static_cast<int>(screen)]) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool parseCommand(const std::string& text, Command& command) {
     std::istringstream words(text);
     std::string verb;
     words >> verb;
+    command.source = text;
+    if (isScreenVerb(verb)) {
+        return parseScreenCommand(verb, words, command);
+    }
     if (verb == "chat") {
         command.verb = Verb::Chat;
         return parseChat(words, command);
@@ -271,6 +361,10 @@ public:
         }
     }
 
+    // The script ended early: a wait ran out or a window to point at was not shown. No command runs
+    // after it; the window closes and the program ends with kFailedStatus.
+    bool failed() const { return m_bFailed; }
+
 private:
     void releaseKey() {
         if (m_HeldKey != 0) {
@@ -280,10 +374,69 @@ private:
     }
 
     void runCommands() {
-        while (m_iFramesLeft == 0 && Clock::now() >= m_WaitEnd && !waitingForStage() &&
+        while (m_iFramesLeft == 0 && Clock::now() >= m_WaitEnd && !waitingForStage() && !waitingForScreen() &&
                m_iNext < m_Commands.size()) {
             run(m_Commands[m_iNext++]);
         }
+    }
+
+    void fail(const std::string& source) {
+        std::fprintf(stderr, "autopilot: FAILED %s\n", source.c_str());
+        std::fflush(stderr);
+        logDebug("autopilot: FAILED %s\n", source.c_str());
+        m_bFailed = true;
+        m_iNext = m_Commands.size();
+        m_ScreenWait = nullptr;
+        PostMessage(g_hWnd, WM_CLOSE, 0, 0);
+    }
+
+    // Frames run until the screens reach what "wait-state" or "wait-window" waits for, or the script
+    // fails when the wait's real time has passed first.
+    bool waitingForScreen() {
+        if (!m_ScreenWait) {
+            return false;
+        }
+        if (m_ScreenWait()) {
+            logDebug("autopilot: %s reached\n", m_ScreenWaitSource.c_str());
+            m_ScreenWait = nullptr;
+            return false;
+        }
+        if (Clock::now() < m_ScreenWaitEnd) {
+            return true;
+        }
+        fail(m_ScreenWaitSource);
+        return false;
+    }
+
+    void waitForScreen(const Command& command, std::function<bool()> reached) {
+        m_ScreenWait = std::move(reached);
+        m_ScreenWaitSource = command.source;
+        m_ScreenWaitEnd = Clock::now() + std::chrono::milliseconds(command.count);
+    }
+
+    // The mouse moved to the centre of the shown window (and the button pressed and released there).
+    void point(const Command& command) {
+        CinWnd* target = g_pUI ? g_pUI->FindShownWindow(command.window.c_str(), command.which) : nullptr;
+        if (!target) {
+            fail(command.source);
+            return;
+        }
+        FRect rect{};
+        target->GetScreenRect(rect);
+        winInjectMouseMove(g_hWnd, static_cast<int>((rect.left + rect.right) * 0.5f),
+                           static_cast<int>((rect.top + rect.bottom) * 0.5f));
+        if (command.verb != Verb::Move) {
+            const bool right = command.verb == Verb::RightClick;
+            winInjectScriptedButton(g_hWnd, right, true);
+            winInjectScriptedButton(g_hWnd, right, false);
+        }
+    }
+
+    // Typed text may be a password: it is wiped once it is in the window's queue.
+    static void typeText(Command& command) {
+        winInjectText(g_hWnd, command.text.c_str());
+        std::fill(command.text.begin(), command.text.end(), '\0');
+        command.text.clear();
     }
 
     // Frames run until the player logic's start-up stage is the one waited for, or until the wait's
@@ -380,6 +533,22 @@ private:
             m_iStageWanted = command.stage;
             m_StageEnd = Clock::now() + std::chrono::milliseconds(command.count);
             break;
+        case Verb::Click:
+        case Verb::RightClick:
+        case Verb::Move:
+            point(command);
+            break;
+        case Verb::Type:
+            typeText(command);
+            break;
+        case Verb::WaitState:
+            waitForScreen(command, [state = command.stage] { return g_pUI && g_pUI->m_iState == state; });
+            break;
+        case Verb::WaitWindow:
+            waitForScreen(command, [name = command.window] {
+                return g_pUI && g_pUI->FindShownWindow(name.c_str(), 1) != nullptr;
+            });
+            break;
         }
     }
 
@@ -434,6 +603,10 @@ private:
     std::unique_ptr<ManualClock> m_pClock;
     DWORD m_dwClockStep = 0;
     std::vector<double> m_FrameTimes;
+    std::function<bool()> m_ScreenWait;
+    std::string m_ScreenWaitSource;
+    Clock::time_point m_ScreenWaitEnd;
+    bool m_bFailed = false;
 };
 
 Autopilot g_Autopilot;
@@ -443,6 +616,10 @@ void autopilotFrame() {
 }
 
 } // namespace
+
+int autopilotExitStatus(int status) {
+    return g_Autopilot.failed() ? kFailedStatus : status;
+}
 
 ShellHooks autopilotHooks(const ShellHooks& hooks) {
     const char* script = std::getenv("VR_AUTOPILOT");

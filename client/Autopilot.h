@@ -29,6 +29,19 @@
 //   chat LINE       the line, in capitals, to the chat system as the chat edit box hands it on (no ';')
 //   stage S MS      let frames run until the start-up stage is S (0 in the world, 4 choosing a
 //                   character), at most MS milliseconds of real time; a stepped clock moves with each frame
+//   click NAME [N]  the N-th (default 1) shown window of that name (the UI manager's windows and their
+//                   children, in order) clicked at its centre with the left button; rclick the same with
+//                   the right button; move only moves the mouse there
+//   type "TEXT"     the text typed into the window that has the keyboard focus (no '"' or ';' in it; it is
+//                   wiped from the script once handed on); keys such as Tab and Return go with "key"
+//   wait-state S MS let frames run until the UI's screen state is S (0 log-in, 1 connected menu, 2
+//                   loading, 5 game), at most MS milliseconds of real time
+//   wait-window NAME MS
+//                   let frames run until a window of that name is shown, at most MS ms of real time
+// A wait-state or wait-window that runs out, or a click, rclick or move whose window is not shown, ends
+// the script: "autopilot: FAILED <command>" on standard error, the window closed, and the program's
+// exit status 3. Two clicks at one place within half a second of the clock are a double click: let
+// frames pass between them.
 // Each command is noted in the debug output ("autopilot: lose-device"), so that what follows it there
 // can be told apart from what came before. A script that cannot be read is reported on standard error and
 // closes the window at once.
@@ -37,3 +50,5 @@
 
 // The hooks with the frame wrapped when VR_AUTOPILOT is set; otherwise the hooks unchanged.
 ShellHooks autopilotHooks(const ShellHooks& hooks);
+// The program's exit status: 3 when the script failed, else the status given.
+int autopilotExitStatus(int status);

@@ -1,6 +1,7 @@
 // The client program: hands its arguments to WinMain with the start-up and frame it has so far.
 // WinMain answers 1 after a normal end and 0 when it refused the launch token or the start-up failed;
-// the program's exit status is the usual one: 0 for a normal end, 1 for a refusal or a failure.
+// the program's exit status is the usual one: 0 for a normal end, 1 for a refusal or a failure, and 3
+// when the autopilot's script failed.
 
 #include "client/Autopilot.h"
 #include "client/LogicWiring.h"
@@ -24,5 +25,5 @@ int main(int argc, char** argv) {
     wireLogicServices();
     setShellHooks(autopilotHooks(shellStartupHooks()));
     const int ended = WinMain(GetModuleHandle(nullptr), nullptr, nullptr, SW_SHOWDEFAULT);
-    return ended == 1 ? EXIT_SUCCESS : EXIT_FAILURE;
+    return autopilotExitStatus(ended == 1 ? EXIT_SUCCESS : EXIT_FAILURE);
 }

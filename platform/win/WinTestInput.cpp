@@ -1,4 +1,5 @@
 #include "platform/win/WinTestInput.h"
+#include "platform/win/WinTestKeys.h"
 
 #include "platform/win/CursorState.h"
 #include "platform/win/InputTranslator.h"
@@ -44,6 +45,10 @@ bool winInjectMouseMove(HWND window, int x, int y) {
 
 bool winInjectMouseButton(HWND window, int button, bool down) {
     return InputTranslator::instance().mouseButton(window, button, down);
+}
+
+bool winInjectScriptedButton(HWND window, bool right, bool down) {
+    return winInjectMouseButton(window, right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT, down);
 }
 
 void winShutdown() {

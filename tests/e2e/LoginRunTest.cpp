@@ -69,8 +69,10 @@ protected:
         fs::remove_all(m_Root);
     }
 
-    // Runs the client with the script and the environment; its debug output, and the server's log.
-    void runClient(const std::string& script, std::vector<std::pair<std::string, std::string>> environment) {
+    // Runs the client with the script and the environment; its debug output, and the server's log. The
+    // run must end with the exit status.
+    void runClient(const std::string& script, std::vector<std::pair<std::string, std::string>> environment,
+                   int exitStatus = ClientProcess::kNormalEnd) {
         environment.emplace_back("VR_AUTOPILOT", script);
         ClientProcess client;
         client.start(VR_CLIENT_PATH, m_Root / "game", {buildLaunchToken()}, environment,
@@ -80,8 +82,11 @@ protected:
         m_Out = readFile(m_Root / "client.out");
         m_pServer->stop();
         m_Log = m_pServer->logLines();
-        EXPECT_EQ(status, ClientProcess::kNormalEnd) << m_Err;
+        EXPECT_EQ(status, exitStatus) << m_Err;
     }
+
+    // The autopilot's script failed.
+    static constexpr int kScriptFailed = 3;
 
     fs::path m_Root;
     std::unique_ptr<testserver::TestServer> m_pServer;
@@ -174,6 +179,16 @@ TEST_F(LoginRun, WithTheShowcaseTheLocalPlayerWalksOnceInTheWorld) {
         walks += line.rfind(walk, 0) == 0 ? 1 : 0;
     }
     EXPECT_EQ(walks, 1);
+}
+
+// A wait of the autopilot that runs out ends the run: the failure line names the command, nothing after
+// it runs, and the exit status tells it.
+TEST_F(LoginRun, AWaitThatRunsOutEndsTheRunWithStatusThree) {
+    runClient("clock 33; frames 5; wait-window Nowhere 100; login demo demo; frames 5; close", {},
+              kScriptFailed);
+    EXPECT_NE(m_Err.find("autopilot: FAILED wait-window Nowhere 100\n"), std::string::npos) << m_Err;
+    EXPECT_EQ(m_Err.find("autopilot: login"), std::string::npos) << m_Err;
+    EXPECT_EQ(m_pServer->loginAttempts(), 0);
 }
 
 } // namespace
