@@ -82,6 +82,8 @@ void ScreenTest::SetUp() {
     m_Previous = std::filesystem::current_path().string();
     dir.writeGameData(demoLogicInfo(), demoProfilesArchive());
     std::filesystem::current_path(dir.path(""));
+    // The chat system writes its typed words there when the player logic goes.
+    std::filesystem::create_directories("chat");
     setDebugLogPath(dir.path("debug.log").c_str());
     ASSERT_NO_FATAL_FAILURE(OpenWindowAndDevice());
     ASSERT_NO_FATAL_FAILURE(OpenArchive());
