@@ -35,12 +35,12 @@ void trace(const char* format, ...) {
     OutputDebugString(text);
 }
 
+} // namespace
+
 bool bufferPlaying(IDirectSoundBuffer* buffer) {
     DWORD status = 0;
     return buffer && SUCCEEDED(buffer->GetStatus(&status)) && (status & DSBSTATUS_PLAYING) != 0;
 }
-
-} // namespace
 
 void setSoundTimerFunctions(const SoundTimerFunctions& functions) {
     g_TimerFunctions = functions;
@@ -51,6 +51,8 @@ void closeEventBuffer(EVENT_BUFFER* record) {
         releaseInterface(record->pNotify);
         releaseInterface(record->p3DSound);
         releaseInterface(record->pSound);
+    } else if (record->item) {
+        record->item->dropNotification(record->event);
     }
     if (record->event) {
         if (!CloseHandle(record->event)) {
@@ -168,13 +170,18 @@ void CDirectSound3DManager::setPrimaryVolume(int level) {
     }
 }
 
-// A record ends when its stop event is signalled. A record that can never be signalled (no event, or
-// no notification interface) ends when its buffer no longer plays.
+// A record ends when its stop event is signalled. A record that can never be signalled (no event, no
+// notification interface, or an item's own buffer whose notification a later play took off) ends when
+// its buffer no longer plays.
 bool CDirectSound3DManager::recordEnded(EVENT_BUFFER* record) const {
-    if (record->event && record->pNotify) {
-        return WaitForSingleObject(record->event, 0) == WAIT_OBJECT_0;
+    if (!record->event || !record->pNotify) {
+        return !bufferPlaying(record->pSound);
     }
-    return !bufferPlaying(record->pSound);
+    if (WaitForSingleObject(record->event, 0) == WAIT_OBJECT_0) {
+        return true;
+    }
+    const bool notified = record->duplicate || !record->item || record->item->m_hNotifyEvent == record->event;
+    return !notified && !bufferPlaying(record->pSound);
 }
 
 // The walk goes on past records without an event, so that one such record never keeps the records

@@ -47,8 +47,12 @@ struct EVENT_BUFFER {
     CSoundItem* item = nullptr;
 };
 
-// Releases a duplicate's interfaces, closes the event and takes the record out of its owner's list.
+// Releases a duplicate's interfaces, takes the stop notification of an instance on the item's own
+// buffer off that buffer, closes the event and takes the record out of its owner's list.
 void closeEventBuffer(EVENT_BUFFER* record);
+
+// True while the buffer plays (false for none).
+bool bufferPlaying(IDirectSoundBuffer* buffer);
 
 class CDirectSound3DManager {
 public:

@@ -89,6 +89,7 @@ void CSoundItem::release() {
     releaseInterface(m_pNotify);
     releaseInterface(m_p3DSound);
     releaseInterface(m_pSound);
+    m_hNotifyEvent = nullptr;
 }
 
 bool CSoundItem::readSource(CMemFile& file) {
@@ -237,6 +238,10 @@ bool CSoundItem::loadForPlay() {
 bool CSoundItem::playFlat(DWORD flags) {
     if (!loadForPlay()) {
         return false;
+    }
+    // A plain play signals no instance: the stop event an ended 3D instance left on the buffer goes.
+    if (!bufferPlaying(m_pSound)) {
+        clearNotification();
     }
     if (FAILED(m_pSound->Play(0, 0, flags))) {
         logDebug("CSoundItem::play() FAILED !\n");
@@ -390,8 +395,27 @@ HANDLE CSoundItem::setupNotification() {
     DSBPOSITIONNOTIFY stop{DSBPN_OFFSETSTOP, event};
     if (!m_pNotify || FAILED(m_pNotify->SetNotificationPositions(1, &stop))) {
         logDebug("CSoundItem::setupNotification() FAILED !\n");
+    } else {
+        m_hNotifyEvent = event;
     }
     return event;
+}
+
+void CSoundItem::dropNotification(HANDLE event) {
+    if (event && event == m_hNotifyEvent) {
+        clearNotification();
+    }
+}
+
+// A playing buffer keeps its notification (the buffer refuses the change); its instance's record is
+// still open then, so the event is alive until the stop signals it.
+void CSoundItem::clearNotification() {
+    if (!m_hNotifyEvent) {
+        return;
+    }
+    if (!m_pNotify || SUCCEEDED(m_pNotify->SetNotificationPositions(0, nullptr))) {
+        m_hNotifyEvent = nullptr;
+    }
 }
 
 void CSoundItem::setVolume(int32_t level) {

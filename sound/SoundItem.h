@@ -56,6 +56,9 @@ public:
     bool play3DLooped(const D3DVECTOR& position, int32_t level, CSoundItemOwner* owner);
     void setupSound(const D3DVECTOR& position, int32_t level);
     HANDLE setupNotification();
+    // Takes the stop notification off the item's own buffer when it still holds this event, so that a
+    // closed event is never signalled by a later play.
+    void dropNotification(HANDLE event);
 
     void setVolume(int32_t level);
     int32_t getVolume() const;
@@ -78,8 +81,11 @@ public:
     DWORD m_dwCreationFlags;
     GUID m_guid3DAlgorithm;
     int32_t m_iPlayCount = 0;
+    // The event that the own buffer's stop notification holds (null: none).
+    HANDLE m_hNotifyEvent = nullptr;
 
 private:
+    void clearNotification();
     bool loadInto(CMemFile& file);
     bool readSource(CMemFile& file);
     bool refillWave(CMemFile& file);

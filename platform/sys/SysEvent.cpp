@@ -13,6 +13,7 @@ namespace {
 std::mutex g_eventsLock;
 std::unordered_set<SysEvent*> g_events;
 std::atomic<int> g_waitsInProgress{0};
+std::atomic<int> g_staleSignals{0};
 
 // Counts a thread as blocked in a wait for as long as it lives.
 struct WaitInProgress {
@@ -82,6 +83,9 @@ BOOL SetEvent(HANDLE handle) {
     std::lock_guard<std::mutex> lock(g_eventsLock);
     SysEvent* event = liveEvent(handle);
     if (!event) {
+        if (handle) {
+            ++g_staleSignals;
+        }
         return FALSE;
     }
     event->set();
@@ -131,4 +135,8 @@ BOOL CloseHandle(HANDLE handle) {
 
 int sysEventWaitsInProgress() {
     return g_waitsInProgress.load();
+}
+
+int sysEventStaleSignals() {
+    return g_staleSignals.load();
 }

@@ -41,3 +41,6 @@ BOOL CloseHandle(HANDLE event);
 // and are not counted). A test moves a manual clock once the thread it means to outlast a time-out
 // is counted here.
 int sysEventWaitsInProgress();
+// Test seam: how many SetEvent calls so far named a handle that is not an event (never made, or
+// closed already); a sound buffer that still held a closed stop event would count here.
+int sysEventStaleSignals();

@@ -157,6 +157,52 @@ TEST_F(SoundManager, TimerClosesEndedInstancesOnlyForItsOwnId) {
     EXPECT_EQ(g_iSoundTimerTicks, 1);
 }
 
+// An instance on the item's own buffer leaves that buffer's stop notification with its event; once
+// the record is closed the buffer must not keep the closed event, or a later plain play of the item
+// signals a dead (or reused) handle when it stops.
+TEST_F(SoundManager, AClosedInstanceLeavesNoStopEventOnItsBuffer) {
+    CSoundItem* item = beep();
+    const int stale = sysEventStaleSignals();
+    ASSERT_TRUE(item->play3D(D3DVECTOR{}, 100, nullptr));
+    ASSERT_FALSE(g_SoundManager.m_PendingEvents[0]->duplicate);
+    finishAndTick();
+    EXPECT_EQ(pending(), 0u);
+    ASSERT_TRUE(item->play());
+    sound.render(22050 / 5);
+    EXPECT_EQ(sysEventStaleSignals(), stale) << "replayed after the close";
+
+    // Replayed plainly after the instance ended but before the timer closed it.
+    ASSERT_TRUE(item->play3D(D3DVECTOR{}, 100, nullptr));
+    sound.render(22050 / 5);
+    ASSERT_TRUE(item->play());
+    g_SoundManager.onTimer(SOUND_TIMER_ID);
+    EXPECT_EQ(pending(), 0u);
+    sound.render(22050 / 5);
+    EXPECT_EQ(sysEventStaleSignals(), stale) << "replayed before the close";
+
+    // A plain play while an instance waits unsignalled (its play failed, say): the record still ends
+    // once the buffer is quiet.
+    ASSERT_TRUE(item->play3D(D3DVECTOR{}, 100, nullptr));
+    item->m_pSound->Stop();
+    HANDLE waiting = g_SoundManager.m_PendingEvents[0]->event;
+    ASSERT_EQ(WaitForSingleObject(waiting, 0), WAIT_OBJECT_0); // taken: as if never signalled
+    ASSERT_TRUE(item->play());
+    g_SoundManager.onTimer(SOUND_TIMER_ID);
+    EXPECT_EQ(pending(), 1u) << "kept while the buffer plays";
+    finishAndTick();
+    EXPECT_EQ(pending(), 0u);
+
+    // Positional replays keep closing by their own notification.
+    ASSERT_TRUE(item->play3D(D3DVECTOR{}, 100, nullptr));
+    ASSERT_TRUE(item->play3D(D3DVECTOR{}, 100, nullptr));
+    EXPECT_EQ(pending(), 2u);
+    finishAndTick();
+    EXPECT_EQ(pending(), 0u);
+    ASSERT_TRUE(item->play());
+    sound.render(22050 / 5);
+    EXPECT_EQ(sysEventStaleSignals(), stale);
+}
+
 TEST_F(SoundManager, RecordsWithoutEventDoNotHoldUpTheOnesAfterThem) {
     CSoundItem* stopped = beep();
     ASSERT_TRUE(stopped->play());

@@ -33,14 +33,18 @@ TEST(SysEvent, WakesAWaiterOnAnotherThread) {
 }
 
 TEST(SysEvent, NullHandleFails) {
+    const int stale = sysEventStaleSignals();
     EXPECT_EQ(WaitForSingleObject(nullptr, 0), WAIT_FAILED);
     EXPECT_FALSE(SetEvent(nullptr));
+    EXPECT_EQ(sysEventStaleSignals(), stale) << "a null handle is no stale one";
 }
 
 TEST(SysEvent, ClosedHandleFailsInsteadOfReachingFreedMemory) {
     HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     EXPECT_TRUE(CloseHandle(event));
+    const int stale = sysEventStaleSignals();
     EXPECT_FALSE(SetEvent(event));
+    EXPECT_EQ(sysEventStaleSignals(), stale + 1);
     EXPECT_FALSE(ResetEvent(event));
     EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_FAILED);
     EXPECT_FALSE(CloseHandle(event));
