@@ -34,7 +34,9 @@ void AnimationSoundEvent::Play(int32_t window, const D3DXVECTOR3& position, CSou
         if (!soundAlive(sound)) {
             continue;
         }
-        if (sound->m_pSound != nullptr) {
+        // A buffer that plays belongs to another instance (another creature of this mesh, say): it is
+        // left alone, and the 3D play below starts a duplicate for this one.
+        if (sound->m_pSound != nullptr && !bufferPlaying(sound->m_pSound)) {
             sound->m_pSound->SetCurrentPosition(static_cast<DWORD>(window));
         }
         if (g_b3DSound) {

@@ -150,6 +150,48 @@ TEST_F(CreatureSounds, ThreeDimensionalAndFlatPlayback) {
     }
 }
 
+// Creatures of one mesh share its animation records and so their sound items: a second creature's
+// step must not move the cursor of the buffer that plays the first one's; it plays on a duplicate.
+TEST_F(CreatureSounds, CreaturesOfOneMeshHearTheirStepsToTheEnd) {
+    start(true);
+    CreatureAnimation walk(1, 0, 1000, nullptr, 0);
+    CSoundItem* step = item(); // 50 ms, 1102 frames
+    walk.AddSoundEvent(step, 50);
+    CSoundItemOwner* first = createSoundOwner();
+    CSoundItemOwner* second = createSoundOwner();
+    walk.PlaySoundEvents(0, 100, 0.0f, 0.0f, 1.0f, first);
+    sound->render(551);
+    DWORD before = 0;
+    DWORD write = 0;
+    step->m_pSound->GetCurrentPosition(&before, &write);
+    walk.PlaySoundEvents(0, 100, 0.0f, 0.0f, 1.0f, second);
+    DWORD after = 0;
+    step->m_pSound->GetCurrentPosition(&after, &write);
+    EXPECT_GE(after, before) << "the first creature's step went back";
+    ASSERT_EQ(first->count(), 1u);
+    ASSERT_EQ(second->count(), 1u);
+    EXPECT_FALSE(first->record(0)->duplicate);
+    EXPECT_TRUE(second->record(0)->duplicate);
+    auto playing = [](IDirectSoundBuffer* buffer) {
+        DWORD status = 0;
+        buffer->GetStatus(&status);
+        return (status & DSBSTATUS_PLAYING) != 0;
+    };
+    // The first step ends 50 ms after it began; the second plays on to its own end.
+    sound->render(600);
+    EXPECT_FALSE(playing(step->m_pSound));
+    EXPECT_TRUE(playing(second->record(0)->pSound));
+    g_SoundManager.onTimer(SOUND_TIMER_ID);
+    EXPECT_EQ(first->count(), 0u);
+    EXPECT_EQ(second->count(), 1u);
+    sound->render(600);
+    g_SoundManager.onTimer(SOUND_TIMER_ID);
+    EXPECT_EQ(second->count(), 0u);
+    EXPECT_EQ(step->m_iPlayCount, 2);
+    deleteSoundOwner(&first);
+    deleteSoundOwner(&second);
+}
+
 TEST_F(CreatureSounds, WalkingFootstepsPlayOncePerCycleThroughTheOwner) {
     start(true);
     ModelSetArchive archive;
