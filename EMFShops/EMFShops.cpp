@@ -178,6 +178,28 @@ ShopSphere readSphereRecord(CMemFile& input) {
     return sphere;
 }
 
+// Cells along one side of a map of that size: ceil(size / 150), none for a size that is not a positive
+// number, at most kMaxShopGridSide.
+int gridSide(float size) {
+    if (!(size > 0.0f)) {
+        return 0;
+    }
+    const float cells = std::ceil(size / kShopCellSize);
+    if (cells > static_cast<float>(kMaxShopGridSide)) {
+        logDebug(":: shop :: map size %.1f needs %.0f cells, the grid holds %d !\n",
+                 static_cast<double>(size), static_cast<double>(cells), kMaxShopGridSide);
+        return kMaxShopGridSide;
+    }
+    return static_cast<int>(cells);
+}
+
+uint32_t keyBits(float value) {
+    uint32_t bits = 0;
+    value = value == 0.0f ? 0.0f : value;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 // The column or row of a coordinate, clamped into 0 .. count - 1 (count at least 1).
 int clampedCell(float coordinate, int count) {
     const float cell = std::clamp(coordinate / kShopCellSize, 0.0f, static_cast<float>(count - 1));
@@ -252,6 +274,11 @@ bool ShopSphere::SameAs(const ShopSphere& other) const {
     return x == other.x && y == other.y && z == other.z && radius == other.radius && id == other.id;
 }
 
+ShopSphereKey sphereKeyOf(const ShopSphere& sphere) {
+    return {keyBits(sphere.x), keyBits(sphere.y), keyBits(sphere.z), keyBits(sphere.radius),
+            static_cast<uint32_t>(sphere.id)};
+}
+
 CEMFShops::~CEMFShops() {
     Free();
 }
@@ -278,9 +305,11 @@ bool CEMFShops::LoadFile(CMemFile* memory, float mapSizeX, float mapSizeZ) {
 }
 
 void CEMFShops::CreateGrid(float mapSizeX, float mapSizeZ) {
-    columns = std::max(0, static_cast<int>(std::ceil(mapSizeX / kShopCellSize)));
-    rows = std::max(0, static_cast<int>(std::ceil(mapSizeZ / kShopCellSize)));
+    columns = gridSide(mapSizeX);
+    rows = gridSide(mapSizeZ);
     cells.assign(static_cast<size_t>(columns) * rows, ShopCell{});
+    sphereKeys.clear();
+    largeSphereEntries = 0;
 }
 
 int CEMFShops::CellIndexOf(float x, float z) const {
@@ -431,18 +460,33 @@ void CEMFShops::Compact() {
     }
 }
 
-void CEMFShops::AddSphereToCell(ShopCell& cell, const ShopSphere& sphere) {
-    for (const ShopSphere& held : cell.spheres) {
-        if (held.SameAs(sphere)) {
-            return;
+bool CEMFShops::AddLargeSphere(const ShopSphere& sphere) {
+    if (sphere.radius > kShopCellSize * static_cast<float>(columns + rows)) {
+        logDebug(":: sphere :: sphere %d of radius %.1f is larger than the map - ignored !\n", sphere.id,
+                 static_cast<double>(sphere.radius));
+        return false;
+    }
+    const int c0 = clampedCell(sphere.x - sphere.radius, columns);
+    const int c1 = clampedCell(sphere.x + sphere.radius, columns);
+    const int r0 = clampedCell(sphere.z - sphere.radius, rows);
+    const int r1 = clampedCell(sphere.z + sphere.radius, rows);
+    const int64_t copies = int64_t{c1 - c0 + 1} * (r1 - r0 + 1);
+    if (largeSphereEntries + copies > kMaxLargeSphereEntries) {
+        logDebug(":: sphere :: sphere %d covers %lld cells, more than the grid holds - ignored !\n",
+                 sphere.id, static_cast<long long>(copies));
+        return false;
+    }
+    largeSphereEntries += copies;
+    for (int row = r0; row <= r1; ++row) {
+        for (int column = c0; column <= c1; ++column) {
+            CellAt(column, row)->spheres.push_back(sphere);
         }
     }
-    if (cell.spheres.size() == cell.spheres.capacity()) {
-        cell.spheres.reserve(std::max<size_t>(kCellGrowth, cell.spheres.capacity() * 2));
-    }
-    cell.spheres.push_back(sphere);
+    return true;
 }
 
+// A record equal to one read before (same centre, radius and identifier) is skipped: it would go to the
+// same cells, and a cell holds such a record once.
 bool CEMFShops::ReadSpheres(CMemFile& input) {
     char magic[8] = {};
     if (input.Read(magic, 8) != 8 || std::memcmp(magic, kSpheresMagic, 8) != 0) {
@@ -463,17 +507,13 @@ bool CEMFShops::ReadSpheres(CMemFile& input) {
             if (cell < 0) {
                 return false;
             }
-            AddSphereToCell(cells[static_cast<size_t>(cell)], sphere);
+            if (sphereKeys.insert(sphereKeyOf(sphere)).second) {
+                cells[static_cast<size_t>(cell)].spheres.push_back(sphere);
+            }
             continue;
         }
-        const int c0 = clampedCell(sphere.x - sphere.radius, columns);
-        const int c1 = clampedCell(sphere.x + sphere.radius, columns);
-        const int r0 = clampedCell(sphere.z - sphere.radius, rows);
-        const int r1 = clampedCell(sphere.z + sphere.radius, rows);
-        for (int row = r0; row <= r1; ++row) {
-            for (int column = c0; column <= c1; ++column) {
-                AddSphereToCell(*CellAt(column, row), sphere);
-            }
+        if (sphereKeys.insert(sphereKeyOf(sphere)).second) {
+            AddLargeSphere(sphere);
         }
     }
     if (input.GetRemaining() > 0) {
@@ -757,6 +797,8 @@ void CEMFShops::Free() {
         }
     }
     cells.clear();
+    sphereKeys.clear();
+    largeSphereEntries = 0;
     shops.clear();
     shops.shrink_to_fit();
     growth = kInitialGrowth;

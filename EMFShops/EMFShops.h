@@ -6,7 +6,9 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3dx/d3dx8.h"
 
+#include <array>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 class CArchiveFile;
@@ -25,6 +27,12 @@ using ShopHologramQuery = int (*)(const D3DXVECTOR3& shopPosition, int32_t& holo
 using HoloMeshReader = IDirect3DVertexBuffer8* (*)(CMemFile& file, D3DCOLOR color, int* triangleCount);
 
 constexpr float kShopCellSize = 150.0f;
+// The largest grid the client builds: 256 cells a side (38,400 units, far beyond any map the project
+// writes). A map header giving more is held to it with a log line.
+constexpr int kMaxShopGridSide = 256;
+// Spheres above 40 units are copied into every cell of their square: the grid holds at most this many
+// such copies in all (about 1.5 MB), so that a spheres file cannot make start-up build gigabytes.
+constexpr int64_t kMaxLargeSphereEntries = int64_t{1} << 16;
 constexpr uint32_t kShopChunkType = 0xA0000;
 constexpr int kHoloPictures = 11;
 constexpr uint32_t kHologramShown = 0x1234;
@@ -75,6 +83,9 @@ struct ShopSphere {
     int32_t extra = 0;
     bool SameAs(const ShopSphere& other) const;
 };
+// What SameAs compares (centre, radius, identifier) as bits, -0 taken as 0.
+using ShopSphereKey = std::array<uint32_t, 5>;
+ShopSphereKey sphereKeyOf(const ShopSphere& sphere);
 
 struct ShopCell {
     std::vector<int> shops; // indices into the shop list
@@ -135,6 +146,10 @@ public:
     int columns = 0;
     int rows = 0;
     std::vector<ShopCell> cells;
+    // Every sphere record read into the grid: an equal record is skipped without searching the cells.
+    std::set<ShopSphereKey> sphereKeys;
+    // Copies of spheres above 40 units in the cells (at most kMaxLargeSphereEntries).
+    int64_t largeSphereEntries = 0;
     DWORD saveBlock = 0;
     DWORD shopBlock = 0;
     DWORD projectorBlock = 0;
@@ -150,7 +165,9 @@ public:
 
 private:
     bool AddShop(uint8_t* data, uint32_t size);
-    void AddSphereToCell(ShopCell& cell, const ShopSphere& sphere);
+    // A sphere above 40 units into every cell of its clamped square; false (logged) when it is larger
+    // than the map or its copies would go beyond what the grid holds.
+    bool AddLargeSphere(const ShopSphere& sphere);
     bool WriteCell(ShopCell& cell);
     void DrawShops(const NearShopList& cells, IDirect3DTexture8* boardTexture);
     void DrawProjectors(const NearShopList& cells, const CFrustum& frustum, const D3DXMATRIX& bob,

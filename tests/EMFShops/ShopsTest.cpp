@@ -72,11 +72,23 @@ TEST_F(ShopsTest, TheGridHasACellPer150UnitsRoundedUp) {
         float size;
         int cells;
     };
-    for (const Case c : {Case{1000.0f, 7}, Case{900.0f, 6}, Case{150.0f, 1}, Case{151.0f, 2}}) {
+    // Sizes that are no positive number give no cells; a map beyond what the grid holds is held to it.
+    for (const Case c : {Case{1000.0f, 7}, Case{900.0f, 6}, Case{150.0f, 1}, Case{151.0f, 2}, Case{0.0f, 0},
+                         Case{-150.0f, 0}, Case{std::numeric_limits<float>::quiet_NaN(), 0},
+                         Case{150.0f * kMaxShopGridSide, kMaxShopGridSide}}) {
         shops.CreateGrid(c.size, 300.0f);
         EXPECT_EQ(shops.columns, c.cells) << c.size;
         EXPECT_EQ(shops.rows, 2);
         EXPECT_EQ(shops.cells.size(), static_cast<size_t>(c.cells * 2));
+    }
+    for (const float size :
+         {150.0f * kMaxShopGridSide + 1.0f, 1e30f, std::numeric_limits<float>::infinity()}) {
+        ::testing::internal::CaptureStderr();
+        shops.CreateGrid(size, size);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(shops.columns, kMaxShopGridSide) << size;
+        EXPECT_EQ(shops.rows, kMaxShopGridSide) << size;
+        EXPECT_NE(log.find("cells, the grid holds 256 !\n"), std::string::npos) << size;
     }
 }
 
@@ -173,8 +185,13 @@ TEST_F(ShopsTest, SpheresGoToTheCellsTheyReach) {
             EXPECT_EQ(!cell->spheres.empty() && cell->spheres.back().id == 8, inside) << column << "," << row;
         }
     }
-    // A huge sphere reaches every cell, clamped to the grid.
-    ASSERT_TRUE(Spheres({{500.0f, 0.0f, 500.0f, 1e30f, 9, 0}}));
+    // A sphere as large as the map reaches every cell, clamped to the grid; one larger than the map is
+    // refused with a line, and the read goes on.
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(Spheres({{500.0f, 0.0f, 500.0f, 1e30f, 10, 0}, {500.0f, 0.0f, 500.0f, 2000.0f, 9, 0}}));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(":: sphere :: sphere 10 of radius 1"), std::string::npos);
+    EXPECT_NE(log.find(" is larger than the map - ignored !\n"), std::string::npos);
     for (const ShopCell& cell : shops.cells) {
         EXPECT_EQ(cell.spheres.back().id, 9);
     }
@@ -199,6 +216,47 @@ TEST_F(ShopsTest, SpheresGoToTheCellsTheyReach) {
     float distance = 0.0f;
     EXPECT_EQ(shops.NearestSphere(22.0f, 20.0f, 10.0f, &distance)->id, 2);
     EXPECT_FLOAT_EQ(distance, 4.0f);
+}
+
+// Large spheres are copied into every cell of their square: on the largest grid a file of a few
+// hundred of them once took minutes and gigabytes. The grid takes copies up to its bound and refuses
+// the spheres beyond it; repeated records cost one look-up each.
+TEST_F(ShopsTest, LargeSpheresStayWithinWhatTheGridHolds) {
+    const float side = 150.0f * kMaxShopGridSide;
+    shops.CreateGrid(side, side);
+    const int64_t everyCell = int64_t{kMaxShopGridSide} * kMaxShopGridSide;
+    const int fitting = static_cast<int>(kMaxLargeSphereEntries / everyCell);
+    std::vector<SphereSource> spheres;
+    for (int i = 0; i < 3 * fitting; ++i) {
+        spheres.push_back({side / 2, 0.0f, side / 2, side, 100 + i, 0});
+    }
+    for (int i = 0; i < 2000; ++i) {
+        spheres.push_back({side / 2, 0.0f, side / 2, side, 100, i}); // the first again (extra not compared)
+    }
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(Spheres(spheres));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    int64_t entries = 0;
+    for (const ShopCell& cell : shops.cells) {
+        entries += static_cast<int64_t>(cell.spheres.size());
+    }
+    EXPECT_EQ(entries, fitting * everyCell);
+    EXPECT_EQ(shops.largeSphereEntries, entries);
+    const ShopCell* corner = shops.CellAt(kMaxShopGridSide - 1, kMaxShopGridSide - 1);
+    ASSERT_EQ(corner->spheres.size(), static_cast<size_t>(fitting));
+    EXPECT_EQ(corner->spheres.front().id, 100);
+    EXPECT_EQ(corner->spheres.front().extra, 0) << "the first of the equal records";
+    size_t refused = 0;
+    for (size_t at = log.find("more than the grid holds - ignored !\n"); at != std::string::npos;
+         at = log.find("more than the grid holds - ignored !\n", at + 1)) {
+        ++refused;
+    }
+    EXPECT_EQ(refused, static_cast<size_t>(2 * fitting)) << "one line per refused sphere";
+    EXPECT_NE(log.find(":: sphere :: sphere " + std::to_string(100 + fitting) + " covers 65536 cells"),
+              std::string::npos);
+    // Small spheres still go in: each takes one cell.
+    ASSERT_TRUE(Spheres({{10.0f, 0.0f, 10.0f, 5.0f, 1, 0}}));
+    EXPECT_EQ(shops.CellAt(0, 0)->spheres.back().id, 1);
 }
 
 TEST_F(ShopsTest, TheCellBufferHoldsEachShopsCornersACBWithOpaqueColours) {

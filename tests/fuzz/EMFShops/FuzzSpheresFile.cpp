@@ -1,4 +1,6 @@
-// Spheres files: any bytes are read into the grid or refused, without a read outside the file.
+// Spheres files: any bytes are read into the grid or refused, without a read outside the file, on the
+// largest grid the client builds, where large spheres reach tens of thousands of cells each; the work
+// stays bounded by what the grid holds.
 
 #include "EMFShops/EMFShops.h"
 #include "engine/MemFile.h"
@@ -12,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CMemFile file;
     file.Attach(bytes.data(), static_cast<int>(bytes.size()), false);
     CEMFShops shops;
-    shops.CreateGrid(1000.0f, 700.0f);
+    const float side = kShopCellSize * kMaxShopGridSide;
+    shops.CreateGrid(side, side);
     shops.ReadSpheres(file);
     return 0;
 }
