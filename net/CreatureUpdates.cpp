@@ -540,6 +540,11 @@ void PlayerLogic::ReadPiles(const D3DXVECTOR3& origin, bool withMarker, RecordRe
         if (reader.Failed()) {
             return;
         }
+        // Id 0 is the map's "not found": such a pile could never be found again nor removed.
+        if (pile.id == 0) {
+            logDebug("Update 1: a pile with id 0 is passed over\n");
+            continue;
+        }
         m_SeenPiles.insert(pile.id);
         if (ItemHolder* known = m_ItemHolders.Find(pile.id); known != m_ItemHolders.Sentinel()) {
             known->m_iCreatorValue = pile.kind;

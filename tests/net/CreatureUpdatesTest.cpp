@@ -171,6 +171,22 @@ TEST_F(CreatureUpdatesTest, PilesTargetAndPartyBytes) {
     EXPECT_EQ(logic->Player()->m_bHasDestination, 0);
 }
 
+// Id 0 is the pile map's "not found" key: such a record would make a new pile at every update that no
+// later update could find or remove. It is passed over with a log line.
+TEST_F(CreatureUpdatesTest, APileWithIdZeroIsPassedOver) {
+    WorldUpdate body = update(1, {});
+    body.piles = {{0, 3, 310.0f, 21.5f, 390.0f}, {7001, 3, 310.0f, 21.5f, 390.0f}};
+    body.markedPiles = {{{0, 2, 311.0f, 21.5f, 391.0f}, 1}};
+    for (int i = 0; i < 5; ++i) {
+        Send(body);
+    }
+    EXPECT_EQ(logic->m_ItemHolders.Count(), 1);
+    EXPECT_NE(logic->m_ItemHolders.Find(7001), logic->m_ItemHolders.Sentinel());
+    EXPECT_NE(DebugLog().find("Update 1: a pile with id 0 is passed over\n"), std::string::npos);
+    Send(update(1, {}));
+    EXPECT_EQ(logic->m_ItemHolders.Count(), 0);
+}
+
 TEST_F(CreatureUpdatesTest, AnEmptyUpdateRemovesEveryCreatureAndPile) {
     WorldUpdate body = update(1, {moving(801, 33, 300.0f, 400.0f), mentioned(802)});
     body.piles = {{7001, 3, 310.0f, 21.5f, 390.0f}};
