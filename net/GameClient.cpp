@@ -24,22 +24,41 @@ constexpr uint8_t CMD_END_SESSION_2 = 113;
 constexpr int LOGOUT_FRAME_SIZE = 20;
 constexpr int MAX_WARNING_LENGTH = 127;
 
-// Appends the stuffed text and its terminating zero.
-void appendStuffedText(std::string& frame, const char* text) {
-    std::vector<uint8_t> raw(text, text + std::strlen(text) + 1);
-    std::vector<uint8_t> wire(raw.size() * 2);
-    int length = static_cast<int>(raw.size());
-    escapeFrameBytes(wire.data(), raw.data(), &length);
-    frame.append(reinterpret_cast<const char*>(wire.data()), static_cast<size_t>(length));
-}
-
-void wipe(std::string& text) {
-    volatile char* p = text.data();
-    for (size_t i = 0; i < text.size(); ++i) {
-        p[i] = 0;
+// The log-in frame: its mark, a zero, the stuffed log-in name, password and version, each with its
+// terminating zero, and the closing mark. It holds the password, so it is built in one buffer reserved
+// up front (stuffing at most doubles a text): no copy is made on the way and none is given back
+// unwiped; the buffer is wiped when the frame goes.
+class LoginFrame {
+public:
+    LoginFrame(const char* login, const char* password, const char* version)
+        : m_Bytes(2 + stuffedRoom(login) + stuffedRoom(password) + stuffedRoom(version) + 1) {
+        m_Bytes[m_iSize++] = FRAME_MARK;
+        m_Bytes[m_iSize++] = 0;
+        appendStuffedText(login);
+        appendStuffedText(password);
+        appendStuffedText(version);
+        m_Bytes[m_iSize++] = FRAME_MARK;
     }
-    text.clear();
-}
+    ~LoginFrame() { explicit_bzero(m_Bytes.data(), m_Bytes.size()); }
+    LoginFrame(const LoginFrame&) = delete;
+    LoginFrame& operator=(const LoginFrame&) = delete;
+
+    const uint8_t* Data() const { return m_Bytes.data(); }
+    int Size() const { return static_cast<int>(m_iSize); }
+
+private:
+    static size_t stuffedRoom(const char* text) { return 2 * (std::strlen(text) + 1); }
+
+    // Stuffs the text and its terminating zero straight into the frame.
+    void appendStuffedText(const char* text) {
+        int length = static_cast<int>(std::strlen(text) + 1);
+        escapeFrameBytes(m_Bytes.data() + m_iSize, reinterpret_cast<const uint8_t*>(text), &length);
+        m_iSize += static_cast<size_t>(length);
+    }
+
+    std::vector<uint8_t> m_Bytes;
+    size_t m_iSize = 0;
+};
 
 } // namespace
 
@@ -57,20 +76,14 @@ int GameClient::Connect(const char* server, int port, const char* login, const c
     if (opened != 0) {
         return opened;
     }
-    // The frame holds the password: it is wiped as soon as the exchange is over.
-    std::string loginFrame(1, static_cast<char>(FRAME_MARK));
-    loginFrame.push_back(0);
-    appendStuffedText(loginFrame, login);
-    appendStuffedText(loginFrame, password);
-    appendStuffedText(loginFrame, version);
-    loginFrame.push_back(static_cast<char>(FRAME_MARK));
-
     int result = -2;
     bool accepted = false;
-    for (int attempt = 0; attempt < LOGIN_TRIES && !accepted && result == -2; ++attempt) {
-        result = tryLogin(loginFrame, timeoutMs, &accepted);
+    {
+        const LoginFrame loginFrame(login, password, version);
+        for (int attempt = 0; attempt < LOGIN_TRIES && !accepted && result == -2; ++attempt) {
+            result = tryLogin(loginFrame.Data(), loginFrame.Size(), timeoutMs, &accepted);
+        }
     }
-    wipe(loginFrame);
     if (!accepted) {
         releaseLibrary();
         return result;
@@ -146,9 +159,9 @@ int GameClient::openSocket(const char* server, int port) {
 
 // One try: send the log-in frame and read replies until accepted, refused, or the try's time is up.
 // Returns -2 when the next try should follow, else the final result.
-int GameClient::tryLogin(const std::string& loginFrame, int timeoutMs, bool* accepted) {
+int GameClient::tryLogin(const uint8_t* loginFrame, int size, int timeoutMs, bool* accepted) {
     const uint32_t deadline = timeGetTime() + static_cast<uint32_t>(timeoutMs);
-    if (winsock::send(m_socket, loginFrame.data(), static_cast<int>(loginFrame.size()), 0) == SOCKET_ERROR) {
+    if (winsock::send(m_socket, reinterpret_cast<const char*>(loginFrame), size, 0) == SOCKET_ERROR) {
         std::fprintf(stderr, "send() failed: error %d\n", WSAGetLastError());
         return -1;
     }

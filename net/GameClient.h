@@ -57,7 +57,7 @@ private:
     int Logout();
     int openSocket(const char* server, int port);
     void releaseLibrary();
-    int tryLogin(const std::string& loginFrame, int timeoutMs, bool* accepted);
+    int tryLogin(const uint8_t* loginFrame, int size, int timeoutMs, bool* accepted);
     int readLoginReplies(winsock::WSAEVENT event, uint32_t deadline, bool* accepted);
     int startReader();
     void ReaderThread();
