@@ -209,6 +209,9 @@ void PlayerLogic::OnCharacterChoice(RecordReader& reader) {
     RunOwnStep(kChooseCharacterStep, body);
 }
 
+// A refusal answers the creation (or deletion) request: its text is shown and the screens are back at
+// the character choice. Running the creation step again, as a refusal once did, sent the record anew
+// with the id 0 at every refusal and kept the creation stage.
 void PlayerLogic::OnNewCharacter(RecordReader& reader) {
     const int result = byteAt(reader, kResultOffset);
     if (result < 0) {
@@ -219,8 +222,13 @@ void PlayerLogic::OnNewCharacter(RecordReader& reader) {
         logDebug("Odebralem poprawna wiadomosc oi nowej postaci");
         return;
     }
-    RecordReader body = readerAfterType(reader, kBodyOffset);
-    RunOwnStep(kNewCharacterStep, body);
+    const char* text = g_iStartInforamtionsStatus == 7 ? "The character could not be created.\n"
+                                                       : "The character could not be deleted.\n";
+    if (netScreenCalls().showMessage != nullptr) {
+        netScreenCalls().showMessage(text);
+    }
+    m_pPlayer->m_bRequestPending = 0;
+    g_iStartInforamtionsStatus = 4;
     logDebug("Odebralem wiadomosc o nie stworzeniu nowej postaci");
 }
 

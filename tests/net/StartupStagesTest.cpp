@@ -211,6 +211,37 @@ TEST_F(StartupStagesTest, CreationAndDeletion) {
     EXPECT_GE(Count("-> message 74, 14 bytes"), 2u);
 }
 
+// The creation screens' finish: step 752 for the chosen slot's id. The first creation takes the free
+// slot; with none left the server refuses the next ones (74, result 0): each refusal shows its text and
+// goes back to the character choice, and each attempt sent its record once.
+TEST_F(StartupStagesTest, ARefusedCreationReturnsToTheChoice) {
+    DetachSectorGrid();
+    LogIn("basic");
+    ASSERT_TRUE(StepToStage(4));
+    const auto records = [&] {
+        size_t n = 0;
+        for (const ClientPacket& packet : Packets()) {
+            n +=
+                packet.kind == ClientPacket::Kind::Command && packet.stepId == PlayerLogic::kNewCharacterStep;
+        }
+        return n;
+    };
+    for (size_t attempt = 1; attempt <= 3; ++attempt) {
+        Screens().clear();
+        g_iStartInforamtionsStatus = 7;
+        logic->Step(0.35f, 0, 0, PlayerLogic::kNewCharacterStep, 0, 0, 0);
+        ASSERT_TRUE(StepToStage(attempt == 1 ? 5 : 4)) << attempt;
+        ASSERT_TRUE(StepToStage(4)) << attempt;
+        // Some logic seconds more: nothing goes again.
+        StepUntil([] { return false; }, 0.35f, 12);
+        EXPECT_EQ(records(), attempt);
+        EXPECT_EQ(g_iStartInforamtionsStatus, 4) << attempt;
+        const std::vector<std::string> refused = {"message The character could not be created.\n"};
+        EXPECT_EQ(Screens(), attempt == 1 ? std::vector<std::string>{} : refused) << attempt;
+    }
+    EXPECT_EQ(logic->Player()->m_bRequestPending, 0);
+}
+
 TEST_F(StartupStagesTest, ShortStagePacketKeepsTheStage) {
     LogIn();
     std::vector<uint8_t> list = testserver::serverMessage(demoCharacterList());

@@ -4,8 +4,9 @@
 // the answers follow the client's requests:
 //   request 928           -> 93, the character list
 //   value 736, request 944 -> 72 accepted (the choice; the value is the character the session plays)
-//   command 752           -> 74 result 1 (a character created in the empty slot)
-//   request 960 (id)      -> 74 result 1 (that character deleted)
+//   command 752           -> 74 result 1 (a character created in the empty slot; 0, refused, when no
+//                            slot is empty)
+//   request 960 (id)      -> 74 result 1 (that character deleted; 0 for an id of no slot)
 //   request 880/1         -> 94, the player record; 880/0 -> 95, the own character
 //   request 880/2 + page  -> 86, the tavern's goods lists 0 to 3; 880 with bit 31 -> 96, the twelve
 //                            known characters by tens, after the id the parameter names
