@@ -117,7 +117,8 @@ public:
     int onPartyLine(RecordReader& reader);
     // The data of a heard shout or say (handlers 36 and 37): sender, length and the coded text.
     int onHeardLine(RecordReader& reader, int type);
-    // Whether a tell of that message id was shown or dropped already (process-wide).
+    // Whether a tell of that message id was shown or dropped already (process-wide, among the last
+    // SeenTellWindow::kCapacity tells).
     static bool TellSeen(int32_t messageId);
 
     char* PlainText() { return m_szPlainText; }

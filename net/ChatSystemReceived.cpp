@@ -7,9 +7,9 @@
 #include "net/ChatSystem.h"
 #include "net/CombatTexts.h"
 #include "net/PlayerLogic.h"
+#include "net/SeenTellWindow.h"
 
 #include <cstring>
-#include <set>
 #include <string>
 
 namespace {
@@ -17,10 +17,10 @@ namespace {
 constexpr int kReceivedTextStyle = 0;
 constexpr int kReceivedEndStyle = 1;
 
-// The ids of the tells shown or dropped, for the whole run: a tell the server sends again is not shown
-// twice, whichever chat object sees it.
-std::set<int32_t>& seenTells() {
-    static std::set<int32_t> seen;
+// The ids of the recent tells shown or dropped: a tell the server sends again is not shown twice,
+// whichever chat object sees it.
+SeenTellWindow& seenTells() {
+    static SeenTellWindow seen;
     return seen;
 }
 
@@ -134,7 +134,7 @@ int ChatSystem::onTellLine(RecordReader& reader) {
     if (!ReadReceived(reader, sender, &messageId, length)) {
         return 0;
     }
-    if (seenTells().insert(messageId).second) {
+    if (seenTells().Insert(messageId)) {
         ShowReceived(sender, reader.Cursor(), length, kTellChannel + kReceivedOffset);
     }
     reader.Skip(static_cast<size_t>(length));
@@ -171,9 +171,9 @@ int ChatSystem::onHeardLine(RecordReader& reader, int type) {
 }
 
 bool ChatSystem::TellSeen(int32_t messageId) {
-    return seenTells().count(messageId) != 0;
+    return seenTells().Contains(messageId);
 }
 
 void ChatSystem::ForgetSeenTells() {
-    seenTells().clear();
+    seenTells().Clear();
 }

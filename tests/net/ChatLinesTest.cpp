@@ -11,6 +11,7 @@
 #include "logic/Skill.h"
 #include "net/ChatSystem.h"
 #include "net/NetActionHandlers.h"
+#include "net/SeenTellWindow.h"
 #include "tests/net/CastIds.h"
 #include "tests/net/PlayerLogicFixture.h"
 #include "tools/testserver/SocialRecords.h"
@@ -321,6 +322,25 @@ TEST_F(ChatLinesTest, TellsAreShownOncePerIdEvenWhenHiddenFirst) {
     chat->SetChannelFilter(ChatSystem::kSayChannel, 0);
     readRecord(*chat, testserver::tellLineRecord(kSparrow, 7003, coded));
     EXPECT_EQ(Chat().size(), 6u);
+}
+
+// The seen tells are a window of the most recent ids: it does not grow with the run, the oldest id
+// leaves it, the recent ones are still held back.
+TEST_F(ChatLinesTest, SeenTellsAreABoundedWindowOfTheRecentIds) {
+    const Bytes coded = Coded("PSST");
+    constexpr int32_t kFirst = 20000;
+    const int32_t count = static_cast<int32_t>(SeenTellWindow::kCapacity) + 1;
+    for (int32_t id = kFirst; id < kFirst + count; ++id) {
+        readRecord(*chat, testserver::tellLineRecord(kSparrow, id, coded));
+    }
+    EXPECT_FALSE(ChatSystem::TellSeen(kFirst));
+    EXPECT_TRUE(ChatSystem::TellSeen(kFirst + 1));
+    EXPECT_TRUE(ChatSystem::TellSeen(kFirst + count - 1));
+    Chat().clear();
+    readRecord(*chat, testserver::tellLineRecord(kSparrow, kFirst + count - 1, coded));
+    EXPECT_TRUE(Chat().empty());
+    readRecord(*chat, testserver::tellLineRecord(kSparrow, kFirst, coded));
+    EXPECT_EQ(Chat().size(), 3u);
 }
 
 TEST_F(ChatLinesTest, PartyLineDroppedOnlyWhenItsIdRepeatsTheLastOne) {
