@@ -59,6 +59,15 @@ bool RecordReader::Text(char* out, size_t n) {
     return true;
 }
 
+bool RecordReader::FullText(char* out, size_t n) {
+    if (!Read(out, n)) {
+        out[0] = 0;
+        return false;
+    }
+    out[n] = 0;
+    return true;
+}
+
 bool RecordReader::Skip(size_t n) {
     return Take(n);
 }

@@ -34,6 +34,9 @@ public:
     // A fixed text field of n bytes (n >= 1) into out[n]; the last byte is forced to 0, so the text is
     // always terminated. On failure out becomes the empty text.
     bool Text(char* out, size_t n);
+    // A fixed text field of n bytes kept whole into out[n + 1]: the n bytes and a terminator after
+    // them, so a field that its text fills keeps all n characters. On failure out becomes the empty text.
+    bool FullText(char* out, size_t n);
     bool Skip(size_t n);
     // Fails the reader unless count records of recordSize bytes remain; a reader calls it before it
     // allocates or changes anything for the records.

@@ -48,16 +48,15 @@ void sayAbout(const char* format, const char* name, const char* pronoun = nullpt
     say(text);
 }
 
-// The known name of an id into name[16]; false when the known characters have none.
+// The known name of an id into name[kNameBuffer]; false when the known characters have none.
 bool knownName(const Model& model, int32_t id, char* name) {
     name[0] = 0;
     KnownCharacters* known = model.m_pOwner != nullptr ? model.m_pOwner->m_pCharacterNames : nullptr;
     if (known == nullptr) {
         return false;
     }
-    char title[KnownCharacters::kTitleSize];
+    char title[KnownCharacters::kTitleBuffer];
     known->GetName(id, name, title);
-    name[KnownCharacters::kNameSize - 1] = 0;
     return name[0] != 0;
 }
 
@@ -80,7 +79,7 @@ const char* pronounOf(int32_t id) {
 // partner the known characters lack is named by its race when it is found by exactly its id.
 void sayResult(const Model& model, int32_t partner, int result, bool raceName, const char* accepted,
                const char* acceptedDefault, const char* refused) {
-    char name[KnownCharacters::kNameSize];
+    char name[KnownCharacters::kNameBuffer];
     const bool known = knownName(model, partner, name);
     const Model* creature = known || !raceName ? nullptr : creatureWithId(partner);
     const char* shown = known ? name : nullptr;
@@ -108,7 +107,7 @@ void sayResult(const Model& model, int32_t partner, int result, bool raceName, c
 }
 
 void sayWithdrawn(const Model& model, int32_t partner) {
-    char name[KnownCharacters::kNameSize];
+    char name[KnownCharacters::kNameBuffer];
     sayAbout(kWithdrawn, knownName(model, partner, name) ? name : "Your partner");
 }
 
@@ -234,10 +233,10 @@ int ReadTransactionOpened(Model& model, RecordReader& reader) {
         return kCutShort;
     }
     const int32_t id = reader.I32();
-    char name[KnownCharacters::kNameSize];
-    char title[KnownCharacters::kTitleSize];
-    reader.Text(name, sizeof(name));
-    reader.Text(title, sizeof(title));
+    char name[KnownCharacters::kNameBuffer];
+    char title[KnownCharacters::kTitleBuffer];
+    reader.FullText(name, KnownCharacters::kNameSize);
+    reader.FullText(title, KnownCharacters::kTitleSize);
     traceMessage(kTradeTraceList, "Otwarcie tranzakcji [%d]", id);
     model.m_iTradePartner = id;
     DestroyTransaction(model);
@@ -245,7 +244,7 @@ int ReadTransactionOpened(Model& model, RecordReader& reader) {
         return 2;
     }
     addKnown(model, id, name, title);
-    char known[KnownCharacters::kNameSize];
+    char known[KnownCharacters::kNameBuffer];
     sayAbout("%s is willing to trade with you.\n", knownName(model, id, known) ? known : "Somebody");
     return 0;
 }
@@ -275,16 +274,16 @@ int ReadTransactionAnswer(Model& model, RecordReader& reader) {
     }
     const int32_t id = reader.I32();
     const bool yes = reader.U8() != 0;
-    char name[KnownCharacters::kNameSize];
-    char title[KnownCharacters::kTitleSize];
-    reader.Text(name, sizeof(name));
-    reader.Text(title, sizeof(title));
+    char name[KnownCharacters::kNameBuffer];
+    char title[KnownCharacters::kTitleBuffer];
+    reader.FullText(name, KnownCharacters::kNameSize);
+    reader.FullText(title, KnownCharacters::kTitleSize);
     traceMessage(kTradeTraceList, "Odpowiedz na otwarcie tranzakcji: %d", yes ? 1 : 0);
     if (id == 0) {
         return 1;
     }
     addKnown(model, id, name, title);
-    char known[KnownCharacters::kNameSize];
+    char known[KnownCharacters::kNameBuffer];
     const char* shown = knownName(model, id, known) ? known : "This person";
     sayAbout(yes ? "%s is trading with you.\n" : "%s isn\140t interested in trading with you.\n", shown);
     DestroyTransaction(model);

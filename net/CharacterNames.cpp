@@ -22,11 +22,11 @@ constexpr int32_t kFemaleType = 3;
 // Words this short count only as whole words.
 constexpr size_t kShortWord = 3;
 
-// The text cut to size - 1 bytes, zero-padded to size.
-void copyField(char* out, const char* text, size_t size) {
-    std::memset(out, 0, size);
+// At most `field` characters of the text into out[field + 1], zero-padded.
+void copyField(char* out, const char* text, size_t field) {
+    std::memset(out, 0, field + 1);
     if (text) {
-        std::memcpy(out, text, strnlen(text, size - 1));
+        std::memcpy(out, text, strnlen(text, field));
     }
 }
 
@@ -67,23 +67,33 @@ bool wordHit(const std::string& text, const char* word) {
 
 } // namespace
 
+bool readNameRecord(RecordReader& reader, NameRecord& record) {
+    if (!reader.Has(NameRecord::kBytes)) {
+        reader.Fail();
+        return false;
+    }
+    record.id = reader.I32();
+    reader.FullText(record.name, KnownCharacters::kNameSize);
+    reader.FullText(record.title, KnownCharacters::kTitleSize);
+    return !reader.Failed();
+}
+
 CharacterNames::CharacterNames(WorldLogic* logic) : m_pLogic(logic) {}
 
 void CharacterNames::Add(int32_t id, const char* name, const char* title) {
     if (id == 0) {
         return;
     }
-    NameRecord record;
+    NameRecord& record = m_Known[id];
     record.id = id;
-    copyField(record.name, name, sizeof(record.name));
-    copyField(record.title, title, sizeof(record.title));
-    m_Known.emplace(id, record);
+    copyField(record.name, name, kNameSize);
+    copyField(record.title, title, kTitleSize);
 }
 
 void CharacterNames::AddCheckWord(int32_t id, const char* word) {
     NameRecord record;
     record.id = id;
-    copyField(record.name, word, sizeof(record.name));
+    copyField(record.name, word, kNameSize);
     m_CheckWords.emplace(id, record);
 }
 
@@ -120,10 +130,7 @@ int32_t CharacterNames::IdByName(const char* name) const {
 
 void CharacterNames::OnIntroduction(RecordReader& reader) {
     NameRecord received;
-    received.id = reader.I32();
-    reader.Text(received.name, sizeof(received.name));
-    reader.Text(received.title, sizeof(received.title));
-    if (reader.Failed()) {
+    if (!readNameRecord(reader, received)) {
         return;
     }
     const NameRecord* stored = Find(received.id);

@@ -12,22 +12,27 @@
 class RecordReader;
 class WorldLogic;
 
-// One 52-byte name record: id, name (16 bytes) and title (32 bytes), both kept terminated.
+// One 52-byte name record: id, name (16 bytes) and title (32 bytes), each kept whole with a terminator
+// after it.
 struct NameRecord {
     static constexpr size_t kBytes = 52;
 
     int32_t id = 0;
-    char name[KnownCharacters::kNameSize] = {};
-    char title[KnownCharacters::kTitleSize] = {};
+    char name[KnownCharacters::kNameBuffer] = {};
+    char title[KnownCharacters::kTitleBuffer] = {};
 };
+
+// Reads one 52-byte record; false (the reader failed, the record holds nothing read) when it is cut.
+bool readNameRecord(RecordReader& reader, NameRecord& record);
 
 class CharacterNames : public KnownCharacters {
 public:
     explicit CharacterNames(WorldLogic* logic);
 
-    // Files the record; equal ids stand side by side. Id 0 (the empty entry's key) is not filed.
+    // Files the record, replacing the id's earlier one. Id 0 (the empty entry's key) is not filed.
     void Add(int32_t id, const char* name, const char* title) override;
-    // The name (16 bytes) and title (32 bytes) of the id, or two empty texts.
+    // The name and title of the id into buffers of kNameBuffer and kTitleBuffer bytes, or two empty
+    // texts.
     void GetName(int32_t id, char* name, char* title) override;
     // Writes the names-check word list to "miaumiau.dat" in the "ChatMainDirectory" directory.
     void Save() override;
@@ -57,7 +62,7 @@ private:
     bool HasListedWord(const char* text) const;
 
     WorldLogic* m_pLogic;
-    std::multimap<int32_t, NameRecord> m_Known;
+    std::map<int32_t, NameRecord> m_Known;
     std::multimap<int32_t, NameRecord> m_CheckWords;
 };
 

@@ -7,18 +7,6 @@ namespace {
 
 constexpr int32_t kListEnd = 1;
 
-// One 52-byte entry; false (nothing read into the names) when it is cut short.
-bool readEntry(RecordReader& reader, NameRecord& entry) {
-    if (!reader.Has(NameRecord::kBytes)) {
-        reader.Fail();
-        return false;
-    }
-    entry.id = reader.I32();
-    reader.Text(entry.name, sizeof(entry.name));
-    reader.Text(entry.title, sizeof(entry.title));
-    return !reader.Failed();
-}
-
 } // namespace
 
 void CIntroductions::ReadKnownList(CharacterNames* names, RecordReader& reader, int32_t* last) {
@@ -31,7 +19,7 @@ void CIntroductions::ReadKnownList(CharacterNames* names, RecordReader& reader, 
             break;
         }
         NameRecord entry;
-        if (!readEntry(reader, entry)) {
+        if (!readNameRecord(reader, entry)) {
             break;
         }
         if (names) {
@@ -47,7 +35,7 @@ void CIntroductions::ReadKnownList(CharacterNames* names, RecordReader& reader, 
 
 void CIntroductions::ReadIntroductions(CharacterNames* names, RecordReader& reader) {
     NameRecord entry;
-    if (readEntry(reader, entry) && names) {
+    if (readNameRecord(reader, entry) && names) {
         names->Add(entry.id, entry.name, entry.title);
     }
 }

@@ -7,6 +7,7 @@
 #include "logic/RecordReader.h"
 #include "logic/StepProtocol.h"
 #include "logic/WorldLogic.h"
+#include "net/CharacterNames.h"
 #include "net/NetScreens.h"
 #include "net/Party.h"
 #include "net/PartyMessages.h"
@@ -18,9 +19,6 @@ namespace {
 
 constexpr int kPartyTrace = 4;
 constexpr int kRetryResult = 12;
-constexpr size_t kNameField = 16;
-constexpr size_t kTitleField = 32;
-constexpr size_t kNameRecordBytes = 4 + kNameField + kTitleField;
 
 Model* modelOf(ActionSubject* subject) {
     return subject != nullptr ? subject->AsModel() : nullptr;
@@ -41,19 +39,6 @@ void refreshPartyPage() {
 void dropParty(Model& own) {
     delete own.m_pParty;
     own.m_pParty = nullptr;
-}
-
-// A name record of record 122: the id, the name's 16 bytes and the title's 32, each terminated.
-struct PartyNameRecord {
-    int32_t id = 0;
-    char name[kNameField + 1] = {};
-    char title[kTitleField + 1] = {};
-};
-
-void readNameRecord(RecordReader& reader, PartyNameRecord& record) {
-    record.id = reader.I32();
-    reader.Read(record.name, kNameField);
-    reader.Read(record.title, kTitleField);
 }
 
 } // namespace
@@ -117,10 +102,10 @@ void onPartyJoinAnswer(Model& own, int result) {
 
 int onPartyInvitation(Model& own, RecordReader& reader) {
     const int32_t leader = reader.I32();
-    char name[kNameField];
-    char title[kTitleField];
-    reader.Text(name, sizeof(name));
-    reader.Text(title, sizeof(title));
+    char name[KnownCharacters::kNameBuffer];
+    char title[KnownCharacters::kTitleBuffer];
+    reader.FullText(name, KnownCharacters::kNameSize);
+    reader.FullText(title, KnownCharacters::kTitleSize);
     if (reader.Failed() || leader == 0) {
         return 0;
     }
@@ -142,10 +127,10 @@ void readPartyInvitation(Model& own, RecordReader& reader) {
 void onPartyAnswer(Model& own, RecordReader& reader) {
     const int answer = reader.U8();
     const int32_t id = reader.I32();
-    char name[kNameField];
-    char title[kTitleField];
-    reader.Text(name, sizeof(name));
-    reader.Text(title, sizeof(title));
+    char name[KnownCharacters::kNameBuffer];
+    char title[KnownCharacters::kTitleBuffer];
+    reader.FullText(name, KnownCharacters::kNameSize);
+    reader.FullText(title, KnownCharacters::kTitleSize);
     if (reader.Failed()) {
         return;
     }
@@ -162,11 +147,11 @@ void readPartyState(Model& own, RecordReader& reader) {
     CParty scratch;
     scratch.LoadState(reader);
     const int count = reader.U8();
-    if (reader.Failed() || !reader.CheckCount(static_cast<uint32_t>(count), kNameRecordBytes)) {
+    if (reader.Failed() || !reader.CheckCount(static_cast<uint32_t>(count), NameRecord::kBytes)) {
         return;
     }
     for (int i = 0; i < count; ++i) {
-        PartyNameRecord record;
+        NameRecord record;
         readNameRecord(reader, record);
         fileKnown(own, record.id, record.name, record.title);
     }
@@ -184,7 +169,7 @@ void readPartyState(Model& own, RecordReader& reader) {
     }
     refreshPartyPage();
     if (event != 0) {
-        char name[KnownCharacters::kNameSize];
+        char name[KnownCharacters::kNameBuffer];
         PartyEventMessage(event, partyKnownName(own, subject, name) ? name : "Somebody");
     }
 }

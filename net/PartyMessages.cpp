@@ -17,7 +17,7 @@ constexpr int kPartyStyle = 1;
 constexpr int32_t kIdMask = 0x00FFFFFF;
 
 struct PartyName {
-    char text[KnownCharacters::kNameSize] = {};
+    char text[KnownCharacters::kNameBuffer] = {};
     bool found = false;
     bool creature = false;
     bool female = false;
@@ -61,12 +61,12 @@ bool partyKnownName(const Model& own, int32_t id, char* name) {
     if (names == nullptr || id == 0) {
         return false;
     }
-    char title[KnownCharacters::kTitleSize];
+    char title[KnownCharacters::kTitleBuffer];
     return names->GetName(name, title, id) == 1;
 }
 
 void PartyInvitationMessage(const Model& own, int32_t leader) {
-    char name[KnownCharacters::kNameSize];
+    char name[KnownCharacters::kNameBuffer];
     const bool known = partyKnownName(own, leader, name);
     showFormatted("%s invites you to join a party.\n", known ? name : "Somebody");
 }
@@ -126,7 +126,7 @@ void PartyJoinMessage(const Model& own, int answer) {
         return;
     }
     if (answer == 0) {
-        char name[KnownCharacters::kNameSize];
+        char name[KnownCharacters::kNameBuffer];
         if (partyKnownName(own, own.m_iInvitingId, name)) {
             showFormatted("You have joined %s%s party.\n", name, "`s");
         } else {
@@ -142,7 +142,7 @@ void PartyRemovedMessage(const Model& own, int32_t value) {
     if (id == 0 || (static_cast<uint32_t>(value) >> 24) != 0) {
         return;
     }
-    char name[KnownCharacters::kNameSize];
+    char name[KnownCharacters::kNameBuffer];
     const bool known = partyKnownName(own, id, name);
     showFormatted("You have removed %s from your party.\n", known ? name : "a member");
 }
@@ -156,7 +156,7 @@ void PartyEndMessage(const Model& own, int reason) {
     } else if (reason == 3 && own.m_pParty->IsLeader(own.m_iId) == 1) {
         netChatAddText("You have disbanded your party.\n", kPartyStyle, 0);
     } else if (reason == 3) {
-        char name[KnownCharacters::kNameSize];
+        char name[KnownCharacters::kNameBuffer];
         const bool known = partyKnownName(own, own.m_pParty->m_aMembers[0].id, name);
         showFormatted("%s has disbanded the party. You\222re no longer a member of a party.\n",
                       known ? name : "Leader");

@@ -24,5 +24,6 @@ void PartyEventMessage(int event, const char* name);
 // Packet 124 with result 0.
 void PartyLeftMessage();
 
-// The known name of the id into name[16]; false (the empty text) when it is not known.
+// The known name of the id into name[KnownCharacters::kNameBuffer]; false (the empty text) when it is not
+// known.
 bool partyKnownName(const Model& own, int32_t id, char* name);

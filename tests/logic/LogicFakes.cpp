@@ -293,6 +293,6 @@ void FakeKnownCharacters::GetName(int32_t id, char* name, char* title) {
     const auto found = m_Names.find(id);
     const std::string known = found != m_Names.end() ? found->second.first : "";
     const std::string knownTitle = found != m_Names.end() ? found->second.second : "";
-    std::snprintf(name, kNameSize, "%s", known.c_str());
-    std::snprintf(title, kTitleSize, "%s", knownTitle.c_str());
+    std::snprintf(name, kNameBuffer, "%s", known.c_str());
+    std::snprintf(title, kTitleBuffer, "%s", knownTitle.c_str());
 }

@@ -27,8 +27,8 @@ std::vector<uint8_t> body(const std::vector<uint8_t>& record) {
 class CharacterNamesTest : public NetTextsTest {};
 
 TEST_F(CharacterNamesTest, GetNameCopiesWithinTheFieldsAndAnswersZeroForUnknownIds) {
-    char name[KnownCharacters::kNameSize];
-    char title[KnownCharacters::kTitleSize];
+    char name[KnownCharacters::kNameBuffer];
+    char title[KnownCharacters::kTitleBuffer];
     EXPECT_EQ(names->GetName(name, title, kKnown), 1);
     EXPECT_STREQ(name, "lowKnown");
     EXPECT_STREQ(title, "the Quiet");
@@ -38,11 +38,11 @@ TEST_F(CharacterNamesTest, GetNameCopiesWithinTheFieldsAndAnswersZeroForUnknownI
     EXPECT_STREQ(name, "");
     EXPECT_STREQ(title, "");
     EXPECT_EQ(names->GetName(name, title, kUnknown), 0);
-    // Names and titles from the wire are cut to their fields and always terminated.
+    // Names and titles are cut to their fields (16 and 32 characters, kept whole) and always terminated.
     names->Add(4100, "SixteenCharsName!!", std::string(40, 'T').c_str());
     EXPECT_EQ(names->GetName(name, title, 4100), 1);
-    EXPECT_EQ(std::string(name), "SixteenCharsNam");
-    EXPECT_EQ(std::string(title), std::string(31, 'T'));
+    EXPECT_EQ(std::string(name), "SixteenCharsName");
+    EXPECT_EQ(std::string(title), std::string(32, 'T'));
     // Id 0 is the empty entry's key: never filed.
     const int count = names->Count();
     names->Add(0, "Nobody", "");
@@ -54,8 +54,8 @@ TEST_F(CharacterNamesTest, IdByNameIsCaseBlindInAscendingIdOrderAndKeepsTheStore
     names->Add(4150, "mixed", "");
     EXPECT_EQ(names->IdByName("MIXED"), 4150);
     EXPECT_EQ(names->IdByName("nobody"), 0);
-    char name[16];
-    char title[32];
+    char name[KnownCharacters::kNameBuffer];
+    char title[KnownCharacters::kTitleBuffer];
     names->GetName(name, title, 4200);
     EXPECT_STREQ(name, "MiXeD");
 }
@@ -85,6 +85,33 @@ TEST_F(CharacterNamesTest, ASecondIntroductionShowsTheStoredEntryAndTheReaderMov
     ASSERT_EQ(Calls().size(), 2u);
     EXPECT_EQ(Calls()[0], (ChatCall{"Tor Smith has introduced himself to you.\n", 0, kRaceCreature}));
     EXPECT_EQ(Calls()[1], (ChatCall{"Tor Smith has introduced himself to you.\n", 0, kUnknown}));
+}
+
+// A name that fills its 16 bytes (no zero on the wire) and a title that fills its 32 are kept whole,
+// from every record that files known characters, and the chat finds the name.
+TEST_F(CharacterNamesTest, NamesAndTitlesThatFillTheirFieldsAreKeptWhole) {
+    const std::string title(32, 'T');
+    std::vector<uint8_t> introduction =
+        body(testserver::introductionRecord({4400, "Abcdefghijklmnop", title}));
+    RecordReader reader(introduction.data(), introduction.size());
+    names->OnIntroduction(reader);
+    std::vector<uint8_t> listed = testserver::knownCharactersList({{4401, "Qrstuvwxyzabcdef", title}}, true);
+    RecordReader list(listed.data(), listed.size());
+    int32_t last = 0;
+    CIntroductions::ReadKnownList(names, list, &last);
+    for (const auto& [id, expected] : {std::pair<int32_t, const char*>{4400, "Abcdefghijklmnop"},
+                                       std::pair<int32_t, const char*>{4401, "Qrstuvwxyzabcdef"}}) {
+        char name[KnownCharacters::kNameBuffer];
+        char stored[KnownCharacters::kTitleBuffer];
+        EXPECT_EQ(names->GetName(name, stored, id), 1);
+        EXPECT_STREQ(name, expected);
+        EXPECT_EQ(stored, title);
+    }
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_EQ(Calls()[0].text, "Abcdefghijklmnop " + title + " has introduced himself to you.\n");
+    EXPECT_EQ(names->IdByName("ABCDEFGHIJKLMNOP"), 4400);
+    EXPECT_EQ(names->IdByName("QRSTUVWXYZABCDEF"), 4401);
+    EXPECT_EQ(names->IdByName("ABCDEFGHIJKLMNO"), 0);
 }
 
 TEST_F(CharacterNamesTest, AnIntroductionCutShortAddsAndShowsNothing) {
@@ -188,14 +215,31 @@ TEST_F(CharacterNamesTest, AKnownListCutInsideAnEntryKeepsTheWholeEntriesAndFail
     EXPECT_EQ(last, 1);
 }
 
-TEST_F(CharacterNamesTest, RecordNinetyNineAddsWithoutLookingAndShowsNothing) {
+// A known character has one entry: a record of its id replaces it, so the server's records, however
+// many, do not make the map grow beyond the characters they name.
+TEST_F(CharacterNamesTest, RecordNinetyNineReplacesTheKnownEntryAndShowsNothing) {
     const std::vector<uint8_t> bytes = body(testserver::knownCharacterRecord({kKnown, "Again", "Twice"}));
-    RecordReader reader(bytes.data(), bytes.size());
     const int count = names->Count();
-    CIntroductions::ReadIntroductions(names, reader);
-    EXPECT_EQ(names->Count(), count + 1);
-    EXPECT_EQ(reader.Position(), 52u);
+    for (int i = 0; i < 3; ++i) {
+        RecordReader reader(bytes.data(), bytes.size());
+        CIntroductions::ReadIntroductions(names, reader);
+        EXPECT_EQ(reader.Position(), 52u);
+    }
+    EXPECT_EQ(names->Count(), count);
+    char name[KnownCharacters::kNameBuffer];
+    char title[KnownCharacters::kTitleBuffer];
+    EXPECT_EQ(names->GetName(name, title, kKnown), 1);
+    EXPECT_STREQ(name, "Again");
+    EXPECT_STREQ(title, "Twice");
     EXPECT_TRUE(Calls().empty());
+    // The known list, sent again, names the same characters.
+    const std::vector<uint8_t> list = testserver::knownCharactersList(characters(10), false);
+    for (int i = 0; i < 2; ++i) {
+        RecordReader reader(list.data(), list.size());
+        int32_t last = 0;
+        CIntroductions::ReadKnownList(names, reader, &last);
+    }
+    EXPECT_EQ(names->Count(), count + 10);
 }
 
 // ---------------------------------------------------------------------------------------------

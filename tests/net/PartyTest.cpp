@@ -5,6 +5,7 @@
 #include "logic/Action.h"
 #include "logic/ActionHandlers.h"
 #include "logic/ActionInstance.h"
+#include "logic/KnownCharacters.h"
 #include "logic/LogicServices.h"
 #include "logic/Race.h"
 #include "logic/RecordReader.h"
@@ -180,7 +181,7 @@ TEST_F(PartyTest, AnswerToTheOwnInvitation) {
         {4, {4122, "Zef", ""}, "Zef is already a member of another party.\n"},
         {5,
          {4123, "A name of twenty letters", ""},
-         "A name of twent is already a member of another party.\n"},
+         "A name of twenty is already a member of another party.\n"},
         {0, {4124, "Quiet", ""}, ""},
         {1, {0, "Nobody", ""}, ""},
     };
@@ -193,7 +194,7 @@ TEST_F(PartyTest, AnswerToTheOwnInvitation) {
             EXPECT_EQ(LastChat(), std::string("1") + c.text);
         }
     }
-    char name[16];
+    char name[KnownCharacters::kNameBuffer];
     EXPECT_TRUE(partyKnownName(*own, 4124, name));
     EXPECT_STREQ(name, "Quiet");
     EXPECT_FALSE(partyKnownName(*own, 0, name));
@@ -207,7 +208,7 @@ TEST_F(PartyTest, InvitationRecordKeepsTheLeaderAndOpensThePopup) {
     popup = nullptr;
     Record(readPartyInvitation, testserver::partyInvitationRecord({kBessa, "Bessa the long name", "title"}));
     EXPECT_EQ(own->m_iInvitingId, kBessa);
-    EXPECT_EQ(LastChat(), "1Bessa the long  invites you to join a party.\n");
+    EXPECT_EQ(LastChat(), "1Bessa the long n invites you to join a party.\n");
     EXPECT_EQ(popup, nullptr); // Bessa is not in the world
 
     Record(readPartyInvitation, testserver::partyInvitationRecord({own->m_iId, "Me", ""}));
@@ -341,9 +342,9 @@ TEST_F(PartyTest, PartyStateRecords) {
     EXPECT_EQ(own->m_pParty->m_aMembers[0].id, kSparrow);
     EXPECT_EQ(own->m_pParty->m_aMembers[0].health, 80);
     EXPECT_EQ(LastChat(), "1Bessa has joined a party.\n");
-    char name[16];
+    char name[KnownCharacters::kNameBuffer];
     EXPECT_TRUE(partyKnownName(*own, 4130, name));
-    EXPECT_STREQ(name, "Sixteen letters");
+    EXPECT_STREQ(name, "Sixteen letters!");
     EXPECT_EQ(logicServices().partyFindMember(own->m_pParty, kBessa), 1);
     EXPECT_EQ(Screens().back(), "party refresh");
 

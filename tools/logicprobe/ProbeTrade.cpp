@@ -11,7 +11,9 @@
 #include "tools/logicprobe/ProbeCommand.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -62,13 +64,14 @@ class ProbeKnownCharacters : public KnownCharacters {
 public:
     void Add(int32_t id, const char* name, const char* title) override {
         if (id != 0) {
-            m_Names.emplace(id, std::make_pair(std::string(name), std::string(title)));
+            m_Names[id] = {std::string(name, strnlen(name, kNameSize)),
+                           std::string(title, strnlen(title, kTitleSize))};
         }
     }
     void GetName(int32_t id, char* name, char* title) override {
         const auto found = m_Names.find(id);
-        std::snprintf(name, kNameSize, "%s", found != m_Names.end() ? found->second.first.c_str() : "");
-        std::snprintf(title, kTitleSize, "%s", found != m_Names.end() ? found->second.second.c_str() : "");
+        std::snprintf(name, kNameBuffer, "%s", found != m_Names.end() ? found->second.first.c_str() : "");
+        std::snprintf(title, kTitleBuffer, "%s", found != m_Names.end() ? found->second.second.c_str() : "");
     }
     void Save() override {}
 

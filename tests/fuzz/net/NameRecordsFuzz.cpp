@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         }
     }
-    char name[16];
-    char title[32];
+    char name[KnownCharacters::kNameBuffer];
+    char title[KnownCharacters::kTitleBuffer];
     names.GetName(name, title, 5000);
     names.IdByName("x");
     return 0;
