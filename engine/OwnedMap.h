@@ -18,6 +18,7 @@ public:
 
     void ResetSentinel(V* value) { m_Map.ResetSentinel(value); }
     V* Sentinel() const { return m_Map.Sentinel(); }
+    int Count() const { return m_Map.Count(); }
 
     // The map takes ownership of the value.
     void Insert(V* value) { m_Map.Insert(value); }

@@ -38,14 +38,27 @@ CMemFile* OpenArchiveFile(const char* name) {
     return g_pProfilesArchive->LoadNewMemFile(name);
 }
 
-CMemFile* OpenNumberedEntry(const char* directoryKey, int32_t number, const char* extension,
-                            std::string& name) {
-    name.clear();
+namespace {
+
+std::string numberedEntryName(const char* directoryKey, int32_t number, const char* extension) {
+    std::string name;
     if (g_pDirectoryTable != nullptr) {
         g_pDirectoryTable->GetPath(directoryKey, name);
     }
-    name += std::to_string(number) + extension;
+    return name + std::to_string(number) + extension;
+}
+
+} // namespace
+
+CMemFile* OpenNumberedEntry(const char* directoryKey, int32_t number, const char* extension,
+                            std::string& name) {
+    name = numberedEntryName(directoryKey, number, extension);
     return OpenArchiveFile(name.c_str());
+}
+
+bool HasNumberedEntry(const char* directoryKey, int32_t number, const char* extension) {
+    return g_pProfilesArchive != nullptr &&
+           g_pProfilesArchive->Find(numberedEntryName(directoryKey, number, extension).c_str()) >= 0;
 }
 
 bool ReadCountEntry(const char* key, int32_t limit, int32_t& count) {

@@ -25,6 +25,8 @@ CMemFile* OpenArchiveFile(const char* name);
 // in name; null when it is missing.
 CMemFile* OpenNumberedEntry(const char* directoryKey, int32_t number, const char* extension,
                             std::string& name);
+// Whether the game-logic archive holds that numbered entry (its index is looked up; nothing is read).
+bool HasNumberedEntry(const char* directoryKey, int32_t number, const char* extension);
 // The int32 count at the start of the count entry that a key names, clamped to 0 to limit with a log
 // line; false (with a log line) when the key or the entry is missing or too short.
 bool ReadCountEntry(const char* key, int32_t limit, int32_t& count);

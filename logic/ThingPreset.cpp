@@ -44,7 +44,7 @@ bool readCount(RecordReader& reader, size_t recordSize, int32_t& count, const st
 
 int ThingPreset::Load() {
     std::string name;
-    std::unique_ptr<CMemFile> file(OpenNumberedEntry("ThingPresetsDirectory", m_iId, ".eqp", name));
+    std::unique_ptr<CMemFile> file(OpenNumberedEntry(kDirectoryKey, m_iId, kExtension, name));
     if (file) {
         LoadFrom(*file, name);
     }

@@ -14,6 +14,9 @@ class CMemFile;
 class ThingPreset {
 public:
     static constexpr int kHeaderSize = 292;
+    // A preset's file: "<directory of the key><id><extension>" in the game-logic archive.
+    static constexpr const char* kDirectoryKey = "ThingPresetsDirectory";
+    static constexpr const char* kExtension = ".eqp";
     static constexpr int kAttributes = 7;
     static constexpr int kExtras = 4;
     static constexpr int kArmourParts = 8;

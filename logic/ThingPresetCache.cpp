@@ -1,6 +1,7 @@
 #include "logic/ThingPresetCache.h"
 
 #include "engine/Log.h"
+#include "logic/DataFiles.h"
 
 ThingPresetCache::ThingPresetCache(WorldLogic* owner) : m_pOwner(owner) {
     auto* sentinel = new ThingPreset(1);
@@ -8,13 +9,28 @@ ThingPresetCache::ThingPresetCache(WorldLogic* owner) : m_pOwner(owner) {
     m_Presets.ResetSentinel(sentinel);
 }
 
-ThingPreset* ThingPresetCache::Get(int32_t id) {
+ThingPreset* ThingPresetCache::Kept(int32_t id) {
     ThingPreset* found = m_Presets.Find(id);
     if (found->m_iId == id) {
         return found;
     }
-    if (auto alias = m_ReadAs.find(id); alias != m_ReadAs.end()) {
-        return alias->second;
+    const auto alias = m_ReadAs.find(id);
+    return alias != m_ReadAs.end() ? alias->second : nullptr;
+}
+
+ThingPreset* ThingPresetCache::FindListed(int32_t id) {
+    if (id == 0) {
+        return nullptr;
+    }
+    if (ThingPreset* kept = Kept(id)) {
+        return kept;
+    }
+    return HasNumberedEntry(ThingPreset::kDirectoryKey, id, ThingPreset::kExtension) ? Get(id) : nullptr;
+}
+
+ThingPreset* ThingPresetCache::Get(int32_t id) {
+    if (ThingPreset* kept = Kept(id)) {
+        return kept;
     }
     auto* preset = new ThingPreset(id);
     preset->Load();

@@ -20,11 +20,20 @@ public:
     // an empty preset of that id, kept. Each file is read at most once, also when the id in its header
     // differs from its name (the preset keeps the header's id).
     ThingPreset* Get(int32_t id);
+    // The preset of that id when it is kept or the game data holds its file (read and kept then); null,
+    // with nothing kept, for an id without a file: for ids from the server, which would otherwise each
+    // leave an empty preset behind.
+    ThingPreset* FindListed(int32_t id);
 
     ThingPreset* Sentinel() const { return m_Presets.Sentinel(); }
+    // The presets kept.
+    int Count() const { return m_Presets.Count(); }
     WorldLogic* Owner() const { return m_pOwner; }
 
 private:
+    // The preset kept for the id (read for it, under its own id or another), or null.
+    ThingPreset* Kept(int32_t id);
+
     OwnedMap<ThingPreset, IntKey<ThingPreset, &ThingPreset::m_iId>> m_Presets;
     // The presets whose header id is not the id their file was read for, by that id.
     std::map<int32_t, ThingPreset*> m_ReadAs;

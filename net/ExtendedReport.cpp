@@ -32,6 +32,7 @@ namespace {
 constexpr char kReportPoint[] = "Extended Report";
 constexpr char kAppearancePoint[] = "ModelAppearance";
 constexpr int kRangedShotRecord = 10;
+constexpr int kThingForBackpackRecord = 48;
 constexpr int32_t kIntroductionStep = 720;
 constexpr size_t kIntroductionSize = 52;
 constexpr float kHitTimer = -0.7f;
@@ -327,12 +328,13 @@ void PlayerLogic::OnThingForBackpack(RecordReader& reader) {
         return;
     }
     logDebug("okradles %d", extra);
-    if (m_pThingPresetCache == nullptr || id == 0) {
+    if (id == 0) {
         return;
     }
-    auto* thing = new Thing(*m_pThingPresetCache->Get(preset), id);
-    thing->m_fCondition = 1.0f;
-    thing->UpdateValue();
+    Thing* thing = MakeThing(kThingForBackpackRecord, id, preset, 1.0f);
+    if (thing == nullptr) {
+        return;
+    }
     m_pPlayer->m_Backpack.Insert(thing);
     const NetScreenCalls& screens = netScreenCalls();
     callScreen(screens.inventoryRefresh);

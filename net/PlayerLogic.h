@@ -264,6 +264,9 @@ private:
     void OnPartyAnswer(int type, RecordReader& reader);
     bool OnWearAnswer(int type, RecordReader& body);
     void PlaceNewThing(Thing& thing);
+    // A thing of the server's record `record`: its preset, its condition and value; null, with a log
+    // line, when the game data has no preset of that id.
+    Thing* MakeThing(int record, int32_t id, int32_t preset, float condition);
     bool OnShopAnswer(int type, RecordReader& body);
     void FinishShopStep();
     bool OnHolderAnswer(int type, RecordReader& body);

@@ -31,6 +31,8 @@ constexpr int32_t kLeaveShopStep = 640;
 constexpr int kBackpackRecord = 10;
 constexpr int kShopRecord = 12;
 constexpr int kShopCategories = 4;
+constexpr int kHolderThingsType = 70;
+constexpr int kShopContentsType = 80;
 // Refusals of the own holder's request that still keep it pending.
 constexpr int32_t kHolderRefusalsKept = 4;
 
@@ -69,14 +71,6 @@ void setTavernOffer(int mode) {
 int32_t addToPurse(int32_t purse, int64_t amount) {
     const int64_t sum = static_cast<int64_t>(purse) + amount;
     return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
-}
-
-// A thing made from a server record: its preset from the cache, its condition and value.
-Thing* makeThing(PlayerLogic& logic, int32_t id, uint16_t preset, float condition) {
-    Thing* thing = new Thing(*logic.m_pThingPresetCache->Get(preset), id);
-    thing->m_fCondition = condition;
-    thing->UpdateValue();
-    return thing;
 }
 
 } // namespace
@@ -166,6 +160,19 @@ void PlayerLogic::PlaceNewThing(Thing& thing) {
     player.UpdateLoad();
 }
 
+Thing* PlayerLogic::MakeThing(int record, int32_t id, int32_t preset, float condition) {
+    ThingPreset* found = m_pThingPresetCache != nullptr ? m_pThingPresetCache->FindListed(preset) : nullptr;
+    if (found == nullptr) {
+        logDebug("Record %d: thing %d of preset %d, which the game data does not hold: refused\n", record, id,
+                 preset);
+        return nullptr;
+    }
+    auto* thing = new Thing(*found, id);
+    thing->m_fCondition = condition;
+    thing->UpdateValue();
+    return thing;
+}
+
 bool PlayerLogic::OnShopAnswer(int type, RecordReader& body) {
     ItemAnswer answer;
     if (!readItemAnswer(body, type == 66, answer)) {
@@ -178,7 +185,10 @@ bool PlayerLogic::OnShopAnswer(int type, RecordReader& body) {
         return true;
     }
     if (type == 66) {
-        Thing* bought = makeThing(*this, answer.id, answer.preset, answer.condition);
+        Thing* bought = MakeThing(type, answer.id, answer.preset, answer.condition);
+        if (bought == nullptr) {
+            return true;
+        }
         player.m_Backpack.Insert(bought);
         purse = addToPurse(purse, -static_cast<int64_t>(shopBuyPrice(bought->m_iValue, player.m_iFame)));
         FinishShopStep();
@@ -327,7 +337,9 @@ void PlayerLogic::ReadBackpackThings(RecordReader& reader) {
             findThing(player.m_Backpack, id) != nullptr || findThing(player.m_Worn, id) != nullptr) {
             continue;
         }
-        player.m_pHolder->m_Things.Insert(makeThing(*this, id, preset, condition));
+        if (Thing* thing = MakeThing(kHolderThingsType, id, preset, condition)) {
+            player.m_pHolder->m_Things.Insert(thing);
+        }
     }
     reader = body;
     player.m_bRequestPending = 0;
@@ -358,8 +370,11 @@ void PlayerLogic::ReadShopContents(RecordReader& reader) {
         const int32_t id = body.I32();
         const float condition = body.F32();
         body.U16(); // a value the shop keeps for the server; the client does not use it
-        if (list != nullptr && id != 0) {
-            list->Insert(makeThing(*this, id, preset, condition));
+        if (list == nullptr || id == 0) {
+            continue;
+        }
+        if (Thing* thing = MakeThing(kShopContentsType, id, preset, condition)) {
+            list->Insert(thing);
         }
     }
     reader = body;

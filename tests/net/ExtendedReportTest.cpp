@@ -3,6 +3,7 @@
 
 #include "logic/SnapshotWindow.h"
 #include "logic/Thing.h"
+#include "logic/ThingPresetCache.h"
 #include "tests/net/PlayerLogicFixture.h"
 #include "tools/gamedata/CharacterRecords.h"
 #include "tools/gamedata/DemoContent.h"
@@ -125,6 +126,18 @@ TEST_F(ExtendedReportTest, ThingForTheBackpackInNewCondition) {
     // Record 53 takes it away again.
     Report(0x402, {testserver::thingLostRecord(5150)});
     EXPECT_EQ(findThing(logic->Player()->m_Backpack, 5150), nullptr);
+}
+
+TEST_F(ExtendedReportTest, AThingOfAPresetTheGameDataLacksIsRefused) {
+    const int kept = logic->m_pThingPresetCache->Count();
+    Report(0x403,
+           {testserver::thingForBackpackRecord(0x7FFF1234, 5151, 0), testserver::gameMessageRecord(1)});
+    EXPECT_EQ(findThing(logic->Player()->m_Backpack, 5151), nullptr);
+    EXPECT_EQ(logic->m_pThingPresetCache->Count(), kept);
+    EXPECT_TRUE(
+        LogHas("Record 48: thing 5151 of preset 2147422772, which the game data does not hold: refused\n"));
+    // The record was read whole: the next one is handled.
+    EXPECT_TRUE(LogHas("Packet Type 94"));
 }
 
 TEST_F(ExtendedReportTest, CombatTextsNameKnownCreatures) {

@@ -399,6 +399,33 @@ TEST_F(ItemAnswersTest, ShopLists) {
     EXPECT_NE(DebugLog().find("Message 80 cut short"), std::string::npos);
 }
 
+// A preset id that the game data does not hold (the server's records name it as a 16-bit number) is
+// refused with a log line: no thing, and no empty preset kept for it.
+TEST_F(ItemAnswersTest, ThingsOfPresetsTheGameDataLacksAreRefused) {
+    constexpr int32_t kMissing = 4321;
+    ThingPresetCache& cache = *logic->m_pThingPresetCache;
+    Preset(demo::kPresetSword);
+    const int kept = cache.Count();
+    player->m_bRequestPending = 1;
+    Answer(shop::buyAnswer(9501, 1, 1.0f, kMissing));
+    EXPECT_EQ(findThing(player->m_Backpack, 9501), nullptr);
+    EXPECT_EQ(player->m_aiCash[0], 1000);
+    EXPECT_EQ(player->m_bRequestPending, 0);
+    player->m_bRequestPending = 1;
+    Answer(shop::holderThings(1, {{9502, kMissing, 1.0f}, {9503, demo::kPresetSword, 1.0f}}));
+    EXPECT_EQ(findThing(player->m_pHolder->m_Things, 9502), nullptr);
+    EXPECT_NE(findThing(player->m_pHolder->m_Things, 9503), nullptr);
+    Answer(shop::shopList(0, {{9504, kMissing, 1.0f, 7}, {9505, demo::kPresetSword, 1.0f, 7}}));
+    EXPECT_EQ(Count(*logic->m_pShop->List(0)), 1);
+    EXPECT_EQ(cache.Count(), kept);
+    for (const char* line :
+         {"Record 66: thing 9501 of preset 4321, which the game data does not hold: refused\n",
+          "Record 70: thing 9502 of preset 4321, which the game data does not hold: refused\n",
+          "Record 80: thing 9504 of preset 4321, which the game data does not hold: refused\n"}) {
+        EXPECT_NE(DebugLog().find(line), std::string::npos) << line;
+    }
+}
+
 TEST_F(ItemAnswersTest, AnswersOverLoopback) {
     LogIn();
     DetachSectorGrid();
