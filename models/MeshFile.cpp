@@ -363,10 +363,7 @@ bool readMeshPointBodies(CMemFile& file, const char* source, std::vector<CPointB
         if (archive) {
             body->storePoints(std::move(r.Points), r.iKind);
         } else {
-            for (const D3DXVECTOR3& p : r.Points) {
-                body->addPoint(p.x, p.y, p.z);
-                body->setKind(r.iKind);
-            }
+            body->addPointsOfKind(r.Points, r.iKind);
         }
         bodies.push_back(body);
     }

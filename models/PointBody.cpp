@@ -82,12 +82,18 @@ void CPointBody::Release() {
 // ---- points ----
 
 void CPointBody::addPoint(float x, float y, float z) {
-    if (m_iKind == kBodySegment || m_iKind == kBodySegmentB) {
-        return;
+    if (appendPoint(D3DXVECTOR3(x, y, z))) {
+        rebuildSurface();
     }
-    m_Points.emplace_back(x, y, z);
+}
+
+bool CPointBody::appendPoint(const D3DXVECTOR3& point) {
+    if (m_iKind == kBodySegment || m_iKind == kBodySegmentB) {
+        return false;
+    }
+    m_Points.push_back(point);
     m_iSelectedPoint = getPointCount() - 1;
-    rebuildSurface();
+    return true;
 }
 
 void CPointBody::removeSelectedPoint() {
@@ -148,8 +154,26 @@ void CPointBody::storePoints(std::vector<D3DXVECTOR3> points, int32_t kind) {
     m_iKind = kind;
 }
 
+void CPointBody::addPointsOfKind(const std::vector<D3DXVECTOR3>& points, int32_t kind) {
+    bool changed = false;
+    for (const D3DXVECTOR3& p : points) {
+        changed = appendPoint(p) || changed;
+        if (acceptsKind(kind)) {
+            m_iKind = kind;
+            changed = true;
+        }
+    }
+    if (changed) {
+        rebuildSurface();
+    }
+}
+
+bool CPointBody::acceptsKind(int32_t kind) const {
+    return (kind != kBodySegment && kind != kBodySegmentB) || getPointCount() == 2;
+}
+
 bool CPointBody::setKind(int32_t kind) {
-    if ((kind == kBodySegment || kind == kBodySegmentB) && getPointCount() != 2) {
+    if (!acceptsKind(kind)) {
         return false;
     }
     m_iKind = kind;
@@ -274,6 +298,7 @@ float CPointBody::bound() const {
 // ---- surface ----
 
 void CPointBody::rebuildSurface() {
+    ++m_iSurfaceBuilds;
     m_Surface = {};
     if (m_iKind != kBodySum && m_iKind != kBodyProduct) {
         return;

@@ -76,6 +76,11 @@ public:
     void selectNextPoint();
     // The file readers' path: points and kind as given, without rebuilding the surface.
     void storePoints(std::vector<D3DXVECTOR3> points, int32_t kind);
+    // The loose-file reader's path: each point added and the kind set after it, as addPoint and setKind
+    // would (a two-point kind keeps the first two points), with the surface built once at the end.
+    void addPointsOfKind(const std::vector<D3DXVECTOR3>& points, int32_t kind);
+    // How many times the surface was built (a diagnostic for the loaders' tests).
+    int getSurfaceBuilds() const { return m_iSurfaceBuilds; }
 
     // Kinds 2 and 3 only with exactly two points; every accepted kind rebuilds the surface.
     bool setKind(int32_t kind);
@@ -151,6 +156,8 @@ public:
     void testAgainst(const CPointBody& other);
 
 private:
+    bool appendPoint(const D3DXVECTOR3& point);
+    bool acceptsKind(int32_t kind) const;
     void rebuildSurface();
     D3DCOLOR drawColour() const;
     void drawPoints();
@@ -178,4 +185,5 @@ private:
     int32_t m_iLevel = 4;
     float m_fHitValue = 0.0f;
     IDirect3DDevice8* m_pDevice = nullptr;
+    int m_iSurfaceBuilds = 0;
 };

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -338,6 +340,56 @@ TEST(MeshFile, PointListsAndBodiesInBothRecordForms) {
     std::vector<MeshPointList> looseLists;
     EXPECT_TRUE(loadMeshPointListsFile(path.c_str(), looseLists));
     EXPECT_EQ(looseLists.size(), 2u);
+}
+
+// The loose reader ends where adding each point and setting the kind after it would (a two-point kind
+// keeps its first two points, a single point keeps the default kind), but builds the surface once: one
+// build per point and kind made a body of many points quadratic to load.
+TEST(MeshFile, LoosePointBodiesBuildTheirSurfaceOnce) {
+    struct Row {
+        int32_t kind;
+        int points;
+    };
+    const Row rows[] = {{0, 3}, {1, 6}, {2, 1}, {2, 2}, {3, 4}, {0, 60}};
+    MshFile file = cubeModel();
+    for (const Row& row : rows) {
+        MshPointList list;
+        list.name = "body";
+        list.kind = row.kind;
+        list.threshold = 0.5f;
+        for (int i = 0; i < row.points; ++i) {
+            const float t = static_cast<float>(i);
+            list.points.push_back({0.01f * t, 0.3f * std::sin(t), 0.2f * std::cos(0.5f * t)});
+        }
+        file.pointLists.push_back(list);
+    }
+    ScratchFolder folder;
+    const std::string path = folder.path("bodies.msh");
+    ASSERT_TRUE(saveMshFile(file, path.c_str()));
+    std::vector<CPointBody*> loaded;
+    ASSERT_TRUE(loadMeshPointBodiesFile(path.c_str(), loaded));
+    ASSERT_EQ(loaded.size(), std::size(rows));
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        CPointBody expected; // the per-point way
+        expected.setThreshold(0.5f);
+        for (const auto& p : file.pointLists[i].points) {
+            expected.addPoint(p[0], p[1], p[2]);
+            expected.setKind(rows[i].kind);
+        }
+        const CPointBody& body = *loaded[i];
+        EXPECT_EQ(body.getKind(), expected.getKind()) << i;
+        EXPECT_EQ(body.getPoints(), expected.getPoints()) << i;
+        EXPECT_EQ(body.getSelectedIndex(), expected.getSelectedIndex()) << i;
+        EXPECT_EQ(body.getSurface().Vertices, expected.getSurface().Vertices) << i;
+        EXPECT_EQ(body.getSurface().Triangles, expected.getSurface().Triangles) << i;
+        EXPECT_EQ(body.getSurfaceBuilds(), 1) << i;
+    }
+    EXPECT_EQ(loaded[2]->getKind(), 0) << "one point cannot make a two-point body";
+    EXPECT_EQ(loaded[4]->getPointCount(), 2);
+    EXPECT_GT(loaded[5]->getSurface().TriangleCount(), 0);
+    for (CPointBody* body : loaded) {
+        delete body;
+    }
 }
 
 TEST(MeshFile, ModelsLoadedFromTheArchiveReloadTheirPointLists) {
