@@ -106,6 +106,9 @@ void PlayerLogic::CreateOwnPlayers() {
             player->m_pMesh = m_apCreatureMeshes[player->m_iType];
         }
     }
+    // Its compound effects (level rise, consumables, spells) work from the start, not only after its
+    // first appearance rebuild.
+    m_pPlayer->CreateFXLists();
     m_pPlayer->m_pBody = body;
     m_Mobs.SetSentinel(new MobClient(this));
     m_Appearing.SetSentinel(new MobClient(this));

@@ -52,6 +52,21 @@ protected:
     }
 };
 
+// The own player gets its effect lists with its body, before any appearance rebuild: a level rise or a
+// consumable plays its compound effect from the first frame.
+TEST_F(AppearanceChangeTest, TheOwnPlayerHasItsEffectListsFromTheStart) {
+    fakes.events.clear();
+    logic.reset();
+    logic = std::make_unique<PlayerLogic>();
+    g_pPlayerLogic = logic.get();
+    g_pPlayer = logic->Player();
+    PlayerClient& player = *logic->Player();
+    ASSERT_NE(player.m_pMesh, nullptr);
+    ASSERT_NE(player.m_pCfxManager, nullptr);
+    EXPECT_EQ(Events("copy effects "), 1) << "the own player's bone effects, not the shadow's";
+    EXPECT_EQ(player.m_PartFxLists.size(), player.m_pMesh->GetPartBones().size());
+}
+
 TEST_F(AppearanceChangeTest, TheOwnPlayerAloneIsRebuilt) {
     PlayerClient& player = *logic->Player();
     player.m_aHeldItems[0].iMeshId = demo::kMeshSword;
