@@ -51,6 +51,25 @@ uint32_t groundUnder(D3DXVECTOR3* point, const D3DXVECTOR3& direction) {
     return flags;
 }
 
+// Without a map the trace returns at once, as the effects' arcs do while their grid is null.
+void sweepRadius(const D3DXVECTOR3& start, const D3DXVECTOR3& velocity, float gravity, float* timeLimit,
+                 D3DXVECTOR3* normal) {
+    if (!g_pGameMap) {
+        return;
+    }
+    // The grid writes the normal on a hit only; otherwise the caller's stays.
+    float faceNormal[3] = {};
+    if (normal) {
+        faceNormal[0] = normal->x;
+        faceNormal[1] = normal->y;
+        faceNormal[2] = normal->z;
+    }
+    g_pGameMap->m_MapBoxes.SweepRadius(toMap(start), toMap(velocity), gravity, timeLimit, faceNormal);
+    if (normal) {
+        *normal = D3DXVECTOR3(faceNormal[0], faceNormal[1], faceNormal[2]);
+    }
+}
+
 IDirect3DVertexBuffer8* buildDecal(const D3DXVECTOR3& centre, float radius, D3DCOLOR colour) {
     return emfBuildDecal(toMap(centre), radius, colour);
 }
@@ -67,6 +86,7 @@ void linkMapBoxes() {
     terrain.groundUnder = groundUnder;
     terrain.buildDecal = buildDecal;
     terrain.renderBlobShadow = emfRenderBlobShadow;
+    terrain.sweepRadius = sweepRadius;
     setFxTerrainHooks(terrain);
 }
 

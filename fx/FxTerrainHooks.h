@@ -19,6 +19,11 @@ struct FxTerrainHooks {
     // without decal, device or texture. The effects pass a particle's life as a and its lifetime as b.
     bool (*renderBlobShadow)(IDirect3DDevice8* device, IDirect3DVertexBuffer8* decal,
                              IDirect3DTexture8* texture, float size, float a, float b) = nullptr;
+    // The arc trace: the arc start + velocity t + (0, gravity t^2 / 2, 0) for t up to *timeLimit
+    // against the collision faces. On a hit *timeLimit becomes the hit time and *normal the face's
+    // normal; when the arc leaves the grid *timeLimit becomes 0; otherwise both stay.
+    void (*sweepRadius)(const D3DXVECTOR3& start, const D3DXVECTOR3& velocity, float gravity,
+                        float* timeLimit, D3DXVECTOR3* normal) = nullptr;
 };
 
 void setFxTerrainHooks(const FxTerrainHooks& hooks);

@@ -65,6 +65,7 @@ TEST_F(MapWiringTest, WithoutAMapEveryHookDoesNothing) {
     EXPECT_EQ(fxTerrainHooks().groundUnder, nullptr);
     EXPECT_EQ(fxTerrainHooks().buildDecal, nullptr);
     EXPECT_EQ(fxTerrainHooks().renderBlobShadow, nullptr);
+    EXPECT_EQ(fxTerrainHooks().sweepRadius, nullptr);
     EXPECT_EQ(m_Frame.cameraCollision(), nullptr);
     EXPECT_EQ(m_Startup.mapTextureArchive(), nullptr);
     EXPECT_EQ(m_Frame.viewDistance(), kNoMapViewDistance);
@@ -108,11 +109,34 @@ TEST_F(MapWiringTest, LinkingHandsTheGridToTheCameraAndTheEffects) {
     EXPECT_TRUE(terrain.renderBlobShadow(m_pDevice, decal, blob, 1.0f, 2.0f, 4.0f));
     blob->Release();
     decal->Release();
+    // The arc trace: a thrown arc lands on the floor (2 units down at g = -9.81: t = sqrt(4 / 9.81)),
+    // a flat one strikes the wall at x = 22 after 0.4 s, and one that ends short keeps its time.
+    ASSERT_NE(terrain.sweepRadius, nullptr);
+    float time = 5.0f;
+    D3DXVECTOR3 normal(7.0f, 7.0f, 7.0f);
+    terrain.sweepRadius(D3DXVECTOR3(5.0f, 12.0f, 5.0f), D3DXVECTOR3(3.0f, 0.0f, 0.0f), -9.81f, &time,
+                        &normal);
+    EXPECT_NEAR(time, std::sqrt(4.0f / 9.81f), 1e-3f);
+    EXPECT_EQ(normal, D3DXVECTOR3(0.0f, 1.0f, 0.0f));
+    time = 5.0f;
+    terrain.sweepRadius(D3DXVECTOR3(18.0f, 12.0f, 5.0f), D3DXVECTOR3(10.0f, 0.0f, 0.0f), 0.0f, &time,
+                        &normal);
+    EXPECT_NEAR(time, 0.4f, 1e-3f);
+    EXPECT_EQ(std::fabs(normal.x), 1.0f);
+    time = 0.1f;
+    normal = D3DXVECTOR3(7.0f, 7.0f, 7.0f);
+    terrain.sweepRadius(D3DXVECTOR3(5.0f, 12.0f, 5.0f), D3DXVECTOR3(3.0f, 0.0f, 0.0f), 0.0f, &time, &normal);
+    EXPECT_EQ(time, 0.1f);
+    EXPECT_EQ(normal, D3DXVECTOR3(7.0f, 7.0f, 7.0f));
     // Closed: the holders are left with nothing to ask.
     m_Startup.closeMap();
     EXPECT_EQ(m_Frame.cameraCollision(), nullptr);
     D3DXVECTOR3 late(5.0f, 215.0f, 5.0f);
     EXPECT_EQ(terrain.groundUnder(&late, D3DXVECTOR3(0.0f, -1.0f, 0.0f)), 0u);
+    time = 5.0f;
+    terrain.sweepRadius(D3DXVECTOR3(5.0f, 12.0f, 5.0f), D3DXVECTOR3(3.0f, 0.0f, 0.0f), -9.81f, &time,
+                        &normal);
+    EXPECT_EQ(time, 5.0f) << "no grid: the trace returns at once";
     // Opened again: nothing points at the closed map's grid until the new one is linked.
     OpenYard();
     EXPECT_EQ(m_Frame.cameraCollision(), nullptr);
