@@ -64,11 +64,13 @@ void createProjectiveShadows() {
 
 // The game map's faces under a creature; none without a map.
 int collectShadowFaces(const D3DXVECTOR3& centre, float radius, const D3DXVECTOR3& groundPoint,
-                       IDirect3DVertexBuffer8* buffer, const D3DXVECTOR3& light) {
+                       IDirect3DVertexBuffer8* buffer, const D3DXVECTOR3& light, float scaleX, float scaleZ,
+                       int faceHint) {
     if (!g_pGameMap) {
         return -1;
     }
-    return g_pGameMap->CollectShadowFaces(toMap(centre), radius, toMap(groundPoint), buffer, toMap(light));
+    return g_pGameMap->CollectShadowFaces(toMap(centre), radius, toMap(groundPoint), buffer, toMap(light),
+                                          scaleX, scaleZ, faceHint);
 }
 
 } // namespace

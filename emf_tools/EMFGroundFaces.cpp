@@ -168,7 +168,8 @@ IDirect3DVertexBuffer8* CEMFRenderMap::BuildDecal(const EMFVec3& centre, float r
 }
 
 int CEMFRenderMap::CollectShadowFaces(const EMFVec3& centre, float radius, const EMFVec3& point,
-                                      IDirect3DVertexBuffer8* buffer, const EMFVec3& light) {
+                                      IDirect3DVertexBuffer8* buffer, const EMFVec3& light, float, float,
+                                      int) {
     D3DVERTEXBUFFER_DESC desc{};
     BYTE* data = nullptr;
     if (!buffer || FAILED(buffer->GetDesc(&desc)) || FAILED(buffer->Lock(0, 0, &data, 0))) {

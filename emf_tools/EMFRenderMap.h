@@ -73,9 +73,13 @@ public:
                                        D3DCOLOR colour);
     // The faces near the point that face the light, with texture coordinates measured from the point and
     // the terrain light value as colour, into the buffer (locked here), at most 1024 and never more than
-    // it holds; the face count, or -1 when the buffer is null or cannot be locked.
+    // it holds; the face count, or -1 when the buffer is null or cannot be locked. The shadow also gives
+    // its two texture scales and a face-count hint (its previous count, 64 when it had none); this query
+    // needs neither: it writes straight into the locked buffer, in coordinates the shadow's texture
+    // matrix scales.
     int CollectShadowFaces(const EMFVec3& centre, float radius, const EMFVec3& point,
-                           IDirect3DVertexBuffer8* buffer, const EMFVec3& light);
+                           IDirect3DVertexBuffer8* buffer, const EMFVec3& light, float scaleX, float scaleZ,
+                           int faceHint);
     // Every loaded segment outside the square around the position is unloaded at once, the new ones
     // load, and so do their textures. An error code.
     using CEMFMap::Restream;

@@ -117,7 +117,7 @@ void releaseShadowStateBlocks(IDirect3DDevice8* device) {
 }
 
 HRESULT renderShadowTexture(IDirect3DDevice8* device, IDirect3DTexture8* texture,
-                            IDirect3DVertexBuffer8* buffer, int count) {
+                            IDirect3DVertexBuffer8* buffer, int count, int32_t) {
     if (!device || !texture || !buffer || count < 0) {
         return D3D_OK;
     }

@@ -22,9 +22,10 @@ void createShadowStateBlocks(IDirect3DDevice8* device);
 void releaseShadowStateBlocks(IDirect3DDevice8* device);
 
 // Draws count faces of the buffer with the shadow texture; nothing for a null device, texture or
-// buffer or a negative count. The draw's result.
+// buffer or a negative count. The draw's result. The shadow gives the terrain light value (-1 for a
+// circle shadow); the receivers already carry it as their colour, so the pass does not read it.
 HRESULT renderShadowTexture(IDirect3DDevice8* device, IDirect3DTexture8* texture,
-                            IDirect3DVertexBuffer8* buffer, int count);
+                            IDirect3DVertexBuffer8* buffer, int count, int32_t lightValue);
 // Draws count faces (at least 1) with the blob texture spread over size units around the coordinates'
 // origin and the texture factor whose alpha fades it. The draw's result.
 HRESULT renderBlobTexture(IDirect3DDevice8* device, IDirect3DTexture8* texture,

@@ -18,6 +18,10 @@ constexpr float kProjectiveRange = 30.0f;
 // within a few units of the ground point's height).
 constexpr float kRebuildDistanceSquared = 5.0f;
 constexpr float kMinimumRadius = 5.0f;
+// The face-count hint of a creature that has collected no faces yet.
+constexpr int kFirstFaceHint = 64;
+// The light value the shadow pass gets for a circle shadow.
+constexpr int32_t kNoLightValue = -1;
 constexpr DWORD kReceiverFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 constexpr DWORD kFinalFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX2;
 
@@ -90,8 +94,9 @@ void collectReceivers(ModelShadow& shadow, const D3DXVECTOR3& position, float ra
             return;
         }
     }
-    shadow.iFaceCount =
-        g_TerrainHooks.collectShadowFaces(position, radius, ground, shadow.pVertexBuffer, light);
+    const int hint = shadow.iFaceCount > 0 ? shadow.iFaceCount : kFirstFaceHint;
+    shadow.iFaceCount = g_TerrainHooks.collectShadowFaces(position, radius, ground, shadow.pVertexBuffer,
+                                                          light, sx, sz, hint);
     shadow.vGroundPoint = ground;
     shadow.afScale[0] = sx;
     shadow.afScale[1] = sz;
@@ -161,7 +166,9 @@ void renderProjectiveShadow(ShadowCaster& caster, ModelShadow& shadow, const Sha
         g_TextureMatrix._32 = 0.5f - (shadow.vGroundPoint.z - ground.z) * sz;
         device->SetTransform(D3DTS_WORLD, &g_matIdentity);
         device->SetTransform(D3DTS_TEXTURE0, &g_TextureMatrix);
-        g_TerrainHooks.renderShadowTexture(device, texture, shadow.pVertexBuffer, shadow.iFaceCount);
+        const int32_t light =
+            quality == 2 ? static_cast<int32_t>(g_TerrainHooks.lightValue()) : kNoLightValue;
+        g_TerrainHooks.renderShadowTexture(device, texture, shadow.pVertexBuffer, shadow.iFaceCount, light);
     }
     succeeded(device->SetVertexShader(kFinalFvf), "RSUC: SVSdynvert");
 }

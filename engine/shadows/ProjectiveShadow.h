@@ -10,12 +10,16 @@
 struct ShadowTerrainHooks {
     // Writes the ground faces within radius of centre that face the light into the buffer (locked by
     // the call), with texture coordinates measured from the ground point; their count, -1 on failure.
+    // It is also given the shadow's two texture scales and a face-count hint: the creature's previous
+    // face count, 64 when it had none.
     int (*collectShadowFaces)(const D3DXVECTOR3& centre, float radius, const D3DXVECTOR3& groundPoint,
-                              IDirect3DVertexBuffer8* buffer, const D3DXVECTOR3& light) = nullptr;
-    // Draws count faces of the buffer darkened by the texture under the stage-0 texture transform.
+                              IDirect3DVertexBuffer8* buffer, const D3DXVECTOR3& light, float scaleX,
+                              float scaleZ, int faceHint) = nullptr;
+    // Draws count faces of the buffer darkened by the texture under the stage-0 texture transform; given
+    // the terrain light value under projective quality, -1 under circle quality.
     HRESULT(*renderShadowTexture)
-    (IDirect3DDevice8* device, IDirect3DTexture8* texture, IDirect3DVertexBuffer8* buffer,
-     int count) = nullptr;
+    (IDirect3DDevice8* device, IDirect3DTexture8* texture, IDirect3DVertexBuffer8* buffer, int count,
+     int32_t lightValue) = nullptr;
     // The terrain light value: a grey, 0 at night.
     D3DCOLOR (*lightValue)() = nullptr;
 };

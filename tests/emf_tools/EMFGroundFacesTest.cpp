@@ -209,7 +209,7 @@ TEST_F(ShadowReceivers, TheFacesTurnedToTheLightAroundThePoint) {
     g_dwEMFLightValue = 0xFF909090;
     IDirect3DVertexBuffer8* buffer = Buffer(3072);
     const EMFVec3 point{25, 0, 25};
-    const int count = m_Map.CollectShadowFaces(point, 10, point, buffer, {0.3f, -1.0f, 0.2f});
+    const int count = m_Map.CollectShadowFaces(point, 10, point, buffer, {0.3f, -1.0f, 0.2f}, 1.0f, 1.0f, 64);
     ASSERT_EQ(count, 4);
     const auto vertices = Read(buffer, count);
     EXPECT_EQ(facesOf(vertices, *Segment(0)), (std::vector<int>{0, 3, 5, 9}));
@@ -232,9 +232,9 @@ TEST_F(ShadowReceivers, AGroundTurnedFromTheLightReceivesNothing) {
     OpenAll(1, 1, {shadowGround()});
     IDirect3DVertexBuffer8* buffer = Buffer(3072);
     const EMFVec3 point{25, 0, 25};
-    EXPECT_EQ(m_Map.CollectShadowFaces(point, 10, point, buffer, {0.0f, 1.0f, 0.0f}), 0);
+    EXPECT_EQ(m_Map.CollectShadowFaces(point, 10, point, buffer, {0.0f, 1.0f, 0.0f}, 1.0f, 1.0f, 64), 0);
     // Light along the ground: the faces' normals are turned neither way.
-    EXPECT_EQ(m_Map.CollectShadowFaces(point, 10, point, buffer, {1.0f, 0.0f, 0.0f}), 4);
+    EXPECT_EQ(m_Map.CollectShadowFaces(point, 10, point, buffer, {1.0f, 0.0f, 0.0f}, 1.0f, 1.0f, 64), 4);
 }
 
 TEST_F(ShadowReceivers, AtMost1024FacesAndNeverMoreThanTheBufferHolds) {
@@ -245,26 +245,27 @@ TEST_F(ShadowReceivers, AtMost1024FacesAndNeverMoreThanTheBufferHolds) {
     }
     OpenAll(1, 1, {builder});
     const EMFVec3 point{25, 0, 25};
-    EXPECT_EQ(m_Map.CollectShadowFaces(point, 5, point, Buffer(3072), {0, -1, 0}), 1024);
-    EXPECT_EQ(m_Map.CollectShadowFaces(point, 5, point, Buffer(3 * 1100 + 30), {0, -1, 0}), 1024);
-    EXPECT_EQ(m_Map.CollectShadowFaces(point, 5, point, Buffer(32), {0, -1, 0}), 10);
-    EXPECT_EQ(m_Map.CollectShadowFaces(point, 5, point, Buffer(2), {0, -1, 0}), 0);
+    EXPECT_EQ(m_Map.CollectShadowFaces(point, 5, point, Buffer(3072), {0, -1, 0}, 1.0f, 1.0f, 64), 1024);
+    EXPECT_EQ(m_Map.CollectShadowFaces(point, 5, point, Buffer(3 * 1100 + 30), {0, -1, 0}, 1.0f, 1.0f, 64),
+              1024);
+    EXPECT_EQ(m_Map.CollectShadowFaces(point, 5, point, Buffer(32), {0, -1, 0}, 1.0f, 1.0f, 64), 10);
+    EXPECT_EQ(m_Map.CollectShadowFaces(point, 5, point, Buffer(2), {0, -1, 0}, 1.0f, 1.0f, 64), 0);
 }
 
 TEST_F(ShadowReceivers, ABufferThatCannotBeLockedGivesMinusOne) {
     OpenAll(1, 1, {shadowGround()});
     const EMFVec3 point{25, 0, 25};
-    EXPECT_EQ(m_Map.CollectShadowFaces(point, 10, point, nullptr, {0, -1, 0}), -1);
+    EXPECT_EQ(m_Map.CollectShadowFaces(point, 10, point, nullptr, {0, -1, 0}, 1.0f, 1.0f, 64), -1);
 }
 
 TEST_F(ShadowReceivers, SegmentsAroundTheCentreAndCellsAroundThePoint) {
     OpenAll(2, 1, {shadowGround()});
     IDirect3DVertexBuffer8* buffer = Buffer(3072);
     // The centre in the second segment: the first is not walked.
-    EXPECT_EQ(m_Map.CollectShadowFaces({75, 0, 25}, 10, {25, 0, 25}, buffer, {0, -1, 0}), 0);
+    EXPECT_EQ(m_Map.CollectShadowFaces({75, 0, 25}, 10, {25, 0, 25}, buffer, {0, -1, 0}, 1.0f, 1.0f, 64), 0);
     // The point far from the triangles: their cells are not walked.
-    EXPECT_EQ(m_Map.CollectShadowFaces({25, 0, 25}, 2, {45, 0, 45}, buffer, {0, -1, 0}), 0);
-    EXPECT_EQ(m_Map.CollectShadowFaces({25, 0, 25}, 10, {25, 0, 25}, buffer, {0, -1, 0}), 4);
+    EXPECT_EQ(m_Map.CollectShadowFaces({25, 0, 25}, 2, {45, 0, 45}, buffer, {0, -1, 0}, 1.0f, 1.0f, 64), 0);
+    EXPECT_EQ(m_Map.CollectShadowFaces({25, 0, 25}, 10, {25, 0, 25}, buffer, {0, -1, 0}, 1.0f, 1.0f, 64), 4);
 }
 
 } // namespace

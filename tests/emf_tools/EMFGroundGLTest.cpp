@@ -45,7 +45,7 @@ protected:
         m_Buffers.push_back(buffer);
         g_dwEMFLightValue = light;
         const EMFVec3 middle{25, 0, 25};
-        faces = m_Map.CollectShadowFaces(middle, 30, middle, buffer, {0, -1, 0});
+        faces = m_Map.CollectShadowFaces(middle, 30, middle, buffer, {0, -1, 0}, 1.0f, 1.0f, 64);
         return buffer;
     }
 
@@ -84,13 +84,13 @@ TEST_F(GroundGL, TheShadowPassMultipliesTheGroundByOneMinusTheTexture) {
     IDirect3DVertexBuffer8* receivers = Receivers(0xFFFFFFFF, faces);
     ASSERT_EQ(faces, 2);
     clear(0xFFC08040);
-    EXPECT_EQ(renderShadowTexture(device, shadow, receivers, faces), D3D_OK);
+    EXPECT_EQ(renderShadowTexture(device, shadow, receivers, faces, -1), D3D_OK);
     // Each channel times 1 - 0x80 / 255.
     EXPECT_TRUE(colorNear(rgb(pixel(4, 4)), 0xFF604020, 3));
     // At night the receivers are black: the ground stays as it is.
     receivers = Receivers(0xFF000000, faces);
     clear(0xFFC08040);
-    renderShadowTexture(device, shadow, receivers, faces);
+    renderShadowTexture(device, shadow, receivers, faces, -1);
     EXPECT_TRUE(colorNear(rgb(pixel(4, 4)), 0xFFC08040, 3));
 }
 

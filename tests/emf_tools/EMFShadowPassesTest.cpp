@@ -175,7 +175,7 @@ TEST_F(ShadowPasses, TheShadowPassDrawsTheFacesWithinItsBlocks) {
     ASSERT_EQ(m_pDevice->BeginScene(), D3D_OK);
     m_pDevice->SetRenderState(D3DRS_ZBIAS, 7);
     Backend().clearLog();
-    EXPECT_EQ(renderShadowTexture(m_pDevice, m_pTexture, buffer, 2), D3D_OK);
+    EXPECT_EQ(renderShadowTexture(m_pDevice, m_pTexture, buffer, 2, -1), D3D_OK);
     const auto draws = Backend().callsOf(D3D8NullCall::Kind::Draw);
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0]->primitiveCount, 2u);
@@ -188,10 +188,10 @@ TEST_F(ShadowPasses, TheShadowPassDrawsTheFacesWithinItsBlocks) {
     EXPECT_EQ(bias, 7u) << "the caller's state comes back";
     // Nothing without a device, texture or buffer, or with a negative count.
     Backend().clearLog();
-    renderShadowTexture(nullptr, m_pTexture, buffer, 2);
-    renderShadowTexture(m_pDevice, nullptr, buffer, 2);
-    renderShadowTexture(m_pDevice, m_pTexture, nullptr, 2);
-    renderShadowTexture(m_pDevice, m_pTexture, buffer, -1);
+    renderShadowTexture(nullptr, m_pTexture, buffer, 2, -1);
+    renderShadowTexture(m_pDevice, nullptr, buffer, 2, -1);
+    renderShadowTexture(m_pDevice, m_pTexture, nullptr, 2, -1);
+    renderShadowTexture(m_pDevice, m_pTexture, buffer, -1, -1);
     EXPECT_TRUE(Backend().callsOf(D3D8NullCall::Kind::Draw).empty());
     m_pDevice->EndScene();
 }

@@ -46,35 +46,45 @@ public:
     int draws = 0;
 };
 
-// The terrain's side: counts the collections and records the shadow draws (one triangle each).
+// The terrain's side: counts the collections with what they were given, and records the shadow draws
+// (one triangle each) with the light value each was given.
 struct FakeTerrain {
     static inline int collects = 0;
     static inline int faces = 4;
     static inline float radius = 0.0f;
     static inline D3DXVECTOR3 point{};
+    static inline float scales[2] = {};
+    static inline int hint = 0;
     static inline D3DCOLOR light = kDayLight;
     static inline std::vector<IDirect3DTexture8*> drawn;
+    static inline std::vector<int32_t> drawnLight;
 
     static void reset() {
         collects = 0;
         faces = 4;
         radius = 0.0f;
+        hint = 0;
         light = kDayLight;
         drawn.clear();
+        drawnLight.clear();
     }
     static int collect(const D3DXVECTOR3&, float r, const D3DXVECTOR3& ground, IDirect3DVertexBuffer8* buffer,
-                       const D3DXVECTOR3&) {
+                       const D3DXVECTOR3&, float scaleX, float scaleZ, int faceHint) {
         ++collects;
         radius = r;
         point = ground;
+        scales[0] = scaleX;
+        scales[1] = scaleZ;
+        hint = faceHint;
         D3DVERTEXBUFFER_DESC desc{};
         buffer->GetDesc(&desc);
         EXPECT_EQ(desc.Size, kShadowBufferVertices * 36u) << "3072 vertices of 36 bytes";
         return faces;
     }
     static HRESULT render(IDirect3DDevice8* device, IDirect3DTexture8* texture,
-                          IDirect3DVertexBuffer8* buffer, int count) {
+                          IDirect3DVertexBuffer8* buffer, int count, int32_t lightValue) {
         drawn.push_back(texture);
+        drawnLight.push_back(lightValue);
         device->SetStreamSource(0, buffer, 36);
         device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1);
         return device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(count));
@@ -384,6 +394,7 @@ TEST_F(Shadows, QualityLightAndDistanceChooseTheShadow) {
         g_iShadowQuality = row.quality;
         FakeTerrain::light = row.light;
         FakeTerrain::drawn.clear();
+        FakeTerrain::drawnLight.clear();
         caster.draws = 0;
         releaseModelShadow(shadow);
         initModelShadow(shadow);
@@ -392,6 +403,9 @@ TEST_F(Shadows, QualityLightAndDistanceChooseTheShadow) {
         if (!FakeTerrain::drawn.empty()) {
             cast =
                 FakeTerrain::drawn[0] == g_ShadowResources.pRenderTexture ? Cast::Projective : Cast::Circle;
+            // The shadow pass gets the terrain light value under projective quality, else -1.
+            EXPECT_EQ(FakeTerrain::drawnLight[0], row.quality == 2 ? static_cast<int32_t>(row.light) : -1)
+                << row.quality << " " << row.distance;
         }
         EXPECT_EQ(cast, row.cast) << row.quality << " " << std::hex << row.light << " " << row.distance;
         EXPECT_EQ(caster.draws, row.cast == Cast::Projective ? 1 : 0);
@@ -403,6 +417,9 @@ TEST_F(Shadows, FacesAreCollectedAgainOnlyPastTheRootOfFive) {
     g_iShadowQuality = 1;
     render(10.0f);
     EXPECT_EQ(FakeTerrain::collects, 1);
+    EXPECT_EQ(FakeTerrain::hint, 64) << "no faces before";
+    EXPECT_FLOAT_EQ(FakeTerrain::scales[0], 0.5f) << "1 / size under circle quality";
+    EXPECT_FLOAT_EQ(FakeTerrain::scales[1], 0.5f);
     EXPECT_FLOAT_EQ(FakeTerrain::radius, 5.0f) << "at least 5";
     EXPECT_FLOAT_EQ(FakeTerrain::point.x, 10.0f);
     EXPECT_FLOAT_EQ(FakeTerrain::point.y, 1.0f) << "the box's middle";
@@ -420,8 +437,10 @@ TEST_F(Shadows, FacesAreCollectedAgainOnlyPastTheRootOfFive) {
     placement.position = D3DXVECTOR3(12.0f, 0.0f, 1.0f); // exactly sqrt(5) away
     renderProjectiveShadow(caster, shadow, placement);
     EXPECT_EQ(FakeTerrain::collects, 1);
+    FakeTerrain::faces = 7;
     render(12.3f);
     EXPECT_EQ(FakeTerrain::collects, 2) << "2.3 units on";
+    EXPECT_EQ(FakeTerrain::hint, 4) << "the faces of the collection before";
     EXPECT_EQ(shadow.pVertexBuffer, buffer) << "the buffer is kept";
     EXPECT_FLOAT_EQ(shadow.vGroundPoint.x, 12.3f);
     device->GetTransform(D3DTS_TEXTURE0, &texture);
@@ -492,6 +511,9 @@ TEST_F(Shadows, OneSilhouettePassDrawsIntoTheTargetAndGivesEverythingBack) {
     EXPECT_FLOAT_EQ(ground.transforms[D3DTS_TEXTURE0]._31, 0.5f);
     EXPECT_FLOAT_EQ(ground.transforms[D3DTS_TEXTURE0]._11,
                     1.0f / (g_ShadowProjector.boundsSize.x * shadow.fSize));
+    // The receivers were asked with the same two scales.
+    EXPECT_FLOAT_EQ(FakeTerrain::scales[0], ground.transforms[D3DTS_TEXTURE0]._11);
+    EXPECT_FLOAT_EQ(FakeTerrain::scales[1], ground.transforms[D3DTS_TEXTURE0]._22);
     DWORD fvf = 0;
     device->GetVertexShader(&fvf);
     EXPECT_EQ(fvf, kFinalFvf);

@@ -66,12 +66,12 @@ D3DXVECTOR3 g_AskedPoint;
 int g_ShadowDraws = 0;
 
 int collectAt(const D3DXVECTOR3&, float, const D3DXVECTOR3& point, IDirect3DVertexBuffer8*,
-              const D3DXVECTOR3&) {
+              const D3DXVECTOR3&, float, float, int) {
     g_AskedPoint = point;
     return 2;
 }
 
-HRESULT countDraw(IDirect3DDevice8*, IDirect3DTexture8*, IDirect3DVertexBuffer8*, int) {
+HRESULT countDraw(IDirect3DDevice8*, IDirect3DTexture8*, IDirect3DVertexBuffer8*, int, int32_t) {
     ++g_ShadowDraws;
     return D3D_OK;
 }
