@@ -17,6 +17,7 @@
 #include "engine/Startup.h"
 #include "engine/StartupHooks.h"
 #include "engine/TextureManager.h"
+#include "fx/FxManager.h"
 #include "logic/GameFileLookup.h"
 #include "logic/IndexFiles.h"
 #include "models/CpuCaps.h"
@@ -78,7 +79,7 @@ void readSoundSettings() {
 
 // The interface's screen loading with the settings of "config.ini" (only the settings without a UI
 // manager); the frame applies their display mode when it differs from the current one, and their
-// terrain and weather details take effect at once.
+// terrain, weather and particle details take effect at once.
 void loadScreens() {
     if (g_pUI) {
         g_pUI->LoadScreens();
@@ -87,11 +88,14 @@ void loadScreens() {
     }
     applyAtmosphereOptions(g_aGfxOptions[GFX_OPTION_TERRAIN_DETAILS].current,
                            g_aGfxOptions[GFX_OPTION_WEATHER].current);
+    g_FxManager.SetDetailLevel(g_aGfxOptions[GFX_OPTION_FX_DETAILS].current);
 }
 
 void startAmbientMusic(HWND window) {
     initAmbientMusic(g_szGameDir, window);
 }
+
+} // namespace
 
 StartupHooks clientStartupHooks() {
     StartupHooks hooks;
@@ -116,8 +120,6 @@ StartupHooks clientStartupHooks() {
     wireShowcaseStartup(hooks);
     return hooks;
 }
-
-} // namespace
 
 ShellHooks shellStartupHooks() {
     setSoundTimerFunctions({setSoundTimer, killSoundTimer});

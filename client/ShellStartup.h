@@ -4,6 +4,9 @@
 // of the particle effects), and the frame.
 
 #include "engine/MainWindow.h"
+#include "engine/StartupHooks.h"
 
 // Also installs the start-up hooks and the sound manager's timer calls.
 ShellHooks shellStartupHooks();
+// The start-up hooks of every subsystem wired so far (what shellStartupHooks installs).
+StartupHooks clientStartupHooks();

@@ -3,8 +3,11 @@
 
 #include "client/AtmosphericsWiring.h"
 #include "client/LogicWiring.h"
+#include "client/ShellStartup.h"
+#include "engine/GameDirectory.h"
 #include "fx/FxDropEmitter.h"
 #include "fx/FxManager.h"
+#include "fx/FxSettings.h"
 #include "fx/FxSnowEmitter.h"
 #include "fx/FxWeather.h"
 #include "logic/LogicServices.h"
@@ -14,6 +17,10 @@
 #include "world/WeatherEffects.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -99,6 +106,33 @@ TEST_F(AtmosphericsWiringTest, StartUpSetsTheWorldSizeTheFadeAndNoon) {
     EXPECT_FALSE(hooks.loadFogMap());
     EXPECT_FALSE(hooks.createAtmospherics());
     g_fMapSizeX = g_fMapSizeY = g_fMapSizeZ = 0.0f;
+}
+
+// The client's screen-loading step reads "config.ini" and applies its details at once: the terrain
+// details and the weather, and the particle detail of "FXDetails" through FxManager::SetDetailLevel.
+TEST_F(AtmosphericsWiringTest, LoadingTheScreensAppliesTheConfigsDetails) {
+    const std::filesystem::path dir = std::filesystem::current_path() / "atmospherics_wiring_config";
+    std::filesystem::create_directories(dir);
+    std::snprintf(g_szGameDir, sizeof(g_szGameDir), "%s/", dir.c_str());
+    const StartupHooks hooks = clientStartupHooks();
+    ASSERT_NE(hooks.loadScreens, nullptr);
+    struct Row {
+        int fxDetails;
+        int sortInterval;
+        int halfRate;
+        int sorting;
+    };
+    for (const Row& row : {Row{1, 10, 1, 1}, Row{4, 0, 0, 1}, Row{0, 10000, 1, 0}}) {
+        std::ofstream(dir / "config.ini") << "[Options]\nFXDetails= " << row.fxDetails << "\nWeather= 1\n";
+        hooks.loadScreens();
+        EXPECT_EQ(g_iFxSortInterval, row.sortInterval) << row.fxDetails;
+        EXPECT_EQ(g_bFxHalfRate, row.halfRate) << row.fxDetails;
+        EXPECT_EQ(g_bFxSorting, row.sorting) << row.fxDetails;
+        EXPECT_EQ(g_bRainGroundQuery, 0) << "the weather detail beside it";
+    }
+    g_FxManager.SetDetailLevel(4);
+    g_szGameDir[0] = '\0';
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
