@@ -69,6 +69,7 @@ void wireFrame(ShellHooks& hooks) {
     wireMapInput(input);
     wirePlayerLogicInput(input);
     wirePlayerLogicPicking(input);
+    wireSelectionMarker(input);
     // Last: the showcase fills only what nothing else filled.
     wireShowcaseInput(input);
     joinShowcaseInput(input);

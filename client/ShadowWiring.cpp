@@ -6,6 +6,8 @@
 #include "engine/shadows/ProjectiveShadow.h"
 #include "engine/shadows/ShadowProjector.h"
 #include "engine/shadows/ShadowResources.h"
+#include "logic/Model.h"
+#include "ui/UIHooks.h"
 #include "world/EmfInterface.h"
 #include "world/GameMap.h"
 #include "world/MapVectors.h"
@@ -28,6 +30,17 @@ bool loadSelectionTexture(IDirect3DDevice8* device, const BYTE* data, DWORD size
 void setMarkerColour(D3DCOLOR colour) {
     g_PlayerSelection.Start(colour, 1);
     g_PlayerSelection.color = colour;
+}
+
+// A new target: the marker takes the colour at once and the colour transition starts from it again
+// (it runs only while its current colour differs from its target).
+void markNewTarget(D3DCOLOR colour) {
+    g_SelectionColorFade.current = colour;
+    setMarkerColour(colour);
+}
+
+bool localPlayerDead() {
+    return g_pPlayer != nullptr && g_pPlayer->m_bAlive == 0;
 }
 
 void releasePlayerSelection() {
@@ -84,6 +97,7 @@ void wireShadowsStartup(StartupHooks& hooks) {
     setShadowTerrainHooks({collectShadowFaces, renderShadowTexture, emfGetLightValue});
     SelectionFadeHooks fade;
     fade.setMarkerColour = setMarkerColour;
+    fade.localPlayerDead = localPlayerDead;
     setSelectionFadeHooks(fade);
 }
 
@@ -95,4 +109,11 @@ void wireShadowsFrame(FrameHooks& hooks) {
     hooks.setShadowLight = setShadowLight;
     hooks.releaseProjectiveShadows = releaseProjectiveShadowResources;
     hooks.createProjectiveShadows = createProjectiveShadows;
+}
+
+void wireSelectionMarker(InputHooks& input) {
+    input.setSelectionColour = markNewTarget;
+    UIHooks ui = uiHooks();
+    ui.setSelectionMarkerColour = markNewTarget;
+    setUIHooks(ui);
 }

@@ -3,14 +3,22 @@
 // hit), and the target hot keys choose among the creature map.
 
 #include "client/PickingWiring.h"
+#include "client/FrameWiring.h"
+#include "client/ShadowWiring.h"
 #include "engine/CreaturePicking.h"
+#include "engine/Frame.h"
+#include "engine/SelectionColorFade.h"
+#include "engine/shadows/ProjectiveShadow.h"
 #include "logic/ItemHolder.h"
+#include "platform/sys/SysClock.h"
 #include "tests/net/PlayerLogicFixture.h"
 #include "tests/support/PickingCamera.h"
 #include "tools/gamedata/CharacterRecords.h"
 #include "tools/gamedata/DemoContent.h"
 #include "tools/testserver/ReportRecords.h"
 #include "tools/testserver/WorldUpdates.h"
+#include "ui/UIHooks.h"
+#include "world/PlayerSelection.h"
 
 #include <fstream>
 
@@ -52,6 +60,12 @@ protected:
     void TearDown() override {
         setPickHooks({});
         setInputHooks({});
+        setFrameHooks({});
+        setUIHooks({});
+        setSelectionFadeHooks({});
+        setShadowTerrainHooks({});
+        g_DeathFade = DeathFade{};
+        g_SelectionColorFade = SelectionColorFade{};
         clearPickingCamera();
         PlayerLogicTest::TearDown();
     }
@@ -157,6 +171,54 @@ TEST_F(PickingWiringTest, TheTargetKeysChooseAmongTheCreatureMap) {
     EXPECT_EQ(selectTargetByKey(kTargetNext), Creature(kFarWolf));
     EXPECT_EQ(s_Target, kFarWolf);
     EXPECT_EQ(selectTargetByKey(kTargetNext), Creature(kNearWolf)) << "wraps to the nearest";
+}
+
+// The marker in the running wiring: a target key (the user interface's hot-key entry) makes the marker
+// green at once and starts its transition to red again; the death fade holds the transition; a world
+// click on a creature does as the key.
+TEST_F(PickingWiringTest, ATargetKeyTurnsTheMarkerGreenAndTheDeathFadeHoldsIt) {
+    ShellHooks shell;
+    wireFrame(shell);
+    StartupHooks startup;
+    wireShadowsStartup(startup);
+    logic->Player()->m_vPos = D3DXVECTOR3(300.0f, 21.0f, 390.0f);
+    DeliverWolvesAndPiles();
+    logic->StepNewAppear();
+    logic->StepNewAppear();
+    // The transition ran to its end before: red, its current colour red.
+    g_SelectionColorFade.current = g_SelectionColorFade.to;
+    g_PlayerSelection.color = g_SelectionColorFade.to;
+    ManualClock clock;
+    ASSERT_NE(uiHooks().selectTargetByKey, nullptr);
+    EXPECT_EQ(uiHooks().selectTargetByKey(kTargetNearest), Creature(kNearWolf));
+    EXPECT_EQ(logic->Player()->m_iTargetId, kNearWolf);
+    EXPECT_EQ(g_PlayerSelection.color, 0xFF00FF00u);
+    EXPECT_EQ(g_SelectionColorFade.current, 0xFF00FF00u);
+    // The user interface starts the transition: half way after 500 ms.
+    bool running = true;
+    g_SelectionColorFade.start = timeGetTime();
+    clock.advance(500);
+    ASSERT_NE(uiHooks().updateSelectionColorFade, nullptr);
+    uiHooks().updateSelectionColorFade(&running);
+    EXPECT_EQ(g_PlayerSelection.color & 0x00FF0000u, 0x007F0000u);
+    // Dead, with the picture faded out: the transition stays at green.
+    logic->Player()->m_bAlive = 0;
+    g_DeathFade.brightness = 0.0f;
+    uiHooks().updateSelectionColorFade(&running);
+    EXPECT_EQ(g_PlayerSelection.color, 0xFF00FF00u);
+    EXPECT_TRUE(running);
+    logic->Player()->m_bAlive = 1;
+    g_DeathFade.brightness = 1.0f;
+    clock.advance(500);
+    uiHooks().updateSelectionColorFade(&running);
+    EXPECT_EQ(g_PlayerSelection.color, 0xFFFF0000u);
+    EXPECT_FALSE(running);
+    EXPECT_EQ(g_SelectionColorFade.current, 0xFFFF0000u);
+    // A click on a creature in the world marks it the same way.
+    ASSERT_NE(uiHooks().setSelectionMarkerColour, nullptr);
+    uiHooks().setSelectionMarkerColour(0xFF00FF00);
+    EXPECT_EQ(g_PlayerSelection.color, 0xFF00FF00u);
+    EXPECT_EQ(g_SelectionColorFade.current, 0xFF00FF00u);
 }
 
 } // namespace
