@@ -1,6 +1,54 @@
 #include "screens/ScreenRows.h"
 
+#include "screens/LoginModule.h"
+#include "screens/OptionsModule.h"
+#include "ui/EditBox.h"
+#include "ui/ScreenSteps.h"
+
 #include <iterator>
+
+namespace {
+
+COptionsModule* optionsOf(const CUI& ui) {
+    return dynamic_cast<COptionsModule*>(ui.GetModule(UIModuleKind::Options));
+}
+
+CUIModule* createOptions() {
+    return new COptionsModule;
+}
+
+void showOptions(CUI&, CUIModule* module) {
+    showModule(module, true);
+}
+
+CUIModule* createLogin() {
+    return new CLoginModule;
+}
+
+// The log-in window becomes part of the main menu, which then makes its creation container.
+void attachLogin(CUI& ui, CUIModule* module) {
+    showModule(module, false);
+    if (COptionsModule* options = optionsOf(ui)) {
+        options->SetLoginModule(module);
+        options->CreateCustomizeModule();
+    }
+}
+
+void hideMessageBoxes(CUI& ui) {
+    if (COptionsModule* options = optionsOf(ui)) {
+        options->HideMessageBoxes();
+    }
+}
+
+// After the settings: the news boxes drawn last among the menu's windows, the news box fading in.
+void showNews(CUI& ui) {
+    if (COptionsModule* options = optionsOf(ui)) {
+        options->InitMessageBoxes();
+        fadeIn(options->GetNewsBox());
+    }
+}
+
+} // namespace
 
 UIScreenRows gameScreenRows() {
     UIScreenRows rows;
@@ -22,10 +70,12 @@ UIScreenRows gameScreenRows() {
         {"ui\\skillslists.ui", UIModuleKind::SkillsLists, 4},
         {"ui\\toppierdolnik.ui", UIModuleKind::TopBar, 3},
         {"ui\\party.ui", UIModuleKind::Party, 17},
-        {"ui\\options.ui", UIModuleKind::Options, 26},
-        {"ui\\loginwindow.ui", UIModuleKind::Login, 4, nullptr, true},
+        {"ui\\options.ui", UIModuleKind::Options, 26, createOptions, false, showOptions},
+        {"ui\\loginwindow.ui", UIModuleKind::Login, 4, createLogin, true, attachLogin},
         {"ui\\chat.ui", UIModuleKind::Chat, 11},
     };
     rows.rows.assign(std::begin(table), std::end(table));
+    rows.beforeConfig = hideMessageBoxes;
+    rows.afterConfig = showNews;
     return rows;
 }

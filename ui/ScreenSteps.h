@@ -33,6 +33,12 @@ inline void showAtOnce(CinWnd* window, bool show) {
     }
 }
 
+inline void fadeIn(CinWnd* window) {
+    if (window) {
+        window->Show(true, true, CinWnd::kNow);
+    }
+}
+
 inline void fadeOut(CinWnd* window) {
     if (window) {
         window->Show(false, true, CinWnd::kNow);

@@ -7,6 +7,8 @@
 #include "platform/sys/SysClock.h"
 #include "platform/win/WinCursor.h"
 #include "sound/BackgroundMusic.h"
+#include "ui/ScreenSteps.h"
+#include "ui/SlideWindow.h"
 #include "ui/UIHooks.h"
 
 #include <cstring>
@@ -76,13 +78,29 @@ void logIfFailed(HRESULT result) {
     }
 }
 
-// The n-th shown window of the name in the subtree (counting down *n); null when the subtree has
-// fewer.
-CinWnd* findShown(CinWnd* window, const char* name, int* n) {
+// A window the UI pass draws: visible and, a slide window, shown.
+bool drawn(CinWnd* window) {
     if (!window->IsVisible()) {
+        return false;
+    }
+    return window->GetType() != kWndSlide || static_cast<CSlideWindow*>(window)->IsShown();
+}
+
+// Some of the window lies on the screen.
+bool onScreen(const CinWnd* window, float width, float height) {
+    FRect rect{};
+    window->GetScreenRect(rect);
+    return rect.right > 0.0f && rect.bottom > 0.0f && rect.left < width && rect.top < height;
+}
+
+// The n-th window of the name in the subtree that is drawn on the screen (counting down *n); null when
+// the subtree has fewer.
+CinWnd* findShown(CinWnd* window, const char* name, int* n) {
+    if (!drawn(window)) {
         return nullptr;
     }
-    if (std::strcmp(window->GetName(), name) == 0 && --*n == 0) {
+    if (std::strcmp(window->GetName(), name) == 0 && onScreen(window, displayWidth(), displayHeight()) &&
+        --*n == 0) {
         return window;
     }
     for (int i = 0; i < window->GetChildCount(); ++i) {

@@ -88,7 +88,8 @@ public:
         return index >= 0 && index < m_Windows.Count() ? m_Windows[index] : nullptr;
     }
     const WindowList& GetDrawList() const { return m_DrawList; }
-    // The n-th (from 1) window of that name that is shown with all its parents, in the order of the
+    // The n-th (from 1) window of that name that the UI pass draws (shown with all its parents, a slide
+    // window among them shown too) and that lies at least in part on the screen, in the order of the
     // top-level windows and, under each, its children before its next sibling; null when there is none.
     // For scripted input (the autopilot, the screens' tests).
     CinWnd* FindShownWindow(const char* name, int n) const;

@@ -29,6 +29,7 @@
 #include "tools/gamedata/DemoCharacters.h"
 #include "tools/gamedata/DemoGameData.h"
 #include "tools/uilayout/DemoLayouts.h"
+#include "ui/SlideWindow.h"
 #include "ui/UIHooks.h"
 #include "ui/UIScreenRows.h"
 
@@ -41,6 +42,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <zlib.h>
 
 namespace {
 
@@ -79,6 +81,9 @@ ScreenTest::ScreenTest(bool gl) : m_bGL(gl) {}
 ScreenTest::~ScreenTest() = default;
 
 void ScreenTest::SetUp() {
+    // The layouts are compiled on a device of the null back end, before the test's own device exists.
+    d3d8SetBackendFactory(nullptr);
+    demoInterfaceEntries();
     m_Previous = std::filesystem::current_path().string();
     dir.writeGameData(demoLogicInfo(), demoProfilesArchive());
     std::filesystem::current_path(dir.path(""));
@@ -273,6 +278,14 @@ void ScreenTest::frameFor(uint64_t total, uint64_t ms) {
     }
 }
 
+void ScreenTest::settle() {
+    COptionsModuleBase* options = ui->GetOptionsModule();
+    CSlideWindow* panel = options ? options->GetMenuPanel() : nullptr;
+    EXPECT_TRUE(frameUntil([&] { return !ui->m_bTabSwitchPending && !(panel && panel->IsMoving()); }, 200))
+        << "the menu's panel did not come to rest";
+    frameFor(600);
+}
+
 // The UI pass as the frame runs it: the screen's projection and the UI's render states, then DoUI.
 void ScreenTest::Draw() {
     D3DXMATRIX projection;
@@ -288,7 +301,7 @@ void ScreenTest::Draw() {
     device->SetRenderState(D3DRS_COLORVERTEX, TRUE);
     ASSERT_EQ(device->BeginScene(), D3D_OK);
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
-    ui->DoUI();
+    m_iUIResult = ui->DoUI();
     device->EndScene();
     m_bPictureRead = false;
 }
@@ -501,6 +514,53 @@ bool ScreenTest::colorNear(D3DCOLOR a, D3DCOLOR b, int tolerance) {
         }
     }
     return true;
+}
+
+namespace {
+
+void putBigEndian32(std::string& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<char>((value >> shift) & 0xFF));
+    }
+}
+
+void putPngChunk(std::string& out, const char* type, const std::string& data) {
+    putBigEndian32(out, static_cast<uint32_t>(data.size()));
+    const std::string body = std::string(type, 4) + data;
+    out += body;
+    putBigEndian32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
+                                                    static_cast<uInt>(body.size()))));
+}
+
+} // namespace
+
+void ScreenTest::savePicture(const std::string& path) {
+    const std::vector<D3DCOLOR>& picture = Picture();
+    std::string rows;
+    for (int y = 0; y < kHeight; ++y) {
+        rows.push_back('\0');
+        for (int x = 0; x < kWidth; ++x) {
+            const D3DCOLOR color = picture[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+            rows.push_back(static_cast<char>((color >> 16) & 0xFF));
+            rows.push_back(static_cast<char>((color >> 8) & 0xFF));
+            rows.push_back(static_cast<char>(color & 0xFF));
+        }
+    }
+    std::string compressed(compressBound(static_cast<uLong>(rows.size())), '\0');
+    uLongf length = static_cast<uLongf>(compressed.size());
+    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(compressed.data()), &length,
+                       reinterpret_cast<const Bytef*>(rows.data()), static_cast<uLong>(rows.size())),
+              Z_OK);
+    compressed.resize(length);
+    std::string header;
+    putBigEndian32(header, kWidth);
+    putBigEndian32(header, kHeight);
+    header += std::string("\x08\x02\x00\x00\x00", 5);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    putPngChunk(png, "IHDR", header);
+    putPngChunk(png, "IDAT", compressed);
+    putPngChunk(png, "IEND", std::string());
+    std::ofstream(path, std::ios::binary) << png;
 }
 
 // The marker is the picture's bottom-right 2 x 2 block; a button draws its picture a pixel higher, so

@@ -14,7 +14,8 @@
 //   logIn(), enterWorld() the player logic logged in (UI state 1), or in the world as "Tessaly" with the
 //                        UI in state 5 and the game screens on
 //   receivedPackets()    what the server read; server() for the rest of the server
-//   markerState(window)  (GL) which state's marker the window's picture shows on screen
+//   markerState(window)  (GL) which state's marker the window's picture shows on screen; pixel(x, y),
+//                        countPixels(rect, test); savePicture("/tmp/menu.png") to look at the screen
 //
 // A program using it needs a row in tests/support/LoopbackBlocks.h (tests/screens/CMakeLists.txt:
 // vr_screen_test).
@@ -69,6 +70,12 @@ protected:
     bool frameUntil(const std::function<bool()>& condition, int frames = 600, uint64_t ms = 16);
     // Frames of `ms` until at least `total` ms of the clock have passed.
     void frameFor(uint64_t total, uint64_t ms = 16);
+    // Frames until the main menu's panel rests (no slide, no tab switch waiting for the state machine)
+    // and then 600 ms more, so that fades have ended and the state machine has enabled the tabs again.
+    void settle();
+    // What the last frame's CUI::DoUI answered: 1 with the log-in and menu screens up, 0 in the game, -1
+    // to quit.
+    int uiResult() const { return m_iUIResult; }
 
     // Input through the window layer's test input and the window procedure (no frame runs). A press
     // comes a second after the last one, so two presses are never a double click.
@@ -80,15 +87,16 @@ protected:
     void moveTo(const CinWnd* window);
     void click(const CinWnd* window);
     void rightClick(const CinWnd* window);
-    // The n-th (from 1) visible window of that name clicked at its centre; fails the test when none.
+    // The n-th (from 1) window of that name drawn on the screen, clicked at its centre; fails the test
+    // when there is none.
     void click(const char* name, int n = 1);
     void key(SDL_Scancode scancode, bool down);
     void tap(SDL_Scancode scancode);
     // Typed text (UTF-8), as an input method delivers it.
     void type(const char* utf8);
 
-    // The n-th (from 1) window of that name that is shown with all its parents, in the order of the UI
-    // manager's windows and their children; null when there is none.
+    // The n-th (from 1) window of that name that is drawn on the screen (CUI::FindShownWindow); null when
+    // there is none.
     CinWnd* findWindow(const char* name, int n = 1) const;
     template <typename Window> Window* findWindowAs(const char* name, int n = 1) const {
         return dynamic_cast<Window*>(findWindow(name, n));
@@ -126,6 +134,8 @@ protected:
     int countPixels(const FRect& rect, const std::function<bool(D3DCOLOR)>& test);
     // How many pixels inside the rectangle differ from the colour by more than the tolerance.
     int countPixelsUnlike(const FRect& rect, D3DCOLOR color, int tolerance = 8);
+    // The last frame's picture as a PNG file, to look at a screen while writing its tests.
+    void savePicture(const std::string& path);
     // The state (0 to 3) whose marker (tools/demogen/UiPictures.h) the window's picture shows in its
     // bottom-right corner on screen; -1 when no marker is seen there.
     int markerState(const CinWnd* window);
@@ -157,6 +167,7 @@ private:
     std::string m_Previous;
     std::vector<D3DCOLOR> m_Picture;
     bool m_bPictureRead = false;
+    int m_iUIResult = 1;
     D3DDISPLAYMODE m_SavedMode{};
 };
 

@@ -14,6 +14,7 @@
 #include <SDL2/SDL_mouse.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,10 @@ TEST_F(ScreenFixtureTest, AWaitingLogInEndsWhenTheDrivenClockPassesItsTimeOut) {
 class ScreenPictureTest : public ScreenGLTest {};
 
 TEST_F(ScreenPictureTest, TheScreenIsReadBackWithItsStateMarkers) {
+    // The screens loaded so far step aside.
+    for (int i = 0; i < ui->GetWindowCount(); ++i) {
+        ui->GetWindow(i)->Show(false, false, CinWnd::kNow);
+    }
     frame();
     EXPECT_EQ(pixel(400, 300), kBackground);
     EXPECT_EQ(countPixelsUnlike(FRect{0, 0, kWidth, kHeight}, kBackground), 0);
@@ -141,6 +146,15 @@ TEST_F(ScreenPictureTest, TheScreenIsReadBackWithItsStateMarkers) {
     frame();
     EXPECT_EQ(markerState(push), 0);
     EXPECT_EQ(markerState(findWindow("title")), -1);
+    // The picture saved for a person to look at: a PNG of the screen's size.
+    const std::string path = dir.path("screen.png");
+    savePicture(path);
+    std::ifstream in(path, std::ios::binary);
+    std::string head(24, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    EXPECT_EQ(head.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(head.substr(12, 4), "IHDR");
+    EXPECT_EQ(head.substr(16, 8), std::string("\0\0\x03\x20\0\0\x02\x58", 8));
 }
 
 } // namespace

@@ -1,0 +1,275 @@
+// The main menu: its news and game news, the modes the state machine switches, the tabs and the panel
+// they slide out (driven by clicks, with the state machine stepping), the quit and help buttons and the
+// disconnect question.
+
+#include "tests/screens/ScreenFixture.h"
+
+#include "net/GameClient.h"
+#include "platform/sys/SysLocalTime.h"
+#include "screens/LoginModule.h"
+#include "screens/MessageBox.h"
+#include "screens/OptionsModule.h"
+#include "ui/Button.h"
+#include "ui/EditBox.h"
+#include "ui/SlideWindow.h"
+
+#include <string>
+
+namespace {
+
+class OptionsModuleTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        options = module<COptionsModule>(UIModuleKind::Options);
+        ASSERT_NE(options, nullptr);
+        login = module<CLoginModule>(UIModuleKind::Login);
+        ASSERT_NE(login, nullptr);
+        panel = options->GetMenuPanel();
+        ASSERT_NE(panel, nullptr);
+        // The panel starts closing itself, undrawn.
+        EXPECT_TRUE(panel->IsMoving());
+        EXPECT_EQ(findWindow("LogIn"), nullptr);
+        settle();
+        EXPECT_FALSE(panelOpen());
+    }
+    bool panelOpen() const { return panel->IsInFirstPosition() && panel->IsVisible() && panel->IsShown(); }
+    static std::string textOf(const CEditBox* box) { return box->Text(); }
+
+    COptionsModule* options = nullptr;
+    CLoginModule* login = nullptr;
+    CSlideWindow* panel = nullptr;
+};
+
+TEST_F(OptionsModuleTest, TheNewestOfTheNewsIsShown) {
+    // The log-in screen has shown its news: the welcome, without an update text.
+    EXPECT_EQ(textOf(options->GetNewsBox()), "Welcome to Velkari Reruva\n");
+    const int before = options->GetNewsCount();
+    options->AddNews("first");
+    options->AddNews("second");
+    options->AddNews("third\nwith a second line");
+    options->AddNews(nullptr);
+    EXPECT_EQ(options->GetNewsCount(), before + 3);
+    EXPECT_EQ(textOf(options->GetNewsBox()), "third\nwith a second line");
+    // A server that keeps sending news does not grow the list without end.
+    for (int i = 0; i < 2 * COptionsModule::kMostNews; ++i) {
+        options->AddNews(("news " + std::to_string(i)).c_str());
+    }
+    EXPECT_EQ(options->GetNewsCount(), COptionsModule::kMostNews);
+    EXPECT_EQ(textOf(options->GetNewsBox()), "news " + std::to_string(2 * COptionsModule::kMostNews - 1));
+}
+
+TEST_F(OptionsModuleTest, AMessageIsStampedWithTheTimeOfDayAndReplacesTheLast) {
+    SYSTEMTIME noon{};
+    noon.wHour = 12;
+    noon.wMinute = 3;
+    noon.wSecond = 9;
+    const FixedLocalTime fixed(noon);
+    options->ShowMessage("Connecting...\nsecond line");
+    EXPECT_EQ(textOf(options->GetGameNewsBox()), "12:03:09\nConnecting...\nsecond line");
+    options->ShowMessage("100% done %s %n");
+    EXPECT_EQ(textOf(options->GetGameNewsBox()), "12:03:09\n100% done %s %n");
+    options->ShowMessage(nullptr);
+    EXPECT_EQ(textOf(options->GetGameNewsBox()), "12:03:09\n100% done %s %n");
+    // An over-long text is cut, by the box at the latest.
+    const std::string longText(20000, 'w');
+    options->ShowMessage(longText.c_str());
+    EXPECT_EQ(textOf(options->GetGameNewsBox()), "12:03:09\n" + std::string(CEditBox::kMaxLength - 9, 'w'));
+}
+
+TEST_F(OptionsModuleTest, EachModeShowsItsWindows) {
+    struct Case {
+        int mode;
+        bool loginWindow;
+        bool news;
+        bool gameNews;
+        bool help;
+    };
+    const Case cases[] = {
+        {COptionsModule::kModeLogin, true, false, true, false},
+        {COptionsModule::kModeCreation, false, true, false, false},
+        {COptionsModule::kModeVideo, false, false, false, false},
+        {COptionsModule::kModeAudio, false, false, false, false},
+        {COptionsModule::kModeControl, false, false, false, false},
+        {COptionsModule::kModeHelp, false, true, false, true},
+        {COptionsModule::kModeNone, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        // The news box up, the message box asking, as before each switch.
+        options->SetMode(COptionsModule::kModeNone);
+        options->GetNewsBox()->Show(true, false, CinWnd::kNow);
+        options->GetGameNewsBox()->Show(false, false, CinWnd::kNow);
+        options->GetMessageBox()->Show(true, false, CinWnd::kNow);
+        g_pCaptureWnd = options->GetMessageBox();
+        options->SetMode(c.mode);
+        frameFor(600);
+        EXPECT_EQ(options->GetMode(), c.mode);
+        EXPECT_EQ(login->GetRootWindow()->IsVisible(), c.loginWindow);
+        EXPECT_EQ(options->GetNewsBox()->IsVisible(), c.news);
+        EXPECT_EQ(options->GetGameNewsBox()->IsVisible(), c.gameNews);
+        EXPECT_EQ(options->GetHelpBox()->IsVisible(), c.help);
+        EXPECT_FALSE(options->GetMessageBox()->IsVisible());
+        EXPECT_EQ(g_pCaptureWnd, nullptr);
+    }
+    // Creation marks the log-in button and the current tab.
+    options->SetCurrentTab(1);
+    options->SetMode(COptionsModule::kModeCreation);
+    EXPECT_EQ(options->GetLoginButton()->GetTextureState(), 2);
+    EXPECT_EQ(options->GetTabButton(1)->GetTextureState(), 1);
+    EXPECT_EQ(options->GetOpenTab(), options->GetTabButton(1));
+}
+
+TEST_F(OptionsModuleTest, ATabOpensThePanelAndClosesItAgain) {
+    EXPECT_FALSE(findWindow("LogIn"));
+    click("Connect");
+    EXPECT_EQ(options->GetTabButton(0)->GetTextureState(), 1);
+    settle();
+    EXPECT_TRUE(panelOpen());
+    EXPECT_EQ(options->GetOpenTab(), options->GetTabButton(0));
+    ASSERT_NE(findWindow("LogIn"), nullptr);
+    EXPECT_TRUE(options->GetLoginButton()->IsEnabled());
+    EXPECT_FALSE(options->GetDisconnectButton()->IsEnabled());
+    EXPECT_EQ(findWindow("Video"), nullptr);
+    // The same tab again: the panel slides back, the news comes back.
+    click("Connect");
+    settle();
+    EXPECT_FALSE(panelOpen());
+    EXPECT_EQ(options->GetOpenTab(), nullptr);
+    EXPECT_EQ(options->GetTabButton(0)->GetTextureState(), 0);
+    EXPECT_FALSE(options->GetLoginButton()->IsEnabled());
+    EXPECT_TRUE(options->GetNewsBox()->IsVisible());
+}
+
+TEST_F(OptionsModuleTest, AnotherTabSwitchesThroughTheStateMachineAndEndsOnIt) {
+    click("Connect");
+    settle();
+    click("Options");
+    EXPECT_TRUE(ui->m_bTabSwitchPending);
+    EXPECT_EQ(options->GetTabButton(1)->GetTextureState(), 1);
+    EXPECT_EQ(options->GetTabButton(0)->GetTextureState(), 0);
+    // The panel closes, opens again and the second tab is selected.
+    ASSERT_TRUE(frameUntil([&] { return panel->IsMoving(); }, 10));
+    settle();
+    EXPECT_FALSE(ui->m_bTabSwitchPending);
+    EXPECT_TRUE(panelOpen());
+    EXPECT_EQ(options->GetOpenTab(), options->GetTabButton(1));
+    ASSERT_NE(findWindow("Video"), nullptr);
+    EXPECT_NE(findWindow("Controls"), nullptr);
+    EXPECT_EQ(findWindow("LogIn"), nullptr);
+    EXPECT_TRUE(options->GetPageButton(0)->IsEnabled());
+    EXPECT_FALSE(options->GetLoginButton()->IsEnabled());
+}
+
+TEST_F(OptionsModuleTest, PressesWhileThePanelSlidesAreIgnored) {
+    click("Connect");
+    frame();
+    ASSERT_TRUE(panel->IsMoving());
+    // The state machine disables the tabs meanwhile; the module itself ignores a press too.
+    EXPECT_FALSE(options->GetTabButton(1)->IsEnabled());
+    options->OnPress(options->GetTabButton(1));
+    click(options->GetTabButton(2));
+    EXPECT_FALSE(ui->m_bTabSwitchPending);
+    EXPECT_EQ(options->GetOpenTab(), options->GetTabButton(0));
+    EXPECT_EQ(options->GetTabButton(1)->GetTextureState(), 0);
+    EXPECT_EQ(options->GetTabButton(2)->GetTextureState(), 0);
+}
+
+TEST_F(OptionsModuleTest, TheLogInButtonBringsUpTheLogInWindow) {
+    click("Connect");
+    settle();
+    click("LogIn");
+    frameFor(600);
+    EXPECT_EQ(options->GetMode(), COptionsModule::kModeLogin);
+    EXPECT_TRUE(login->GetRootWindow()->IsVisible());
+    EXPECT_EQ(ui->GetFocusWindow(), login->GetLoginBox());
+    EXPECT_EQ(options->GetLoginButton()->GetTextureState(), 1);
+    EXPECT_FALSE(options->GetLoginButton()->IsEnabled());
+    EXPECT_FALSE(options->GetNewsBox()->IsVisible());
+    EXPECT_TRUE(options->GetGameNewsBox()->IsVisible());
+}
+
+TEST_F(OptionsModuleTest, HelpShowsTheHelpTextAndQuitEndsTheProgram) {
+    click("System");
+    settle();
+    click("Help");
+    frameFor(600);
+    EXPECT_TRUE(options->GetHelpBox()->IsVisible());
+    EXPECT_FALSE(options->GetNewsBox()->IsVisible());
+    EXPECT_EQ(std::string(options->GetHelpBox()->Text()).rfind("Velkari Reruva help", 0), 0u);
+    EXPECT_FALSE(options->GetThirdTabButton(2)->IsEnabled());
+    click("Quit");
+    EXPECT_TRUE(ui->m_bQuitPending);
+    ASSERT_TRUE(frameUntil([&] { return uiResult() == -1; }, 100));
+    EXPECT_FALSE(options->GetRootWindow()->IsVisible());
+}
+
+class ConnectedOptionsTest : public OptionsModuleTest {
+protected:
+    void SetUp() override {
+        OptionsModuleTest::SetUp();
+        // Logged in with the first tab open, as after the log-in window; closed and opened again in the
+        // connected menu, the tab offers the disconnect.
+        click("Connect");
+        settle();
+        ASSERT_NO_FATAL_FAILURE(logIn());
+        frame();
+        ASSERT_EQ(ui->m_iState, kStateMenu);
+        ASSERT_EQ(options->GetOpenTab(), options->GetTabButton(0));
+        click("Connect");
+        settle();
+        ASSERT_FALSE(panelOpen());
+        click("Connect");
+        settle();
+        ASSERT_TRUE(panelOpen());
+        ASSERT_FALSE(options->GetLoginButton()->IsEnabled());
+        ASSERT_TRUE(options->GetDisconnectButton()->IsEnabled());
+        click("Disconnect");
+        frameFor(600);
+        box = options->GetMessageBox();
+        ASSERT_TRUE(box->IsVisible());
+        ASSERT_EQ(g_pCaptureWnd, box);
+        ASSERT_EQ(options->GetMessagePurpose(), COptionsModule::kPurposeDisconnect);
+        ASSERT_EQ(std::string(box->GetTextBox()->Text()), "Are you sure you want to disconnect from server?");
+    }
+    CMessageBox* box = nullptr;
+};
+
+TEST_F(ConnectedOptionsTest, YesDisconnectsAndReturnsToTheLogInScreen) {
+    click(box->GetFirstButton());
+    EXPECT_EQ(ui->m_iState, kStateLogin);
+    EXPECT_EQ(g_pPlayerLogic->Client(), nullptr);
+    EXPECT_EQ(g_pCaptureWnd, nullptr);
+    EXPECT_EQ(options->GetMessagePurpose(), COptionsModule::kNoPurpose);
+    const std::string gameNews = options->GetGameNewsBox()->Text();
+    EXPECT_EQ(gameNews.substr(8), "\nYou broke connection to server.");
+    EXPECT_TRUE(server().waitUntil([&] { return server().logouts() == 1; }));
+    frameFor(600);
+    EXPECT_FALSE(box->IsVisible());
+    EXPECT_TRUE(options->GetNewsBox()->IsVisible());
+    EXPECT_FALSE(options->GetLoginButton()->IsEnabled());
+    EXPECT_FALSE(options->GetDisconnectButton()->IsEnabled());
+}
+
+TEST_F(ConnectedOptionsTest, NoOnlyReleasesTheCapture) {
+    click(box->GetSecondButton());
+    EXPECT_EQ(g_pCaptureWnd, nullptr);
+    EXPECT_EQ(options->GetMessagePurpose(), COptionsModule::kNoPurpose);
+    EXPECT_EQ(ui->m_iState, kStateMenu);
+    ASSERT_NE(g_pPlayerLogic->Client(), nullptr);
+    EXPECT_TRUE(g_pPlayerLogic->Client()->IsConnected());
+    EXPECT_EQ(server().logouts(), 0);
+    // While the question is up nothing else of the menu answers; after No it does again.
+    frameFor(600);
+    EXPECT_FALSE(box->IsVisible());
+}
+
+TEST_F(ConnectedOptionsTest, WhileTheQuestionIsUpClicksGoToTheBoxAlone) {
+    click("Connect");
+    click(options->GetLoginButton());
+    EXPECT_TRUE(box->IsVisible());
+    EXPECT_EQ(options->GetMode(), COptionsModule::kModeCreation);
+    EXPECT_EQ(ui->m_iState, kStateMenu);
+}
+
+} // namespace
