@@ -317,7 +317,11 @@ bool parseScript(const std::string& script, std::vector<Command>& commands) {
         }
         Command command{};
         if (!parseCommand(part, command)) {
-            std::fprintf(stderr, "autopilot: cannot read the command \"%s\"\n", part.c_str());
+            // A log-in or typed text may hold a password: only their verb is told.
+            const std::string verb = part.substr(0, part.find(' '));
+            const bool secret = verb == "login" || verb == kVerbNames[static_cast<int>(Verb::Type)];
+            std::fprintf(stderr, "autopilot: cannot read the command \"%s\"\n",
+                         secret ? verb.c_str() : part.c_str());
             return false;
         }
         commands.push_back(command);

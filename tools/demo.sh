@@ -55,17 +55,23 @@ if [ -x "$build/velkari" ]; then
         export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
     fi
     token=$(cat "$build/launch-token.txt")
-    # Until the demo logs in through the screens, the showcase shows the world and the autopilot logs
-    # in, chooses the demo character (70001, tools/gamedata/DemoCharacters.h) once the list is there
-    # and enters the world (the log-in text, the greeting and the stages show in the debug output on
-    # the terminal). In the world it says a line and tells one to Sparrow of the cast: the echoes show
-    # in the debug output, the lines the server read in its log. Then it accepts the cast's party
-    # invitation and trade request, offers and accepts the deal ("You have joined ...", the trade
-    # lines and "The deal is done !"). Then it asks to be taken to the road outside the town, where the
-    # town's protection ends, and attacks a wolf with its sword (step 1120) until it dies: the combat
-    # texts show ("You hit Wolf hard.", the cast's blows and shots, the kill). Meanwhile the cast
-    # introduces itself, tells, says, shouts and writes to the party once a minute.
-    script="login demo demo; stage 4 20000; action 736 70001; stage 0 20000; frames 60"
+    # The client opens on the main menu with the update text as its news. The autopilot logs in
+    # through it as a player would (the first tab, Connect; its Log in button; the two fields typed,
+    # Enter) and waits for the connected menu. Until the character screen takes over, the showcase
+    # shows the world under the menu, and the autopilot chooses the demo character (70001,
+    # tools/gamedata/DemoCharacters.h) once the list is there and enters the world (the log-in text,
+    # the greeting and the stages show in the debug output on the terminal). In the world it says a
+    # line and tells one to Sparrow of the cast: the echoes show in the debug output, the lines the
+    # server read in its log. Then it accepts the cast's party invitation and trade request, offers and
+    # accepts the deal ("You have joined ...", the trade lines and "The deal is done !"). Then it asks to
+    # be taken to the road outside the town, where the town's protection ends, and attacks a wolf with
+    # its sword (step 1120) until it dies: the combat texts show ("You hit Wolf hard.", the cast's blows
+    # and shots, the kill). Meanwhile the cast introduces itself, tells, says, shouts and writes to the
+    # party once a minute. The menu's System tab offers the help and Quit.
+    script="wait-window Connect 20000; frames 10; click Connect; wait-window LogIn 20000; frames 15"
+    script="$script; click LogIn; wait-window LoginBox 20000; frames 10; type \"demo\"; key Tab; frames 2"
+    script="$script; type \"demo\"; key Return; wait-state 1 30000"
+    script="$script; stage 4 20000; action 736 70001; stage 0 20000; frames 60"
     script="$script; chat HELLO EVERYONE; frames 60; chat #SPARROW \\TELL HOW ARE YOU"
     script="$script; wait 1000; action 7984 0; wait 1000; action 7328 1; wait 1000; action 7360 1"
     script="$script; wait 1000; action 7392 1; wait 1000; chat TO THE ROAD; wait 3000"

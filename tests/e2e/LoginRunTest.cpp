@@ -181,6 +181,26 @@ TEST_F(LoginRun, WithTheShowcaseTheLocalPlayerWalksOnceInTheWorld) {
     EXPECT_EQ(walks, 1);
 }
 
+// The player's way in: the main menu's first tab, its log-in button, the two fields typed and Enter; the
+// UI reaches the connected menu once the server has accepted. The password appears in no log.
+TEST_F(LoginRun, LogsInThroughTheLogInWindow) {
+    runClient(std::string(
+                  "clock 33; frames 10; click Connect; frames 15; click LogIn; frames 20; type \"demo\"; ") +
+                  "key Tab; frames 2; type \"" + kPassword +
+                  "\"; key Return; wait-state 1 60000; frames 5; close",
+              {});
+    EXPECT_NE(m_Err.find("autopilot: wait-state 1 60000 reached"), std::string::npos) << m_Err;
+    EXPECT_NE(m_Err.find("OK. YOU ARE ZADOZU.\n"), std::string::npos) << m_Err;
+    ASSERT_GE(m_Log.size(), 1u);
+    EXPECT_EQ(m_Log.front(), "<- log-in demo version 1.22");
+    EXPECT_EQ(m_Log.back(), "<- log-out");
+    EXPECT_EQ(m_Err.find(kPassword), std::string::npos);
+    EXPECT_EQ(m_Out.find(kPassword), std::string::npos);
+    for (const std::string& line : m_Log) {
+        EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
+    }
+}
+
 // A wait of the autopilot that runs out ends the run: the failure line names the command, nothing after
 // it runs, and the exit status tells it.
 TEST_F(LoginRun, AWaitThatRunsOutEndsTheRunWithStatusThree) {

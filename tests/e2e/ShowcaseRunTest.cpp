@@ -376,7 +376,9 @@ TEST_F(ShowcaseRun, TheTerrainIsDrawnAndComesBackAfterADeviceLoss) {
     EXPECT_GT(sameShare(before, after, width, height, 12), 0.7);
 }
 
-// The same view at noon and at midnight: the night's picture is much darker.
+// The same view at noon and at midnight: the night's picture is much darker. The main menu stands over
+// the world's upper part (the showcase draws the world under the log-in screens), so the lower third is
+// compared.
 TEST_F(ShowcaseRun, MidnightIsDarkerThanNoon) {
     prepare("daynight");
     run(kDayNightScript, ClientProcess::kScriptedRunLimit);
@@ -390,10 +392,12 @@ TEST_F(ShowcaseRun, MidnightIsDarkerThanNoon) {
         int height = 0;
         const std::vector<uint8_t> pixels = loadPicture(m_Shots[i], width, height);
         ASSERT_FALSE(pixels.empty());
-        for (uint8_t value : pixels) {
-            mean[i] += value;
+        // The picture's rows are stored bottom-up: its lower third comes first.
+        const size_t lowerThird = static_cast<size_t>(width) * (height / 3) * 3;
+        for (size_t at = 0; at < lowerThird; ++at) {
+            mean[i] += pixels[at];
         }
-        mean[i] /= static_cast<double>(pixels.size());
+        mean[i] /= static_cast<double>(lowerThird);
     }
     EXPECT_LT(mean[1], 0.6 * mean[0]) << mean[0] << " " << mean[1];
 }
