@@ -154,7 +154,7 @@ bool PlayerLogic::HandleReportRecord(int type, RecordReader& reader) {
         const int32_t target = reader.I32();
         const int damage = reader.I8();
         reader.Skip(1);
-        if (!reader.Failed() && KnownCreature(target) != nullptr) {
+        if (!reader.Failed() && FindCreatureById(target) != nullptr) {
             m_pCombatTexts->DamageDealt(target, static_cast<float>(damage));
         }
         break;
@@ -164,7 +164,7 @@ bool PlayerLogic::HandleReportRecord(int type, RecordReader& reader) {
         const int32_t target = reader.I32();
         const int damage = reader.I8();
         const int part = reader.I8();
-        Model* victim = reader.Failed() ? nullptr : KnownCreature(target);
+        Model* victim = reader.Failed() ? nullptr : FindCreatureById(target);
         if (victim != nullptr && part > 0 && part < partCount(*victim)) {
             m_pCombatTexts->DamageOther(attacker, target, static_cast<float>(damage));
             startHitEffect(*victim, part, damage);
@@ -181,7 +181,7 @@ bool PlayerLogic::HandleReportRecord(int type, RecordReader& reader) {
     case 5: {
         const int32_t id = reader.U16();
         const int part = reader.I8();
-        Model* creature = reader.Failed() || id == 0 ? nullptr : KnownCreature(id);
+        Model* creature = reader.Failed() || id == 0 ? nullptr : FindCreatureById(id);
         if (creature != nullptr) {
             creature->PlayPartEffect(part);
         }
@@ -189,7 +189,7 @@ bool PlayerLogic::HandleReportRecord(int type, RecordReader& reader) {
     }
     case 7: {
         const int32_t victim = reader.I32();
-        if (!reader.Failed() && KnownCreature(victim) != nullptr) {
+        if (!reader.Failed() && FindCreatureById(victim) != nullptr) {
             m_pCombatTexts->KilledTarget(victim);
             ++m_pPlayer->m_aiKills[0];
         }
@@ -197,7 +197,7 @@ bool PlayerLogic::HandleReportRecord(int type, RecordReader& reader) {
     }
     case 8: {
         const int32_t killer = reader.I32();
-        if (!reader.Failed() && KnownCreature(killer) != nullptr) {
+        if (!reader.Failed() && FindCreatureById(killer) != nullptr) {
             m_pCombatTexts->KilledBy(killer);
             ++m_pPlayer->m_aiDeaths[0];
         }
@@ -206,7 +206,7 @@ bool PlayerLogic::HandleReportRecord(int type, RecordReader& reader) {
     case 9: {
         const int32_t killer = reader.I32();
         const int32_t victim = reader.I32();
-        if (!reader.Failed() && KnownCreature(killer) != nullptr) {
+        if (!reader.Failed() && FindCreatureById(killer) != nullptr) {
             m_pCombatTexts->KilledOther(killer, victim);
         }
         break;
@@ -294,12 +294,6 @@ bool PlayerLogic::HandleReportRecord(int type, RecordReader& reader) {
     return true;
 }
 
-// A creature the client knows (the own player included); null for an unknown id.
-Model* PlayerLogic::KnownCreature(int32_t id) {
-    Model* creature = FindCreatureById(id);
-    return creature == m_Mobs.Sentinel() ? nullptr : creature;
-}
-
 // Record 34: a known creature greets the own player (step 720 with its id), then the introduction.
 void PlayerLogic::OnIntroductionRecord(RecordReader& reader) {
     if (!reader.Has(kIntroductionSize)) {
@@ -308,7 +302,7 @@ void PlayerLogic::OnIntroductionRecord(RecordReader& reader) {
     }
     RecordReader peek(reader.Cursor(), reader.Remaining());
     const int32_t id = peek.I32();
-    if (Model* creature = id != 0 ? KnownCreature(id) : nullptr) {
+    if (Model* creature = id != 0 ? FindCreatureById(id) : nullptr) {
         int32_t params[3] = {m_pPlayer->m_iId, 0, 0};
         creature->RunStep(kIntroductionStep, params);
     }
@@ -381,7 +375,7 @@ void PlayerLogic::OnTradeRecord(int type, RecordReader& reader) {
     switch (type) {
     case 96: {
         Model* partner = ReadTransactionOpened(*m_pPlayer, reader) == 0
-                             ? KnownCreature(m_pPlayer->m_iTradePartner)
+                             ? FindCreatureById(m_pPlayer->m_iTradePartner)
                              : nullptr;
         if (partner != nullptr && screens.showTradeRequest != nullptr) {
             screens.showTradeRequest(partner);

@@ -38,6 +38,8 @@ constexpr int kMarkerMeshKind = 1;
 constexpr float kPileX = 400.0f;
 constexpr float kPileY = 183.0f;
 constexpr float kPileZ = 190.0f;
+// The id that finds the first creature of the map.
+constexpr int32_t kAnyCreatureId = 65535;
 constexpr float kShadowMotionTime = 0.2f;
 
 bool isChatStep(int32_t step) {
@@ -224,18 +226,27 @@ Model* findPlayerLogicCreature(int32_t id) {
     return g_pPlayerLogic != nullptr ? g_pPlayerLogic->FindCreatureById(id) : nullptr;
 }
 
+// 0 is no creature; then the creature map; 65535 is the first creature of a non-zero id in key order;
+// only then the own player, by its id or its low 16 bits. Nothing found is null.
 Model* PlayerLogic::FindCreatureById(int32_t id) {
     if (id == 0) {
         return nullptr;
     }
-    if (id == 65535) {
-        const auto* first = m_Mobs.First();
-        return first != m_Mobs.Nil() ? first->Value() : m_Mobs.Sentinel();
+    Model* found = m_Mobs.Find(id);
+    if (found != m_Mobs.Sentinel()) {
+        return found;
+    }
+    if (id == kAnyCreatureId) {
+        for (const auto* node = m_Mobs.First(); node != m_Mobs.Nil(); node = node->Next()) {
+            if (node->Value()->m_iId != 0) {
+                return node->Value();
+            }
+        }
     }
     if (m_pPlayer != nullptr && (m_pPlayer->m_iId == id || (m_pPlayer->m_iId & 0xFFFF) == id)) {
         return m_pPlayer;
     }
-    return m_Mobs.Find(id);
+    return nullptr;
 }
 
 int PlayerLogic::Step(float timeStep, int32_t moveStep, int32_t secondMoveStep, int32_t actionStep,

@@ -175,8 +175,8 @@ public:
     void ReadBackpackThings(RecordReader& reader);
     void ReadShopContents(RecordReader& reader);
 
-    // The creature of that id: the own player for its id or its low 16 bits, else the creature map's
-    // entry (the sentinel when there is none); null for 0.
+    // The creature of that id: null for 0; the creature map's entry; for 65535 the map's first creature
+    // of a non-zero id; the own player for its id or its low 16 bits; else null.
     Model* FindCreatureById(int32_t id);
 
     // The creature updates (types 0 to 3), the reader on the type byte: every creature not mentioned is
@@ -247,7 +247,6 @@ private:
     void RebuildOwnAppearance();
     void RebuildCreatureAppearance(Model& creature);
     bool HandleReportRecord(int type, RecordReader& reader);
-    Model* KnownCreature(int32_t id);
     void OnIntroductionRecord(RecordReader& reader);
     void OnThingForBackpack(RecordReader& reader);
     void OnThingLost(int32_t id);

@@ -202,6 +202,42 @@ TEST_F(CreatureUpdatesTest, AnEmptyUpdateRemovesEveryCreatureAndPile) {
     EXPECT_EQ(Creature(801), nullptr);
 }
 
+// The lookup by id in its order: 0 none; the creature map; 65535 the first creature of a non-zero id in
+// key order; only then the own player by its id or its low 16 bits; nothing else, not the map's
+// placeholder.
+TEST_F(CreatureUpdatesTest, FindingACreatureByIdLooksInTheMapFirstAndTheOwnPlayerLast) {
+    PlayerClient* own = logic->Player();
+    own->m_iId = 0x12345;
+    Model* player = nullptr;
+    CreatureMap* mobs = nullptr;
+    logic->GetMobs(&player, &mobs);
+    EXPECT_EQ(logic->FindCreatureById(65535), nullptr) << "no creatures";
+    EXPECT_EQ(logic->FindCreatureById(777), nullptr) << "not the placeholder";
+    Send(update(0, {mentioned(0x12345), mentioned(903), mentioned(904)}));
+    for (int32_t id : {0x12345, 903, 904}) {
+        Appear(id, 20);
+    }
+    for (int frame = 0; frame < 3; ++frame) {
+        logic->StepNewAppear();
+    }
+    ASSERT_EQ(mobs->Count(), 3);
+    Model* sharing = mobs->Find(0x12345);
+    ASSERT_NE(sharing, mobs->Sentinel());
+    ASSERT_NE(sharing, static_cast<Model*>(own));
+    struct Row {
+        int32_t id;
+        Model* found;
+    };
+    for (const Row& row : {Row{0, nullptr}, Row{903, mobs->Find(903)}, Row{0x12345, sharing},
+                           Row{0x2345, own}, Row{65535, mobs->Find(903)}, Row{777, nullptr}}) {
+        EXPECT_EQ(logic->FindCreatureById(row.id), row.found) << row.id;
+    }
+    // Without the creature that shares its id, the own player is found by its whole id too.
+    Send(update(0, {mentioned(903)}));
+    EXPECT_EQ(logic->FindCreatureById(0x12345), own);
+    EXPECT_EQ(findPlayerLogicCreature(0x2345), own);
+}
+
 TEST_F(CreatureUpdatesTest, NewcomersGetTheirMeshesOneAFrameAndKeepTheirBodies) {
     Send(update(0, {mentioned(901), mentioned(902)}));
     Appear(901, 3);
