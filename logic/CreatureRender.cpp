@@ -10,12 +10,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
 constexpr int kCreatureTypes = 16;
 // The held-item records in the order they are drawn: weapon bone I, weapon bone II, two-handed bone.
 constexpr int kDrawOrder[Model::kHeldItems] = {Model::kHeldBoneI, Model::kHeldBoneII, Model::kHeldTwoHanded};
+// A held item's part block: the texture names built from its four texture ids.
+constexpr int kHeldTextureNames = static_cast<int>(std::extent_v<decltype(Model::m_aszHeldTextureNames), 1>);
 
 bool drawsHeldItems(const Model& model, CreatureKind kind) {
     return kind == CreatureKind::kPlayer || model.m_bCombat;
@@ -63,7 +66,7 @@ void attachHeldItems(Model& model, CreatureMesh& mesh, CreatureKind kind, int ti
             continue;
         }
         HeldItem& held = model.m_aHeldItems[record];
-        item->LoadPartTextures(nullptr, 0, held.aiValues, 4);
+        item->LoadPartTextures(model.m_aszHeldTextureNames[record], kHeldTextureNames, held.aiValues, 4);
         item->SetDrawOptions(0, 0);
         mesh.AttachToWeaponBone(record, item);
         mesh.GetWeaponBoneMatrix(record, model.m_amHeldWorld[record]);
@@ -172,7 +175,8 @@ void renderHeldItems(Model& model, CreatureKind kind) {
         if (item == nullptr) {
             continue;
         }
-        item->LoadPartTextures(nullptr, 0, model.m_aHeldItems[record].aiValues, 4);
+        item->LoadPartTextures(model.m_aszHeldTextureNames[record], kHeldTextureNames,
+                               model.m_aHeldItems[record].aiValues, 4);
         item->SetDrawOptions(1, 1);
         item->SetTransform(model.m_amHeldWorld[record], 1.0f);
         item->Render();

@@ -10,10 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <numbers>
 
 namespace {
+
+constexpr char kSwordTexture[] = "textures\\sword.tga";
 
 // A creature mesh that also records the frame step, the part mask and the load question.
 class OrderMesh : public FakeCreatureMesh {
@@ -70,6 +73,8 @@ protected:
         mesh.frameStep = 10;
         model.m_aHeldItems[Model::kHeldBoneI].iMeshId = demo::kMeshSword;
         model.m_aHeldItems[Model::kHeldBoneI].aiValues[0] = 3;
+        // The part block the appearance rebuild writes: a texture name per id.
+        std::snprintf(model.m_aszHeldTextureNames[Model::kHeldBoneI][0], 256, "%s", kSwordTexture);
     }
     void Undress(Model& model) {
         model.m_pMesh = nullptr;
@@ -106,9 +111,9 @@ TEST_F(CreatureRenderTest, DrawsInOrder) {
          true,
          0,
          {"frame step 16", "play 0 0", "frame 100", "transform 1.000000", "current mesh", "part mask 5",
-          "advance 116 wrap", "detach 1", "detach 0", "detach 2", "textures SWORD 3 0 0 0",
-          "draw options SWORD 0 0", "attach 1 SWORD", "update held 1 placed 116", "clear slots",
-          "render body", "compound matrix", "render shadow"}},
+          "advance 116 wrap", "detach 1", "detach 0", "detach 2",
+          "textures SWORD 3 0 0 0 | textures\\sword.tga   ", "draw options SWORD 0 0", "attach 1 SWORD",
+          "update held 1 placed 116", "clear slots", "render body", "compound matrix", "render shadow"}},
         {"a creature type takes its preset's textures, not a body",
          false,
          demo::kCreatureWolf,
@@ -125,9 +130,9 @@ TEST_F(CreatureRenderTest, DrawsInOrder) {
          true,
          1,
          {"frame step 16", "play 1 0", "play 2 1", "frame 100", "transform 1.000000", "current mesh",
-          "part mask 5", "advance 116 wrap", "detach 1", "detach 0", "detach 2", "textures SWORD 3 0 0 0",
-          "draw options SWORD 0 0", "attach 1 SWORD", "update held 1 placed 116", "clear slots",
-          "render body", "compound matrix", "render shadow"}},
+          "part mask 5", "advance 116 wrap", "detach 1", "detach 0", "detach 2",
+          "textures SWORD 3 0 0 0 | textures\\sword.tga   ", "draw options SWORD 0 0", "attach 1 SWORD",
+          "update held 1 placed 116", "clear slots", "render body", "compound matrix", "render shadow"}},
         {"the local player without a body draws its base mesh",
          true,
          demo::kRaceHirudon,
@@ -135,9 +140,9 @@ TEST_F(CreatureRenderTest, DrawsInOrder) {
          false,
          0,
          {"frame step 16", "play 0 0", "frame 100", "transform 1.000000", "part mask 5", "advance 116 wrap",
-          "detach 1", "detach 0", "detach 2", "textures SWORD 3 0 0 0", "draw options SWORD 0 0",
-          "attach 1 SWORD", "update held 1 placed 116", "clear slots", "render body", "compound matrix",
-          "render shadow"}},
+          "detach 1", "detach 0", "detach 2", "textures SWORD 3 0 0 0 | textures\\sword.tga   ",
+          "draw options SWORD 0 0", "attach 1 SWORD", "update held 1 placed 116", "clear slots",
+          "render body", "compound matrix", "render shadow"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,8 +273,9 @@ TEST_F(CreatureRenderTest, TheAttachmentPass) {
             EXPECT_TRUE(services.events.empty());
         } else {
             const std::string& name = sword->Name();
-            const EventList expected = {"textures " + name + " 3 0 0 0", "draw options " + name + " 1 1",
-                                        "transform " + name + " 1.000000", "render " + name};
+            const EventList expected = {"textures " + name + " 3 0 0 0 | textures\\sword.tga   ",
+                                        "draw options " + name + " 1 1", "transform " + name + " 1.000000",
+                                        "render " + name};
             EXPECT_EQ(services.events, expected);
             EXPECT_TRUE(matricesNear(sword->world, model->m_amHeldWorld[Model::kHeldBoneI]));
         }

@@ -119,8 +119,10 @@ std::string nameList(const char (*names)[256], int nameCount) {
 
 } // namespace
 
-void FakeMeshObject::LoadPartTextures(const char (*names)[256], int, const int32_t* ids, int idCount) {
-    m_Events.push_back("textures " + m_Name + textureList(ids, idCount) + (names != nullptr ? " named" : ""));
+void FakeMeshObject::LoadPartTextures(const char (*names)[256], int nameCount, const int32_t* ids,
+                                      int idCount) {
+    m_Events.push_back("textures " + m_Name + textureList(ids, idCount) +
+                       (names != nullptr ? " |" + nameList(names, nameCount) : ""));
 }
 
 void FakeCreatureMesh::LoadPartTextures(const char (*names)[256], int nameCount, const int32_t* ids,
