@@ -27,10 +27,37 @@ constexpr char kModelsDirectory[] = "models";
 // Room for a part's path.
 constexpr size_t kMaxPath = 260;
 
+struct RaceNameEntry {
+    int32_t id;
+    const char* name;
+};
+
+constexpr char kUnknownRace[] = "unknown?";
+constexpr RaceNameEntry kRaceNames[] = {
+    {255, kUnknownRace},  {0, "Hirudon"},        {1, "HumanM"},          {2, "HumanF"},
+    {3, "Skirros"},       {4, "Riven"},          {5, "VoidseerKinM"},    {5, "VoidseerKinF"},
+    {16, "FaderLance"},   {17, "ClawSpider"},    {18, "ArachneHunter"},  {19, "ArachneSpawn"},
+    {20, "ArachneQueen"}, {21, "ArachneWorker"}, {22, "Chromatoraptor"}, {23, "Bitusk"},
+    {24, "Vuduvovo"},     {25, "Inim"},          {26, "LavaViper"},      {27, "Raptaech"},
+    {28, "SveanDraak"},   {29, "Thull"},         {30, "Hidden"},         {31, "Corvax"},
+    {32, "Lilith"},       {33, "Voidseer"},      {34, "Sentinel"},       {35, "Defender"},
+    {36, "Kragleech"},    {37, "Rawgard"},       {38, "Skarn"},          {39, "Turox"},
+    {40, "Varth"},
+};
+
 } // namespace
 
 Race* raceOfType(int32_t type) {
     return type >= 0 && type < Race::kCount ? g_apRaces[type] : nullptr;
+}
+
+const char* RaceName(int32_t id) {
+    for (const RaceNameEntry& entry : kRaceNames) {
+        if (entry.id == id) {
+            return entry.name;
+        }
+    }
+    return kUnknownRace;
 }
 
 bool raceFileName(const std::string& directoryPath, int32_t index, std::string& name) {

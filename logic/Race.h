@@ -97,6 +97,10 @@ extern Race* g_apRaces[Race::kCount];
 // The race of a creature type; null outside 0 to 63 or where no race loaded.
 Race* raceOfType(int32_t type);
 
+// The name of a race or creature type id from the built-in table (the first entry of an id wins);
+// "unknown?" for an id the table does not hold.
+const char* RaceName(int32_t id);
+
 // The name of a race file: the directory path with the four characters before its extension (its last
 // four characters) replaced by the index as four letters, 'a' + each hexadecimal digit, most
 // significant first. False when the path is shorter than eight characters.

@@ -83,6 +83,19 @@ protected:
     std::unique_ptr<OfflineWorld> world;
 };
 
+TEST(RaceNameTest, TheBuiltInTableWithTheFirstEntryOfAnIdWinning) {
+    const struct {
+        int32_t id;
+        const char* name;
+    } cases[] = {{0, "Hirudon"},   {1, "HumanM"},    {4, "Riven"},       {5, "VoidseerKinM"},
+                 {6, "unknown?"},  {15, "unknown?"}, {16, "FaderLance"}, {22, "Chromatoraptor"},
+                 {29, "Thull"},    {40, "Varth"},    {41, "unknown?"},   {255, "unknown?"},
+                 {-1, "unknown?"}, {24, "Vuduvovo"}, {33, "Voidseer"}};
+    for (const auto& c : cases) {
+        EXPECT_STREQ(RaceName(c.id), c.name) << c.id;
+    }
+}
+
 TEST(RaceFileNameTest, IndexBecomesFourLetters) {
     const struct {
         int32_t index;
