@@ -7,7 +7,11 @@
 
 namespace {
 
-// The text between the first two marks (an unclosed section runs to the end); empty without a mark.
+// Each section of a step's text holds at most this many characters.
+constexpr size_t kSectionLength = 255;
+
+// The text between the first two marks (an unclosed section runs to the end), at most 255 characters;
+// empty without a mark.
 std::string section(const char* text, char mark) {
     const char* start = std::strchr(text, mark);
     if (start == nullptr) {
@@ -15,7 +19,11 @@ std::string section(const char* text, char mark) {
     }
     ++start;
     const char* end = std::strchr(start, mark);
-    return end != nullptr ? std::string(start, end) : std::string(start);
+    std::string line = end != nullptr ? std::string(start, end) : std::string(start);
+    if (line.size() > kSectionLength) {
+        line.resize(kSectionLength);
+    }
+    return line;
 }
 
 std::string displayName(int32_t id) {

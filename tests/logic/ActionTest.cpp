@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -180,11 +181,18 @@ TEST_F(ActionTest, ActionsComeFromTheArchiveByNumber) {
 TEST_F(ActionTest, PrintTextShowsTheSectionOfWhoLooks) {
     struct Case {
         const char* name;
-        const char* text;
+        std::string text;
         int32_t performer;
-        const char* line;
+        std::string line;
     };
+    // Each section is at most 255 characters: cut there, before a '*' beyond the cut is seen.
+    const std::string a300(300, 'a');
+    const std::string b260(260, 'b');
+    const std::string d300(300, 'd');
     const Case cases[] = {
+        {"a long own section", "%" + a300 + "%", 0, std::string(255, 'a')},
+        {"a '*' beyond the cut", "&" + b260 + "*c&", 12, std::string(255, 'b')},
+        {"a long section with its '*'", "&* " + d300 + "&", 12, "Ork " + std::string(253, 'd')},
         {"local player", "%You wave.%&* waves at you.&", 0, "You wave."},
         {"another performer", "%You wave.%&* waves at you.&", 12, "Ork waves at you."},
         {"no '&' section", "%You wave.%", 12, ""},
@@ -198,8 +206,8 @@ TEST_F(ActionTest, PrintTextShowsTheSectionOfWhoLooks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ActionStep step;
-        step.m_pszText = new char[std::strlen(c.text) + 1];
-        std::strcpy(step.m_pszText, c.text);
+        step.m_pszText = new char[c.text.size() + 1];
+        std::strcpy(step.m_pszText, c.text.c_str());
         services.chat.clear();
         step.PrintText(c.performer);
         ASSERT_EQ(services.chat.size(), 2u);
