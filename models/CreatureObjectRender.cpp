@@ -34,7 +34,7 @@ int32_t binSlot(const st_material& bin) {
 
 void CCreatureObject::LogRenderFailure(HRESULT result) const {
     if (FAILED(result)) {
-        logDebug("%s: %s\n", kRenderTag, DXGetErrorString8(result));
+        logDebug("%s: %s", kRenderTag, DXGetErrorString8(result));
     }
 }
 

@@ -494,6 +494,17 @@ TEST_F(CreatureRender, DeviceLossReleasesAndRecreatesTheSameDraws) {
     EXPECT_EQ(reinterpret_cast<const CreatureVertex*>(block->GetMainBuffer()->data())->diffuse >> 24, 127u);
 }
 
+// A failed state-block call is logged as the tag and the error's name, with no line feed of its own.
+TEST_F(CreatureRender, AFailedStateBlockCallIsLoggedAsTheTagAndTheErrorName) {
+    auto block = load("block.msh");
+    device->DeleteStateBlock(block->GetSavedStateBlock());
+    CapturedLog log;
+    draw(*block);
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("CreatureRender: D3DERR_INVALIDCALL"), std::string::npos) << text;
+    EXPECT_EQ(text.find("CreatureRender: D3DERR_INVALIDCALL\n"), std::string::npos) << text;
+}
+
 TEST_F(CreatureRender, MeshOnlyLoadsFromTheArchiveAndFromAFile) {
     ModelSetArchive models;
     ASSERT_TRUE(models.ok());
