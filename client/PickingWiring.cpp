@@ -8,31 +8,58 @@
 
 namespace {
 
+// The node at an index of a list or map walked in order. The engine asks for its candidates by index,
+// from 0 upwards in one pass, so each answer is one step on from the one before; index 0 or an index
+// out of that order walks from the first node. (Walking from the first node for every index made a
+// pass quadratic in the creatures.)
+template <class Node> class IndexWalk {
+public:
+    template <class Next>
+    const Node* At(const void* container, const Node* first, const Node* end, int index, Next next) {
+        if (index < 0) {
+            return nullptr;
+        }
+        if (index == 0 || index < m_iIndex || container != m_pContainer) {
+            m_pContainer = container;
+            m_pAt = first;
+            m_iIndex = 0;
+        }
+        for (; m_iIndex < index && m_pAt != end; ++m_iIndex) {
+            m_pAt = next(m_pAt);
+        }
+        return m_pAt != end ? m_pAt : nullptr;
+    }
+
+private:
+    const void* m_pContainer = nullptr;
+    const Node* m_pAt = nullptr;
+    int m_iIndex = 0;
+};
+
 // The value at the index of a map walked in key order; null past its end.
-template <class Map> auto* mapEntryAt(const Map* map, int index) {
-    using Value = decltype(*map->begin());
-    if (map == nullptr || index < 0 || index >= map->Count()) {
-        return static_cast<Value>(nullptr);
-    }
-    auto at = map->begin();
-    for (; index > 0; --index) {
-        ++at;
-    }
-    return *at;
+template <class Map> auto* mapEntryAt(const Map* map, int index, IndexWalk<typename Map::Node>& walk) {
+    using Node = typename Map::Node;
+    const Node* node = map != nullptr ? walk.At(map, map->First(), map->Nil(), index,
+                                                [](const Node* at) { return at->Next(); })
+                                      : nullptr;
+    return node != nullptr ? node->Value() : nullptr;
 }
+
+IndexWalk<PtrList<Model>::Node> g_PlayerListWalk;
+IndexWalk<ItemHolderMap::Node> g_PileWalk;
+IndexWalk<CreatureMap::Node> g_CreatureWalk;
 
 // The player list's creature at the index; null past its end or without a player logic.
 Model* playerListEntry(int index) {
-    if (g_pPlayerLogic == nullptr || index < 0) {
+    if (g_pPlayerLogic == nullptr) {
         return nullptr;
     }
     Model* own = nullptr;
     PtrList<Model>* list = nullptr;
     g_pPlayerLogic->GetPlayers(&own, &list);
-    auto* node = list->Head();
-    for (; node != nullptr && index > 0; --index) {
-        node = node->next;
-    }
+    using Node = PtrList<Model>::Node;
+    const Node* node =
+        g_PlayerListWalk.At(list, list->Head(), nullptr, index, [](const Node* at) { return at->next; });
     return node != nullptr ? node->value : nullptr;
 }
 
@@ -67,7 +94,7 @@ bool creatureCandidate(int index, PickCandidate* out, bool* alive) {
 // A pile of the world things, boxed by its marker mesh.
 bool thingCandidate(int index, PickCandidate* out) {
     ItemHolder* pile =
-        g_pPlayerLogic != nullptr ? mapEntryAt(&g_pPlayerLogic->m_ItemHolders, index) : nullptr;
+        g_pPlayerLogic != nullptr ? mapEntryAt(&g_pPlayerLogic->m_ItemHolders, index, g_PileWalk) : nullptr;
     if (pile == nullptr) {
         return false;
     }
@@ -87,7 +114,7 @@ int targetCreatureCount() {
 }
 
 bool targetCreatureAt(int index, Model** creature, int* id, D3DXVECTOR3* position) {
-    Model* found = mapEntryAt(creatureMap(), index);
+    Model* found = mapEntryAt(creatureMap(), index, g_CreatureWalk);
     if (found == nullptr) {
         return false;
     }

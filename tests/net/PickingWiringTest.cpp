@@ -92,6 +92,21 @@ protected:
         logic->Dispatch(message.data(), static_cast<int>(message.size()));
     }
 
+    // A type 1 update that keeps only the far wolf (and the piles).
+    WorldUpdate OnlyFarWolf() const {
+        WorldUpdate body;
+        body.type = 1;
+        body.origin[0] = 300.0f;
+        body.origin[1] = 20.0f;
+        body.origin[2] = 400.0f;
+        body.creatures = {standing(kFarWolf, 303.0f, 410.0f)};
+        body.piles = {{kPile, 3, 300.0f, 21.0f, 396.0f}, {kPileUnderWolf, 3, 297.0f, 21.0f, 400.0f}};
+        return body;
+    }
+    void Send(const testserver::Bytes& message) {
+        logic->Dispatch(message.data(), static_cast<int>(message.size()));
+    }
+
     // Picks at the screen point of a world point.
     bool PickAt(const D3DXVECTOR3& point, void** object, bool* isThing) const {
         const POINT at = pickingPixel(point);
@@ -166,11 +181,21 @@ TEST_F(PickingWiringTest, TheTargetKeysChooseAmongTheCreatureMap) {
     D3DXVECTOR3 position;
     EXPECT_FALSE(input.creatureAt(2, &creature, &id, &position));
     EXPECT_FALSE(input.creatureAt(-1, &creature, &id, &position));
+    // The map is walked on from the previous answer; indexes out of that order still find their entry.
+    for (int index : {1, 0, 1, 1, 0, 1}) {
+        ASSERT_TRUE(input.creatureAt(index, &creature, &id, &position)) << index;
+        EXPECT_EQ(id, index == 0 ? kNearWolf : kFarWolf) << index;
+        EXPECT_EQ(creature, Creature(id));
+    }
     EXPECT_EQ(selectTargetByKey(kTargetNearest), Creature(kNearWolf));
     EXPECT_EQ(s_Target, kNearWolf);
     EXPECT_EQ(selectTargetByKey(kTargetNext), Creature(kFarWolf));
     EXPECT_EQ(s_Target, kFarWolf);
     EXPECT_EQ(selectTargetByKey(kTargetNext), Creature(kNearWolf)) << "wraps to the nearest";
+    // One gone between two passes: the next pass walks the map as it is now.
+    Send(testserver::worldUpdateMessage(OnlyFarWolf()));
+    ASSERT_EQ(input.creatureCount(), 1);
+    EXPECT_EQ(selectTargetByKey(kTargetNearest), Creature(kFarWolf));
 }
 
 // The marker in the running wiring: a target key (the user interface's hot-key entry) makes the marker
