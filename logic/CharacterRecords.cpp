@@ -43,16 +43,6 @@ constexpr const char* kWelcomeLines[] = {
     "The guide will inform you about the game.\n",
 };
 
-// False, with the reader failed and the cut logged, unless n bytes remain.
-bool wholeRecord(RecordReader& reader, size_t n, const char* what) {
-    if (reader.Has(n)) {
-        return true;
-    }
-    logDebug("%s cut short (%zu of %zu bytes)\n", what, reader.Remaining(), n);
-    reader.Fail();
-    return false;
-}
-
 // The little-endian int32 at offset `at` from the reader, which must hold it.
 int32_t peekI32(const RecordReader& reader, size_t at) {
     return readLeI32(reader.Cursor() + at);
@@ -196,7 +186,7 @@ void writeFreeText(uint8_t*& cursor, const char* text, size_t capacity, size_t l
 
 bool PlayerClient::ReadCharacter(RecordReader& reader) {
     const size_t length = ownCharacterLength(reader);
-    if (!wholeRecord(reader, length != 0 ? length : reader.Remaining() + 1, "Own character record")) {
+    if (!reader.Need(length != 0 ? length : reader.Remaining() + 1, "Own character record")) {
         return false;
     }
     reader.Skip(kStartupSkip);
@@ -254,7 +244,7 @@ bool PlayerClient::ReadPlayerInfo(RecordReader& reader) {
         length = count >= 0 ? kPlayerInfoFixed + kSkillEntry * static_cast<size_t>(count) + kPlayerInfoTail
                             : length;
     }
-    if (!wholeRecord(reader, length, "Player record")) {
+    if (!reader.Need(length, "Player record")) {
         return false;
     }
     reader.Skip(kStartupSkip);
@@ -327,7 +317,7 @@ bool PlayerClient::ReadPlayerInfo(RecordReader& reader) {
 }
 
 bool Model::ReadCharacterId(RecordReader& reader) {
-    if (!wholeRecord(reader, kStartupSkip + 12 + 3 * kSlotSize, "Character list")) {
+    if (!reader.Need(kStartupSkip + 12 + 3 * kSlotSize, "Character list")) {
         return false;
     }
     reader.Skip(kStartupSkip);
@@ -347,7 +337,7 @@ bool Model::ReadCharacterId(RecordReader& reader) {
 }
 
 int Model::ReadTavernContents(RecordReader& reader, int32_t* page, int32_t* result) {
-    if (!wholeRecord(reader, kStartupSkip, "Tavern contents")) {
+    if (!reader.Need(kStartupSkip, "Tavern contents")) {
         return -1;
     }
     reader.Skip(kStartupSkip);
@@ -363,7 +353,7 @@ int Model::ReadTavernContents(RecordReader& reader, int32_t* page, int32_t* resu
 
 bool Model::ReadAppearance(RecordReader& reader) {
     const size_t length = appearanceLength(reader);
-    if (!wholeRecord(reader, length != 0 ? length : reader.Remaining() + 1, "Appearance record")) {
+    if (!reader.Need(length != 0 ? length : reader.Remaining() + 1, "Appearance record")) {
         return false;
     }
     SetType(reader.I8());
@@ -401,7 +391,7 @@ bool Model::ReadAppearance(RecordReader& reader) {
 }
 
 bool Model::ReadPosition(RecordReader& reader) {
-    if (!wholeRecord(reader, 12, "Position message")) {
+    if (!reader.Need(12, "Position message")) {
         return false;
     }
     const D3DXVECTOR3 position = readPosition(reader);

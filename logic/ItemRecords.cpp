@@ -24,15 +24,6 @@ constexpr int32_t kMaxAmount = 500000000;
 bool g_bEarnShown = false;
 int32_t g_iLastEarnShown = 0;
 
-bool checkSize(RecordReader& reader, size_t size, const char* what) {
-    if (reader.Has(size)) {
-        return true;
-    }
-    logDebug("%s record cut short: %zu of %zu bytes\n", what, reader.Failed() ? 0 : reader.Remaining(), size);
-    reader.Fail();
-    return false;
-}
-
 bool validEarnings(uint8_t kind, int32_t earned, const int32_t (&amounts)[3]) {
     if (kind > kLastEarnKind || earned < 1 || earned > kMaxEarned) {
         return false;
@@ -56,7 +47,7 @@ float clampedCondition(float condition) {
 } // namespace
 
 bool ReadEarnInfo(Model& model, RecordReader& reader) {
-    if (!checkSize(reader, kEarnInfoSize, "Earnings")) {
+    if (!reader.Need(kEarnInfoSize, "Earnings record")) {
         return false;
     }
     const int32_t report = reader.I32();
@@ -84,7 +75,7 @@ bool ReadEarnInfo(Model& model, RecordReader& reader) {
 }
 
 bool ReadThingReceived(Model& model, RecordReader& reader) {
-    if (!checkSize(reader, kThingReceivedSize, "New thing")) {
+    if (!reader.Need(kThingReceivedSize, "New thing record")) {
         return false;
     }
     const int32_t id = reader.I32();

@@ -1,6 +1,7 @@
 #include "logic/RecordReader.h"
 
 #include "engine/LittleEndian.h"
+#include "engine/Log.h"
 
 #include <cstring>
 
@@ -66,6 +67,15 @@ bool RecordReader::FullText(char* out, size_t n) {
     }
     out[n] = 0;
     return true;
+}
+
+bool RecordReader::Need(size_t n, const char* what) {
+    if (Has(n)) {
+        return true;
+    }
+    logDebug("%s cut short (%zu of %zu bytes)\n", what, m_bFailed ? size_t{0} : Remaining(), n);
+    m_bFailed = true;
+    return false;
 }
 
 bool RecordReader::Skip(size_t n) {

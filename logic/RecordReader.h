@@ -38,6 +38,9 @@ public:
     // them, so a field that its text fills keeps all n characters. On failure out becomes the empty text.
     bool FullText(char* out, size_t n);
     bool Skip(size_t n);
+    // True when n more bytes can be read; else the reader fails and "<what> cut short (<remaining> of
+    // <n> bytes)" goes to the debug log. A reader checks its whole record with it before it reads.
+    bool Need(size_t n, const char* what);
     // Fails the reader unless count records of recordSize bytes remain; a reader calls it before it
     // allocates or changes anything for the records.
     bool CheckCount(uint32_t count, size_t recordSize);

@@ -23,16 +23,6 @@ Model* tavernModel(ActionSubject* subject) {
     return model != nullptr && model->m_iId != 0 ? model : nullptr;
 }
 
-// False, with the reader failed and the cut logged, unless n bytes remain.
-bool tavernRecord(RecordReader& reader, size_t n) {
-    if (reader.Has(n)) {
-        return true;
-    }
-    logDebug("Tavern answer cut short (%zu of %zu bytes)\n", reader.Remaining(), n);
-    reader.Fail();
-    return false;
-}
-
 // The length of an answer whose result 0 carries `body` more bytes.
 size_t answerLength(const RecordReader& reader, size_t body) {
     return reader.Has(1) && reader.Cursor()[0] == 0 ? 1 + body : 1;
@@ -60,7 +50,7 @@ int thingRequest(ActionSubject* subject, const int32_t* params, int action, cons
 
 // 91 and 92: the result, four bytes the client does not read, and the move on result 0.
 int thingAnswer(Model& model, RecordReader& reader, bool put) {
-    if (!tavernRecord(reader, kThingAnswer)) {
+    if (!reader.Need(kThingAnswer, "Tavern answer")) {
         return -1;
     }
     const int result = reader.U8();
@@ -163,7 +153,7 @@ int OnTavernInsertResult(Model& model, RecordReader& reader, TavernOffer& offer)
                      ? 1 + StructureDescription::kNameSize + description + kOfferTail
                      : reader.Remaining() + 1;
     }
-    if (!tavernRecord(reader, length)) {
+    if (!reader.Need(length, "Tavern answer")) {
         return -1;
     }
     const int result = reader.U8();
@@ -198,7 +188,7 @@ int OnTavernInsertResult(Model& model, RecordReader& reader, TavernOffer& offer)
 }
 
 int OnTavernReserveResult(Model& model, RecordReader& reader) {
-    if (!tavernRecord(reader, answerLength(reader, 13))) {
+    if (!reader.Need(answerLength(reader, 13), "Tavern answer")) {
         return -1;
     }
     const int result = reader.U8();
@@ -216,7 +206,7 @@ int OnTavernReserveResult(Model& model, RecordReader& reader) {
 }
 
 int OnTavernUpgradeResult(Model& model, RecordReader& reader) {
-    if (!tavernRecord(reader, answerLength(reader, 13))) {
+    if (!reader.Need(answerLength(reader, 13), "Tavern answer")) {
         return -1;
     }
     int result = reader.U8();
@@ -242,7 +232,7 @@ int OnTavernPutResult(Model& model, RecordReader& reader) {
 }
 
 int OnTavernClearResult(Model& model, RecordReader& reader, int32_t startupState) {
-    if (!tavernRecord(reader, 1)) {
+    if (!reader.Need(1, "Tavern answer")) {
         return -1;
     }
     const int result = reader.U8();

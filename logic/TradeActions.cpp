@@ -125,16 +125,6 @@ uint8_t clampState(uint8_t state) {
     return state > 2 ? 0 : state;
 }
 
-// True when n bytes remain; else the reader fails and the cut is logged.
-bool whole(RecordReader& reader, size_t n, const char* what) {
-    if (reader.Has(n)) {
-        return true;
-    }
-    reader.Fail();
-    logDebug("%s cut short\n", what);
-    return false;
-}
-
 } // namespace
 
 void registerTradeHandlers() {
@@ -229,7 +219,7 @@ int ReadTransactionOpenConfirm(Model& model, uint8_t result) {
 }
 
 int ReadTransactionOpened(Model& model, RecordReader& reader) {
-    if (!whole(reader, kOpenedRecord, "Trade invitation")) {
+    if (!reader.Need(kOpenedRecord, "Trade invitation")) {
         return kCutShort;
     }
     const int32_t id = reader.I32();
@@ -269,7 +259,7 @@ int ReadTransactionAnswerConfirm(Model& model, uint8_t result) {
 }
 
 int ReadTransactionAnswer(Model& model, RecordReader& reader) {
-    if (!whole(reader, kAnswerRecord, "Trade answer")) {
+    if (!reader.Need(kAnswerRecord, "Trade answer")) {
         return kCutShort;
     }
     const int32_t id = reader.I32();
@@ -295,8 +285,8 @@ int ReadTransactionAnswer(Model& model, RecordReader& reader) {
 }
 
 int ReadTradeOfferConfirm(Model& model, RecordReader& reader) {
-    if (!whole(reader, 1, "Trade offer answer") ||
-        (reader.Cursor()[0] == 0 && !whole(reader, 2, "Trade offer answer"))) {
+    if (!reader.Need(1, "Trade offer answer") ||
+        (reader.Cursor()[0] == 0 && !reader.Need(2, "Trade offer answer"))) {
         return kCutShort;
     }
     model.m_bRequestPending = 0;
@@ -317,7 +307,7 @@ int ReadTradeOfferConfirm(Model& model, RecordReader& reader) {
 }
 
 int ReadTradeOffer(Model& model, RecordReader& reader) {
-    if (!whole(reader, 1, "Trade offer")) {
+    if (!reader.Need(1, "Trade offer")) {
         return kCutShort;
     }
     const uint8_t state = clampState(reader.U8());
@@ -341,8 +331,8 @@ int ReadTradeOffer(Model& model, RecordReader& reader) {
 }
 
 int ReadTransactionAcceptConfirm(Model& model, RecordReader& reader) {
-    if (!whole(reader, 1, "Trade acceptance answer") ||
-        (reader.Cursor()[0] == 0 && !whole(reader, 3, "Trade acceptance answer"))) {
+    if (!reader.Need(1, "Trade acceptance answer") ||
+        (reader.Cursor()[0] == 0 && !reader.Need(3, "Trade acceptance answer"))) {
         return kCutShort;
     }
     model.m_bRequestPending = 0;
@@ -377,7 +367,7 @@ int ReadTransactionAcceptConfirm(Model& model, RecordReader& reader) {
 }
 
 int ReadTransactionAccepted(Model& model, RecordReader& reader) {
-    if (!whole(reader, 2, "Trade acceptance")) {
+    if (!reader.Need(2, "Trade acceptance")) {
         return kCutShort;
     }
     const uint8_t done = reader.U8();
@@ -402,7 +392,7 @@ int ReadTransactionAccepted(Model& model, RecordReader& reader) {
 }
 
 int ReadQuitTradeConfirm(Model& model, RecordReader& reader) {
-    if (!whole(reader, 1, "Trade quit answer")) {
+    if (!reader.Need(1, "Trade quit answer")) {
         return kCutShort;
     }
     model.m_bRequestPending = 0;
@@ -417,7 +407,7 @@ int ReadQuitTradeConfirm(Model& model, RecordReader& reader) {
 }
 
 int ReadTransactionCancelled(Model& model, RecordReader& reader) {
-    if (!whole(reader, 1, "Trade cancellation")) {
+    if (!reader.Need(1, "Trade cancellation")) {
         return kCutShort;
     }
     reader.U8();

@@ -73,6 +73,21 @@ TEST(RecordReader, CountsAreCheckedAgainstWhatRemains) {
     EXPECT_FALSE(second.CheckCount(4, 4));
 }
 
+TEST(RecordReader, AWholeRecordIsNeededOrTheCutIsLogged) {
+    RecordReader reader(kBytes, sizeof(kBytes), 10);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(reader.Need(6, "Tail"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(reader.Position(), 10u) << "nothing read";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(reader.Need(7, "Tail"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tail cut short (6 of 7 bytes)\n");
+    EXPECT_TRUE(reader.Failed());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(reader.Need(1, "Next"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Next cut short (0 of 1 bytes)\n") << "failed for good";
+}
+
 TEST(RecordReader, AStartBeyondTheDataFails) {
     RecordReader reader(kBytes, sizeof(kBytes), 17);
     EXPECT_TRUE(reader.Failed());
