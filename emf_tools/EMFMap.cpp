@@ -18,19 +18,6 @@ constexpr float kNoPosition = std::bit_cast<float>(0xFCF0BDC2u);
 // Half a segment added to the view distance for the streaming square.
 constexpr float kStreamMargin = 25.0f;
 
-// Column or row of a coordinate: truncated towards zero and clamped to 0 .. count - 1 (also for
-// coordinates far outside the map, and NaN, whose conversion to int would be undefined).
-int cellOf(float coordinate, float inverseSize, int count) {
-    float cell = coordinate * inverseSize;
-    if (!(cell >= 1.0f)) {
-        return 0;
-    }
-    if (cell >= static_cast<float>(count)) {
-        return count - 1;
-    }
-    return std::min(static_cast<int>(cell), count - 1);
-}
-
 } // namespace
 
 CEMFMap::CEMFMap() : m_vPosition{kNoPosition, kNoPosition, kNoPosition} {}
@@ -329,8 +316,8 @@ int CEMFMap::SegmentIndexAt(const EMFVec3& position) const {
 }
 
 void CEMFMap::SegmentRange(float x, float z, int& column, int& row) const {
-    column = cellOf(x, m_fInvSegmentSize, std::max(m_Header.nColumns, 1));
-    row = cellOf(z, m_fInvSegmentSize, std::max(m_Header.nRows, 1));
+    column = emfClampedCell(x * m_fInvSegmentSize, std::max(m_Header.nColumns, 1));
+    row = emfClampedCell(z * m_fInvSegmentSize, std::max(m_Header.nRows, 1));
 }
 
 const char* CEMFMap::TextureName(int index) const {

@@ -21,15 +21,6 @@ bool isSolidTexture(int texture) {
            (texture >= 259 && texture <= 261);
 }
 
-// Index of a coordinate's cell: truncated, clamped to 0 .. cells - 1 (NaN gives 0).
-inline int clampedCell(float offset, float scale, int cells) {
-    const float cell = offset * scale;
-    if (!(cell >= 1.0f)) {
-        return 0;
-    }
-    return cell >= static_cast<float>(cells) ? cells - 1 : std::min(static_cast<int>(cell), cells - 1);
-}
-
 // Quadrant 0 or 1 of an offset into the segment.
 int quadrantOf(float offset) {
     return offset / CEMFRenderSegment::kQuadrantSize >= 1.0f ? 1 : 0;
@@ -251,8 +242,8 @@ void CEMFRenderSegment::SecondCoordinates(int f, const BatchNotes& notes, EMFVer
 }
 
 int CEMFRenderSegment::GridCell(float x, float z) const {
-    const int column = clampedCell(x - m_vBoxMin.x, m_fGridScale, kGridSide);
-    const int row = clampedCell(z - m_vBoxMin.z, m_fGridScale, kGridSide);
+    const int column = emfClampedCell((x - m_vBoxMin.x) * m_fGridScale, kGridSide);
+    const int row = emfClampedCell((z - m_vBoxMin.z) * m_fGridScale, kGridSide);
     return column + kGridSide * row;
 }
 
@@ -286,8 +277,8 @@ bool CEMFRenderSegment::VisitGridFaces(float x0, float z0, float x1, float z1,
 void CEMFRenderSegment::EnterGrid(int f, const EMFVertex* corners) {
     int firstColumn = kGridSide, lastColumn = -1, firstRow = kGridSide, lastRow = -1;
     for (int k = 0; k < kVerticesPerFace; ++k) {
-        const int column = clampedCell(corners[k].x - m_vBoxMin.x, m_fGridScale, kGridSide);
-        const int row = clampedCell(corners[k].z - m_vBoxMin.z, m_fGridScale, kGridSide);
+        const int column = emfClampedCell((corners[k].x - m_vBoxMin.x) * m_fGridScale, kGridSide);
+        const int row = emfClampedCell((corners[k].z - m_vBoxMin.z) * m_fGridScale, kGridSide);
         firstColumn = std::min(firstColumn, column);
         lastColumn = std::max(lastColumn, column);
         firstRow = std::min(firstRow, row);

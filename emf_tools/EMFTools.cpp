@@ -2,6 +2,7 @@
 
 #include "platform/sys/SysPath.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -115,4 +116,14 @@ void emfError(const char* format, ...) {
     va_start(args, format);
     writeFormatted("\n:: error ::\n\t", format, args);
     va_end(args);
+}
+
+int emfClampedCell(float scaled, int cells) {
+    if (!(scaled >= 1.0f)) {
+        return 0;
+    }
+    if (scaled >= static_cast<float>(cells)) {
+        return cells - 1;
+    }
+    return std::min(static_cast<int>(scaled), cells - 1);
 }

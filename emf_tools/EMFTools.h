@@ -1,5 +1,5 @@
 #pragma once
-// The terrain map library's small tools: path assembly and its two log writers.
+// The terrain map library's small tools: path assembly, its two log writers and the cell of a grid.
 
 #include <cstddef>
 
@@ -14,3 +14,8 @@ char* emfMakePath(char* out, size_t outSize, const char* path, const char* drive
 void emfTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The same with the prefix "\n:: error ::\n\t" in the same 1024-byte buffer.
 void emfError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The cell of a coordinate already divided by the cell size: truncated towards zero and clamped to
+// 0 .. cells - 1 (cells at least 1), also far outside the grid and for NaN, whose conversion to int
+// would be undefined.
+int emfClampedCell(float scaled, int cells);

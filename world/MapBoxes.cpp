@@ -1,5 +1,6 @@
 #include "world/MapBoxes.h"
 
+#include "emf_tools/EMFTools.h"
 #include "engine/Log.h"
 #include "platform/sys/CrtRand.h"
 #include "world/GameMap.h"
@@ -122,10 +123,7 @@ bool CMapBoxes::HasStackedFloors(const CollisionBox& box) {
     const float cellX = std::max(all.maxX - all.minX, 1e-3f) / kCells;
     const float cellZ = std::max(all.maxZ - all.minZ, 1e-3f) / kCells;
     // Corners that are not finite fall into the first or the last cell.
-    auto cellOf = [](float offset, float size) {
-        const float cell = offset / size;
-        return cell > 0.0f ? static_cast<int>(std::min(cell, static_cast<float>(kCells - 1))) : 0;
-    };
+    auto cellOf = [](float offset, float size) { return emfClampedCell(offset / size, kCells); };
     // Cell lists in one array: counted first, then filled from each cell's start.
     uint32_t starts[kCells * kCells + 1] = {};
     auto eachCell = [&](const Rect& rect, auto visit) {
@@ -176,15 +174,7 @@ int CMapBoxes::getBoxNumber(const EMFVec3& pos) {
     if (!HasTable()) {
         return -1;
     }
-    auto cell = [this](float coordinate, int cells) {
-        const float scaled = coordinate * invBoxSize;
-        if (!(scaled >= 1.0f)) {
-            return 0;
-        }
-        return scaled >= static_cast<float>(cells) ? cells - 1
-                                                   : std::min(static_cast<int>(scaled), cells - 1);
-    };
-    const int index = cell(pos.x, W) + cell(pos.z, H) * W;
+    const int index = emfClampedCell(pos.x * invBoxSize, W) + emfClampedCell(pos.z * invBoxSize, H) * W;
     if (m_Boxes[index] || !g_pGameMap) {
         return index;
     }

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 
 using testing::HasSubstr;
@@ -75,6 +76,21 @@ TEST(EmfMakePath, ResultTooLongForTheBufferLeavesItEmpty) {
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_STREQ(out, "");
     EXPECT_THAT(log, HasSubstr("does not fit"));
+}
+
+TEST(EmfClampedCell, TruncatesAndHoldsEveryValueInTheGrid) {
+    struct Row {
+        float scaled;
+        int cell;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Row row :
+         {Row{0.0f, 0}, Row{0.99f, 0}, Row{1.0f, 1}, Row{2.7f, 2}, Row{3.99f, 3}, Row{4.0f, 3}, Row{-0.5f, 0},
+          Row{-7.0f, 0}, Row{1e30f, 3}, Row{inf, 3}, Row{-inf, 0}, Row{nan, 0}}) {
+        EXPECT_EQ(emfClampedCell(row.scaled, 4), row.cell) << row.scaled;
+    }
+    EXPECT_EQ(emfClampedCell(5.0f, 1), 0);
 }
 
 TEST(EmfTrace, WritesToTheDebuggerOutputAndErrorAddsItsPrefix) {
