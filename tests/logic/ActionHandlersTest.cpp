@@ -5,13 +5,21 @@
 #include "engine/LittleEndian.h"
 #include "logic/Action.h"
 #include "logic/ActionInstance.h"
+#include "logic/BallManager.h"
+#include "logic/HolderActions.h"
 #include "logic/RecordReader.h"
 #include "logic/StepProtocol.h"
+#include "logic/StructureActions.h"
+#include "logic/TavernActions.h"
+#include "logic/TradeActions.h"
 #include "platform/sys/CrtRand.h"
 #include "tests/logic/HandlerHarness.h"
 
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -44,6 +52,199 @@ TEST(ActionHandlerTable, NullEntriesStayNullAndTheBasicEntriesAreSet) {
     int32_t params[1] = {0};
     EXPECT_EQ(NoAction(nullptr, nullptr, params, nullptr), 0);
     EXPECT_EQ(RefuseAction(nullptr, nullptr, params, nullptr), 1);
+    DeleteActions();
+}
+
+// The index map: the handler of every entry by name, with its address where the handler is known
+// outside its family's file. Entries of one name must hold one function, entries of two names two.
+struct HandlerEntries {
+    int first;
+    int last;
+    const char* name;
+};
+
+const HandlerEntries kIndexMap[] = {
+    {0, 0, "IdleAction"},
+    {1, 1, "FallAction"},
+    {2, 3, "SideStepAction"},
+    {4, 4, "JumpAction"},
+    {5, 5, "RunAction"},
+    {6, 6, "WalkAction"},
+    {7, 8, "TurnAction"},
+    {9, 9, "WalkBackAction"},
+    {10, 11, "WalkTurnAction"},
+    {12, 13, "WalkBackTurnAction"},
+    {14, 14, "JumpTakeOffAction"},
+    {15, 15, "JumpCrouchAction"},
+    {16, 16, "StandingJumpAction"},
+    {17, 17, "ComboAction"},
+    {18, 18, "TurnToFaceAction"},
+    {63, 63, "TurnToFaceAction"},
+    {19, 19, "LandAction"},
+    {20, 20, "StopAction"},
+    {21, 22, "RunTurnAction"},
+    {23, 23, "RunBackAction"},
+    {24, 25, "RunBackTurnAction"},
+    {26, 26, "DieAction"},
+    {27, 27, "RespawnAction"},
+    {28, 28, "DeadAction"},
+    {29, 29, "ApproachTargetAction"},
+    {30, 30, "WalkToPointAction"},
+    {32, 37, "NoAction"}, // the chat entries until the network registers them
+    {38, 38, "EquipThingAction"},
+    {39, 39, "UnequipThingAction"},
+    {40, 40, "UseStructureAction"},
+    {41, 41, "BuyItemAction"},
+    {42, 42, "SellItemAction"},
+    {43, 43, "RepairAction"},
+    {44, 44, "EnterStructureAction"},
+    {45, 45, "IntroduceAction"},
+    {46, 46, "ChooseCharacterAction"},
+    {47, 47, "SelectCharacterAction"},
+    {48, 52, "NoAction"},
+    {53, 54, "SendRequestAction"},
+    {55, 55, "NoAction"},
+    {56, 56, "HolderContentsMessageAction"},
+    {57, 57, "HolderOwnerMessageAction"},
+    {58, 58, "CharactersRequestAction"},
+    {59, 59, "SendActiveCharacterAction"},
+    {60, 61, "NoAction"},
+    {62, 62, "WeaponBlowAction"},
+    {64, 116, "MeleeSkillAttackAction"},
+    {127, 127, "NoAction"},
+    {138, 140, "SimpleAttackAction"},
+    {141, 169, "MeleeSkillAttackAction"},
+    {191, 214, "SimpleAttackAction"},
+    {227, 236, "MeleeReachAttackAction"},
+    {237, 237, "UsePotionAction"},
+    {238, 238, "GivePotionAction"},
+    {239, 254, "MeleeReachAttackAction"},
+    {256, 261, "GestureAction"},
+    {262, 262, "SelfSpellAction"},
+    {263, 290, "GestureAction"},
+    {291, 291, "HostileSpellAction"},
+    {292, 292, "GestureAction"},
+    {293, 293, "FriendlySpellAction"},
+    {294, 294, "HostileSpellAction"},
+    {295, 295, "SelfSpellAction"},
+    {296, 296, "FriendlySpellAction"},
+    {297, 297, "HostileSpellAction"},
+    {298, 298, "SelfSpellAction"},
+    {299, 299, "FriendlySpellAction"},
+    {300, 300, "HostileSpellAction"},
+    {301, 301, "SelfSpellAction"},
+    {302, 302, "FriendlySpellAction"},
+    {340, 348, "MeleeReachAttackAction"},
+    {349, 373, "MeleeSkillAttackAction"},
+    {374, 375, "MeleeReachAttackAction"},
+    {376, 380, "MeleeSkillAttackAction"},
+    {382, 395, "SimpleAttackAction"},
+    {397, 442, "SimpleAttackAction"},
+    {444, 448, "SimpleAttackAction"},
+    {449, 449, "LaunchGuidedShotAction"},
+    {450, 450, "GuideShotAction"},
+    {451, 455, "RangedAttackAction"},
+    {456, 457, "NoAction"},
+    {458, 458, "TransactionAnswerAction"},
+    {459, 459, "NoAction"},
+    {460, 460, "SendTradeOfferAction"},
+    {461, 461, "NoAction"},
+    {462, 462, "TransactionAcceptAction"},
+    {463, 463, "NoAction"},
+    {464, 464, "QuitTradeAction"},
+    {465, 466, "NoAction"},
+    {467, 467, "OpenTransactionAction"},
+    {468, 469, "RefuseAction"},
+    {470, 470, "NoAction"},
+    {471, 471, "SectorQueryAction"},
+    {472, 472, "SetHealthPercentAction"},
+    {473, 473, "AddFameAction"},
+    {474, 474, "AddExperienceAction"},
+    {475, 475, "WeaponChangeAction"},
+    {476, 476, "CombatIdleAction"},
+    {477, 477, "SheatheWeaponsAction"},
+    {478, 478, "LeaveCombatAction"},
+    {479, 479, "DrawWeaponsAction"},
+    {480, 480, "EnterCombatAction"},
+    {481, 481, "NoAction"},
+    {482, 482, "QuitTavernAction"},
+    {483, 483, "NoAction"},
+    {484, 484, "TavernReserveAction"},
+    {485, 485, "NoAction"},
+    {486, 486, "TavernUpgradeAction"},
+    {487, 487, "NoAction"},
+    {488, 488, "TavernGetThingAction"},
+    {489, 489, "NoAction"},
+    {490, 490, "TavernPutThingAction"},
+    {491, 491, "NoAction"},
+    {492, 492, "TavernInsertAction"},
+    {493, 502, "NoAction"}, // the party entries and the chat delivery until the network registers them
+    {503, 503, "MapFeatureAction"},
+    {504, 504, "EquipAmmunitionAction"},
+    {506, 506, "EffectDisplayAction"},
+    {507, 508, "GestureAction"},
+    {509, 509, "PickUpFromHolderAction"},
+    {510, 510, "SendHolderContentsAction"},
+    {511, 511, "MapFeatureAction"},
+};
+
+const std::map<std::string, ActionHandler> kKnownHandlers = {
+    {"NoAction", NoAction},
+    {"RefuseAction", RefuseAction},
+    {"BuyItemAction", BuyItemAction},
+    {"SellItemAction", SellItemAction},
+    {"RepairAction", RepairAction},
+    {"EnterStructureAction", EnterStructureAction},
+    {"SectorQueryAction", SectorQueryAction},
+    {"HolderContentsMessageAction", HolderContentsMessageAction},
+    {"HolderOwnerMessageAction", HolderOwnerMessageAction},
+    {"PickUpFromHolderAction", PickUpFromHolderAction},
+    {"SendHolderContentsAction", SendHolderContentsAction},
+    {"QuitTavernAction", QuitTavernAction},
+    {"TavernReserveAction", TavernReserveAction},
+    {"TavernUpgradeAction", TavernUpgradeAction},
+    {"TavernGetThingAction", TavernGetThingAction},
+    {"TavernPutThingAction", TavernPutThingAction},
+    {"TavernInsertAction", TavernInsertAction},
+    {"TransactionAnswerAction", TransactionAnswerAction},
+    {"SendTradeOfferAction", SendTradeOfferAction},
+    {"TransactionAcceptAction", TransactionAcceptAction},
+    {"QuitTradeAction", QuitTradeAction},
+    {"OpenTransactionAction", OpenTransactionAction},
+};
+
+TEST(ActionHandlerTable, EveryEntryHoldsTheHandlerOfTheIndexMap) {
+    RegisterActionHandlers();
+    std::map<int, std::string> names;
+    for (const HandlerEntries& entries : kIndexMap) {
+        for (int index = entries.first; index <= entries.last; ++index) {
+            EXPECT_TRUE(names.emplace(index, entries.name).second) << "entry " << index << " listed twice";
+        }
+    }
+    ASSERT_EQ(names.size(), 416u);
+    std::map<std::string, ActionHandler> byName;
+    for (int index = 0; index < kActionCount; ++index) {
+        const auto name = names.find(index);
+        if (name == names.end()) {
+            EXPECT_TRUE(isNullEntry(index)) << index;
+            EXPECT_EQ(g_pfnActionHandlers[index], nullptr) << index;
+            continue;
+        }
+        const ActionHandler handler = g_pfnActionHandlers[index];
+        ASSERT_NE(handler, nullptr) << index << " " << name->second;
+        const auto [held, first] = byName.emplace(name->second, handler);
+        EXPECT_EQ(held->second, handler)
+            << index << " holds another function than the other " << name->second << " entries";
+        const auto known = kKnownHandlers.find(name->second);
+        if (known != kKnownHandlers.end()) {
+            EXPECT_EQ(handler, known->second) << index << " " << name->second;
+        }
+    }
+    // Two names, two functions.
+    std::set<ActionHandler> distinct;
+    for (const auto& [name, handler] : byName) {
+        EXPECT_TRUE(distinct.insert(handler).second) << name << " shares its function with another handler";
+    }
     DeleteActions();
 }
 
