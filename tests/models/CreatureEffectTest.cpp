@@ -152,6 +152,43 @@ TEST_F(CreatureEffects, ThePlacementIsRotationTranslationBoneAndReference) {
     }
 }
 
+// Rows worked out by hand: where a known rotation (degrees about x, y, z), position, bone and reference
+// carry the point (1, 0, 0). Row vectors, left-handed: a quarter turn about y takes x to -z, about z
+// takes x to y, about x takes y to z; the roll comes first, then the pitch, then the yaw.
+TEST_F(CreatureEffects, KnownPlacementsCarryTheUnitXToTheirWorldPoints) {
+    const D3DXMATRIX bone = turnY(std::numbers::pi_v<float> / 2) * translation(1.0f, 2.0f, 3.0f);
+    const D3DXMATRIX reference = translation(10.0f, 0.0f, 0.0f);
+    struct Row {
+        D3DXVECTOR3 position;
+        D3DXVECTOR3 rotation;
+        const D3DXMATRIX* bone;
+        const D3DXMATRIX* reference;
+        D3DXVECTOR3 world;
+    };
+    const Row rows[] = {
+        {{0, 0, 0}, {0, 90, 0}, nullptr, nullptr, {0, 0, -1}},        // yaw: x to -z
+        {{2, 0, 0}, {0, 0, 90}, nullptr, nullptr, {2, 1, 0}},         // roll: x to y, then moved
+        {{0, 0, 0}, {0, 90, 90}, nullptr, nullptr, {0, 1, 0}},        // roll to y, which the yaw keeps
+        {{0, 0, 0}, {90, 0, 90}, nullptr, nullptr, {0, 0, 1}},        // roll to y, pitch to z
+        {{0, 0, 0}, {0, 0, 0}, &bone, nullptr, {1, 2, 2}},            // the bone: -z, then (1, 2, 3) on
+        {{0.5f, 0, 0}, {0, 0, 90}, &bone, nullptr, {1, 3, 2.5f}},     // (0.5, 1, 0) turned to (0, 1, -0.5)
+        {{0.5f, 0, 0}, {0, 0, 90}, &bone, &reference, {11, 3, 2.5f}}, // and the reference's 10 along x
+        {{0, 0, 0}, {0, 180, 0}, nullptr, &reference, {9, 0, 0}},     // a half turn, then the reference
+    };
+    const D3DXVECTOR3 unitX(1.0f, 0.0f, 0.0f);
+    for (const Row& row : rows) {
+        for (const bool fast : {false, true}) {
+            const D3DXMATRIX placement =
+                CCreatureEffect::PlacementOf(row.position, row.rotation, row.bone, row.reference, fast);
+            D3DXVECTOR3 world;
+            D3DXVec3TransformCoord(&world, &unitX, &placement);
+            SCOPED_TRACE(testing::Message() << "rotation " << row.rotation.x << " " << row.rotation.y << " "
+                                            << row.rotation.z << (fast ? " fast" : ""));
+            expectNear(world, row.world);
+        }
+    }
+}
+
 // The flags that choose the fast maths, put back after a test.
 class FastMathFlags {
 public:
