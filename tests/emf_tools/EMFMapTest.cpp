@@ -147,17 +147,17 @@ TEST_F(GeneratedMap, OpensWithHeaderNamesAndTextureEntries) {
     EXPECT_EQ(map.m_fInvSegmentSize, 0.02f);
     EXPECT_EQ(map.SegmentCount(), 12);
     EXPECT_EQ(map.m_Counters.opens, 1);
-    ASSERT_EQ(map.m_Textures.size(), 8u);
-    for (int t = 0; t < 8; ++t) {
+    ASSERT_EQ(map.m_Textures.size(), 9u);
+    for (int t = 0; t < 9; ++t) {
         EXPECT_EQ(map.m_Textures[t]->m_nEntry, t); // written in texture-index order
     }
     EXPECT_STREQ(map.TextureName(1), "terrain\\rock");
-    EXPECT_EQ(map.m_TexturesArchive.Find("UTIL_TEXTURES\\FOGMAP"), 8);
+    EXPECT_EQ(map.m_TexturesArchive.Find("UTIL_TEXTURES\\FOGMAP"), 9);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(map.TextureName(8), nullptr);
+    EXPECT_EQ(map.TextureName(9), nullptr);
     EXPECT_EQ(map.TextureName(-1), nullptr);
     EXPECT_THAT(testing::internal::GetCapturedStderr(),
-                HasSubstr("invalid texture index specified (8 of 8) !\n"));
+                HasSubstr("invalid texture index specified (9 of 9) !\n"));
     // Open loads no segment; the first position does.
     EXPECT_TRUE(map.m_LoadedSegments.empty());
     EXPECT_EQ(map.m_vPosition.x, -1e37f);
@@ -190,8 +190,8 @@ TEST_F(GeneratedMap, CloseFreesEverythingAndLogs) {
     EXPECT_EQ(map.m_Counters.closes, 1);
     EXPECT_EQ(map.m_Counters.segmentUnloads, static_cast<int>(loaded));
     EXPECT_EQ(map.m_Counters.segmentsDeleted, static_cast<int>(loaded));
-    EXPECT_EQ(map.m_Counters.texturesReleased, 8);
-    EXPECT_EQ(map.m_Counters.texturesDeleted, 8);
+    EXPECT_EQ(map.m_Counters.texturesReleased, 9);
+    EXPECT_EQ(map.m_Counters.texturesDeleted, 9);
     EXPECT_TRUE(map.m_LoadedSegments.empty());
     EXPECT_EQ(map.SegmentCount(), 0);
     EXPECT_EQ(map.m_iLastSegment, -1);
@@ -219,7 +219,7 @@ TEST_F(GeneratedMap, OpeningAgainReleasesTheOpenMapFirst) {
     EXPECT_THAT(reopened.log, HasSubstr(":: info :: map closed succesfully !\n"));
     EXPECT_EQ(map.m_Counters.closes, 1);
     EXPECT_EQ(map.m_Counters.segmentsDeleted, loaded);
-    EXPECT_EQ(map.m_Counters.texturesReleased, 8);
+    EXPECT_EQ(map.m_Counters.texturesReleased, 9);
     EXPECT_EQ(map.m_Header.nColumns, 2);
     EXPECT_EQ(map.SegmentCount(), 4);
     EXPECT_TRUE(map.m_LoadedSegments.empty());

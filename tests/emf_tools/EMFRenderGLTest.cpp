@@ -83,6 +83,32 @@ TEST_F(RenderGL, AFarSegmentShowsItsVertexColour) {
     EXPECT_TRUE(colorNear(pixel(4, 4), 0xFF0C6048, 3));
 }
 
+// The demo's rock: a generated map's rock segment (its rock picture, its detail picture in stage 1, its
+// vertex colours) comes out a light grey-brown under white light, not the near-black of a dark rock
+// modulated by a sand-coloured detail.
+TEST_F(RenderGL, TheGeneratedRockIsALightGreyBrown) {
+    OpenAll(2, 1, {}, {}, [](EMFMapFiles& files) { files = emfGenerateMap(2, 1, 10); });
+    View(75.0f, 25.0f); // segment 1: rock
+    Draw();
+    double sum[3] = {};
+    for (UINT y = 0; y < 8; ++y) {
+        for (UINT x = 0; x < 8; ++x) {
+            const D3DCOLOR c = pixel(x, y);
+            sum[0] += (c >> 16) & 0xFF;
+            sum[1] += (c >> 8) & 0xFF;
+            sum[2] += c & 0xFF;
+        }
+    }
+    const double red = sum[0] / 64.0;
+    const double green = sum[1] / 64.0;
+    const double blue = sum[2] / 64.0;
+    EXPECT_GE(red, 110.0) << "too dark";
+    EXPECT_LE(red, 180.0) << "too light";
+    EXPECT_GE(red, green) << "brown: red over green over blue";
+    EXPECT_GE(green, blue);
+    EXPECT_GE(blue, 0.7 * red) << "grey, not a strong colour";
+}
+
 TEST_F(RenderGL, RangeFogFadesTowardsTheFogColour) {
     OpenAll(1, 1, {ground(kGreen)});
     View(25.0f, 25.0f);

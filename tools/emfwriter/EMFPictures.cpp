@@ -75,11 +75,13 @@ uint32_t grassTexel(float u, float v) {
     return rgb(70 * shade + 20 * blades, 140 * shade, 45 * shade);
 }
 
+// A light grey-brown stone (about 0.75 of full brightness) with darker cracks: the terrain modulates it
+// by its detail picture and the vertex colours, so it is drawn well below its own brightness.
 uint32_t rockTexel(float u, float v) {
     float body = fractalNoise(u, v, 8, 4, 21);
     float cracks = std::abs(fractalNoise(u, v, 6, 2, 22) - 0.5f);
-    float shade = 0.6f + 0.5f * (body - 0.5f) - (cracks < 0.03f ? 0.25f : 0.0f);
-    return rgb(128 * shade + 10, 122 * shade + 8, 112 * shade);
+    float shade = 0.9f + 0.4f * (body - 0.5f) - (cracks < 0.03f ? 0.25f : 0.0f);
+    return rgb(214 * shade, 203 * shade, 182 * shade);
 }
 
 uint32_t sandTexel(float u, float v) {
@@ -118,6 +120,14 @@ EMFPicture emfGroundPicture(EMFGround ground, uint32_t size) {
         default:
             return sandTexel(u, v);
         }
+    });
+}
+
+EMFPicture emfDetailPicture(uint32_t size) {
+    return paint(size, size, [](uint32_t, uint32_t, float u, float v) {
+        float grain = fractalNoise(u, v, 32, 2, 61);
+        float grey = 255.0f * (0.93f + 0.14f * (grain - 0.5f));
+        return rgb(grey, grey, grey);
     });
 }
 

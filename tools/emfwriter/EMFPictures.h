@@ -1,7 +1,7 @@
 #pragma once
 // Generated pictures of the terrain map's textures archive: tileable ground made of value noise (grass,
-// rock, sand, glowing lava, sickly moss), a water background, the grey plasma image of the procedural water
-// and the shops' board texture of wall panels, with their TGA and DXT1 DDS encodings.
+// rock, sand, glowing lava, sickly moss), a detail grain, a water background, the grey plasma image of the
+// procedural water and the shops' board texture of wall panels, with their TGA and DXT1 DDS encodings.
 
 #include <cstdint>
 #include <vector>
@@ -16,6 +16,9 @@ enum class EMFGround { Grass, Rock, Sand, Lava, Moss };
 
 // size x size, seamless when repeated.
 EMFPicture emfGroundPicture(EMFGround ground, uint32_t size);
+// A near-white grain (about 0.93 of full brightness) that the terrain's second stage modulates onto a
+// ground texture, size x size and seamless: it roughens the ground without darkening it much.
+EMFPicture emfDetailPicture(uint32_t size);
 // Blue-green water with soft caustic bands, size x size and seamless.
 EMFPicture emfWaterPicture(uint32_t size);
 // Grey cloud noise, size x size: the per-pixel phases of the procedural water.

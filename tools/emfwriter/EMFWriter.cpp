@@ -313,6 +313,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> emfMapPictures() {
         {"terrain\\glass", emfEncodeTgaPicture(emfGlassPicture(), 32)},
         {"terrain\\lava", emfEncodeTgaPicture(emfGroundPicture(EMFGround::Lava, 128), 24)},
         {"terrain\\moss", emfEncodeTgaPicture(emfGroundPicture(EMFGround::Moss, 128), 24)},
+        {"terrain\\detail", emfEncodeTgaPicture(emfDetailPicture(128), 24)},
         {"util_textures\\fogmap", emfEncodeTga(16, 16, 0xFF808080)},
         {"hospital_128x128_32", emfEncodeTgaPicture(emfBoardPicture(), 32)},
     };
@@ -341,7 +342,7 @@ bool emfWriteMap(const std::string& basePath, const EMFMapFiles& files) {
 
 namespace {
 
-enum GeneratedTexture : int16_t { kGrass, kRock, kSand, kWater, kFence, kGlass, kLava, kMoss };
+enum GeneratedTexture : int16_t { kGrass, kRock, kSand, kWater, kFence, kGlass, kLava, kMoss, kDetail };
 
 // Face flags of the hazards and liquids.
 constexpr uint32_t kLethalBit = 0x80000000u;
@@ -454,9 +455,9 @@ void buildSprings(int quads, EMFSegmentBuilder& builder) {
         return inside(x, z, pit[0], pit[1], pit[2], pit[3]) ? lava - 1.0f : hills(x, z);
     };
     const float reach = 0.5f * cell;
-    // Rock with its sand detail, as on the plain rock segments.
+    // Rock with its detail, as on the plain rock segments.
     builder.SetUVSets(2);
-    builder.BeginBatch(EMFFaceKind::Opaque, kRock, kSand, EMF_BATCH_WRAP_FIRST);
+    builder.BeginBatch(EMFFaceKind::Opaque, kRock, kDetail, EMF_BATCH_WRAP_FIRST);
     builder.HeightField(quads, ground);
     builder.BeginBatch(EMFFaceKind::Liquid, kWater, -1, EMF_BATCH_WRAP_FIRST);
     builder.Floor(spring[0] - reach, spring[1] - reach, spring[2] + reach, spring[3] + reach, water,
@@ -601,8 +602,9 @@ void emfLakeArea(int columns, int rows, float area[4]) {
 EMFMapFiles emfGenerateMap(int columns, int rows, int quads) {
     constexpr uint32_t kSegmentSize = 50;
     EMFMapFiles files;
-    files.textureNames = {"terrain\\grass", "terrain\\rock",  "terrain\\sand", "terrain\\water",
-                          "terrain\\fence", "terrain\\glass", "terrain\\lava", "terrain\\moss"};
+    files.textureNames = {"terrain\\grass", "terrain\\rock",  "terrain\\sand",
+                          "terrain\\water", "terrain\\fence", "terrain\\glass",
+                          "terrain\\lava",  "terrain\\moss",  "terrain\\detail"};
     files.header.fExtentX = static_cast<float>(columns * kSegmentSize);
     files.header.fExtentY = 512.0f;
     files.header.fExtentZ = static_cast<float>(rows * kSegmentSize);
@@ -619,10 +621,10 @@ EMFMapFiles emfGenerateMap(int columns, int rows, int quads) {
             files.segments.push_back(emfEncodeSegment(builder.Build()));
             continue;
         }
-        // Rock carries a detail texture of sand.
+        // Rock carries the detail texture.
         const int16_t ground = static_cast<int16_t>(n % 3);
         EMFSegmentSource segment = emfBuildTerrainSegment(n, columns, kSegmentSize, quads, hills, ground,
-                                                          ground == kRock ? int16_t{kSand} : int16_t{-1});
+                                                          ground == kRock ? int16_t{kDetail} : int16_t{-1});
         files.segments.push_back(emfEncodeSegment(segment));
     }
     files.textures = emfMapPictures();

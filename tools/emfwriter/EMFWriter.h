@@ -70,12 +70,13 @@ struct EMFMapFiles {
 
 // The textures archive of the generated map: ground pictures named "terrain\grass", "terrain\rock" (a
 // DXT1 DDS), "terrain\sand", the water background "terrain\water", "terrain\fence" and
-// "terrain\glass" with alpha, the fog map and the shops' board texture "hospital_128x128_32".
+// "terrain\glass" with alpha, "terrain\lava", "terrain\moss", the rock's detail grain
+// "terrain\detail", the fog map and the shops' board texture "hospital_128x128_32".
 std::vector<std::pair<std::string, std::vector<uint8_t>>> emfMapPictures();
 
 // Writes base.gm, base.gt and base.gl (the base path's extension replaced); false when one fails.
 bool emfWriteMap(const std::string& basePath, const EMFMapFiles& files);
-// A rolling map of columns x rows segments of 50 units with eight textures, one water record over the
+// A rolling map of columns x rows segments of 50 units with nine textures, one water record over the
 // fourth and one plasma image; rock has a detail texture. Maps of at least 8 x 8 segments also hold,
 // around their middle, a lake of two by two segments with shallow shores, a lava pit with a hot rim, a
 // gas patch and a poison pool beside it, ground in a white batch, a translucent fence in an alpha batch,
