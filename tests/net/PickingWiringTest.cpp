@@ -70,16 +70,20 @@ protected:
         PlayerLogicTest::TearDown();
     }
 
-    // A type 1 update with two wolves (the near one appearing) and two piles, one at the near wolf's
-    // feet; both wolves get their meshes.
-    void DeliverWolvesAndPiles() {
+    // A type 1 update with these creatures and two piles, one at the near wolf's feet.
+    static WorldUpdate Yard(std::vector<CreatureRecord> creatures) {
         WorldUpdate body;
         body.type = 1;
         body.origin[0] = 300.0f;
         body.origin[1] = 20.0f;
         body.origin[2] = 400.0f;
-        body.creatures = {standing(kNearWolf, 297.0f, 400.0f), standing(kFarWolf, 303.0f, 410.0f)};
+        body.creatures = std::move(creatures);
         body.piles = {{kPile, 3, 300.0f, 21.0f, 396.0f}, {kPileUnderWolf, 3, 297.0f, 21.0f, 400.0f}};
+        return body;
+    }
+
+    // Two wolves (the near one appearing) in the yard; both wolves get their meshes.
+    void DeliverWolvesAndPiles() {
         std::vector<testserver::Bytes> looks;
         for (int32_t id : {kNearWolf, kFarWolf}) {
             character::ModelAppearance appearance;
@@ -87,22 +91,11 @@ protected:
             appearance.type = demo::kCreatureWolf;
             looks.push_back(character::appearance(appearance));
         }
-        const testserver::Bytes message =
-            testserver::worldUpdateMessage(body, testserver::extendedReport(0x101, looks));
-        logic->Dispatch(message.data(), static_cast<int>(message.size()));
+        Send(testserver::worldUpdateMessage(
+            Yard({standing(kNearWolf, 297.0f, 400.0f), standing(kFarWolf, 303.0f, 410.0f)}),
+            testserver::extendedReport(0x101, looks)));
     }
 
-    // A type 1 update that keeps only the far wolf (and the piles).
-    WorldUpdate OnlyFarWolf() const {
-        WorldUpdate body;
-        body.type = 1;
-        body.origin[0] = 300.0f;
-        body.origin[1] = 20.0f;
-        body.origin[2] = 400.0f;
-        body.creatures = {standing(kFarWolf, 303.0f, 410.0f)};
-        body.piles = {{kPile, 3, 300.0f, 21.0f, 396.0f}, {kPileUnderWolf, 3, 297.0f, 21.0f, 400.0f}};
-        return body;
-    }
     void Send(const testserver::Bytes& message) {
         logic->Dispatch(message.data(), static_cast<int>(message.size()));
     }
@@ -193,7 +186,7 @@ TEST_F(PickingWiringTest, TheTargetKeysChooseAmongTheCreatureMap) {
     EXPECT_EQ(s_Target, kFarWolf);
     EXPECT_EQ(selectTargetByKey(kTargetNext), Creature(kNearWolf)) << "wraps to the nearest";
     // One gone between two passes: the next pass walks the map as it is now.
-    Send(testserver::worldUpdateMessage(OnlyFarWolf()));
+    Send(testserver::worldUpdateMessage(Yard({standing(kFarWolf, 303.0f, 410.0f)})));
     ASSERT_EQ(input.creatureCount(), 1);
     EXPECT_EQ(selectTargetByKey(kTargetNearest), Creature(kFarWolf));
 }
