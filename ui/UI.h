@@ -109,6 +109,8 @@ public:
     CinWnd* ReadWindow(CinWnd* parent, CUIModule* owner, const LayoutRecord& record);
     // Reads the module's file, binds the module with the table (at least the largest table's size,
     // the slots the file lacks none) and keeps the file's first top-level window in the window list.
+    // Another top-level window is left to the module when the table names it or one of its windows,
+    // else deleted.
     void LoadModuleLayout(CUIModule* module, const char* path, int slots = kLayoutTableSlots);
     // Writes windows as a layout file (not used by the client): the component type, `entries` table
     // entries (each the action id of its window, -1 for none) and the windows' records, numbered in

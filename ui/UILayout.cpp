@@ -27,6 +27,18 @@ void collectTranslated(CinWnd* window, std::vector<CinWnd*>& out) {
     }
 }
 
+// Whether the table names the window or one of its descendants.
+bool tableReaches(const std::vector<CinWnd*>& table, const CinWnd* window) {
+    for (const CinWnd* entry : table) {
+        for (; entry; entry = entry->GetParent()) {
+            if (entry == window) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::vector<CinWnd*> layoutTranslatedWindows(const PtrArray<CinWnd>& windows) {
@@ -125,6 +137,15 @@ void CUI::LoadModuleLayout(CUIModule* module, const char* path, int slots) {
     }
     if (local.Count() > 0) {
         AddWindow(local[0]);
+    }
+    // The file's further top-level windows are the module's when its table reaches them; the others
+    // nothing would ever reach, show or free.
+    for (int i = 1; i < local.Count(); ++i) {
+        if (!tableReaches(table, local[i])) {
+            logDebug("Layout %s: top-level window %s is in none of the module's slots: deleted\n", path,
+                     local[i]->GetName());
+            delete local[i];
+        }
     }
 }
 

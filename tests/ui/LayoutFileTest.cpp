@@ -217,6 +217,30 @@ TEST_F(LayoutTest, AModuleKeepsOnlyItsFirstTopLevelWindowInTheList) {
     delete module.slots[0];
 }
 
+// A further top-level window that no slot of the table reaches would belong to nobody: it is deleted
+// with its children (the sanitizer build's leak check sees it otherwise). One the table reaches through
+// a child stays the module's.
+TEST_F(LayoutTest, AModuleFilesTopLevelWindowsOutsideTheTableAreDeleted) {
+    auto first = withId(layoutRecord(kWndPlain, "first"), 0);
+    auto held = withId(layoutRecord(kWndPlain, "held"), 1);
+    addChild(*held, withId(layoutRecord(kWndPlain, "heldChild"), 2));
+    auto lost = withId(layoutRecord(kWndPlain, "lost"), 3);
+    addChild(*lost, withId(layoutRecord(kWndPlain, "lostChild"), 4));
+    std::vector<std::unique_ptr<LayoutRecord>> records = layoutWindows(std::move(first), std::move(held));
+    records.push_back(std::move(lost));
+    useFiles({{"ui\\module.ui", layoutText(7, {0, 2}, std::move(records))}});
+    LayoutLog log;
+    TableModule module;
+    ui->LoadModuleLayout(&module, "ui\\module.ui");
+    ASSERT_EQ(ui->GetWindowCount(), 1);
+    ASSERT_NE(module.slots[1], nullptr);
+    EXPECT_STREQ(module.slots[1]->GetName(), "heldChild");
+    ASSERT_NE(module.slots[1]->GetParent(), nullptr);
+    EXPECT_STREQ(module.slots[1]->GetParent()->GetName(), "held");
+    EXPECT_EQ(log.Text(), "Layout ui\\module.ui: top-level window lost is in none of the module's slots: deleted\n");
+    delete module.slots[1]->GetParent();
+}
+
 TEST_F(LayoutTest, AModuleWhoseFileIsMissingIsBoundWithAnEmptyTable) {
     useFiles({});
     TableModule module;
