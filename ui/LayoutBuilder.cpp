@@ -34,6 +34,16 @@ constexpr D3DCOLOR kLayoutTextButtonNormal = 0xFF5F8055;
 constexpr D3DCOLOR kLayoutTextButtonPressed = 0xFF324129;
 constexpr D3DCOLOR kLayoutMenuInnerColor = 0xFF8BD0E4;
 
+// The record's font size held within the bound.
+int layoutFontSize(const LayoutRecord& record, int32_t size) {
+    if (size >= -kLayoutFontSizeBound && size <= kLayoutFontSizeBound) {
+        return size;
+    }
+    const int held = size < 0 ? -kLayoutFontSizeBound : kLayoutFontSizeBound;
+    logDebug("Layout: window %s has the font size %d, held at %d\n", record.name.c_str(), size, held);
+    return held;
+}
+
 float layoutRatio(int32_t value, int32_t size) {
     return static_cast<float>(value) / static_cast<float>(size);
 }
@@ -227,7 +237,7 @@ CinWnd* LayoutBuilder::TextButton(CinWnd* parent, CUIModule* owner, const Layout
     button->SetDevice(m_pDevice);
     ButtonStates(button, record);
     button->SetText(layoutTextFromWord(record.text[0] == '~' ? std::string() : record.text).c_str());
-    button->SetFont(layoutTextFromWord(record.fontName).c_str(), record.fontSize);
+    button->SetFont(layoutTextFromWord(record.fontName).c_str(), layoutFontSize(record, record.fontSize));
     button->SetColor(kLayoutTextButtonColor);
     button->SetNormalBackgroundColor(kLayoutTextButtonNormal);
     button->SetPressedBackgroundColor(kLayoutTextButtonPressed);
@@ -287,9 +297,9 @@ CinWnd* LayoutBuilder::ProgressBar(CinWnd* parent, CUIModule* owner, const Layou
 
 CinWnd* LayoutBuilder::StaticText(CinWnd* parent, CUIModule* owner, const LayoutRecord& record) {
     const LayoutBox b = layoutBox(record);
-    auto* label =
-        new CStaticText(record.name.c_str(), b.x, b.y, b.w, b.h, m_pDevice,
-                        layoutTextFromWord(record.fontName).c_str(), record.fontSize, 0, parent, owner);
+    auto* label = new CStaticText(record.name.c_str(), b.x, b.y, b.w, b.h, m_pDevice,
+                                  layoutTextFromWord(record.fontName).c_str(),
+                                  layoutFontSize(record, record.fontSize), 0, parent, owner);
     label->SetDevice(m_pDevice);
     applyCommonTexture(label, record);
     label->SetTextColor(record.fontColor);
@@ -351,7 +361,7 @@ CinWnd* LayoutBuilder::EditBox(CinWnd* parent, CUIModule* owner, const LayoutRec
     box->SetMaxLength(record.maxLength);
     box->SetSender(record.sender != 0);
     box->setShowHints(record.showHints != 0);
-    box->SetFont(layoutTextFromWord(record.fontName).c_str(), record.fontSize);
+    box->SetFont(layoutTextFromWord(record.fontName).c_str(), layoutFontSize(record, record.fontSize));
     if (record.antialias != 0) {
         box->SetFontFlags(box->GetFontFlags() | CEditBox::kAntialiasFontFlag);
     }
@@ -372,6 +382,7 @@ CinWnd* LayoutBuilder::TextBox(CinWnd* parent, CUIModule* owner, const LayoutRec
     box->SetWrapIndent(record.wrapIndent);
     for (const auto& [index, word] : record.styles) {
         TextBoxStyle style = word;
+        style.size = layoutFontSize(record, style.size);
         // The face's "_" are blanks (within the first 30 characters).
         for (size_t i = 0; i < 30 && style.fontFace[i]; ++i) {
             if (style.fontFace[i] == '_') {
@@ -479,7 +490,7 @@ CinWnd* LayoutBuilder::Frame(CinWnd* parent, CUIModule* owner, const LayoutRecor
     if (record.text != "NONE") {
         frame->SetTitle(layoutTextFromWord(record.text).c_str());
     }
-    frame->SetFont(layoutTextFromWord(record.fontName).c_str(), record.fontSize);
+    frame->SetFont(layoutTextFromWord(record.fontName).c_str(), layoutFontSize(record, record.fontSize));
     if (parent) {
         parent->AddChild(frame);
     }

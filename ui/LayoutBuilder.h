@@ -15,6 +15,10 @@ struct FRect;
 struct LayoutPicture;
 struct LayoutRecord;
 
+// The largest font size a layout's widgets get (points, or pixels when negative): a larger one is held
+// at it with a log line, since every glyph of such a font would be rasterised and measured huge.
+constexpr int kLayoutFontSizeBound = 128;
+
 class LayoutBuilder {
 public:
     explicit LayoutBuilder(IDirect3DDevice8* device) : m_pDevice(device) {}

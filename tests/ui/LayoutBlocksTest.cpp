@@ -10,6 +10,7 @@
 #include "ui/Cursor.h"
 #include "ui/EditBox.h"
 #include "ui/Frame.h"
+#include "ui/LayoutBuilder.h"
 #include "ui/Led.h"
 #include "ui/ListView.h"
 #include "ui/MenuTree.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -527,6 +529,43 @@ TEST_F(LayoutTest, ChatComponentsBeyondElevenAreReadAndDropped) {
     EXPECT_STREQ(static_cast<CChatWindow*>(windows[0])->GetComponent(10)->GetName(), "piece10");
     EXPECT_STREQ(windows[1]->GetName(), "next");
     EXPECT_NE(log.Text().find("has 13 components"), std::string::npos);
+}
+
+// An absurd font size is held at the bound, one log line each; sizes within it are kept.
+TEST_F(LayoutTest, FontSizesBeyondTheBoundAreHeldAtIt) {
+    auto root = layoutRecord(kWndPlain, "root");
+    addChild(*root, layoutRecord(kWndStaticText, "label")).fontSize = 1000000;
+    addChild(*root, layoutRecord(kWndFrame, "frame")).fontSize = -kLayoutFontSizeBound - 1;
+    addChild(*root, layoutRecord(kWndTextButton, "button")).fontSize = kLayoutFontSizeBound;
+    addChild(*root, layoutRecord(kWndEditBox, "edit")).fontSize = INT32_MIN;
+    LayoutRecord& box = addChild(*root, layoutRecord(kWndTextBox, "box"));
+    TextBoxStyle style{};
+    std::strcpy(style.name, "style");
+    std::strcpy(style.fontFace, "Arial");
+    style.size = 5000;
+    box.styles.emplace_back(0, style);
+    style.size = -12;
+    box.styles.emplace_back(1, style);
+    LayoutLog log;
+    ASSERT_TRUE(read(layoutText(99, {}, layoutWindows(std::move(root)))));
+    CinWnd* parent = windows[0];
+    ASSERT_EQ(parent->GetChildCount(), 5);
+    EXPECT_EQ(static_cast<CStaticText*>(parent->GetChild(0))->GetFontSize(), kLayoutFontSizeBound);
+    EXPECT_EQ(static_cast<CFrame*>(parent->GetChild(1))->GetFontSize(), -kLayoutFontSizeBound);
+    EXPECT_EQ(static_cast<CTextButton*>(parent->GetChild(2))->GetFontSize(), kLayoutFontSizeBound);
+    char face[32] = {};
+    int size = 0;
+    static_cast<CEditBox*>(parent->GetChild(3))->GetFont(face, &size, sizeof(face));
+    EXPECT_EQ(size, -kLayoutFontSizeBound);
+    TextBoxStyle got{};
+    static_cast<CTextBoxScrollBar*>(parent->GetChild(4))->GetStyle(0, &got);
+    EXPECT_EQ(got.size, kLayoutFontSizeBound);
+    static_cast<CTextBoxScrollBar*>(parent->GetChild(4))->GetStyle(1, &got);
+    EXPECT_EQ(got.size, -12);
+    EXPECT_EQ(log.Text(), "Layout: window label has the font size 1000000, held at 128\n"
+                          "Layout: window frame has the font size -129, held at -128\n"
+                          "Layout: window edit has the font size -2147483648, held at -128\n"
+                          "Layout: window box has the font size 5000, held at 128\n");
 }
 
 TEST_F(LayoutTest, StylesBeyondTwentyAreReadAndDropped) {
