@@ -338,14 +338,54 @@ TEST_F(LayoutTest, NestingBeyondItsLimitEndsTheReading) {
     EXPECT_NE(log.Text().find("records nested too deep"), std::string::npos);
 }
 
+// A file cut short: the record the cut falls into is read whole, its missing values as zeros (a plain
+// window without children, action id 0), and the reading ends there.
 TEST_F(LayoutTest, ATruncatedFileReadsAsZerosAndEnds) {
     const std::string text = layoutText(7, {1}, threeWindows());
-    for (size_t cut : {size_t{20}, text.size() / 3, text.size() / 2, text.size() - 10}) {
-        read(text.substr(0, cut));
+    const auto after = [&](const std::string& part) { return text.find(part) + part.size(); };
+    struct Cut {
+        const char* what;
+        size_t at;
+        std::vector<std::string> names; // the root's name, then its children's
+    };
+    const Cut cuts[] = {
+        {"inside the header", after("TRANSLATION_TABLE:COMPONENTS="), {}},
+        {"after the window count", after("INWND_CONT= 1"), {}},
+        {"after the root's name", after("INWND_NAME= root"), {"root"}},
+        {"after the first child's name", after("INWND_NAME= first"), {"root", "first"}},
+        {"inside the last child's name", after("INWND_NAME= sec"), {"root", "first", "sec"}},
+        {"before the last child's last value", text.size() - 10, {"root", "first", "second"}},
+    };
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.what);
         for (int i = windows.Count() - 1; i >= 0; --i) {
             delete windows[i];
         }
         windows.Free();
+        ASSERT_TRUE(read(text.substr(0, cut.at)));
+        EXPECT_EQ(componentType, 7);
+        ASSERT_EQ(table.size(), 2u);
+        if (cut.names.empty()) {
+            EXPECT_EQ(windows.Count(), 0);
+            continue;
+        }
+        ASSERT_EQ(windows.Count(), 1);
+        CinWnd* root = windows[0];
+        EXPECT_EQ(root->GetName(), cut.names[0]);
+        ASSERT_EQ(root->GetChildCount(), static_cast<int>(cut.names.size()) - 1);
+        for (int i = 0; i < root->GetChildCount(); ++i) {
+            EXPECT_EQ(root->GetChild(i)->GetName(), cut.names[static_cast<size_t>(i) + 1]);
+        }
+        // The last record read: what the file lacks reads as zeros.
+        CinWnd* last = root->GetChildCount() > 0 ? root->GetChild(root->GetChildCount() - 1) : root;
+        FRect rect;
+        last->GetRect(rect);
+        const bool whole = cut.names.back() == "second";
+        EXPECT_EQ(last->GetType(), kWndPlain);
+        EXPECT_EQ(rect.right - rect.left, whole ? 30.0f : 0.0f);
+        EXPECT_EQ(last->GetColor(), whole ? 0xFFFFFFFFu : 0u);
+        EXPECT_EQ(last->GetActionId(), whole ? 2 : 0);
+        EXPECT_EQ(last->GetChildCount(), 0);
     }
 }
 
