@@ -31,27 +31,51 @@ public:
     LayoutWordReader(CMemFile& file, const char* path) : m_File(file), m_Path(path ? path : "") {}
 
     bool Stopped() const { return m_bStopped; }
+    bool RanOut() const { return m_bRanOut; }
     bool AtEnd() const { return m_File.GetRemaining() <= 0; }
+    // Whether the file holds more: false (and the file has run out) at its end, where a count or a
+    // record still wants something.
+    bool More() {
+        if (AtEnd()) {
+            m_bRanOut = true;
+            return false;
+        }
+        return true;
+    }
+    // The next word is there; a value read at the end of the file reads as zero or empty.
+    void Present() {
+        m_File.SkipBlanks();
+        More();
+    }
 
     // One key word, skipped.
     void Key() {
         std::array<char, kLayoutWordSize> word{};
+        Present();
         m_File.ReadWord(word.data(), static_cast<int>(word.size()));
+    }
+    // A value after its key, or after another value of the same key.
+    int32_t NextInt() {
+        Present();
+        return m_File.ReadInt();
     }
     int32_t Int() {
         Key();
-        return m_File.ReadInt();
+        return NextInt();
     }
     uint32_t Hex() {
         Key();
+        Present();
         return m_File.ReadHex();
     }
     uint32_t UInt() {
         Key();
+        Present();
         return m_File.ReadUInt();
     }
     float Float() {
         Key();
+        Present();
         return m_File.ReadFloat();
     }
     // A word value cut to the field (the rest of the word is skipped).
@@ -60,6 +84,7 @@ public:
         return BareWord(size);
     }
     std::string BareWord(int size) {
+        Present();
         std::vector<char> word(static_cast<size_t>(size), '\0');
         const int length = m_File.ReadWord(word.data(), size);
         return std::string(word.data(), static_cast<size_t>(length));
@@ -81,9 +106,9 @@ private:
     // Key and four ints: left, top, right, bottom.
     void Pixels(LayoutPixels& pixels) {
         pixels.left = Int();
-        pixels.top = m_File.ReadInt();
-        pixels.right = m_File.ReadInt();
-        pixels.bottom = m_File.ReadInt();
+        pixels.top = NextInt();
+        pixels.right = NextInt();
+        pixels.bottom = NextInt();
     }
     void Common(LayoutRecord& record);
     void Picture(LayoutPicture& picture, bool hasTexture);
@@ -102,6 +127,7 @@ private:
     std::string m_Path;
     int m_iRecords = 0;
     bool m_bStopped = false;
+    bool m_bRanOut = false;
 };
 
 void LayoutWordReader::Picture(LayoutPicture& picture, bool hasTexture) {
@@ -109,7 +135,7 @@ void LayoutWordReader::Picture(LayoutPicture& picture, bool hasTexture) {
     if (hasTexture) {
         picture.textureName = Word(kLayoutWordSize);
         picture.width = Int();
-        picture.height = m_File.ReadInt();
+        picture.height = NextInt();
     } else {
         Key();
     }
@@ -121,9 +147,9 @@ void LayoutWordReader::Common(LayoutRecord& record) {
     record.name = Word(kLayoutNameSize);
     record.type = Int();
     record.left = Int();
-    record.top = m_File.ReadInt();
-    record.width = m_File.ReadInt();
-    record.height = m_File.ReadInt();
+    record.top = NextInt();
+    record.width = NextInt();
+    record.height = NextInt();
     Int(); // placement
     if (Int() != 0) {
         Word(kLayoutWordSize); // the insert-after window
@@ -153,7 +179,7 @@ void LayoutWordReader::ButtonState(LayoutPicture& state, bool keyAlone) {
     if (hasTexture) {
         state.textureName = Word(kLayoutWordSize);
         state.width = Int();
-        state.height = m_File.ReadInt();
+        state.height = NextInt();
     } else if (keyAlone) {
         Key();
     }
@@ -199,7 +225,7 @@ void LayoutWordReader::ChatBlock(LayoutRecord& record, int depth) {
         logDebug("Layout %s: chat window %s has %d components, the ones after %d are dropped\n",
                  m_Path.c_str(), record.name.c_str(), record.components, kLayoutChatComponents);
     }
-    for (int i = 0; i < record.components && !m_bStopped && !AtEnd(); ++i) {
+    for (int i = 0; i < record.components && !m_bStopped && More(); ++i) {
         Nested(record, depth, i < kLayoutChatComponents);
     }
 }
@@ -223,7 +249,7 @@ void LayoutWordReader::TextBoxBlock(LayoutRecord& record) {
         logDebug("Layout %s: text box %s has %d styles, the ones after %d are dropped\n", m_Path.c_str(),
                  record.name.c_str(), count, kLayoutStyles);
     }
-    for (int32_t i = 0; i < count && !AtEnd(); ++i) {
+    for (int32_t i = 0; i < count && More(); ++i) {
         TextBoxStyle style{};
         const int32_t index = Int();
         const std::string name = Word(kLayoutStyleNameSize);
@@ -245,7 +271,7 @@ void LayoutWordReader::StatesBlock(LayoutRecord& record) {
         logDebug("Layout %s: window %s has %d picture states, the ones after %d are dropped\n",
                  m_Path.c_str(), record.name.c_str(), count, kLayoutPictureStates);
     }
-    for (int32_t i = 0; i < count && !AtEnd(); ++i) {
+    for (int32_t i = 0; i < count && More(); ++i) {
         LayoutPicture state;
         const bool hasTexture = Int() == 1;
         state.stateName = Word(kLayoutStateNameSize);
@@ -253,7 +279,7 @@ void LayoutWordReader::StatesBlock(LayoutRecord& record) {
             state.hasTexture = true;
             state.textureName = Word(kLayoutWordSize);
             state.width = Int();
-            state.height = m_File.ReadInt();
+            state.height = NextInt();
         } else {
             Key();
         }
@@ -371,7 +397,7 @@ std::unique_ptr<LayoutRecord> LayoutWordReader::Record(int depth) {
     record->actionId = Int();
     if (record->actionId != kLayoutNoActionId) {
         const int32_t actions = Int();
-        for (int32_t i = 0; i < actions && !AtEnd(); ++i) {
+        for (int32_t i = 0; i < actions && More(); ++i) {
             for (int value = 0; value < 4; ++value) {
                 Int();
             }
@@ -382,7 +408,7 @@ std::unique_ptr<LayoutRecord> LayoutWordReader::Record(int depth) {
         Stop("unknown window type", record.get());
         return nullptr;
     }
-    for (int32_t i = 0; i < childCount && !m_bStopped && !AtEnd(); ++i) {
+    for (int32_t i = 0; i < childCount && !m_bStopped && More(); ++i) {
         std::unique_ptr<LayoutRecord> child = Record(depth + 1);
         if (child) {
             record->children.push_back(std::move(child));
@@ -407,19 +433,23 @@ bool parseLayoutFile(CMemFile& file, const char* path, LayoutFile& out) {
         logDebug("Layout %s: %d table entries for a table of %d, the rest are dropped\n", path ? path : "",
                  entries, size);
     }
-    for (int32_t i = 0; i < entries && !reader.AtEnd(); ++i) {
+    for (int32_t i = 0; i < entries && reader.More(); ++i) {
         const int32_t entry = reader.Int();
         if (i < size) {
             out.table.push_back(entry);
         }
     }
     const int32_t count = reader.Int();
-    for (int32_t i = 0; i < count && !reader.Stopped() && !reader.AtEnd(); ++i) {
+    for (int32_t i = 0; i < count && !reader.Stopped() && reader.More(); ++i) {
         std::unique_ptr<LayoutRecord> window = reader.Record(0);
         if (window) {
             out.windows.push_back(std::move(window));
         }
     }
     out.stopped = reader.Stopped();
+    out.ranOut = reader.RanOut();
+    if (out.ranOut) {
+        logDebug("Layout %s: the file ends early; what it lacks reads as zeros\n", path ? path : "");
+    }
     return true;
 }

@@ -151,6 +151,9 @@ struct LayoutFile {
     int32_t version = 0;
     // The reading ended early (unknown type, nesting, record count): the rest of the file was not read.
     bool stopped = false;
+    // The file ended before what its records and counts announce: the missing values read as zeros and
+    // empty words, the missing records as none.
+    bool ranOut = false;
     int32_t componentType = -1;
     // The table entries of the file as read (at most the type's size kept).
     std::vector<int32_t> table;
@@ -159,7 +162,8 @@ struct LayoutFile {
 
 // Reads the words of a whole layout file. False (and nothing read) unless the version is 9. Reading
 // stops, with one log line naming the file, at a window type outside 0..17, beyond 64 levels or
-// 10,000 records; what was read before stays. Counts above their limits are read and dropped.
+// 10,000 records; what was read before stays. Counts above their limits are read and dropped. A file
+// that ends early is read to its end with one log line (ranOut).
 bool parseLayoutFile(CMemFile& file, const char* path, LayoutFile& out);
 
 // Writes the records as a version-9 layout file (the key texts, one blank before each value, the

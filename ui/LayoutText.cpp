@@ -28,7 +28,7 @@ bool layoutWordFromText(const std::string& text, std::string* word) {
     }
     std::string out = text;
     for (char& c : out) {
-        if (c == '_' || (isLayoutBlank(c) && c != ' ')) {
+        if (c == '_' || c == '\0' || (isLayoutBlank(c) && c != ' ')) {
             return false;
         }
         if (c == ' ') {
@@ -65,7 +65,7 @@ bool layoutWordFromEditText(const std::string& text, std::string* word) {
         return false;
     }
     for (char& c : out) {
-        if (c == '\x01' || (isLayoutBlank(c) && c != '\n')) {
+        if (c == '\x01' || c == '\0' || (isLayoutBlank(c) && c != '\n')) {
             return false;
         }
         if (c == '\n') {

@@ -20,12 +20,6 @@ public:
     std::vector<CinWnd*> slots;
 };
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    const size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return at == std::string::npos ? text : text.replace(at, from.size(), to);
-}
-
 // A plain root (id 0) with two children (ids 1 and 2).
 std::vector<std::unique_ptr<LayoutRecord>> threeWindows() {
     auto root = withId(layoutRecord(kWndPlain, "root"), 0);
@@ -237,7 +231,8 @@ TEST_F(LayoutTest, AModuleFilesTopLevelWindowsOutsideTheTableAreDeleted) {
     EXPECT_STREQ(module.slots[1]->GetName(), "heldChild");
     ASSERT_NE(module.slots[1]->GetParent(), nullptr);
     EXPECT_STREQ(module.slots[1]->GetParent()->GetName(), "held");
-    EXPECT_EQ(log.Text(), "Layout ui\\module.ui: top-level window lost is in none of the module's slots: deleted\n");
+    EXPECT_EQ(log.Text(),
+              "Layout ui\\module.ui: top-level window lost is in none of the module's slots: deleted\n");
     delete module.slots[1]->GetParent();
 }
 

@@ -7,6 +7,8 @@
 #include "engine/Log.h"
 #include "ui/LayoutRecord.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -48,6 +50,13 @@ inline std::string firstDifference(const std::string& a, const std::string& b) {
                    (moreB ? lineB : "<end>") + "\"";
         }
     }
+}
+
+// The text with the first `from` replaced by `to` (a failure when there is none).
+inline std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
 // A record of the type at (10, 20), 30 x 40, depth 0.5, white, no texture, no action id.

@@ -1,6 +1,8 @@
 // The readable source form of layouts and the uilayout tool's operations: compiling, reading the
-// compiled file as the client does and writing it again, decompiling and compiling again, byte for
-// byte; and the source lines the format cannot carry, each refused with its line number.
+// compiled file as the client does, decompiling and compiling again byte for byte (also a file of
+// another tool with values the widgets would not keep); the source lines the format cannot carry, each
+// refused with its line number; what the check reports of what a layout should not hold; and the files
+// that no source gives back.
 
 #include "LayoutFixtures.h"
 
@@ -11,6 +13,8 @@
 #include "ui/StaticText.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -61,19 +65,35 @@ protected:
         EXPECT_FALSE(bench.Compile(source, &layout, &error)) << source;
         return error;
     }
+    // The decompile error of a layout file.
+    std::string decompileRefusal(const std::string& layout) {
+        std::string source;
+        std::string error;
+        EXPECT_FALSE(bench.Decompile(layout, &source, &error)) << layout;
+        return error;
+    }
+    static LayoutFile parsed(const std::string& text) {
+        LayoutFile layout;
+        std::vector<uint8_t> bytes(text.begin(), text.end());
+        CMemFile file;
+        file.Attach(bytes.data(), static_cast<int>(bytes.size()), false);
+        EXPECT_TRUE(parseLayoutFile(file, "test", layout));
+        return layout;
+    }
 
     uilayout::LayoutWorkbench bench;
 };
 
-TEST_F(LayoutSourceTest, ACompiledSourceReadsAndWritesBackByteForByte) {
+// The compiled file reads whole as the records it was written from, and the client builds it.
+TEST_F(LayoutSourceTest, ACompiledSourceReadsBackAsItsRecordsAndBuildsItsWidgets) {
     ASSERT_TRUE(bench.Ready());
     const std::string compiled = compile(kEveryTypeSource);
-    LayoutFile layout;
-    std::vector<uint8_t> bytes(compiled.begin(), compiled.end());
-    CMemFile file;
-    file.Attach(bytes.data(), static_cast<int>(bytes.size()), false);
-    ASSERT_TRUE(parseLayoutFile(file, "compiled", layout));
+    const LayoutFile layout = parsed(compiled);
     EXPECT_FALSE(layout.stopped);
+    EXPECT_FALSE(layout.ranOut);
+    EXPECT_EQ(firstDifference(writeLayoutRecords(layout), compiled), "");
+    // The table has the entries the source gives, by the windows' action ids.
+    EXPECT_EQ(layout.table, (std::vector<int32_t>{1, 0}));
     WindowList windows;
     std::vector<CinWnd*> table;
     int type = -2;
@@ -87,12 +107,6 @@ TEST_F(LayoutSourceTest, ACompiledSourceReadsAndWritesBackByteForByte) {
     ASSERT_NE(label, nullptr);
     EXPECT_STREQ(label->GetText(), "Options f\xFC"
                                    "r dich");
-    std::string again;
-    std::string error;
-    ASSERT_TRUE(
-        CUI::writeLayoutFile(&again, type, table.data(), static_cast<int>(table.size()), windows, &error))
-        << error;
-    EXPECT_EQ(firstDifference(again, compiled), "");
     delete windows[0];
 }
 
@@ -104,6 +118,109 @@ TEST_F(LayoutSourceTest, ADecompiledFileCompilesToTheSameBytes) {
     EXPECT_NE(source.find("noid=1"), std::string::npos);
     EXPECT_EQ(firstDifference(compile(source), compiled), "");
     EXPECT_EQ(decompile(compile(source)), source);
+}
+
+// A file of another tool: values the widgets would not keep, a table shorter than its type's, ids and
+// counts of its own, names the source quotes, texts no quoted text gives back, a run-time window and a
+// record that gives no window. Its source compiles to it byte for byte.
+TEST_F(LayoutSourceTest, AnotherToolsFileKeepsEveryValueThroughItsSource) {
+    LayoutFile file;
+    file.version = kLayoutVersion;
+    file.componentType = 14;
+    file.table = {2, -1, 9};
+    auto root = withId(layoutRecord(kWndPlain, "root"), 0);
+    root->depth = 0.3f;
+    LayoutRecord& label = addChild(*root, withId(layoutRecord(kWndStaticText, "#label"), 7));
+    label.color = 0x12345678;
+    label.fontColor = 0xFF00FF00;
+    label.hasText = true;
+    label.text = "~kept";
+    label.depth = 0.7f;
+    label.hasCollision = true;
+    label.collisionName = "hit.tga";
+    label.collisionColor = 0x0000FF;
+    LayoutRecord& edit = addChild(*root, withId(layoutRecord(kWndEditBox, "say\"it"), 2));
+    edit.color = 0x80FF0000;
+    edit.text = "line\x01";
+    addChild(*root, withId(layoutRecord(kWndArcSlide, "swing"), 3)).maxTime = 2.5f;
+    LayoutRecord& box = addChild(*root, withId(layoutRecord(kWndTextBox, "box"), 4));
+    TextBoxStyle style{};
+    std::strcpy(style.name, "Whisper");
+    std::strcpy(style.fontFace, "Arial");
+    style.size = -9;
+    box.styles = {{5, style}, {0, style}};
+    LayoutRecord& led = addChild(*root, withId(layoutRecord(kWndLed, "led"), 5));
+    led.states.resize(2);
+    led.states[0].stateName = "Off";
+    led.states[1].stateName = "On";
+    addChild(*root, withId(layoutRecord(kWndFrame, "frame"), 6)).text = "~";
+    LayoutRecord& hidden = addChild(*root, layoutRecord(kWndPlain, "~hidden"));
+    addChild(hidden, withId(layoutRecord(kWndPlain, "inner"), 11));
+    addChild(*root, withId(layoutRecord(kWndPlain, "root"), 8));
+    addChild(*root, layoutRecord(kWndButtonToggle3, "end"));
+    file.windows.push_back(std::move(root));
+    const std::string layout = writeLayoutRecords(file);
+    ASSERT_FALSE(parsed(layout).ranOut);
+
+    const std::string source = decompile(layout);
+    for (const char* part :
+         {"table \"say\\\"it\" - id=9\n", "label \"#label\" 10 20 30 40", " color=12345678",
+          " fontcolor=FF00FF00", " text.word=~kept", " id=7", "edit \"say\\\"it\" 10 20 30 40",
+          " text.word=line\x01", " maxtime=2.5", " styles=2", " style0.index=5", "led led 10 20 30 40",
+          " states=2", " title.word=~", "window ~hidden", "window inner 10 20 30 40 id=11",
+          "window root 10 20 30 40 id=8", "toggle3 end"}) {
+        EXPECT_NE(source.find(part), std::string::npos) << part << "\n" << source;
+    }
+    EXPECT_EQ(firstDifference(compile(source), layout), "");
+}
+
+// A file the client does not read whole, or with a word the writer cannot write, has no source.
+TEST_F(LayoutSourceTest, FilesNoSourceGivesBackAreRefused) {
+    const std::string whole = compile(kEveryTypeSource);
+    EXPECT_EQ(decompileRefusal(whole.substr(0, whole.size() / 2)),
+              "the file ends before what it announces: no source gives it back");
+    EXPECT_EQ(decompileRefusal(replaced(whole, "INWND_TYPE= 16", "INWND_TYPE= 40"))
+                  .rfind("the client stops reading the file early", 0),
+              0u);
+    EXPECT_EQ(decompileRefusal(replaced(whole, "INWND_NAME= title", std::string("INWND_NAME= ti\0tle", 18))),
+              "a word holds the byte 0, where a layout file's word ends: no source gives it back");
+}
+
+TEST_F(LayoutSourceTest, TheReaderTellsAFileThatEndsEarly) {
+    const std::string whole = compile(kEveryTypeSource);
+    EXPECT_FALSE(parsed(whole).ranOut);
+    LayoutLog log;
+    EXPECT_TRUE(parsed(whole.substr(0, whole.size() - 20)).ranOut);
+    // A count beyond the records that follow.
+    EXPECT_TRUE(parsed(replaced(whole, "INWND_CONT= 1", "INWND_CONT= 2")).ranOut);
+    EXPECT_NE(log.Text().find("Layout test: the file ends early; what it lacks reads as zeros\n"),
+              std::string::npos);
+}
+
+// What the file can carry but a layout should not hold compiles, and the check reports it.
+TEST_F(LayoutSourceTest, TheCheckReportsWhatALayoutShouldNotHold) {
+    std::string chat = "component 99\nchat c 0 0 10 10\n";
+    for (int i = 0; i < 10; ++i) {
+        chat += "  @component window p" + std::to_string(i) + " 0 0 1 1\n";
+    }
+    const std::pair<std::string, const char*> cases[] = {
+        {"component 99\nwindow w 0 0 1 1\n  window ~hidden 0 0 1 1\n",
+         "window ~hidden: a window name beginning with \"~\" is a run-time window"},
+        {"component 99\nchat c 0 0 10 10\n  window child 0 0 1 1\n",
+         "window c: a chat window holds no children"},
+        {"component 99\nlist l 0 0 10 10\n  window child 0 0 1 1\n",
+         "window l: a list view holds no children"},
+        {"component 99\nwindow twice 0 0 1 1\n  window twice 0 0 1 1\n",
+         "window twice: the name is used twice"},
+        {"component 99\nwindow w 0 0 1 1\n  icon i 0 0 1 1\n",
+         "window i: a record of type 5 gives no window"},
+        {chat, "window c: component 9 of a chat window is its text area: a textbox"},
+    };
+    for (const auto& [source, problem] : cases) {
+        const uilayout::LayoutReport report = bench.Check(compile(source), "test");
+        EXPECT_NE(report.problems.find(problem), std::string::npos) << source << "\n-> " << report.problems;
+    }
+    EXPECT_EQ(bench.Check(compile(kEveryTypeSource), "test").problems, "");
 }
 
 TEST_F(LayoutSourceTest, PropertiesLeftOutKeepTheWidgetsResetValues) {
@@ -134,15 +251,26 @@ TEST_F(LayoutSourceTest, WhatTheFormatCannotCarryIsRefusedWithItsLine) {
         {"component 7\ntable ghost\nwindow w 0 0 1 1\n", "line 2: table entry 0 names no window: ghost"},
         {"component 7\ntable w\nwindow w 0 0 1 1 noid=1\n",
          "line 2: table entry 0 names w (line 3), which has noid=1"},
-        {"component 99\nwindow w 0 0 1 1\n  window ~hidden 0 0 1 1\n",
-         "line 3: a window name beginning with \"~\""},
-        {"component 99\nchat c 0 0 10 10\n  window child 0 0 1 1\n", "line 3: a chat holds no children"},
-        {"component 99\nlist l 0 0 10 10\n  window child 0 0 1 1\n", "line 3: a list holds no children"},
-        {"component 99\nwindow w 0 0 1 1 depth=1.5\n", "line 2: the depth 1.5 lies outside 0..1"},
-        {"component 99\nwindow w 0 0 1 1 depth=-0.1\n", "line 2: the depth -0.1 lies outside 0..1"},
+        {"component 7\ntable twice\nwindow twice 0 0 1 1\n  window twice 0 0 1 1\n",
+         "line 2: table entry 0 names twice, which 2 windows are called"},
+        {"component 7\ntable hidden\nwindow w 0 0 1 1\n  window ~x 0 0 1 1\n    window hidden 0 0 1 1\n",
+         "line 2: table entry 0 names hidden (line 5), which takes no part in the translation"},
+        {"component 7\ntable after\nwindow w 0 0 1 1\n  toggle3 t 0 0 1 1\n  window after 0 0 1 1\n",
+         "line 2: table entry 0 names after (line 5), which takes no part in the translation"},
+        {"component 7\ntable w\nwindow w 0 0 1 1 id=5\n",
+         "line 2: table entry 0 names w (line 3), which the client does not reach by its action id 5"},
+        {"component 7\ntable id=x\nwindow w 0 0 1 1\n", "line 2: table entry 0: \"id=x\" is no id=N"},
+        {"component 99\nwindow w 0 0 1 1 id=x\n", "line 2: id: \"x\" is no integer"},
+        {"component 99\nlabel b 0 0 1 1 text.word=\"a b\"\n",
+         "line 2: text.word: the word \"a b\" is not one word"},
+        {"component 99\ntextbox t 0 0 1 1 styles=21\n", "line 2: styles: \"21\" is no count from 0 to 20"},
+        {"component 99\nled l 0 0 1 1 states=5\n", "line 2: states: \"5\" is no count from 0 to 4"},
+        {"component 99\ntextbox t 0 0 1 1 styles=2 style3.size=9\n",
+         "line 2: style 2 needs a name and a font (style2.name=, style2.font=)"},
+        {"component 99\nled l 0 0 1 1 states=0 states=1\n",
+         "line 2: picture state 0 needs a name (state0.name=)"},
         {"component 99\nwindow " + longName + " 0 0 1 1\n", "line 2: the name nnn"},
-        {"component 99\nwindow twice 0 0 1 1\n  window twice 0 0 1 1\n",
-         "line 3: the name twice is used twice"},
+        {"component 99\nwindow \"\" 0 0 1 1\n", "line 2: a window name is one word"},
         {"component 99\ntextbox t 0 0 1 1 style20.name=x\n", "line 2: textbox has no property style20.name"},
         {"component 99\nled l 0 0 1 1 state4.name=x\n", "line 2: led has no property state4.name"},
         {"component 4\ntable a b c d e\n", "line 2: component type 4 has a table of 4 entries"},
@@ -157,9 +285,6 @@ TEST_F(LayoutSourceTest, WhatTheFormatCannotCarryIsRefusedWithItsLine) {
     for (int i = 0; i < 9; ++i) {
         chat += "  @component window p" + std::to_string(i) + " 0 0 1 1\n";
     }
-    EXPECT_EQ(
-        refusal(chat + "  @component window p9 0 0 1 1\n").rfind("line 12: component 9 of a chat window", 0),
-        0u);
     chat += "  @component textbox text 0 0 1 1\n  @component window p10 0 0 1 1\n";
     compile(chat);
     EXPECT_EQ(

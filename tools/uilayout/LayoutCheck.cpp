@@ -5,6 +5,7 @@
 #include "ui/InWnd.h"
 
 #include <cstdio>
+#include <set>
 
 namespace uilayout {
 
@@ -170,7 +171,57 @@ void PictureChecker::Window(const LayoutRecord& record, const LayoutRecord* pare
     }
 }
 
+class RecordChecker {
+public:
+    explicit RecordChecker(LayoutFindings* out) : m_pOut(out) {}
+
+    void Window(const LayoutRecord& record, bool held);
+
+private:
+    void Error(const LayoutRecord& record, const std::string& what) {
+        m_pOut->errors.push_back("window " + record.name + ": " + what);
+    }
+
+    LayoutFindings* m_pOut;
+    std::set<std::string> m_Names;
+};
+
+// `held`: a block holds the record (a list's page button, a chat piece, a menu's marker).
+void RecordChecker::Window(const LayoutRecord& record, bool held) {
+    const bool emptySlot = held && record.type == kWndItemIcon;
+    if (record.name[0] == '~' && !emptySlot) {
+        Error(record, "a window name beginning with \"~\" is a run-time window, which layouts do not store");
+    }
+    if (!held && !m_Names.insert(record.name).second) {
+        Error(record, "the name is used twice");
+    }
+    if (!held && (record.type == kWndButtonToggle3 || record.type == kWndItemIcon)) {
+        Error(record, "a record of type " + std::to_string(record.type) +
+                          " gives no window and ends the list it stands in");
+    }
+    if ((record.type == kWndChat || record.type == kWndListView) && !record.children.empty()) {
+        Error(record, std::string("a ") + (record.type == kWndChat ? "chat window" : "list view") +
+                          " holds no children, only its @ records");
+    }
+    if (record.type == kWndChat && record.nested.size() > 9 && record.nested[9]->type != kWndTextBox) {
+        Error(record, "component 9 of a chat window is its text area: a textbox");
+    }
+    for (const auto& nested : record.nested) {
+        Window(*nested, true);
+    }
+    for (const auto& child : record.children) {
+        Window(*child, held);
+    }
+}
+
 } // namespace
+
+void checkLayoutRecords(const LayoutFile& layout, LayoutFindings* out) {
+    RecordChecker checker(out);
+    for (const auto& window : layout.windows) {
+        checker.Window(*window, false);
+    }
+}
 
 void checkLayoutPictures(const LayoutFile& layout, CArchiveFile& archive, LayoutFindings* out) {
     PictureChecker checker(archive, out);

@@ -77,20 +77,35 @@ CinWnd* makeResetWidget(int type, IDirect3DDevice8* device) {
     }
 }
 
-CinWnd* findLayoutWindow(const WindowList& windows, const std::string& name) {
-    for (CinWnd* window : layoutTranslatedWindows(windows)) {
-        if (name == window->GetName()) {
-            return window;
-        }
-    }
-    return nullptr;
-}
-
 void deleteLayoutWindows(WindowList& windows) {
     for (int i = windows.Count() - 1; i >= 0; --i) {
         delete windows[i];
     }
     windows.Free();
+}
+
+// Whether a word of the records holds the byte 0, where the layout writer cuts it (a style's name or
+// face is cut already: it is empty then).
+bool holdsZeroByte(const LayoutRecord& record) {
+    const auto zero = [](const std::string& word) { return word.find('\0') != std::string::npos; };
+    bool found = zero(record.name) || zero(record.picture.textureName) || zero(record.collisionName) ||
+                 zero(record.text) || zero(record.fontName) || zero(record.menuFile);
+    for (const LayoutPicture& state : record.buttonStates) {
+        found = found || zero(state.textureName);
+    }
+    for (const LayoutPicture& state : record.states) {
+        found = found || zero(state.textureName) || zero(state.stateName);
+    }
+    for (const auto& [index, style] : record.styles) {
+        found = found || style.name[0] == '\0' || style.fontFace[0] == '\0';
+    }
+    for (const auto& nested : record.nested) {
+        found = found || holdsZeroByte(*nested);
+    }
+    for (const auto& child : record.children) {
+        found = found || holdsZeroByte(*child);
+    }
+    return found;
 }
 
 // Reads layout file bytes into records; false unless it is a version-9 file.
@@ -155,33 +170,21 @@ const LayoutRecord* LayoutWorkbench::Defaults(int type) {
     if (widget) {
         widget->SetDevice(m_pDevice);
         record = LayoutExtractor(WindowList()).Record(widget.get(), false);
+    } else if (type == kWndButtonToggle3 || type == kWndItemIcon) {
+        // The two types that give no window: every value zero.
+        record = std::make_unique<LayoutRecord>();
+        record->type = type;
     }
     return (m_Defaults[type] = std::move(record)).get();
 }
 
 bool LayoutWorkbench::Compile(const std::string& source, std::string* layout, std::string* error) {
-    LayoutSource parsed;
+    LayoutFile parsed;
     if (!parseLayoutSource(source, DefaultsFunction(), &parsed, error)) {
         return false;
     }
-    WindowList windows;
-    LayoutBuilder builder(m_pDevice);
-    for (const auto& record : parsed.layout.windows) {
-        if (CinWnd* window = builder.Window(nullptr, nullptr, *record)) {
-            windows.Append(window);
-        }
-    }
-    const int type = parsed.layout.componentType;
-    std::vector<CinWnd*> table(static_cast<size_t>(layoutTableSize(type)), nullptr);
-    for (size_t i = 0; i < parsed.tableNames.size() && i < table.size(); ++i) {
-        if (parsed.tableNames[i] != "-") {
-            table[i] = findLayoutWindow(windows, parsed.tableNames[i]);
-        }
-    }
-    const bool written =
-        CUI::writeLayoutFile(layout, type, table.data(), static_cast<int>(table.size()), windows, error);
-    deleteLayoutWindows(windows);
-    return written;
+    *layout = writeLayoutRecords(parsed);
+    return true;
 }
 
 bool LayoutWorkbench::Decompile(const std::string& layout, std::string* source, std::string* error) {
@@ -190,26 +193,22 @@ bool LayoutWorkbench::Decompile(const std::string& layout, std::string* source, 
         *error = "not a layout file of version 9";
         return false;
     }
-    WindowList windows;
-    std::vector<CinWnd*> table;
-    int type = -1;
-    m_pUI->BuildLayout(raw, "layout", &windows, &table, &type, nullptr);
-    LayoutSource out;
-    LayoutExtractor extractor(windows);
-    const bool extracted =
-        extractor.File(raw.componentType, table.data(), static_cast<int>(table.size()), &out.layout);
-    for (CinWnd* entry : table) {
-        out.tableNames.push_back(entry ? entry->GetName() : "-");
-    }
-    while (!out.tableNames.empty() && out.tableNames.back() == "-") {
-        out.tableNames.pop_back();
-    }
-    deleteLayoutWindows(windows);
-    if (!extracted) {
-        *error = extractor.Error();
+    if (raw.stopped) {
+        *error = "the client stops reading the file early (a window type outside 0..17, nesting or "
+                 "record count): no source gives it back";
         return false;
     }
-    *source = writeLayoutSource(out, DefaultsFunction());
+    if (raw.ranOut) {
+        *error = "the file ends before what it announces: no source gives it back";
+        return false;
+    }
+    for (const auto& window : raw.windows) {
+        if (holdsZeroByte(*window)) {
+            *error = "a word holds the byte 0, where a layout file's word ends: no source gives it back";
+            return false;
+        }
+    }
+    *source = writeLayoutSource(raw, DefaultsFunction());
     return true;
 }
 
@@ -223,6 +222,14 @@ LayoutReport LayoutWorkbench::Check(const std::string& layout, const char* name,
     report.read = true;
     if (raw.stopped) {
         report.problems += "the reading stopped early: the rest of the file is lost\n";
+    }
+    if (raw.ranOut) {
+        report.problems += "the file ends before what it announces: the rest reads as zeros\n";
+    }
+    LayoutFindings records;
+    checkLayoutRecords(raw, &records);
+    for (const std::string& error : records.errors) {
+        report.problems += error + "\n";
     }
     WindowList windows;
     std::vector<CinWnd*> table;

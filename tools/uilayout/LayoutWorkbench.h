@@ -48,7 +48,8 @@ public:
 
     // A source into layout file text; false with the reason.
     bool Compile(const std::string& source, std::string* layout, std::string* error);
-    // Layout file bytes into a source; false with the reason.
+    // Layout file bytes into a source from their records; false with the reason (also for a file the
+    // client does not read whole, and one with the byte 0 in a word: no source gives those back).
     bool Decompile(const std::string& layout, std::string* source, std::string* error);
     // Reads layout file bytes as the client does and says what came of it; with an archive also checks
     // the pictures the layout names (LayoutCheck.h).
