@@ -12,6 +12,7 @@
 #include "logic/StartRaceParameters.h"
 #include "net/ChatOutput.h"
 #include "net/NetLogicServices.h"
+#include "screens/ScreenCalls.h"
 #include "sound/BackgroundMusic.h"
 #include "world/Atmospherics.h"
 #include "world/DangerousGround.h"
@@ -28,6 +29,7 @@ void wireLogicServices() {
     services.atmSetTime = atmSetTime;
     addNetLogicServices(services);
     addShadowServices(services);
+    addScreenLogicServices(services);
     setLogicServices(services);
     static ModelMeshFactory factory;
     setMeshFactory(&factory);

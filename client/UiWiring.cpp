@@ -11,6 +11,7 @@
 #include "net/NetScreens.h"
 #include "net/PlayerLogic.h"
 #include "net/UpdateInfoDownload.h"
+#include "screens/ScreenCalls.h"
 #include "screens/ScreenRows.h"
 #include "ui/Cursor.h"
 #include "ui/UI.h"
@@ -231,5 +232,6 @@ void wireUserInterfaceNetScreens() {
     calls.addNews = addOptionsNews;
     calls.setPortraitByRace = setPortraitByRace;
     calls.pickedCreature = hoveredCreature;
+    addScreenNetCalls(calls);
     setNetScreenCalls(calls);
 }

@@ -1,5 +1,6 @@
 #include "screens/ScreenRows.h"
 
+#include "screens/ComputerModule.h"
 #include "screens/LoginModule.h"
 #include "screens/OptionsModule.h"
 #include "ui/EditBox.h"
@@ -8,6 +9,14 @@
 #include <iterator>
 
 namespace {
+
+CUIModule* createComputerModule() {
+    return new CComputerModule;
+}
+
+void hideModule(CUI&, CUIModule* module) {
+    showModule(module, false);
+}
 
 COptionsModule* optionsOf(const CUI& ui) {
     return dynamic_cast<COptionsModule*>(ui.GetModule(UIModuleKind::Options));
@@ -53,7 +62,7 @@ void showNews(CUI& ui) {
 UIScreenRows gameScreenRows() {
     UIScreenRows rows;
     const UIScreenRow table[] = {
-        {"ui\\computer.ui", UIModuleKind::Computer, 18},
+        {"ui\\computer.ui", UIModuleKind::Computer, 18, createComputerModule, false, hideModule},
         {"ui\\medic.ui", UIModuleKind::Medic, 7, nullptr, true},
         {"ui\\inventory.ui", UIModuleKind::Inventory, 13},
         {"ui\\mainpanel.ui", UIModuleKind::MainPanel, 2},

@@ -155,6 +155,11 @@ public:
     CUIModule* GetMissionsModule() const { return GetModule(UIModuleKind::Missions); }
     CUIModule* GetPartyModule() const { return GetModule(UIModuleKind::Party); }
 
+    // The result of the next UI passes until the state machine sets another: the shop and the tavern
+    // set 1 while they are open (the world is not drawn) and 0 when they close.
+    void SetDoUIResult(int result) { m_iDoUIResult = result; }
+    int GetDoUIResult() const { return m_iDoUIResult; }
+
     IDirect3DDevice8* GetDevice() const { return m_pDevice; }
     TextureManager* GetTextureManager() const { return m_pTextureManager; }
     float GetViewportWidth() const { return m_fViewportWidth; }

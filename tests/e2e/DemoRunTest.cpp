@@ -184,20 +184,21 @@ TEST_F(DemoRun, StartUpDownloadsTheUpdateTextFromTheUpdateHost) {
 }
 
 TEST_F(DemoRun, TheInterfaceLoadsItsScreensAndTheMousePointer) {
-    // One line per screen module that is not built yet, each naming its layout; the main menu and the
-    // log-in window are built and load their layouts from the demo archive.
+    // One line per screen module that is not built yet, each naming its layout; the computer screen,
+    // the main menu and the log-in window are built and load their layouts from the demo archive.
     const std::string skipped = " is not built yet: skipped\n";
     int count = 0;
     for (size_t at = s_Err.find(skipped); at != std::string::npos; at = s_Err.find(skipped, at + 1)) {
         ++count;
     }
-    EXPECT_EQ(count, 18) << s_Err;
-    EXPECT_NE(s_Err.find("Screen module 1 (ui\\computer.ui)" + skipped), std::string::npos) << s_Err;
-    for (const char* file : {"ui\\options.ui", "ui\\loginwindow.ui"}) {
+    EXPECT_EQ(count, 17) << s_Err;
+    EXPECT_NE(s_Err.find("Screen module 2 (ui\\medic.ui)" + skipped), std::string::npos) << s_Err;
+    for (const char* file : {"ui\\computer.ui", "ui\\options.ui", "ui\\loginwindow.ui"}) {
         EXPECT_EQ(s_Err.find(std::string("(") + file + ")" + skipped), std::string::npos) << file;
         EXPECT_EQ(s_Err.find(std::string("Failed while opening file ") + file), std::string::npos) << file;
     }
     EXPECT_EQ(s_Err.find("module: layout entry"), std::string::npos) << s_Err;
+    EXPECT_EQ(s_Err.find("Computer screen: no "), std::string::npos) << s_Err;
     // The demo's pointer layout ends with its cursor.
     EXPECT_NE(s_Err.find("Loading interface... "), std::string::npos) << s_Err;
     EXPECT_EQ(s_Err.find("ui\\mouseptr.ui ends with no cursor window"), std::string::npos) << s_Err;

@@ -249,7 +249,9 @@ constexpr NamedRecord kTextures[] = {
 constexpr int32_t kHologramShop = 1;
 constexpr int32_t kHologramTavern = 2;
 
-// Icon numbers of "icon.idx" (the item screens load "<IconsDirectory><name>.tga").
+// Icon numbers of "icon.idx": a record's name is the picture's file name without ".tga" (the list views
+// load "<IconsDirectory><name>.tga", the selection views "<name>.tga"; the texture manager finds both as
+// "Textures\<name>.tga", data/ui/icons.uipictures). The shop and the tavern have icons of their own.
 constexpr int32_t kIconSword = 1;
 constexpr int32_t kIconDagger = 2;
 constexpr int32_t kIconAxe = 3;
@@ -260,12 +262,15 @@ constexpr int32_t kIconHelmet = 7;
 constexpr int32_t kIconHealthPotion = 8;
 constexpr int32_t kIconRing = 9;
 constexpr int32_t kIconSkill = 10;
+constexpr int32_t kIconShop = 11;
+constexpr int32_t kIconTavern = 12;
 constexpr NamedRecord kIcons[] = {
-    {kIconSword, "sword"},   {kIconDagger, "dagger"},
-    {kIconAxe, "axe"},       {kIconBow, "bow"},
-    {kIconArrows, "arrows"}, {kIconLeatherArmour, "leather_armour"},
-    {kIconHelmet, "helmet"}, {kIconHealthPotion, "health_potion"},
-    {kIconRing, "ring"},     {kIconSkill, "skill"},
+    {kIconSword, "icon_sword"},   {kIconDagger, "icon_dagger"},
+    {kIconAxe, "icon_axe"},       {kIconBow, "icon_bow"},
+    {kIconArrows, "icon_arrows"}, {kIconLeatherArmour, "icon_leather_armour"},
+    {kIconHelmet, "icon_helmet"}, {kIconHealthPotion, "icon_health_potion"},
+    {kIconRing, "icon_ring"},     {kIconSkill, "icon_skill"},
+    {kIconShop, "icon_shop"},     {kIconTavern, "icon_tavern"},
 };
 
 // Places in the world (x, y, z) on the demo map of 16 x 16 segments of 50 units.
@@ -280,8 +285,9 @@ constexpr Place kStartPosition{200.0f, 0.0f, 200.0f};
 constexpr float kStartGroundHeight = 34.5f;
 constexpr Place kTownCentre{200.0f, 0.0f, 200.0f};
 constexpr Place kKioskPosition{170.0f, 0.0f, 200.0f};
-constexpr Place kShopPosition{230.0f, 0.0f, 180.0f};
-constexpr Place kTavernPosition{230.0f, 0.0f, 220.0f};
+// The shop's and the tavern's places on the ground there (the demo map's hills: 38.19 and 38.50).
+constexpr Place kShopPosition{230.0f, 38.0f, 180.0f};
+constexpr Place kTavernPosition{230.0f, 38.5f, 220.0f};
 // The kiosks of the world's shops file that stand beside the shop and the tavern.
 constexpr Place kShopKioskPosition{237.0f, 0.0f, 180.0f};
 constexpr Place kTavernKioskPosition{237.0f, 0.0f, 220.0f};

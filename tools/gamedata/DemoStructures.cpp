@@ -16,10 +16,10 @@ int sectorOf(float coordinate) {
 
 std::vector<structure::Record> demoStructures() {
     return {
-        {demo::kStructureShop, demo::kStructureTypeShop, demo::kIconSword, 0, demo::kTextureHoloShop,
+        {demo::kStructureShop, demo::kStructureTypeShop, demo::kIconShop, 0, demo::kTextureHoloShop,
          demo::kShopName},
-        {demo::kStructureTavern, demo::kStructureTypeTavern, demo::kIconHealthPotion, 0,
-         demo::kTextureHoloTavern, demo::kTavernName},
+        {demo::kStructureTavern, demo::kStructureTypeTavern, demo::kIconTavern, 0, demo::kTextureHoloTavern,
+         demo::kTavernName},
     };
 }
 

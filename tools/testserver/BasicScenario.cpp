@@ -23,6 +23,10 @@ constexpr int32_t kSectorQueryStep = 7536;
 constexpr uint32_t kContinuationBit = 0x80000000u;
 constexpr size_t kKnownChunk = 10;
 constexpr const char* kToTheRoad = "TO THE ROAD";
+constexpr const char* kToTheShop = "TO THE SHOP";
+constexpr const char* kToTheTavern = "TO THE TAVERN";
+// Above the shop's and the tavern's balls: the player stands inside them.
+constexpr float kAboveBall = 1.5f;
 constexpr uint8_t kOwnPositionType = 111;
 // Above the demo map's hills on the east road: the player lands on the ground.
 constexpr float kRoadDropHeight = 60.0f;
@@ -107,11 +111,21 @@ std::vector<Bytes> BasicScenario::answer(const ClientPacket& packet) {
 }
 
 std::vector<Bytes> BasicScenario::answerSay(const std::string& text) const {
-    if (text.find(kToTheRoad) == std::string::npos) {
-        return {};
+    const struct {
+        const char* say;
+        demo::Place place;
+    } moves[] = {
+        {kToTheRoad, {demo::kTownRoadPosition.x, kRoadDropHeight, demo::kTownRoadPosition.z}},
+        {kToTheShop, {demo::kShopPosition.x, demo::kShopPosition.y + kAboveBall, demo::kShopPosition.z}},
+        {kToTheTavern,
+         {demo::kTavernPosition.x, demo::kTavernPosition.y + kAboveBall, demo::kTavernPosition.z}},
+    };
+    for (const auto& move : moves) {
+        if (text.find(move.say) != std::string::npos) {
+            return {positionMessage(kOwnPositionType, move.place.x, move.place.y, move.place.z)};
+        }
     }
-    return {positionMessage(kOwnPositionType, demo::kTownRoadPosition.x, kRoadDropHeight,
-                            demo::kTownRoadPosition.z)};
+    return {};
 }
 
 KnownCharacter BasicScenario::chosenCharacter() const {

@@ -15,6 +15,8 @@
 //   value 7536 (sector)   -> 108, the demo's structures of that sector (none for most)
 //   say "TO THE ROAD"     -> 111, the player on the east road outside the town, beyond the town's
 //                            protection, where it can attack the world's wolves (WorldCombat.h)
+//   say "TO THE SHOP", "TO THE TAVERN"
+//                         -> 111, the player just above the shop's or the tavern's ball, inside it
 // A resent request gets the same answer. The shop, the tavern, trade and parties: TradingPost.h.
 
 #include "tools/testserver/ClientPackets.h"

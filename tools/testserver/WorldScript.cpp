@@ -179,7 +179,7 @@ std::vector<Bytes> WorldScript::tick() {
         record.motion = CreatureRecord::Motion::kMoving;
         record.step = kWalkStep;
         record.x = demo::kStartPosition.x + actor.radius * std::cos(angle);
-        record.y = demo::kStartPosition.y;
+        record.y = demo::kStartGroundHeight;
         record.z = demo::kStartPosition.z + actor.radius * std::sin(angle);
         record.heading = std::remainder(angle + (actor.speed > 0.0f ? 1.5707963f : -1.5707963f), 6.2831853f);
         record.combat = actor.id == kArmedCast;
@@ -191,8 +191,11 @@ std::vector<Bytes> WorldScript::tick() {
         }
     }
     if (update.type == 1) {
-        update.piles = {
-            {6001, 1, demo::kStartPosition.x + 3.0f, demo::kStartPosition.y, demo::kStartPosition.z + 4.0f}};
+        // Things lying beside the start position, and a corpse beside them.
+        update.piles = {{kThingsPile, 1, demo::kStartPosition.x + 3.0f, demo::kStartGroundHeight,
+                         demo::kStartPosition.z + 4.0f},
+                        {kCorpsePile, 2, demo::kStartPosition.x - 3.0f, demo::kStartGroundHeight,
+                         demo::kStartPosition.z + 4.0f}};
         update.hasTarget = true;
         update.target[0] = static_cast<int32_t>(demo::kStartPosition.x) + 10;
         update.target[1] = static_cast<int32_t>(demo::kStartPosition.y);

@@ -1,11 +1,11 @@
 #pragma once
 // The world around one client as scenario "basic" plays it, on ticks (ten a second) that the server's
-// owner steps: two of the cast and three wolves walk circles around the start position, and one wolf
-// leaves for a while and comes back. Each tick is one creature update: type 0 with every creature in
-// view, every tenth tick type 1 (the own state, the piles, the target point, the party bytes). A
-// creature's first mention, and its return, carries its appearance (record 120) in the same message's
-// report, and every type 1 carries every appearance again (a lost report would otherwise leave a
-// creature without its looks); the armed one of the cast sends its appearance again at each change of
+// owner steps: two of the cast and three wolves walk circles around the start position (at the demo
+// character's start height), and one wolf leaves for a while and comes back. Each tick is one creature
+// update: type 0 with every creature in view, every tenth tick type 1 (the own state, the piles, the target
+// point, the party bytes). A creature's first mention, and its return, carries its appearance (record 120) in
+// the same message's report, and every type 1 carries every appearance again (a lost report would otherwise
+// leave a creature without its looks); the armed one of the cast sends its appearance again at each change of
 // weapon; records queued with addRecords ride in the next report. The reports
 // also carry the weather every 20 s and, every minute, the cast's script (WorldScript.cpp): an
 // introduction, a tell and a party line (each in three consecutive reports, as the
@@ -34,6 +34,9 @@ public:
     static constexpr int kAbsentFrom = 40;
     static constexpr int kAbsentTo = 80;
     static constexpr int32_t kWalkStep = 96;
+    // The piles of every full update: things (kind 1) and a corpse (kind 2) beside the start position.
+    static constexpr int32_t kThingsPile = 6001;
+    static constexpr int32_t kCorpsePile = 6002;
     static constexpr int32_t kLeavingWolf = 5003;
     // The second of the cast walks with a weapon drawn (in combat mode) and changes it every 4.5 s:
     // a sword, then an axe; each change sends its appearance.

@@ -675,7 +675,7 @@ TEST_F(Demogen, GameDataReadsBackThroughTheGameModel) {
     EXPECT_STREQ(reinterpret_cast<char*>(texture + 4), "holo_02_shop");
     uint8_t icon[kIconRecordSize];
     ASSERT_EQ(ReadIconRecord(8, icon), INDEX_OK);
-    EXPECT_STREQ(reinterpret_cast<char*>(icon + 4), "health_potion");
+    EXPECT_STREQ(reinterpret_cast<char*>(icon + 4), "icon_health_potion");
     resetMeshIndex();
     closeProfilesArchive();
     delete g_pDirectoryTable;

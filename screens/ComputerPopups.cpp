@@ -1,0 +1,393 @@
+// The computer screen's popups: which one holds the place above the panel, fed by the cursor, the
+// packet handlers and the structure the player stands in, and the per-frame update that shows them,
+// watches the distances to a trade partner and an inviter, and decides whether the world map may show.
+
+#include "screens/ComputerModule.h"
+
+#include "logic/ItemHolder.h"
+#include "logic/Model.h"
+#include "logic/Structure.h"
+#include "logic/TradeActions.h"
+#include "logic/Transaction.h"
+#include "logic/Truncate.h"
+#include "net/PartyActions.h"
+#include "net/PlayerLogic.h"
+#include "screens/SelView.h"
+#include "screens/TargetStatsView.h"
+#include "ui/ArcProgressBar.h"
+#include "ui/ScreenSteps.h"
+#include "ui/TextButton.h"
+#include "ui/UI.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr const char* kItemsTitle = "Items";
+constexpr const char* kItemsText = "Something is lying there.";
+constexpr const char* kCorpseTitle = "Corpse";
+constexpr const char* kCorpseText = "Remnants of some unfortunate being.";
+
+// The creature of the id in the player logic's maps; null when it is not there (the maps' empty
+// entry has id 0).
+Model* creatureInWorld(int32_t id) {
+    Model* creature = id != 0 ? findPlayerLogicCreature(id) : nullptr;
+    return creature && creature->m_iId != 0 ? creature : nullptr;
+}
+
+// The creature is missing or farther from the local player than the range, over all three axes.
+bool outOfRange(const Model* creature, float range) {
+    if (!creature || !g_pPlayer) {
+        return true;
+    }
+    const D3DXVECTOR3 d = creature->m_vPos - g_pPlayer->m_vPos;
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) > range;
+}
+
+bool inGame() {
+    return g_pUI && g_pUI->m_iState == kStateGame;
+}
+
+void showFading(CinWnd* window) {
+    if (window) {
+        window->Show(true, true, CinWnd::kNow);
+    }
+}
+
+void fadeOutVisible(CinWnd* window) {
+    if (window && window->IsVisible()) {
+        fadeOut(window);
+    }
+}
+
+// The answer's step sent at once when its handler took it.
+void sendValue(int32_t step, int32_t value) {
+    if (g_pPlayerLogic) {
+        g_pPlayerLogic->SendValue(step, value);
+    }
+}
+
+} // namespace
+
+bool CComputerModule::GameUiShown() const {
+    return g_pUI && g_pUI->m_bGameUiOn;
+}
+
+void CComputerModule::AllowTrade() {
+    m_pTargetView->SetSecondAllowed(true);
+    showFading(m_pTargetView->GetSecondButton());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The toolkit's calls
+
+void CComputerModule::ShowTargetView(Model* creature) {
+    if (!m_pTargetView || !creature) {
+        return;
+    }
+    m_pTargetView->DescribeStrength(creature);
+    const bool selected = g_pPlayer && creature->m_iId == g_pPlayer->m_iTargetId;
+    if (selected) {
+        CTradeModuleBase* trade = g_pUI ? g_pUI->GetTradeModule() : nullptr;
+        const CinWnd* tradeRoot = moduleRoot(trade);
+        m_pTargetView->SetFirstAllowed(true);
+        m_pTargetView->SetSecondAllowed(!(tradeRoot && tradeRoot->IsVisible()));
+        m_bBackPackShown = false;
+        showAtOnce(m_pBackPackView, false);
+    } else {
+        m_pTargetView->SetFirstAllowed(false);
+        m_pTargetView->SetSecondAllowed(false);
+    }
+    if (GameUiShown() && !m_bShopShown && !m_bTavernShown && !m_bBackPackShown && !m_bTradeOfferShown &&
+        !m_bPartyShown) {
+        const bool player = creature->m_iType < PlayerLogic::kPlayerRaceTypes;
+        m_pTargetView->SetSecondAllowed(m_pTargetView->IsSecondAllowed() && player && selected);
+        showFading(m_pTargetView);
+    }
+}
+
+void CComputerModule::ClearTargetView() {
+    if (m_pTargetView) {
+        m_pTargetView->ClearTarget();
+        fadeOut(m_pTargetView);
+    }
+}
+
+void CComputerModule::FadeOutTargetView() {
+    fadeOut(m_pTargetView);
+}
+
+void CComputerModule::OpenBackPack(ItemHolder* pile) {
+    if (!m_pBackPackView || !pile || g_bShopOrTavernOpen || m_pShopView->IsVisible()) {
+        return;
+    }
+    fadeOut(m_pTargetView);
+    if (GameUiShown()) {
+        showFading(m_pBackPackView);
+    }
+    const bool things = pile->m_iCreatorValue == 0 || pile->m_iCreatorValue == 1;
+    m_pBackPackView->SetTitle(things ? kItemsTitle : kCorpseTitle);
+    m_pBackPackView->SetDescription(things ? kItemsText : kCorpseText);
+    m_pBackPackView->SetTarget(pile->m_iId);
+    m_bBackPackShown = true;
+}
+
+bool CComputerModule::IsBackPackViewVisible() {
+    return m_pBackPackView && m_pBackPackView->IsVisible();
+}
+
+void CComputerModule::FadeOutBackPackView() {
+    fadeOut(m_pBackPackView);
+}
+
+void CComputerModule::SetBackPackOpenedByClick(bool clicked) {
+    if (m_pBackPackView) {
+        m_pBackPackView->SetFirstAllowed(clicked);
+        m_pBackPackView->SetSecondAllowed(clicked);
+    }
+}
+
+void CComputerModule::ClearBackPackSelection() {
+    if (m_pBackPackView) {
+        m_pBackPackView->SetTarget(-1);
+    }
+}
+
+void CComputerModule::HideViews() {
+    for (CinWnd* view : {static_cast<CinWnd*>(m_pTargetView), static_cast<CinWnd*>(m_pBackPackView),
+                         static_cast<CinWnd*>(m_pShopView), static_cast<CinWnd*>(m_pTavernView),
+                         static_cast<CinWnd*>(m_pPartyView)}) {
+        showAtOnce(view, false);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The structure the player stands in
+
+void CComputerModule::ShowTarget(int mode, Structure* structure) {
+    if (!m_pTargetView || !inGame() || m_bTradeOfferShown || m_bPartyShown ||
+        (g_pPlayer && g_pPlayer->m_pTransaction)) {
+        return;
+    }
+    if (!structure) {
+        if (mode == 0 && !m_bShopOpen && !m_bTavernOpen) {
+            m_bShopShown = m_bTavernShown = false;
+            fadeOut(m_pShopView);
+            fadeOut(m_pTavernView);
+            showModule(g_pUI->GetShopModule(), false);
+            showModule(g_pUI->GetTavernModule(), false);
+        }
+        return;
+    }
+    fadeOut(m_pTargetView);
+    fadeOut(m_pBackPackView);
+    if (structure->m_iType == Structure::kShop) {
+        if (mode == 1) {
+            ShowShopView(structure);
+        } else if (mode == 0 && !m_bShopOpen) {
+            m_bShopShown = false;
+            fadeOut(m_pShopView);
+            showModule(g_pUI->GetShopModule(), false);
+        }
+    } else if (structure->m_iType == Structure::kTavern) {
+        if (mode == 1) {
+            ShowTavernView(structure);
+        } else if (mode == 0 && !m_bTavernOpen) {
+            m_bTavernShown = false;
+            fadeOut(m_pTavernView);
+            showModule(g_pUI->GetTavernModule(), false);
+        }
+    }
+}
+
+void CComputerModule::ShowShopView(Structure* structure) {
+    if (!m_pShopView || !structure) {
+        return;
+    }
+    if (GameUiShown()) {
+        showFading(m_pShopView);
+    }
+    m_bShopShown = true;
+    m_pShopView->SetTitle(structureName(*structure).c_str());
+    m_pShopView->SetDescription("");
+    m_pShopView->SetTargetId(structure->m_iId);
+    m_pShopView->createShopIcon();
+    m_pShopView->loadItemIconTexture(structure->m_iIcon, nullptr);
+}
+
+void CComputerModule::ShowTavernView(Structure* structure) {
+    if (!m_pTavernView || !structure || g_bShopOrTavernOpen || m_pShopView->IsVisible()) {
+        return;
+    }
+    m_bTavernShown = true;
+    if (GameUiShown()) {
+        fadeOut(m_pShopView);
+        showFading(m_pTavernView);
+    }
+    m_pTavernView->SetTitle(structureName(*structure).c_str());
+    m_pTavernView->SetTargetId(structure->m_iId);
+    m_pTavernView->createShopIcon();
+    m_pTavernView->loadItemIconTexture(structure->m_iIcon, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The packet handlers' popups
+
+void CComputerModule::ShowPartyInvitation(Model* inviter) {
+    if (!m_pPartyView || !inviter) {
+        return;
+    }
+    if (GameUiShown()) {
+        fadeOut(m_pTavernView);
+    }
+    fadeOut(m_pTargetView);
+    fadeOut(m_pBackPackView);
+    if (GameUiShown()) {
+        fadeOut(m_pShopView);
+    }
+    m_pPartyView->SetInviter(inviter->m_iId);
+    m_bPartyShown = true;
+}
+
+void CComputerModule::ShowTradeRequest(Model* partner) {
+    if (!m_pTradeOfferView || !partner || g_bShopOrTavernOpen) {
+        return;
+    }
+    fadeOut(m_pTargetView);
+    for (CinWnd* view : {static_cast<CinWnd*>(m_pTavernView), static_cast<CinWnd*>(m_pShopView),
+                         static_cast<CinWnd*>(m_pPartyView), static_cast<CinWnd*>(m_pBackPackView)}) {
+        fadeOutVisible(view);
+    }
+    if (GameUiShown()) {
+        showFading(m_pTradeOfferView);
+    }
+    std::string name;
+    std::string title;
+    knownCharacterName(partner->m_iId, &name, &title);
+    m_pTradeOfferView->SetDescription(tradeRequestText(name.c_str(), title.c_str()).c_str());
+    m_pTradeOfferView->SetTargetId(partner->m_iId);
+    m_bTradeOfferShown = true;
+}
+
+// The main panel's trade page and its preparation are the trade page's side.
+void CComputerModule::ShowTradeProposal() {
+    ArrangeForTrade();
+    if (m_pTargetView) {
+        fadeOut(m_pTargetView->GetSecondButton());
+        m_pTargetView->SetSecondAllowed(false);
+    }
+}
+
+// The tavern page's leave button is the tavern page's side: it adds its call here.
+void CComputerModule::ShowTavernLeaveButton(bool) {}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+void CComputerModule::Update() {
+    UpdateGauges();
+    WatchOpenTrade();
+    if (!m_pTargetView) {
+        return;
+    }
+    if (!GameUiShown()) {
+        for (CinWnd* view : {static_cast<CinWnd*>(m_pTargetView), static_cast<CinWnd*>(m_pBackPackView),
+                             static_cast<CinWnd*>(m_pPartyView), static_cast<CinWnd*>(m_pTradeOfferView),
+                             static_cast<CinWnd*>(m_pShopView), static_cast<CinWnd*>(m_pTavernView)}) {
+            showAtOnce(view, false);
+        }
+        DecideWorldMap(false);
+        return;
+    }
+    if (g_bShopOrTavernOpen) {
+        DecideWorldMap(true);
+        return;
+    }
+    bool stop = false;
+    const bool allowed = UpdatePopups(&stop);
+    if (!stop) {
+        DecideWorldMap(allowed);
+    }
+}
+
+void CComputerModule::UpdateGauges() {
+    if (!g_pPlayer) {
+        return;
+    }
+    const StatPool* pools[] = {&g_pPlayer->m_Health, &g_pPlayer->m_MentalFatigue,
+                               &g_pPlayer->m_PhysicalFatigue};
+    for (int i = 0; i < 3; ++i) {
+        if (m_apGauges[i]) {
+            m_apGauges[i]->SetValue(truncateToInt32(pools[i]->fCurrent),
+                                    truncateToInt32(pools[i]->Maximum()));
+        }
+    }
+}
+
+void CComputerModule::WithdrawTradeRequest() {
+    m_bTradeOfferShown = false;
+    fadeOut(m_pTradeOfferView);
+    AllowTrade();
+    int32_t parameters[3] = {kTradeGoneReason, 0, 0};
+    if (QuitTradeAction(g_pPlayer, nullptr, parameters, nullptr) == 0) {
+        sendValue(kQuitTradeStep, parameters[0]);
+    }
+}
+
+// An open trade ends when the partner has gone or walked more than 10 units away.
+void CComputerModule::WatchOpenTrade() {
+    const Transaction* trade = g_pPlayer ? g_pPlayer->m_pTransaction : nullptr;
+    if (!trade || !m_pTargetView || !outOfRange(creatureInWorld(trade->m_iPartner), kTradeRange)) {
+        return;
+    }
+    WithdrawTradeRequest();
+}
+
+bool CComputerModule::UpdatePopups(bool* stop) {
+    if (m_bTradeOfferShown) {
+        const int32_t requester = g_pPlayer ? g_pPlayer->m_iTradePartner : 0;
+        if (outOfRange(creatureInWorld(requester), kTradeRange)) {
+            WithdrawTradeRequest();
+            *stop = true;
+            return false;
+        }
+        showFading(m_pTradeOfferView);
+        return false;
+    }
+    if (m_bPartyShown) {
+        if (outOfRange(creatureInWorld(m_pPartyView->GetTargetId()), kInvitationRange)) {
+            m_bPartyShown = false;
+            fadeOut(m_pPartyView);
+            int32_t parameters[3] = {kInviterGoneReason, 0, 0};
+            if (MembershipAckAction(g_pPlayer, nullptr, parameters, nullptr) == 0) {
+                sendValue(kPartyAnswerStep, parameters[0]);
+            }
+            *stop = true;
+            return false;
+        }
+        showFading(m_pPartyView);
+        return false;
+    }
+    if (m_bBackPackShown) {
+        const bool there =
+            g_pPlayerLogic && g_pPlayerLogic->m_ItemHolders.Find(m_pBackPackView->GetTarget()) !=
+                                  g_pPlayerLogic->m_ItemHolders.Sentinel();
+        if (there) {
+            showFading(m_pBackPackView);
+            return false;
+        }
+        fadeOut(m_pBackPackView);
+        m_bBackPackShown = false;
+        return true;
+    }
+    if (m_bShopShown || m_bTavernShown || m_pBackPackView->IsVisible()) {
+        return false;
+    }
+    m_pTargetView->Refresh();
+    return !m_pTargetView->IsVisible();
+}
+
+void CComputerModule::DecideWorldMap(bool allowed) {
+    m_bWorldMapAllowed =
+        (m_bBackPackShown || !m_pBackPackView->IsVisible()) && allowed && !g_bShopOrTavernOpen;
+}

@@ -1,0 +1,70 @@
+#include "screens/ScreenCalls.h"
+
+#include "logic/LogicServices.h"
+#include "net/NetScreens.h"
+#include "screens/ComputerModule.h"
+#include "ui/UI.h"
+
+namespace {
+
+CComputerModule* computer() {
+    return g_pUI ? dynamic_cast<CComputerModule*>(g_pUI->GetComputerModule()) : nullptr;
+}
+
+// The structure the player stands in (mode 1), or none (mode 0).
+void showTarget(bool shown, Structure* structure) {
+    if (CComputerModule* screen = computer()) {
+        screen->ShowTarget(shown ? 1 : 0, structure);
+    }
+}
+
+void openShop(bool open) {
+    if (CComputerModule* screen = computer()) {
+        screen->OpenShop(open);
+    }
+}
+
+void showTavernLeaveButton(bool shown) {
+    if (CComputerModule* screen = computer()) {
+        screen->ShowTavernLeaveButton(shown);
+    }
+}
+
+void showTradeRequest(Model* partner) {
+    if (CComputerModule* screen = computer()) {
+        screen->ShowTradeRequest(partner);
+    }
+}
+
+void showTradeProposal() {
+    if (CComputerModule* screen = computer()) {
+        screen->ShowTradeProposal();
+    }
+}
+
+void showPartyInvitation(Model* inviter) {
+    if (CComputerModule* screen = computer()) {
+        screen->ShowPartyInvitation(inviter);
+    }
+}
+
+void showEffectValue(float value, bool on) {
+    if (CComputerModule* screen = computer()) {
+        screen->ShowEffectValue(value, on);
+    }
+}
+
+} // namespace
+
+void addScreenNetCalls(NetScreenCalls& calls) {
+    calls.showTarget = showTarget;
+    calls.openShop = openShop;
+    calls.showTavernLeaveButton = showTavernLeaveButton;
+    calls.showTradeRequest = showTradeRequest;
+    calls.showTradeProposal = showTradeProposal;
+    calls.showPartyInvitation = showPartyInvitation;
+}
+
+void addScreenLogicServices(LogicServices& services) {
+    services.showEffectValue = showEffectValue;
+}

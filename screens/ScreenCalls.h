@@ -1,0 +1,15 @@
+#pragma once
+// The screens' entries of the tables through which the lower layers call them: the player logic's
+// screen calls (net/NetScreens.h) and the game model's services (logic/LogicServices.h). Each entry
+// finds its module through the UI manager and does nothing without it. client/ adds them where it
+// fills each table.
+//
+// Connected: showTarget, openShop, showTavernLeaveButton, showTradeRequest, showTradeProposal and
+// showPartyInvitation (the computer screen); showEffectValue (the computer screen's effect-value
+// window).
+
+struct LogicServices;
+struct NetScreenCalls;
+
+void addScreenNetCalls(NetScreenCalls& calls);
+void addScreenLogicServices(LogicServices& services);
