@@ -17,8 +17,6 @@ constexpr int kStartFadeSeconds = 30;
 constexpr int kStartHour = 12;
 // The kind of the sky-noise texture that holds the clouds.
 constexpr int kCloudTextureKind = 6;
-// The weather detail from which the terrain shows the clouds' shadows.
-constexpr int kCloudsFromWeatherDetail = 3;
 
 Weather& weather() {
     return g_Atmospherics.weather;
@@ -124,8 +122,7 @@ void wireWeatherEffects() {
 
 void applyAtmosphereOptions(int terrainDetails, int weatherDetail) {
     emfApplyViewDistanceLevel(terrainDetails);
-    atmSetWeather(weatherDetail);
-    emfSetCloudTexture(weatherDetail < kCloudsFromWeatherDetail ? nullptr : cloudTexture());
+    atmApplyWeatherDetail(weatherDetail);
 }
 
 void wireAtmosphericsStartup(StartupHooks& hooks) {

@@ -10,5 +10,6 @@
 void wireAtmosphericsStartup(StartupHooks& hooks);
 void wireAtmosphericsFrame(FrameHooks& hooks);
 // The video options' terrain details (view distance and with it the fog limits, texture detail, water
-// timing) and weather detail (rain, clouds on the ground), applied once the options are read.
+// timing) and weather detail (rain, clouds on the ground), applied once the options are read when there
+// is no UI manager (with one, the video options page applies them).
 void applyAtmosphereOptions(int terrainDetails, int weatherDetail);

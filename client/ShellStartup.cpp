@@ -77,15 +77,15 @@ void readSoundSettings() {
     g_aSoundVolumes[3] = g_aSoundSettings[SOUND_SETTING_FX_VOLUME];
 }
 
-// The interface's screen loading with the settings of "config.ini" (only the settings without a UI
-// manager); the frame applies their display mode when it differs from the current one, and their
-// terrain, weather and particle details take effect at once.
+// The interface's screen loading with the settings of "config.ini", whose video options page applies
+// them; without a UI manager only the settings, with their terrain, weather and particle details applied
+// here. The frame applies their display mode when it differs from the current one.
 void loadScreens() {
     if (g_pUI) {
         g_pUI->LoadScreens();
-    } else {
-        readConfigIni();
+        return;
     }
+    readConfigIni();
     applyAtmosphereOptions(g_aGfxOptions[GFX_OPTION_TERRAIN_DETAILS].current,
                            g_aGfxOptions[GFX_OPTION_WEATHER].current);
     g_FxManager.SetDetailLevel(g_aGfxOptions[GFX_OPTION_FX_DETAILS].current);

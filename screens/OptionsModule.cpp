@@ -4,9 +4,12 @@
 
 #include "models/LoginScene.h"
 #include "platform/sys/SysLocalTime.h"
+#include "screens/AudioOptionsModule.h"
+#include "screens/GameControlOptionsModule.h"
 #include "screens/HelpText.h"
 #include "screens/MessageBox.h"
 #include "screens/ScreenBinding.h"
+#include "screens/VideoOptionsModule.h"
 #include "screens/WidgetSteps.h"
 #include "ui/Button.h"
 #include "ui/EditBox.h"
@@ -37,6 +40,8 @@ constexpr float kGameNewsTop = 300.0f;
 constexpr float kGameNewsHeight = 50.0f;
 // The boxes lie a thousandth nearer than the news area they are read on.
 constexpr float kBoxesNearer = 0.001f;
+// The option pages lie a hundredth nearer than the news area, which they cover.
+constexpr float kPagesNearer = 0.01f;
 constexpr int kLoginModuleId = 11;
 
 } // namespace
@@ -105,10 +110,31 @@ void COptionsModule::Bind(CinWnd* const* table) {
     setEnabled(m_pAccountButton, false);
     showAtOnce(m_pMenuPanel, false);
     m_iCurrentTab = 0;
+    CreatePages();
     StartPanel();
     m_iMessagePurpose = kNoPurpose;
     CreateBoxes();
     DisableButtons();
+}
+
+void COptionsModule::CreatePages() {
+    if (!m_pRootWnd) {
+        return;
+    }
+    const float depth = (m_pNewsArea ? m_pNewsArea : m_pRootWnd)->GetDepth() - kPagesNearer;
+    m_pVideoModule = std::make_unique<CVideoOptionsModule>(m_pRootWnd, depth);
+    m_pAudioModule = std::make_unique<CAudioOptionsModule>(m_pRootWnd, depth);
+    m_pControlModule = std::make_unique<CGameControlOptionsModule>(m_pRootWnd, depth);
+}
+
+void COptionsModule::ShowPages(int mode) {
+    showModule(m_pVideoModule.get(), mode == kModeVideo);
+    showModule(m_pAudioModule.get(), mode == kModeAudio);
+    showModule(m_pControlModule.get(), mode == kModeControl);
+}
+
+CGameControlOptionsModuleBase* COptionsModule::GetGameControlModule() {
+    return m_pControlModule.get();
 }
 
 // The panel rests open where the layout puts it; it slides to its closed place, not drawn meanwhile, and
@@ -249,13 +275,16 @@ void COptionsModule::SetLoginModule(CUIModule* module) {
     }
 }
 
+// The option pages, which are not among the root's children, hide with the menu and come back with it.
 void COptionsModule::Show(bool show) {
     m_bVisible = show;
     showAtOnce(m_pRootWnd, show);
     if (!show) {
         DetachNewsBoxes();
+        ShowPages(kModeNone);
         return;
     }
+    ShowPages(m_iMode);
     ApplyMode();
     showAtOnce(m_pHelpBox, false);
     ReAddNewsBoxes();
@@ -278,6 +307,7 @@ void COptionsModule::SetMode(int mode) {
     ReleaseCapture();
     showModule(GetCustomizeModule(), mode == kModeCreation);
     showModule(m_pLoginModule, mode == kModeLogin);
+    ShowPages(mode);
     switch (mode) {
     case kModeLogin:
         m_bNewsShown = false;

@@ -7,14 +7,18 @@
 
 #include "ui/UIModuleBases.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
+class CAudioOptionsModule;
 class CButton;
 class CEditBox;
+class CGameControlOptionsModule;
 class CMessageBox;
 class CSlideWindow;
 class CTextButton;
+class CVideoOptionsModule;
 
 class COptionsModule : public COptionsModuleBase {
 public:
@@ -60,7 +64,8 @@ public:
     static constexpr int kMostNews = 64;
 
     COptionsModule();
-    // The news boxes go back to the menu's root (which deletes them with the other windows).
+    // The news boxes go back to the menu's root (which deletes them with the other windows); the three
+    // option pages go (their windows stay with the menu's root).
     ~COptionsModule() override;
 
     void Bind(CinWnd* const* table) override;
@@ -74,7 +79,7 @@ public:
     void OnMessageOk(CinWnd* messageBox) override;
     void OnMessageCancel(CinWnd* messageBox) override;
 
-    CGameControlOptionsModuleBase* GetGameControlModule() override { return nullptr; }
+    CGameControlOptionsModuleBase* GetGameControlModule() override;
     CCustomizeModuleBase* GetCustomizeModule() override { return nullptr; }
     // A copy of the text kept; the news box shows the newest. Server texts are plain text, cut to the box.
     void AddNews(const char* text) override;
@@ -125,11 +130,18 @@ public:
     CButton* GetPageButton(int page) const;
     CButton* GetThirdTabButton(int i) const;
     CUIModule* GetLoginModule() const { return m_pLoginModule; }
+    // The option pages, made by Bind on the menu's root (none without it).
+    CVideoOptionsModule* GetVideoModule() const { return m_pVideoModule.get(); }
+    CAudioOptionsModule* GetAudioModule() const { return m_pAudioModule.get(); }
+    CGameControlOptionsModule* GetControlModule() const { return m_pControlModule.get(); }
     CSlideWindow* GetSpareSlide() const { return m_pSpareSlide; }
 
 private:
     void BindWindows(CinWnd* const* table);
     void StartPanel();
+    void CreatePages();
+    // The three option pages hidden, or the mode's page shown.
+    void ShowPages(int mode);
     void CreateBoxes();
     CEditBox* CreateNewsBox(const char* name, float top, float height);
     void DisableButtons();
@@ -173,6 +185,9 @@ private:
     CEditBox* m_pNewsBox = nullptr;
     CEditBox* m_pGameNewsBox = nullptr;
     CUIModule* m_pLoginModule = nullptr;
+    std::unique_ptr<CVideoOptionsModule> m_pVideoModule;
+    std::unique_ptr<CAudioOptionsModule> m_pAudioModule;
+    std::unique_ptr<CGameControlOptionsModule> m_pControlModule;
 
     int m_iCurrentTab = 0;
     int m_iMode = kModeNone;

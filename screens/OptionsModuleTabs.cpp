@@ -62,6 +62,7 @@ void COptionsModule::OnPress(CinWnd* widget) {
     }
     showModule(m_pLoginModule, false);
     fadeOut(m_pGameNewsBox);
+    ShowPages(kModeNone);
     if (!quit) {
         fadeOut(m_pHelpBox);
     }

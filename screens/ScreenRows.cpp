@@ -1,8 +1,10 @@
 #include "screens/ScreenRows.h"
 
 #include "screens/ComputerModule.h"
+#include "screens/GameControlOptionsModule.h"
 #include "screens/LoginModule.h"
 #include "screens/OptionsModule.h"
+#include "screens/VideoOptionsModule.h"
 #include "ui/EditBox.h"
 #include "ui/ScreenSteps.h"
 
@@ -49,9 +51,17 @@ void hideMessageBoxes(CUI& ui) {
     }
 }
 
-// After the settings: the news boxes drawn last among the menu's windows, the news box fading in.
-void showNews(CUI& ui) {
+// After the settings: every graphics setting applied and the display modes listed, the first key table
+// chosen; the news boxes drawn last among the menu's windows, the news box fading in.
+void applySettingsAndShowNews(CUI& ui) {
     if (COptionsModule* options = optionsOf(ui)) {
+        if (CVideoOptionsModule* video = options->GetVideoModule()) {
+            video->Apply(CVideoOptionsModule::kAllRecords, 0);
+            video->FillResolutions();
+        }
+        if (CGameControlOptionsModule* control = options->GetControlModule()) {
+            control->SelectCategory(0);
+        }
         options->InitMessageBoxes();
         fadeIn(options->GetNewsBox());
     }
@@ -85,6 +95,6 @@ UIScreenRows gameScreenRows() {
     };
     rows.rows.assign(std::begin(table), std::end(table));
     rows.beforeConfig = hideMessageBoxes;
-    rows.afterConfig = showNews;
+    rows.afterConfig = applySettingsAndShowNews;
     return rows;
 }

@@ -11,12 +11,45 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+
+namespace {
+
+// The video options page's names of the five detail levels.
+constexpr const char* kDetailLevelNames[] = {"VeryLow", "Low", "Medium", "High", "Very High"};
+
+constexpr void copyName(char (&to)[32], const char* from) {
+    for (int i = 0; i < 31 && from[i] != '\0'; ++i) {
+        to[i] = from[i];
+    }
+}
+
+// A detail option: five value buttons with the level names, 0 to 4, default 4.
+constexpr GfxOption detailOption(const char* label) {
+    GfxOption option{};
+    copyName(option.label, label);
+    option.buttonCount = static_cast<int32_t>(std::size(kDetailLevelNames));
+    for (int i = 0; i < option.buttonCount; ++i) {
+        copyName(option.valueNames[i], kDetailLevelNames[i]);
+    }
+    option.defaultValue = 4;
+    option.upper = 4;
+    return option;
+}
+
+} // namespace
 
 GfxOption g_aGfxOptions[GFX_OPTION_COUNT] = {
-    {"Game resolution", 0, {}, 0, 0, 0, 0},  {"FX details", 0, {}, 0, 4, 0, 4},
-    {"Procedural level", 0, {}, 0, 4, 0, 4}, {"Weather", 0, {}, 0, 4, 0, 4},
-    {"Terrain details", 0, {}, 0, 4, 0, 4},  {"Creature quality", 0, {}, 0, 4, 0, 4},
-    {"Panel colors", 0, {}, 0, 0, 0, 8},     {"Gamma", 0, {}, 0, 0, -100, 100},
+    // Four resolutions and the colour depth, captioned by the page from the adapter's modes.
+    {"Game resolution", 5, {}, 0, 0, 0, 0},
+    detailOption("FX details"),
+    detailOption("Procedural level"),
+    detailOption("Weather"),
+    detailOption("Terrain details"),
+    detailOption("Creature quality"),
+    {"Panel colors", 2, {"Prev", "Next"}, 0, 0, 0, 8},
+    // A slider; no control on the page.
+    {"Gamma", 0, {}, 0, 0, -100, 100},
     {"Texel", 0, {}, 0, 0, -100, 100},
 };
 

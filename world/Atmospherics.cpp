@@ -10,6 +10,7 @@
 #include "platform/sys/CrtRand.h"
 #include "sound/DirectSound3DManager.h"
 #include "sound/SoundItem.h"
+#include "world/EmfInterface.h"
 #include "world/GameMap.h"
 #include "world/WeatherEffects.h"
 
@@ -22,6 +23,9 @@ constexpr float kDegreesToRadians = 0.017453292f;
 // Volume control and a static buffer.
 constexpr DWORD kRainSoundFlags = 130;
 constexpr int kRainCategory = 1;
+// The sky noise's cloud texture, and the weather detail from which the terrain shows its shadows.
+constexpr int kCloudTextureKind = 6;
+constexpr int kCloudsFromWeatherDetail = 3;
 
 struct DetailRow {
     float outerRadius;
@@ -283,4 +287,11 @@ void atmSetWeather(int level) {
     if (effects.setGroundTest) {
         effects.setGroundTest(row.groundTest);
     }
+}
+
+void atmApplyWeatherDetail(int level) {
+    atmSetWeather(level);
+    emfSetCloudTexture(level < kCloudsFromWeatherDetail
+                           ? nullptr
+                           : g_Atmospherics.skyNoise.GetTexture(kCloudTextureKind, 0));
 }

@@ -84,3 +84,6 @@ void atmSetTime(int state, int hour, int minute, int second);
 void atmSetWeatherInfo(int state, int hour, int minute, int second);
 // The weather detail level (level mod 5); a negative remainder changes nothing.
 void atmSetWeather(int level);
+// The video options' weather detail as start-up and the options page apply it: atmSetWeather, and the
+// terrain shows the clouds' shadows (the sky noise's cloud texture) from detail 3 up, none below.
+void atmApplyWeatherDetail(int level);

@@ -1,0 +1,100 @@
+#include "screens/OptionPageWindows.h"
+
+#include "ui/Frame.h"
+#include "ui/PanelColors.h"
+#include "ui/ProgressBar.h"
+#include "ui/StaticText.h"
+#include "ui/TextButton.h"
+#include "ui/UI.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr float kRootLeft = 78.0f;
+constexpr float kRootTop = 70.0f;
+constexpr float kRootWidth = 442.0f;
+constexpr float kRootHeight = 320.0f;
+constexpr int kPageFadeDelay = 250;
+constexpr const char* kPageFont = "Arial";
+constexpr int kPageFontSize = -9;
+// The children lie this much nearer than the root.
+constexpr float kChildrenNearer = 0.01f;
+// The sliders' own colour (drawing uses the panel line colour).
+constexpr D3DCOLOR kSliderColor = 0xFF324129;
+
+// The window joins the root's children with the root's device, nearer than the root.
+template <typename Window> Window* adopt(CinWnd* root, Window* window) {
+    window->SetDevice(root->GetDevice());
+    window->SetDepth(root->GetDepth() - kChildrenNearer);
+    window->SetFadeDelay(kPageFadeDelay);
+    root->AddChild(window);
+    return window;
+}
+
+} // namespace
+
+CinWnd* makePageRoot(const char* name, CinWnd* menuRoot, float depth, CUIModule* owner) {
+    if (!menuRoot) {
+        return nullptr;
+    }
+    auto* root = new CinWnd(name, kRootLeft, kRootTop, kRootWidth, kRootHeight, menuRoot, owner);
+    root->SetDevice(menuRoot->GetDevice());
+    root->SetDepth(depth);
+    root->SetColor(g_dwPanelColor);
+    root->SetFadeDelay(kPageFadeDelay);
+    root->Show(false, false, CinWnd::kNow);
+    // Placed on the menu's root but not among its children, so that showing the menu does not show every
+    // page: the UI manager keeps it with the other screens (the menu's root owns it without one).
+    if (g_pUI) {
+        g_pUI->AddWindow(root);
+    } else {
+        menuRoot->AddChild(root);
+    }
+    return root;
+}
+
+CFrame* addPageFrame(CinWnd* root, const char* name, const PageRect& rect, const char* title) {
+    auto* frame = adopt(root, new CFrame(name, rect.x, rect.y, rect.width, rect.height, root->GetDevice(),
+                                         kPageFont, kPageFontSize, 0, root, root->GetOwner()));
+    frame->SetTitle(title);
+    return frame;
+}
+
+CStaticText* addPageLabel(CinWnd* root, const char* name, const PageRect& rect, const char* text) {
+    auto* label =
+        adopt(root, new CStaticText(name, rect.x, rect.y, rect.width, rect.height, root->GetDevice(),
+                                    kPageFont, kPageFontSize, 0, root, root->GetOwner()));
+    label->SetText(text, g_dwPanelTextColor);
+    return label;
+}
+
+CTextButton* addPageButton(CinWnd* root, const char* name, const PageRect& rect, const char* caption,
+                           int mode) {
+    auto* button =
+        adopt(root, new CTextButton(name, rect.x, rect.y, rect.width, rect.height, root->GetDevice(),
+                                    kPageFont, kPageFontSize, 0, root, root->GetOwner()));
+    button->SetText(caption);
+    button->SetMode(mode);
+    return button;
+}
+
+CProgressBar* addPageSlider(CinWnd* root, const char* name, const PageRect& rect, int start, int end,
+                            int position) {
+    auto* slider =
+        adopt(root, new CProgressBar(name, rect.x, rect.y, rect.width, rect.height, root, root->GetOwner()));
+    slider->SetColor(kSliderColor);
+    slider->SetRange(start, end);
+    slider->SetPosition(position);
+    slider->SetSlider(true);
+    return slider;
+}
+
+void setNumberText(CStaticText* label, int value) {
+    if (!label) {
+        return;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    label->SetText(text, g_dwPanelTextColor);
+}
