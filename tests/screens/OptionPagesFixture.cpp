@@ -13,6 +13,8 @@
 #include "sound/SoundSettings.h"
 #include "ui/ConfigIni.h"
 #include "ui/PanelColors.h"
+#include "ui/StaticText.h"
+#include "ui/TextButton.h"
 #include "world/Atmospherics.h"
 
 #include <SDL2/SDL_mouse.h>
@@ -101,9 +103,10 @@ struct OptionPagesTest::Saved {
     }
 };
 
-OptionPagesTest::OptionPagesTest() = default;
+// Saved before a derived constructor may change a setting (to write its "config.ini").
+OptionPagesTest::OptionPagesTest() : m_pSaved(std::make_unique<Saved>()) {}
 
-OptionPagesTest::OptionPagesTest(bool gl) : ScreenTest(gl) {}
+OptionPagesTest::OptionPagesTest(bool gl) : ScreenTest(gl), m_pSaved(std::make_unique<Saved>()) {}
 
 OptionPagesTest::~OptionPagesTest() = default;
 
@@ -126,6 +129,18 @@ std::vector<D3DModeEntry> OptionPagesTest::standardModes() {
     return modes;
 }
 
+std::string OptionPagesTest::captionOf(const CTextButton* button) {
+    char text[64] = {};
+    if (button) {
+        button->GetText(text, sizeof text);
+    }
+    return text;
+}
+
+std::string OptionPagesTest::textOf(const CStaticText* label) {
+    return label && label->GetText() ? label->GetText() : "";
+}
+
 void OptionPagesTest::setModes(const std::vector<D3DModeEntry>& modes) {
     const size_t count = std::min(modes.size(), static_cast<size_t>(D3DWrapper::kMaxModes));
     std::copy(modes.begin(), modes.begin() + static_cast<std::ptrdiff_t>(count), g_D3DWrapper.m_Modes);
@@ -135,7 +150,6 @@ void OptionPagesTest::setModes(const std::vector<D3DModeEntry>& modes) {
 // The defaults a fresh installation has, the standard modes with 800 x 600 in 16 bits current, full
 // screen; the test's "config.ini" where the client finds it.
 void OptionPagesTest::SetUp() {
-    m_pSaved = std::make_unique<Saved>();
     restoreConfigDefaults();
     g_aGfxOptions[GFX_OPTION_PANEL_COLORS].current = 0;
     g_aGfxOptions[GFX_OPTION_GAMMA].current = 0;

@@ -17,6 +17,8 @@
 #include <vector>
 
 class CAudioOptionsModule;
+class CStaticText;
+class CTextButton;
 class CGameControlOptionsModule;
 class COptionsModule;
 class CVideoOptionsModule;
@@ -28,6 +30,9 @@ public:
     static D3DModeEntry mode(DWORD width, DWORD height, D3DFORMAT format);
     // The adapter's mode table (at most its capacity).
     static void setModes(const std::vector<D3DModeEntry>& modes);
+    // A text button's caption, a label's text ("" without one).
+    static std::string captionOf(const CTextButton* button);
+    static std::string textOf(const CStaticText* label);
 
 protected:
     OptionPagesTest();

@@ -33,16 +33,6 @@
 
 namespace {
 
-std::string captionOf(const CTextButton* button) {
-    char text[64] = {};
-    button->GetText(text, sizeof text);
-    return text;
-}
-
-std::string textOf(const CStaticText* label) {
-    return label && label->GetText() ? label->GetText() : "";
-}
-
 class VideoOptionsTest : public OptionPagesTest {
 protected:
     void SetUp() override {
