@@ -55,9 +55,11 @@ if [ -x "$build/velkari" ]; then
         export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
     fi
     token=$(cat "$build/launch-token.txt")
-    # The client opens on the main menu with the update text as its news. The autopilot logs in
-    # through it as a player would (the first tab, Connect; its Log in button; the two fields typed,
-    # Enter) and waits for the connected menu. Until the character screen takes over, the showcase
+    # The client opens on the main menu with the update text as its news. The autopilot first shows
+    # the option pages (the Options tab: Video, where it picks the next panel colour scheme, Audio and
+    # Controls; each change is applied at once and kept in "config.ini" for the next start), then logs
+    # in through the menu as a player would (the first tab, Connect; its Log in button; the two fields
+    # typed, Enter) and waits for the connected menu. Until the character screen takes over, the showcase
     # shows the world under the menu, and the autopilot chooses the demo character (70001,
     # tools/gamedata/DemoCharacters.h) once the list is there and enters the world (the log-in text,
     # the greeting and the stages show in the debug output on the terminal). In the world it says a
@@ -68,7 +70,11 @@ if [ -x "$build/velkari" ]; then
     # its sword (step 1120) until it dies: the combat texts show ("You hit Wolf hard.", the cast's blows
     # and shots, the kill). Meanwhile the cast introduces itself, tells, says, shouts and writes to the
     # party once a minute. The menu's System tab offers the help and Quit.
-    script="wait-window Connect 20000; frames 10; click Connect; wait-window LogIn 20000; frames 15"
+    script="wait-window Options 20000; frames 10; click Options; wait-window Video 20000; frames 15"
+    script="$script; click Video; wait-window VideoOptionsMainWnd 20000; frames 60"
+    script="$script; click VideoSelectButton 32; frames 60; click Audio; frames 90; click Controls; frames 90"
+    script="$script; click Options; frames 30"
+    script="$script; wait-window Connect 20000; frames 10; click Connect; wait-window LogIn 20000; frames 15"
     script="$script; click LogIn; wait-window LoginBox 20000; frames 10; type \"demo\"; key Tab; frames 2"
     script="$script; type \"demo\"; key Return; wait-state 1 30000"
     script="$script; stage 4 20000; action 736 70001; stage 0 20000; frames 60"
