@@ -20,6 +20,7 @@
 #include "ui/UI.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <iterator>
 
 namespace {
@@ -51,6 +52,14 @@ COptionsModule::COptionsModule() {
 }
 
 COptionsModule::~COptionsModule() {
+    // The pages' roots lie on the menu's root without being among its children: they forget it, so that
+    // the UI manager may delete the windows in any order.
+    for (CUIModule* page : std::initializer_list<CUIModule*>{m_pVideoModule.get(), m_pAudioModule.get(),
+                                                             m_pControlModule.get()}) {
+        if (CinWnd* pageRoot = moduleRoot(page); pageRoot && pageRoot->GetParent() == m_pRootWnd) {
+            pageRoot->ExchangeParent(nullptr);
+        }
+    }
     for (CEditBox* box : {m_pNewsBox, m_pGameNewsBox}) {
         if (box && m_pRootWnd) {
             box->Show(false, false, CinWnd::kNow);

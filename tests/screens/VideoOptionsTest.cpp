@@ -5,6 +5,7 @@
 #include "tests/screens/OptionPagesFixture.h"
 
 #include "emf_tools/EMFSettings.h"
+#include "engine/Frame.h"
 #include "engine/InputStep.h"
 #include "engine/MainWindow.h"
 #include "engine/shadows/ModelShadow.h"
