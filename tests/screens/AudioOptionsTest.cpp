@@ -13,8 +13,6 @@
 #include "ui/StaticText.h"
 #include "ui/TextButton.h"
 
-#include <SDL2/SDL_mouse.h>
-
 #include <string>
 
 namespace {
@@ -54,18 +52,6 @@ protected:
         return item;
     }
 
-    // The option's slider dragged from its middle to the fraction of its length.
-    void drag(int option, float fraction) {
-        CProgressBar* slider = audio->GetSlider(option);
-        ASSERT_NE(slider, nullptr);
-        const FRect rect = screenRect(slider);
-        const int y = static_cast<int>((rect.top + rect.bottom) * 0.5f);
-        moveTo(static_cast<int>((rect.left + rect.right) * 0.5f), y);
-        press(SDL_BUTTON_LEFT, true);
-        moveTo(static_cast<int>(rect.left + rect.Width() * fraction) + 1, y);
-        press(SDL_BUTTON_LEFT, false);
-    }
-
     // The page closed by its tab, as the player leaves the options.
     void closeOptions() {
         click("Options");
@@ -82,7 +68,7 @@ TEST_F(AudioOptionsTest, TheSoundSliderTurnsThePlayingSoundsDownAtOnce) {
     openPage("Audio");
     const float loud = peak();
     ASSERT_GT(loud, 0.3f);
-    drag(CAudioOptionsModule::kSoundVolume, 0.2f);
+    drag(audio->GetSlider(CAudioOptionsModule::kSoundVolume), 0.2f);
     const int volume = audio->GetSlider(CAudioOptionsModule::kSoundVolume)->GetPosition();
     EXPECT_NEAR(volume, 20, 1);
     EXPECT_EQ(g_aSoundSettings[SOUND_SETTING_SOUND_VOLUME], volume);
@@ -102,7 +88,7 @@ TEST_F(AudioOptionsTest, TheEffectsSliderReachesTheEffectSoundsAtTheNextShowing)
     openPage("Audio");
     const float loud = peak();
     ASSERT_GT(loud, 0.3f);
-    drag(CAudioOptionsModule::kEffectsVolume, 0.0f);
+    drag(audio->GetSlider(CAudioOptionsModule::kEffectsVolume), 0.0f);
     EXPECT_EQ(g_aSoundSettings[SOUND_SETTING_FX_VOLUME], 0);
     EXPECT_EQ(g_aSoundVolumes[3], 0);
     EXPECT_NEAR(peak(), loud, loud * 0.05f);

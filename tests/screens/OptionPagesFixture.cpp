@@ -205,6 +205,16 @@ int OptionPagesTest::clickAskingForAMode(const CinWnd* button) {
     return asked;
 }
 
+void OptionPagesTest::drag(const CinWnd* slider, float fraction) {
+    ASSERT_NE(slider, nullptr);
+    const FRect rect = screenRect(slider);
+    const int y = static_cast<int>((rect.top + rect.bottom) * 0.5f);
+    moveTo(static_cast<int>((rect.left + rect.right) * 0.5f), y);
+    press(SDL_BUTTON_LEFT, true);
+    moveTo(static_cast<int>(rect.left + rect.Width() * fraction) + 1, y);
+    press(SDL_BUTTON_LEFT, false);
+}
+
 std::string OptionPagesTest::configText() const {
     std::ifstream in(dir.path("config.ini"), std::ios::binary);
     std::stringstream text;

@@ -47,6 +47,8 @@ protected:
     // which the window procedure would wait for before it takes the release: the request is taken
     // between the press and the release and returned.
     int clickAskingForAMode(const CinWnd* button);
+    // The slider pressed in its middle and dragged to the fraction of its length (0 its left end).
+    void drag(const CinWnd* slider, float fraction);
     std::string configText() const;
     void removeConfig() const;
 

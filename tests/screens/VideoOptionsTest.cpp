@@ -25,8 +25,6 @@
 #include "world/Plants.h"
 #include "world/PlantsMeshes.h"
 
-#include <SDL2/SDL_mouse.h>
-
 #include <cstring>
 #include <functional>
 #include <string>
@@ -420,12 +418,7 @@ TEST_F(VideoOptionsTest, TheGammaRampFollowsTheSlider) {
     }
     // Dragged: the ramp at once, the text and the setting with it; written at the next change.
     CProgressBar* slider = video->GetGammaSlider();
-    const FRect rect = screenRect(slider);
-    const int y = static_cast<int>((rect.top + rect.bottom) * 0.5f);
-    moveTo(static_cast<int>(rect.left) + 2, y);
-    press(SDL_BUTTON_LEFT, true);
-    moveTo(static_cast<int>(rect.left + rect.Width() * 0.75f), y);
-    press(SDL_BUTTON_LEFT, false);
+    drag(slider, 0.75f);
     const int position = slider->GetPosition();
     EXPECT_NEAR(position, 150, 2);
     EXPECT_EQ(current(GFX_OPTION_GAMMA), position - 100);
@@ -453,12 +446,7 @@ TEST_F(VideoWithoutGammaTest, TheGammaSliderSpringsBackToTheMiddle) {
     EXPECT_EQ(video->GetGammaSlider()->GetPosition(), 100);
     EXPECT_EQ(textOf(video->GetGammaText()), "0");
     CProgressBar* slider = video->GetGammaSlider();
-    const FRect rect = screenRect(slider);
-    const int y = static_cast<int>((rect.top + rect.bottom) * 0.5f);
-    moveTo(static_cast<int>(rect.left) + 2, y);
-    press(SDL_BUTTON_LEFT, true);
-    moveTo(static_cast<int>(rect.left + rect.Width() * 0.25f), y);
-    press(SDL_BUTTON_LEFT, false);
+    drag(slider, 0.25f);
     EXPECT_EQ(slider->GetPosition(), 100);
     EXPECT_EQ(current(GFX_OPTION_GAMMA), 0);
     D3DGAMMARAMP after{};
