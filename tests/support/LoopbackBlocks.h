@@ -19,10 +19,18 @@ struct Row {
 };
 
 inline constexpr Row kRows[] = {
-    {"test_net", 1},          {"bench_net_roundtrip", 2},    {"test_net_update", 3},
-    {"test_e2e_client", 4},   {"test_ui_chat_wiring", 5},    {"test_net_player", 6},
-    {"test_ui_state_udp", 7}, {"bench_world_frame_null", 8}, {"test_e2e_showcase", 9},
-    {"test_screens", 10},     {"test_net_wipe", 11},         {"test_screens_computer", 20},
+    {"test_net", 1},
+    {"bench_net_roundtrip", 2},
+    {"test_net_update", 3},
+    {"test_e2e_client", 4},
+    {"test_ui_chat_wiring", 5},
+    {"test_net_player", 6},
+    {"test_ui_state_udp", 7},
+    {"bench_world_frame_null", 8},
+    {"test_e2e_showcase", 9},
+    {"test_screens", 10},
+    {"test_net_wipe", 11},
+    {"test_screens_computer", 20},
     {"test_screens_options", 23},
 };
 
