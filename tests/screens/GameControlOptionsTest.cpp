@@ -7,11 +7,14 @@
 
 #include "engine/InputStep.h"
 #include "screens/GameControlOptionsModule.h"
+#include "screens/OptionsModule.h"
+#include "screens/VideoOptionsModule.h"
 #include "ui/ConfigIni.h"
 #include "ui/StaticText.h"
 #include "ui/TextButton.h"
 
 #include <array>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -35,6 +38,23 @@ bool sameBindings(const Bindings& a, const Bindings& b) {
         }
     }
     return true;
+}
+
+// After the screen loading: the menu holds the three pages, hidden; every setting is applied and written
+// (a fresh installation's defaults), the first key table chosen with the page's first hint.
+TEST_F(OptionPagesTest, TheScreenLoadingAppliesTheSettingsAndChoosesTheFirstTable) {
+    EXPECT_EQ(options->GetGameControlModule(), control);
+    for (CUIModule* page : std::initializer_list<CUIModule*>{video, audio, control}) {
+        EXPECT_FALSE(page->IsVisible());
+        EXPECT_FALSE(page->GetRootWindow()->IsVisible());
+    }
+    EXPECT_EQ(findWindow("VideoOptionsMainWnd"), nullptr);
+    EXPECT_EQ(control->GetChosenCategory(), KEY_GROUP_MOVEMENT);
+    EXPECT_EQ(textOf(control->GetHint()), "Please click left mouse button and select key.");
+    EXPECT_EQ(video->GetValueButton(GFX_OPTION_FX_DETAILS, 4)->GetTextureState(), 1);
+    EXPECT_EQ(video->GetListedModes(), 4);
+    EXPECT_EQ(configText(), configIniText());
+    EXPECT_NE(configText().find("FXDetails= 4\r\n"), std::string::npos);
 }
 
 class GameControlOptionsTest : public OptionPagesTest {
