@@ -1,5 +1,6 @@
 #include "client/Autopilot.h"
 
+#include "client/AutopilotProbes.h"
 #include "client/PlayerLogicWiring.h"
 #include "client/Showcase.h"
 
@@ -26,10 +27,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -59,12 +62,17 @@ enum class Verb {
     Move,
     Type,
     WaitState,
-    WaitWindow
+    WaitWindow,
+    Hold,
+    WaitText,
+    Screenshot,
+    Report
 };
 constexpr const char* kVerbNames[] = {
-    "frames",      "wait",          "clock",   "seed",  "key",        "view",       "time",  "weather",
-    "lose-device", "regain-device", "timings", "close", "login",      "action",     "stage", "chat",
-    "click",       "rclick",        "move",    "type",  "wait-state", "wait-window"};
+    "frames",      "wait",        "clock",         "seed",       "key",   "view",  "time",
+    "weather",     "lose-device", "regain-device", "timings",    "close", "login", "action",
+    "stage",       "chat",        "click",         "rclick",     "move",  "type",  "wait-state",
+    "wait-window", "hold",        "wait-text",     "screenshot", "report"};
 // The exit status of a run whose script failed (a wait ran out, a window to click was not there).
 constexpr int kFailedStatus = 3;
 
@@ -80,11 +88,14 @@ struct Command {
     int action[4] = {}; // "action": the step and its three parameters
     int stage = 0;      // "stage": the start-up stage waited for (count: the longest wait in ms)
     std::string line;   // "chat": the typed line, in capitals
-    // "click", "rclick", "move", "wait-window": the window's name and which of those shown (from 1);
-    // "type": the typed text, wiped once it has been handed on. "wait-state": the state in `stage`.
+    // "click", "rclick", "move", "wait-window", "wait-text": the window's name and which of those shown
+    // (from 1); "type": the typed text, wiped once it has been handed on; "wait-text": the text waited
+    // for. "wait-state": the state in `stage`. "hold": the key and the frames in `count`.
     std::string window;
     int which = 1;
     std::string text;
+    // "screenshot": the file written.
+    std::string path;
     // The command as written, for the failure line.
     std::string source;
 };
@@ -141,11 +152,40 @@ bool parseClock(std::istringstream& words, Command& command) {
     return extra.empty() && parseInt(first, 0, kWeatherStates - 1, command.count);
 }
 
-// "login NAME PASSWORD".
-bool parseLogin(std::istringstream& words, Command& command) {
-    std::string extra;
-    words >> command.login >> command.password >> extra;
-    return !command.login.empty() && !command.password.empty() && extra.empty();
+// Overwrites the text's bytes before it goes: a secret leaves no copy in freed memory.
+void wipe(std::string& text) {
+    std::fill(text.begin(), text.end(), '\0');
+    text.clear();
+}
+
+// The next word of the text from `at` on (blanks and tabs between words): its start and length, and
+// `at` after it; false when no word is left.
+bool nextWord(const std::string& text, size_t& at, size_t& start, size_t& length) {
+    start = text.find_first_not_of(" \t", at);
+    if (start == std::string::npos) {
+        return false;
+    }
+    const size_t end = std::min(text.find_first_of(" \t", start), text.size());
+    length = end - start;
+    at = end;
+    return true;
+}
+
+// "login NAME PASSWORD", read in place: no copy of the password is made on the way.
+bool parseLogin(const std::string& text, Command& command) {
+    size_t at = 0;
+    size_t start = 0;
+    size_t length = 0;
+    nextWord(text, at, start, length);
+    if (!nextWord(text, at, start, length)) {
+        return false;
+    }
+    command.login.assign(text, start, length);
+    if (!nextWord(text, at, start, length)) {
+        return false;
+    }
+    command.password.assign(text, start, length);
+    return !nextWord(text, at, start, length);
 }
 
 // "action STEP [P0 [P1 [P2]]]": a step id of 1 to 8191 and up to three 32-bit parameters.
@@ -206,16 +246,51 @@ bool parseWaitFor(std::istringstream& words, Command& command) {
     return !subject.empty();
 }
 
-// "type "TEXT"": the text between the quotes (no quote in it), not empty.
-bool parseTyped(std::istringstream& words, Command& command) {
-    std::string rest;
-    std::getline(words, rest);
-    rest = trimmed(rest);
-    if (rest.size() < 3 || rest.front() != '"' || rest.back() != '"') {
+// "type "TEXT"": the text between the quotes (no quote in it), not empty, read in place: the text may be
+// a password, and no copy of it is made on the way.
+bool parseTyped(const std::string& text, Command& command) {
+    const size_t verb = std::string_view(kVerbNames[static_cast<int>(Verb::Type)]).size();
+    const size_t open = text.find_first_not_of(" \t", verb);
+    const size_t close = text.find_last_not_of(" \t");
+    if (open == std::string::npos || open == verb || text[open] != '"' || close < open + 2 ||
+        text[close] != '"') {
         return false;
     }
-    command.text = rest.substr(1, rest.size() - 2);
+    command.text.assign(text, open + 1, close - open - 1);
     return command.text.find('"') == std::string::npos;
+}
+
+// "hold KEY FRAMES": a key of winTestKeyFromName and the frames it is held, 1 to 1,000,000.
+bool parseHold(std::istringstream& words, Command& command) {
+    std::string key;
+    std::string frames;
+    std::string extra;
+    words >> key >> frames >> extra;
+    command.key = winTestKeyFromName(key.c_str());
+    return command.key != 0 && extra.empty() && parseCount(frames, command.count);
+}
+
+// "wait-text NAME "TEXT" MS": a window name, the text between quotes (blanks allowed, no quote, not
+// empty) and the longest wait in ms.
+bool parseWaitText(std::istringstream& words, Command& command) {
+    std::string rest;
+    words >> command.window;
+    std::getline(words, rest);
+    rest = trimmed(rest);
+    const size_t close = rest.find('"', 1);
+    if (command.window.empty() || rest.empty() || rest.front() != '"' || close == std::string::npos ||
+        close == 1) {
+        return false;
+    }
+    command.text = rest.substr(1, close - 1);
+    return parseCount(trimmed(rest.substr(close + 1)), command.count);
+}
+
+// "screenshot FILE": one path, no blanks in it.
+bool parseScreenshot(std::istringstream& words, Command& command) {
+    std::string extra;
+    words >> command.path >> extra;
+    return !command.path.empty() && extra.empty();
 }
 
 // The commands on the screens' windows; false for another verb.
@@ -232,16 +307,11 @@ bool parseScreenCommand(const std::string& verb, std::istringstream& words, Comm
             return parseWaitFor(words, command);
         }
     }
-    if (verb == kVerbNames[static_cast<int>(Verb::Type)]) {
-        command.verb = Verb::Type;
-        return parseTyped(words, command);
-    }
     return false;
 }
 
 bool isScreenVerb(const std::string& verb) {
-    for (Verb screen :
-         {Verb::Click, Verb::RightClick, Verb::Move, Verb::Type, Verb::WaitState, Verb::WaitWindow}) {
+    for (Verb screen : {Verb::Click, Verb::RightClick, Verb::Move, Verb::WaitState, Verb::WaitWindow}) {
         if (verb == kVerbNames[static_cast<int>(screen)]) {
             return true;
         }
@@ -249,13 +319,75 @@ bool isScreenVerb(const std::string& verb) {
     return false;
 }
 
+// The commands that read the running client or hold a key: false for another verb (`known` false too).
+bool parseProbeCommand(const std::string& verb, std::istringstream& words, Command& command, bool& known) {
+    known = true;
+    if (verb == kVerbNames[static_cast<int>(Verb::Hold)]) {
+        command.verb = Verb::Hold;
+        return parseHold(words, command);
+    }
+    if (verb == kVerbNames[static_cast<int>(Verb::WaitText)]) {
+        command.verb = Verb::WaitText;
+        return parseWaitText(words, command);
+    }
+    if (verb == kVerbNames[static_cast<int>(Verb::Screenshot)]) {
+        command.verb = Verb::Screenshot;
+        return parseScreenshot(words, command);
+    }
+    known = false;
+    return false;
+}
+
+// A part that begins like "type" or "login" (also one run into its text, as in type"x"): its text may be
+// a password, so it is read as theirs and a failure tells only that verb.
+const char* secretVerbOf(const std::string& part) {
+    for (Verb secret : {Verb::Type, Verb::Login}) {
+        const char* verb = kVerbNames[static_cast<int>(secret)];
+        if (part.rfind(verb, 0) == 0) {
+            return verb;
+        }
+    }
+    return nullptr;
+}
+
+// The command's texts that may hold a password, wiped.
+void wipeSecrets(Command& command) {
+    wipe(command.text);
+    wipe(command.password);
+}
+
+// "type" and "login" may carry a password: they are read in place, without a stream's copy, and keep
+// only their verb (and the log-in's name) as the command's source.
+bool parseSecretCommand(const char* verb, const std::string& text, Command& command) {
+    const size_t length = std::strlen(verb);
+    if (text.size() > length && text[length] != ' ' && text[length] != '\t') {
+        return false;
+    }
+    command.source = verb;
+    if (std::string_view(verb) == kVerbNames[static_cast<int>(Verb::Type)]) {
+        command.verb = Verb::Type;
+        return parseTyped(text, command);
+    }
+    command.verb = Verb::Login;
+    const bool read = parseLogin(text, command);
+    command.source += " " + command.login;
+    return read;
+}
+
 bool parseCommand(const std::string& text, Command& command) {
+    if (const char* secret = secretVerbOf(text)) {
+        return parseSecretCommand(secret, text, command);
+    }
     std::istringstream words(text);
     std::string verb;
     words >> verb;
     command.source = text;
     if (isScreenVerb(verb)) {
         return parseScreenCommand(verb, words, command);
+    }
+    bool known = false;
+    if (const bool read = parseProbeCommand(verb, words, command, known); known) {
+        return read;
     }
     if (verb == "chat") {
         command.verb = Verb::Chat;
@@ -264,10 +396,6 @@ bool parseCommand(const std::string& text, Command& command) {
     if (verb == "stage") {
         command.verb = Verb::Stage;
         return parseStage(words, command);
-    }
-    if (verb == "login") {
-        command.verb = Verb::Login;
-        return parseLogin(words, command);
     }
     if (verb == "action") {
         command.verb = Verb::Action;
@@ -298,7 +426,7 @@ bool parseCommand(const std::string& text, Command& command) {
         command.key = winTestKeyFromName(argument.c_str());
         return command.key != 0;
     }
-    for (Verb plain : {Verb::LoseDevice, Verb::RegainDevice, Verb::Timings, Verb::Close}) {
+    for (Verb plain : {Verb::LoseDevice, Verb::RegainDevice, Verb::Timings, Verb::Close, Verb::Report}) {
         if (verb == kVerbNames[static_cast<int>(plain)]) {
             command.verb = plain;
             return argument.empty();
@@ -307,26 +435,37 @@ bool parseCommand(const std::string& text, Command& command) {
     return false;
 }
 
-bool parseScript(const std::string& script, std::vector<Command>& commands) {
-    std::istringstream parts(script);
+// The commands between the ';'s. Each is read in its place in the list (room is made first, so that
+// no command is copied or moved), and the text of each part is wiped once read: a typed text or a
+// log-in's password leaves no copy behind but its command's own.
+bool parseScript(const char* script, std::vector<Command>& commands) {
+    const std::string_view text(script);
+    commands.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), ';')) + 1);
     std::string part;
-    while (std::getline(parts, part, ';')) {
-        part = trimmed(part);
-        if (part.empty()) {
+    bool read = true;
+    for (size_t start = 0; read && start <= text.size();) {
+        const size_t end = std::min(text.find(';', start), text.size());
+        part.assign(text.substr(start, end - start));
+        start = end + 1;
+        const size_t first = part.find_first_not_of(" \t");
+        if (first == std::string::npos) {
             continue;
         }
-        Command command{};
-        if (!parseCommand(part, command)) {
+        part.erase(part.find_last_not_of(" \t") + 1);
+        part.erase(0, first);
+        Command& command = commands.emplace_back();
+        read = parseCommand(part, command);
+        if (!read) {
             // A log-in or typed text may hold a password: only their verb is told.
-            const std::string verb = part.substr(0, part.find(' '));
-            const bool secret = verb == "login" || verb == kVerbNames[static_cast<int>(Verb::Type)];
+            const char* secret = secretVerbOf(part);
             std::fprintf(stderr, "autopilot: cannot read the command \"%s\"\n",
-                         secret ? verb.c_str() : part.c_str());
-            return false;
+                         secret ? secret : part.c_str());
+            wipeSecrets(command);
+            commands.pop_back();
         }
-        commands.push_back(command);
+        wipe(part);
     }
-    return true;
+    return read;
 }
 
 double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
@@ -339,6 +478,9 @@ public:
         m_Hooks = hooks;
         m_Start = Clock::now();
         if (!parseScript(script, m_Commands)) {
+            for (Command& command : m_Commands) {
+                wipeSecrets(command);
+            }
             Command close{};
             close.verb = Verb::Close;
             m_Commands.assign(1, close);
@@ -346,7 +488,7 @@ public:
     }
 
     void frame() {
-        releaseKey();
+        releaseKeys();
         runCommands();
         if (m_pClock) {
             m_pClock->advance(m_dwClockStep);
@@ -363,6 +505,9 @@ public:
         if (m_iFramesLeft > 0) {
             --m_iFramesLeft;
         }
+        for (HeldKey& held : m_HeldKeys) {
+            --held.frames;
+        }
     }
 
     // The script ended early: a wait ran out or a window to point at was not shown. No command runs
@@ -370,11 +515,20 @@ public:
     bool failed() const { return m_bFailed; }
 
 private:
-    void releaseKey() {
-        if (m_HeldKey != 0) {
-            winInjectNamedKey(g_hWnd, m_HeldKey, false);
-            m_HeldKey = 0;
+    // The key goes down now and up before the frame after the `frames` frames that follow.
+    void pressKey(int key, int frames) {
+        winInjectNamedKey(g_hWnd, key, true);
+        m_HeldKeys.push_back({key, frames});
+    }
+
+    // Before each frame: the keys whose frames have run are released, in the order they were pressed.
+    void releaseKeys() {
+        for (const HeldKey& held : m_HeldKeys) {
+            if (held.frames <= 0) {
+                winInjectNamedKey(g_hWnd, held.key, false);
+            }
         }
+        std::erase_if(m_HeldKeys, [](const HeldKey& held) { return held.frames <= 0; });
     }
 
     void runCommands() {
@@ -389,6 +543,9 @@ private:
         std::fflush(stderr);
         logDebug("autopilot: FAILED %s\n", source.c_str());
         m_bFailed = true;
+        for (size_t i = m_iNext; i < m_Commands.size(); ++i) {
+            wipeSecrets(m_Commands[i]);
+        }
         m_iNext = m_Commands.size();
         m_ScreenWait = nullptr;
         PostMessage(g_hWnd, WM_CLOSE, 0, 0);
@@ -490,8 +647,11 @@ private:
             crtSrand(static_cast<unsigned>(command.count));
             break;
         case Verb::Key:
-            winInjectNamedKey(g_hWnd, command.key, true);
-            m_HeldKey = command.key;
+            pressKey(command.key, 1);
+            break;
+        case Verb::Hold:
+            pressKey(command.key, command.count);
+            m_iFramesLeft = command.count;
             break;
         case Verb::View:
             showcaseView(command.view[0], command.view[1], command.view[2]);
@@ -553,6 +713,19 @@ private:
                 return g_pUI && g_pUI->FindShownWindow(name.c_str(), 1) != nullptr;
             });
             break;
+        case Verb::WaitText:
+            waitForScreen(command, [name = command.window, text = command.text] {
+                return shownWindowHoldsText(name, text);
+            });
+            break;
+        case Verb::Screenshot:
+            if (!writeScreenshot(command.path)) {
+                fail(command.source);
+            }
+            break;
+        case Verb::Report:
+            printReport();
+            break;
         }
     }
 
@@ -578,6 +751,14 @@ private:
         m_FrameTimes.push_back(millisecondsBetween(begin, end));
     }
 
+    // The report's lines on standard output, at once.
+    void printReport() {
+        for (const std::string& line : m_Report.lines()) {
+            std::printf("%s\n", line.c_str());
+        }
+        std::fflush(stdout);
+    }
+
     void printFrameTimes() {
         if (!m_bTimings || m_FrameTimes.empty()) {
             return;
@@ -597,7 +778,13 @@ private:
     std::vector<Command> m_Commands;
     size_t m_iNext = 0;
     int m_iFramesLeft = 0;
-    int m_HeldKey = 0;
+    // The keys down and the frames each stays down.
+    struct HeldKey {
+        int key;
+        int frames;
+    };
+    std::vector<HeldKey> m_HeldKeys;
+    AutopilotReport m_Report;
     bool m_bTimings = false;
     bool m_bFirstFrameTimed = false;
     Clock::time_point m_Start;
@@ -626,11 +813,14 @@ int autopilotExitStatus(int status) {
 }
 
 ShellHooks autopilotHooks(const ShellHooks& hooks) {
-    const char* script = std::getenv("VR_AUTOPILOT");
+    char* script = std::getenv("VR_AUTOPILOT");
     if (!script || !*script) {
         return hooks;
     }
     g_Autopilot.start(hooks, script);
+    // The environment's copy of the script may hold a password (type, login): once read, it is wiped
+    // (it would stay readable in the process's environment for the whole run otherwise).
+    std::fill(script, script + std::strlen(script), '\0');
     ShellHooks wrapped = hooks;
     wrapped.renderFrame = autopilotFrame;
     return wrapped;

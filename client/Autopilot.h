@@ -11,6 +11,7 @@
 //                   showcase's timed turns (creature steps, weather, effects) are where they are on a
 //                   fast machine and on a slow one
 //   key NAME        press the key (SDL's name, for example F4) before the next frame, release it after
+//   hold NAME N     press the key, let N frames run with it held (for walking), release it after them
 //   view X Z H      put the showcase's stand-in on the ground at (X, Z) facing the heading H (radians)
 //                   and stream the map there with every texture loaded
 //   time H M        set the game clock to H:M:00 (hour 0 to 23, minute 0 to 59)
@@ -23,7 +24,7 @@
 //   close           post WM_CLOSE to the main window: the normal shut-down runs
 //   login NAME PASSWORD
 //                   log in as the log-in window does (the password goes to the game client only and is
-//                   wiped from the script once handed on)
+//                   wiped once handed on)
 //   action STEP [P0 [P1 [P2]]]
 //                   the step as the frame's pending action with its parameters (as a screen sets it)
 //   chat LINE       the line, in capitals, to the chat system as the chat edit box hands it on (no ';')
@@ -33,15 +34,28 @@
 //                   children, in order) clicked at its centre with the left button; rclick the same with
 //                   the right button; move only moves the mouse there
 //   type "TEXT"     the text typed into the window that has the keyboard focus (no '"' or ';' in it; it is
-//                   wiped from the script once handed on); keys such as Tab and Return go with "key"
+//                   wiped once handed to the window); keys such as Tab and Return go with "key"
 //   wait-state S MS let frames run until the UI's screen state is S (0 log-in, 1 connected menu, 2
 //                   loading, 5 game), at most MS milliseconds of real time
 //   wait-window NAME MS
 //                   let frames run until a window of that name is shown, at most MS ms of real time
-// A wait-state or wait-window that runs out, or a click, rclick or move whose window is not shown, ends
-// the script: "autopilot: FAILED <command>" on standard error, the window closed, and the program's
-// exit status 3. Two clicks at one place within half a second of the clock are a double click: let
-// frames pass between them.
+//   wait-text NAME "TEXT" MS
+//                   let frames run until a shown window of that name holds the text (blanks allowed, no
+//                   '"' or ';') in what it shows: a label's, an edit box's or a chat window's text, a
+//                   button's caption or a frame's title, its own or a visible child's (ui/WindowText.h;
+//                   a password box shows '*'s); at most MS ms of real time
+//   screenshot FILE the back buffer as the last frame left it, written to FILE (no blanks in it) as an
+//                   uncompressed 24-bit TGA without loss
+//   report          lines on standard output, each "autopilot: report ...": the UI's state and
+//                   sub-state, the shown top-level windows by name, the sounds started since the last
+//                   report and the music playing (client/AutopilotProbes.h gives their form)
+// A wait-state, wait-window or wait-text that runs out, a click, rclick or move whose window is not
+// shown, or a screenshot that cannot be written, ends the script: "autopilot: FAILED <command>" on
+// standard error, the window closed, and the program's exit status 3. Two clicks at one place within
+// half a second of the clock are a double click: let frames pass between them.
+// A typed text and a log-in's password are kept only in their command, which keeps neither in the text
+// it gives of itself, and wiped once handed on (or when the script ends before them); the environment's
+// copy of the script is wiped as soon as it is read.
 // Each command is noted in the debug output ("autopilot: lose-device"), so that what follows it there
 // can be told apart from what came before. A script that cannot be read is reported on standard error and
 // closes the window at once.

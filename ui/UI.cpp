@@ -79,11 +79,11 @@ void logIfFailed(HRESULT result) {
 }
 
 // A window the UI pass draws: visible and, a slide window, shown.
-bool drawn(CinWnd* window) {
+bool drawn(const CinWnd* window) {
     if (!window->IsVisible()) {
         return false;
     }
-    return window->GetType() != kWndSlide || static_cast<CSlideWindow*>(window)->IsShown();
+    return window->GetType() != kWndSlide || static_cast<const CSlideWindow*>(window)->IsShown();
 }
 
 // Some of the window lies on the screen.
@@ -190,6 +190,18 @@ CinWnd* CUI::FindShownWindow(const char* name, int n) const {
         }
     }
     return nullptr;
+}
+
+bool CUI::IsWindowShown(const CinWnd* window) const {
+    if (!window || !onScreen(window, displayWidth(), displayHeight())) {
+        return false;
+    }
+    for (const CinWnd* shown = window; shown; shown = shown->GetParent()) {
+        if (!drawn(shown)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void CUI::RemoveWindow(CinWnd* window) {

@@ -93,6 +93,8 @@ public:
     // top-level windows and, under each, its children before its next sibling; null when there is none.
     // For scripted input (the autopilot, the screens' tests).
     CinWnd* FindShownWindow(const char* name, int n) const;
+    // Whether the window is one FindShownWindow finds: drawn with all its parents, some of it on screen.
+    bool IsWindowShown(const CinWnd* window) const;
 
     // The start-up's loading of every screen module (the rows of UIScreenRows.h), the mouse-pointer
     // layout, the settings of "config.ini" and the world-map display.

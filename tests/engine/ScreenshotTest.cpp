@@ -1,7 +1,9 @@
 #include "engine/Screenshot.h"
 #include "EngineTestDevice.h"
 #include "engine/JpegImage.h"
+#include "engine/TgaImage.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -122,6 +124,106 @@ TEST_F(ScreenshotTest, FailuresWriteNothingAndSayNothingTaken) {
     takeScreenshot();
     EXPECT_TRUE(g_notes.empty());
     g_pD3DDevice = device;
+}
+
+// Clears the back buffer's top `height` rows in blocks of the size, each in its colour (ARGB) of
+// colour(column, row).
+template <typename Colour> void paintBlocks(IDirect3DDevice8* device, int size, int height, Colour colour) {
+    for (int top = 0; top < height; top += size) {
+        for (int left = 0; left < 800; left += size) {
+            const D3DRECT rect = {left, top, std::min(left + size, 800), std::min(top + size, height)};
+            ASSERT_EQ(device->Clear(1, &rect, D3DCLEAR_TARGET, colour(left / size, top / size), 1.0f, 0),
+                      D3D_OK);
+        }
+    }
+}
+
+// The TGA's B, G, R at a pixel, rows top-down.
+const uint8_t* tgaPixel(const TgaImage& image, int x, int y) {
+    return image.pixels + (static_cast<size_t>(y) * image.width + x) * 3;
+}
+
+TEST_F(ScreenshotTest, TheTgaHoldsTheBackBuffersExactColours) {
+    // A colour of its own in each 10 x 10 block, the alpha varying too (the screen does not show it).
+    const auto colour = [](int column, int row) {
+        return static_cast<uint32_t>((column * 7 + row) & 0xFF) << 24 |
+               static_cast<uint32_t>(column * 3) << 16 | static_cast<uint32_t>(row * 4) << 8 |
+               static_cast<uint32_t>(255 - column - row);
+    };
+    paintBlocks(device, 10, 600, colour);
+    const std::string path = scratch.path("shot.tga");
+    ASSERT_TRUE(writeBackBufferTga(device, path.c_str()));
+    TgaImage image{};
+    ASSERT_TRUE(readTgaFile(path.c_str(), &image));
+    EXPECT_EQ(image.width, 800);
+    EXPECT_EQ(image.height, 600);
+    ASSERT_EQ(image.bitsPerPixel, 24);
+    const std::vector<uint8_t> file = readBytes(path);
+    ASSERT_GE(file.size(), 18u);
+    EXPECT_EQ(file[17], 0x20) << "rows top-down";
+    int wrong = 0;
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 800; ++x) {
+            const uint32_t expected = colour(x / 10, y / 10);
+            const uint8_t* bgr = tgaPixel(image, x, y);
+            wrong += bgr[0] != (expected & 0xFF) || bgr[1] != ((expected >> 8) & 0xFF) ||
+                     bgr[2] != ((expected >> 16) & 0xFF);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    delete[] image.pixels;
+
+    // Written again over the same name, with no temporary left beside it.
+    paintBackBuffer(0xFF102030, 0xFF102030);
+    ASSERT_TRUE(writeBackBufferTga(device, path.c_str()));
+    ASSERT_TRUE(readTgaFile(path.c_str(), &image));
+    EXPECT_EQ(tgaPixel(image, 799, 599)[2], 0x10);
+    delete[] image.pixels;
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+}
+
+TEST_F(ScreenshotTest, ASixteenBitBackBufferWidensEachChannelWithoutLoss) {
+    createDevice(2048, D3DFMT_R5G6B5);
+    // Every 16-bit value, one a pixel from the top left: the colour whose top bits it keeps.
+    const auto colour = [](int x, int y) {
+        const uint32_t value = static_cast<uint32_t>(y * 800 + x) & 0xFFFF;
+        return 0xFF000000u | (value >> 11) << 19 | ((value >> 5) & 0x3F) << 10 | (value & 0x1F) << 3;
+    };
+    paintBlocks(device, 1, 65536 / 800 + 1, colour);
+    const std::string path = scratch.path("shot16.tga");
+    ASSERT_TRUE(writeBackBufferTga(device, path.c_str()));
+    TgaImage image{};
+    ASSERT_TRUE(readTgaFile(path.c_str(), &image));
+    ASSERT_EQ(image.bitsPerPixel, 24);
+    std::vector<bool> seen(1 << 24);
+    int distinct = 0;
+    for (int at = 0; at < 65536; ++at) {
+        const uint8_t* bgr = tgaPixel(image, at % 800, at / 800);
+        const uint32_t value = bgr[0] | bgr[1] << 8 | bgr[2] << 16;
+        distinct += seen[value] ? 0 : 1;
+        seen[value] = true;
+    }
+    EXPECT_EQ(distinct, 65536) << "no two 16-bit colours become one";
+    // White stays white, black black; pure red, green and blue reach full strength.
+    const struct {
+        int x;
+        std::array<uint8_t, 3> bgr;
+    } rows[] = {{0xFFFF, {255, 255, 255}}, {0, {0, 0, 0}},        {0xF800, {0, 0, 255}},
+                {0x07E0, {0, 255, 0}},     {0x001F, {255, 0, 0}}, {0x8410, {132, 130, 132}}};
+    for (const auto& row : rows) {
+        const uint8_t* bgr = tgaPixel(image, row.x % 800, row.x / 800);
+        EXPECT_EQ((std::array<uint8_t, 3>{bgr[0], bgr[1], bgr[2]}), row.bgr) << std::hex << row.x;
+    }
+    delete[] image.pixels;
+}
+
+TEST_F(ScreenshotTest, ATgaThatCannotBeWrittenLeavesNothing) {
+    const std::string path = scratch.path("no/such/dir/shot.tga");
+    EXPECT_FALSE(writeBackBufferTga(device, path.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+    EXPECT_FALSE(writeBackBufferTga(nullptr, scratch.path("none.tga").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(scratch.path("none.tga")));
+    EXPECT_FALSE(writeBackBufferTga(device, ""));
 }
 
 TEST_F(ScreenshotTest, JpegDecoderSurvivesDamageAndKeepsDibRowsStraight) {

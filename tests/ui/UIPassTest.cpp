@@ -9,6 +9,7 @@
 #include "platform/d3dx/d3dx8.h"
 #include "platform/win/WinCursor.h"
 #include "sound/BackgroundMusic.h"
+#include "ui/SlideWindow.h"
 #include "ui/UI.h"
 #include "ui/UIHooks.h"
 
@@ -308,6 +309,28 @@ TEST_F(UIPassTest, ToggleShowTwiceReturnsTheFlagAndShowsAccordingly) {
     EXPECT_FALSE(plain.OnValueChanged(nullptr));
     plain.Bind(nullptr);
     plain.Update();
+}
+
+// A window is shown when it and every parent are drawn (a slide window among them shown too) and some of
+// it lies on the screen; FindShownWindow finds only those.
+TEST_F(UIPassTest, AShownWindowIsDrawnWithItsParentsAndOnTheScreen) {
+    auto* slide = place(new CSlideWindow("slide", 0, 0, 200, 200, nullptr, nullptr), 0.5f, nullptr);
+    CinWnd* inside = addWindow("inside", 0.4f, slide, 10, 10);
+    CinWnd* away = addWindow("away", 0.5f, nullptr, 5000, 0);
+    CinWnd* hidden = addWindow("hidden", 0.5f);
+    hidden->Show(false, false, CinWnd::kNow);
+    EXPECT_TRUE(ui->IsWindowShown(slide));
+    EXPECT_TRUE(ui->IsWindowShown(inside));
+    EXPECT_EQ(ui->FindShownWindow("inside", 1), inside);
+    EXPECT_FALSE(ui->IsWindowShown(away));
+    EXPECT_EQ(ui->FindShownWindow("away", 1), nullptr);
+    EXPECT_FALSE(ui->IsWindowShown(hidden));
+    EXPECT_FALSE(ui->IsWindowShown(nullptr));
+    // The slide window still visible but no longer shown hides what it holds.
+    slide->SetShown(false);
+    EXPECT_TRUE(slide->IsVisible());
+    EXPECT_FALSE(ui->IsWindowShown(inside));
+    EXPECT_EQ(ui->FindShownWindow("inside", 1), nullptr);
 }
 
 TEST_F(UIPassTest, AccessorsReturnTheModuleOnlyAsItsBase) {
