@@ -3,8 +3,10 @@
 // logic, with and without seeded faults on the server's datagrams.
 
 #include "logic/Action.h"
+#include "logic/ItemHolder.h"
 #include "logic/Model.h"
 #include "logic/ModelSkill.h"
+#include "logic/StepProtocol.h"
 #include "logic/Thing.h"
 #include "net/CharacterNames.h"
 #include "net/ChatSystem.h"
@@ -14,16 +16,24 @@
 #include "tests/net/PlayerLogicFixture.h"
 #include "tools/gamedata/DemoCharacters.h"
 #include "tools/gamedata/DemoContent.h"
+#include "tools/gamedata/ShopRecords.h"
+#include "tools/testserver/BasicScenario.h"
+#include "tools/testserver/CorpsePiles.h"
 #include "tools/testserver/MessageFaults.h"
 #include "tools/testserver/WorldCombat.h"
 #include "tools/testserver/WorldScript.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <set>
+#include <thread>
 
 namespace {
+
+// The action of the pick-up request (step 896).
+constexpr int kPickUpAction = 56;
 
 class WorldScenarioTest : public PlayerLogicTest {
 protected:
@@ -202,6 +212,40 @@ TEST_F(WorldScenarioTest, TheWorldAnswersAttacksOnItsWolvesWithCombat) {
     ASSERT_TRUE(
         StepUntil([&] { return logic->HighestSequence() == static_cast<int32_t>(server->worldSequence()); }));
     EXPECT_EQ(hits(), before);
+}
+
+// A wolf the player kills leaves its corpse where the client saw it last: a pile of kind 2 with the
+// corpse's id in the next full update, whose pick-up fills the player's holder with a health potion.
+TEST_F(WorldScenarioTest, AWolfThePlayerKillsLeavesItsCorpseWithAPotion) {
+    PlayInWorld(kDemoCharacterId);
+    ASSERT_TRUE(Settle());
+    constexpr int32_t kWolf = 5002;
+    constexpr int32_t kCorpse = 6012;
+    for (int attack = 1; attack <= testserver::WorldCombat::kHitsToKill; ++attack) {
+        const size_t before = Packets().size();
+        logic->SendValue(demo::kStepMeleeAttack, kWolf);
+        ASSERT_TRUE(WaitForPackets(before + 1));
+        EXPECT_EQ(logic->m_ItemHolders.Find(kCorpse), logic->m_ItemHolders.Sentinel()) << attack;
+        ASSERT_TRUE(Settle());
+    }
+    ItemHolder* corpse = logic->m_ItemHolders.Find(kCorpse);
+    ASSERT_NE(corpse, logic->m_ItemHolders.Sentinel());
+    EXPECT_EQ(corpse->m_iCreatorValue, testserver::CorpsePiles::kCorpseKind);
+    // Where the server laid it, in the sixteenths of a pile's place.
+    const std::vector<testserver::PileRecord> laid = server->worldCorpses();
+    ASSERT_EQ(laid.size(), 1u);
+    EXPECT_NEAR(corpse->m_vPos.x, laid[0].x, 1.0f / 32);
+    EXPECT_NEAR(corpse->m_vPos.y, laid[0].y, 1.0f / 32);
+    EXPECT_NEAR(corpse->m_vPos.z, laid[0].z, 1.0f / 32);
+
+    PlayerClient* own = logic->Player();
+    ASSERT_EQ(own->m_bRequestPending, 0);
+    leaveRequest(*own, kPickUpAction, kCorpse);
+    ASSERT_TRUE(StepUntil([&] { return own->m_pHolder->m_Things.Count() != 0; }, 0.05f));
+    ASSERT_EQ(own->m_pHolder->m_Things.Count(), 1);
+    const Thing* potion = findThing(own->m_pHolder->m_Things, testserver::CorpsePiles::kFirstPotion + 2);
+    ASSERT_NE(potion, nullptr);
+    EXPECT_EQ(potion->m_iPresetId, demo::kPresetHealthPotion);
 }
 
 // The town protects its creatures: the player's blow with its sword is refused there. A say "TO THE
@@ -522,6 +566,109 @@ TEST(WorldScriptTicks, LinesRideInThreeConsecutiveReportsAndHeardLinesInTypeTwo)
     EXPECT_EQ(seconds, (std::vector<std::pair<int, uint8_t>>{{testserver::WorldScript::kSayAt, 2},
                                                              {testserver::WorldScript::kShoutAt, 2}}));
     EXPECT_EQ(world.scriptedTells(), (std::vector<int32_t>{7000}));
+}
+
+// A wolf the player kills leaves its corpse for sixty seconds of ticks, listed while it lies; its
+// pick-up answers with a health potion then and with nothing once it is gone. Another kill lets the
+// corpse lie longer where it lies. The world plays the same, message for message, whenever it runs.
+TEST(WorldCorpses, AKilledWolfsCorpseHoldsAPotionForSixtySeconds) {
+    using testserver::CorpsePiles;
+    constexpr int32_t kWolf = 5002;
+    constexpr int32_t kCorpse = 6012;
+    testserver::ClientPacket attack;
+    attack.kind = testserver::ClientPacket::Kind::Value;
+    attack.stepId = demo::kStepMeleeAttack;
+    attack.value = kWolf;
+    testserver::ClientPacket pickUp;
+    pickUp.kind = testserver::ClientPacket::Kind::Request;
+    pickUp.stepId = kPickUpAction << 4;
+    pickUp.value = kCorpse;
+    const testserver::Bytes potion = testserver::serverMessage(
+        shop::holderThings(1, {{CorpsePiles::kFirstPotion + 2, demo::kPresetHealthPotion, 1.0f}}));
+    const testserver::Bytes nothing = testserver::serverMessage(shop::holderThings(0));
+
+    testserver::WorldScript world;
+    testserver::WorldCombat combat;
+    world.tick();
+    for (int hit = 1; hit < testserver::WorldCombat::kHitsToKill; ++hit) {
+        combat.answer(attack, world);
+        world.tick();
+    }
+    EXPECT_TRUE(world.corpses().empty());
+    EXPECT_EQ(world.answerPickUp(pickUp), std::vector<testserver::Bytes>{nothing});
+    combat.answer(attack, world);
+    std::vector<testserver::PileRecord> corpses = world.corpses();
+    ASSERT_EQ(corpses.size(), 1u);
+    EXPECT_EQ(corpses[0].id, kCorpse);
+    EXPECT_EQ(corpses[0].kind, CorpsePiles::kCorpseKind);
+    const float x = corpses[0].x;
+    EXPECT_EQ(world.answerPickUp(pickUp), std::vector<testserver::Bytes>{potion});
+    // Other piles, and other packets, are not the corpses'.
+    for (int32_t pile : {6001, 6002, 6011, 6013, 6020}) {
+        pickUp.value = pile;
+        const std::vector<testserver::Bytes> answer = world.answerPickUp(pickUp);
+        const bool corpseId = pile > CorpsePiles::kFirstCorpse && pile < 6020;
+        EXPECT_TRUE(corpseId ? answer == std::vector<testserver::Bytes>{nothing} : answer.empty()) << pile;
+    }
+    pickUp.value = kCorpse;
+    EXPECT_TRUE(world.answerPickUp(attack).empty());
+
+    for (int tick = 1; tick < CorpsePiles::kLyingTicks; ++tick) {
+        world.tick();
+    }
+    ASSERT_EQ(world.corpses().size(), 1u);
+    EXPECT_EQ(world.answerPickUp(pickUp), std::vector<testserver::Bytes>{potion});
+    world.tick();
+    EXPECT_TRUE(world.corpses().empty());
+    EXPECT_EQ(world.answerPickUp(pickUp), std::vector<testserver::Bytes>{nothing});
+
+    // Killed again (three attacks on), the wolf lies where it fell; killed again while it lies, the
+    // corpse stays where it is and lies sixty seconds from the last kill.
+    for (int hit = 0; hit < testserver::WorldCombat::kHitsToKill; ++hit) {
+        combat.answer(attack, world);
+    }
+    ASSERT_EQ(world.corpses().size(), 1u);
+    EXPECT_NE(world.corpses()[0].x, x) << "the wolf walked on";
+    const float laid = world.corpses()[0].x;
+    for (int tick = 0; tick < 100; ++tick) {
+        world.tick();
+    }
+    for (int hit = 0; hit < testserver::WorldCombat::kHitsToKill; ++hit) {
+        combat.answer(attack, world);
+    }
+    for (int tick = 1; tick < CorpsePiles::kLyingTicks; ++tick) {
+        world.tick();
+    }
+    ASSERT_EQ(world.corpses().size(), 1u);
+    EXPECT_EQ(world.corpses()[0].x, laid);
+    world.tick();
+    EXPECT_TRUE(world.corpses().empty());
+}
+
+// Nothing in the world follows the time: two worlds given the same attacks send the same messages.
+TEST(WorldCorpses, TheWorldPlaysTheSameWheneverItRuns) {
+    const auto play = [](std::chrono::milliseconds pause) {
+        testserver::WorldScript world;
+        testserver::WorldCombat combat;
+        testserver::ClientPacket attack;
+        attack.kind = testserver::ClientPacket::Kind::Value;
+        attack.stepId = demo::kStepMeleeAttack;
+        std::vector<testserver::Bytes> messages;
+        for (int tick = 0; tick < 700; ++tick) {
+            if (tick % 7 == 3 && tick < 300) {
+                attack.value = 5001 + tick % 3;
+                combat.answer(attack, world);
+            }
+            for (testserver::Bytes& message : world.tick()) {
+                messages.push_back(std::move(message));
+            }
+            if (tick % 100 == 0) {
+                std::this_thread::sleep_for(pause);
+            }
+        }
+        return messages;
+    };
+    EXPECT_EQ(play(std::chrono::milliseconds(0)), play(std::chrono::milliseconds(3)));
 }
 
 TEST(WorldScriptTicks, SequenceLowBytesAreNeverZero) {

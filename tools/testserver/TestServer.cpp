@@ -284,6 +284,12 @@ std::vector<int32_t> TestServer::worldTells() const {
     return world != nullptr ? world->scriptedTells() : std::vector<int32_t>{};
 }
 
+std::vector<PileRecord> TestServer::worldCorpses() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const WorldScript* world = lastWorld();
+    return world != nullptr ? world->corpses() : std::vector<PileRecord>{};
+}
+
 bool TestServer::parseFaults(const std::string& list, SendFaults& faults, uint32_t& seed) {
     SendFaults parsed;
     uint32_t parsedSeed = seed;
@@ -589,7 +595,9 @@ void TestServer::handleData(const Bytes& payload, ClientSession& session, std::v
     if (!session.scenario) {
         session.scenario = std::make_unique<BasicScenario>();
     }
-    queueAnswers(session.scenario->answer(packet), answers);
+    // A corpse's pick-up is the world's; every other request the scenario's.
+    std::vector<Bytes> pickedUp = session.world ? session.world->answerPickUp(packet) : std::vector<Bytes>{};
+    queueAnswers(pickedUp.empty() ? session.scenario->answer(packet) : std::move(pickedUp), answers);
     if (packet.kind == ClientPacket::Kind::Chat) {
         relayChatLine(packet, session);
         if (packet.stepId == kSayStep) {

@@ -125,6 +125,8 @@ public:
     uint32_t worldSequence() const;
     // The message ids of the cast's tells that the last client's world has begun to send.
     std::vector<int32_t> worldTells() const;
+    // The corpses lying in the last client's world (CorpsePiles.h).
+    std::vector<PileRecord> worldCorpses() const;
     // Faults from a text: comma-separated drop=PERCENT, every=K, dup, delay=MS, corrupt=N, seed=S,
     // silence, reorder, and of the world's messages truncate=PERCENT, count=PERCENT, unknown=PERCENT,
     // record=PERCENT. False (nothing changed) for an unknown or malformed item.

@@ -7,7 +7,8 @@
 //   request 784/800/816 (id)     -> 66/67/68: bought, sold, repaired (result 1), else result 0
 //   request 848/864 (id)         -> 65/64: put on, taken off (result 0), else result 1
 //   request 832                  -> 69 result 1 (leaving the shop)
-//   request 896 (pile)           -> 70: the scripted refusals first, then the pile's things
+//   request 896 (pile)           -> 70: the scripted refusals first, then the pile's things (the
+//                                   corpses of the player's kills answer for themselves: CorpsePiles.h)
 //   request 912                  -> 71 result 1 (the own holder given back)
 //   request 7696 (tavern)        -> 89: the tavern's offer; 7760 -> 88 (a room), 7792 -> 90 (upgraded),
 //                                   7824/7856 (id) -> 91/92 (a stored thing taken or put), 7728 -> 87

@@ -36,7 +36,7 @@ int32_t otherWolf(const WorldScript& world, int32_t wolf) {
 
 } // namespace
 
-std::vector<Bytes> WorldCombat::answer(const ClientPacket& packet, const WorldScript& world) {
+std::vector<Bytes> WorldCombat::answer(const ClientPacket& packet, WorldScript& world) {
     const int32_t action = packet.stepId >> 4;
     if (packet.kind != ClientPacket::Kind::Value || action < demo::kFirstMeleeAction ||
         action > demo::kLastMeleeAction || !isWolf(world, packet.value)) {
@@ -50,6 +50,7 @@ std::vector<Bytes> WorldCombat::answer(const ClientPacket& packet, const WorldSc
                                   damageOtherRecord(striker, wolf, kCastHit, kBitePart)};
     if (++m_Hits[wolf] % kHitsToKill == 0) {
         records.push_back(killedTargetRecord(wolf));
+        world.layCorpse(wolf);
         if (const int32_t other = otherWolf(world, wolf); other != 0) {
             records.push_back(killedOtherRecord(archer, other));
         }

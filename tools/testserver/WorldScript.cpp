@@ -97,6 +97,19 @@ void WorldScript::addHeardLine(int32_t step, int32_t sender, const Bytes& coded)
     m_Heard.push_back({step, heardLineData(sender, coded)});
 }
 
+static_assert(CorpsePiles::kLyingTicks == 60 * WorldScript::kTicksPerSecond, "a corpse lies for 60 s");
+
+void WorldScript::layCorpse(int32_t creature) {
+    const auto place = m_LastPlaces.find(creature);
+    if (place != m_LastPlaces.end()) {
+        m_Corpses.lay(creature, place->second[0], place->second[1], place->second[2], m_iTick);
+    }
+}
+
+std::vector<Bytes> WorldScript::answerPickUp(const ClientPacket& packet) const {
+    return m_Corpses.answerPickUp(packet, m_iTick);
+}
+
 void WorldScript::PlayScript(std::vector<Bytes>& records) {
     const int at = m_iTick % kScriptCycle;
     const int32_t cycle = m_iTick / kScriptCycle;
@@ -184,6 +197,7 @@ std::vector<Bytes> WorldScript::tick() {
         record.heading = std::remainder(angle + (actor.speed > 0.0f ? 1.5707963f : -1.5707963f), 6.2831853f);
         record.combat = actor.id == kArmedCast;
         update.creatures.push_back(record);
+        m_LastPlaces[actor.id] = {record.x, record.y, record.z};
         named.insert(actor.id);
         const bool weaponChanged = actor.id == kArmedCast && m_iTick % kWeaponChangeEvery == 0;
         if (m_InView.count(actor.id) == 0 || update.type == 1 || weaponChanged) {
@@ -196,6 +210,9 @@ std::vector<Bytes> WorldScript::tick() {
                          demo::kStartPosition.z + 4.0f},
                         {kCorpsePile, 2, demo::kStartPosition.x - 3.0f, demo::kStartGroundHeight,
                          demo::kStartPosition.z + 4.0f}};
+        for (const PileRecord& corpse : m_Corpses.lying(m_iTick)) {
+            update.piles.push_back(corpse);
+        }
         update.hasTarget = true;
         update.target[0] = static_cast<int32_t>(demo::kStartPosition.x) + 10;
         update.target[1] = static_cast<int32_t>(demo::kStartPosition.y);

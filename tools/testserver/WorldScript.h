@@ -6,7 +6,8 @@
 // point, the party bytes). A creature's first mention, and its return, carries its appearance (record 120) in
 // the same message's report, and every type 1 carries every appearance again (a lost report would otherwise
 // leave a creature without its looks); the armed one of the cast sends its appearance again at each change of
-// weapon; records queued with addRecords ride in the next report. The reports
+// weapon; records queued with addRecords ride in the next report. A wolf the player kills leaves its
+// corpse (CorpsePiles.h). The reports
 // also carry the weather every 20 s and, every minute, the cast's script (WorldScript.cpp): an
 // introduction, a tell and a party line (each in three consecutive reports, as the
 // server repeats what a lost datagram must not lose), a say and a shout (a type 2 message each, with the
@@ -15,9 +16,12 @@
 // is never 0.
 
 #include "tools/testserver/ChatCodec.h"
+#include "tools/testserver/CorpsePiles.h"
 #include "tools/testserver/ServerFraming.h"
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -84,6 +88,14 @@ public:
     // The message ids of the cast's tells begun so far.
     const std::vector<int32_t>& scriptedTells() const { return m_Tells; }
 
+    // The player killed the creature: a wolf leaves its corpse where the last tick put it, lying from
+    // this tick on (CorpsePiles.h); every full update lists the corpses lying.
+    void layCorpse(int32_t creature);
+    // The answer to a pick-up of a corpse pile (empty for any other packet).
+    std::vector<Bytes> answerPickUp(const ClientPacket& packet) const;
+    // The corpses lying now.
+    std::vector<PileRecord> corpses() const { return m_Corpses.lying(m_iTick); }
+
     // The creatures the last tick's update named; the ticks so far; the last sequence number sent.
     const std::set<int32_t>& inView() const { return m_InView; }
     int ticks() const { return m_iTick; }
@@ -116,6 +128,9 @@ private:
     std::vector<Repeated> m_Repeated;
     std::vector<Heard> m_Heard;
     std::vector<int32_t> m_Tells;
+    // Where the last tick put each creature, and the corpses of the player's kills.
+    std::map<int32_t, std::array<float, 3>> m_LastPlaces;
+    CorpsePiles m_Corpses;
     int m_iTick = 0;
     uint32_t m_uSequence = 0;
 };
