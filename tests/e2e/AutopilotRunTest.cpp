@@ -57,10 +57,7 @@ protected:
         s_Root = fs::temp_directory_path() / ("vr_e2e_autopilot_" + std::to_string(getpid()));
         fs::remove_all(s_Root);
         fs::create_directories(s_Root);
-        ClientProcess demogen;
-        demogen.start(DEMOGEN_PATH, fs::temp_directory_path(), {(s_Root / "game").string(), "--no-mp3"}, {},
-                      s_Root / "demogen.out", s_Root / "demogen.err");
-        s_DemogenStatus = demogen.wait(std::chrono::seconds(60));
+        s_DemogenStatus = writeDemoGame(s_Root);
         s_Http =
             std::make_unique<testserver::HttpResponder>(loopback::address(loopback::blockOf(kProgram), 1));
         s_Http->setText(std::string(kNews) + "\n");

@@ -105,3 +105,12 @@ private:
     pid_t m_Child = -1;
     int m_iStatus = kNoExit;
 };
+
+// The demo game directory ROOT/game written by demogen (without music tracks), demogen's output in ROOT;
+// demogen's exit status (ClientProcess::kTimedOut when it took more than a minute).
+inline int writeDemoGame(const std::filesystem::path& root) {
+    ClientProcess demogen;
+    demogen.start(DEMOGEN_PATH, std::filesystem::temp_directory_path(),
+                  {(root / "game").string(), "--no-mp3"}, {}, root / "demogen.out", root / "demogen.err");
+    return demogen.wait(std::chrono::seconds(60));
+}

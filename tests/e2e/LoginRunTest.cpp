@@ -52,10 +52,7 @@ protected:
         m_Root = fs::temp_directory_path() / ("vr_e2e_login_" + std::to_string(getpid()));
         fs::remove_all(m_Root);
         fs::create_directories(m_Root);
-        ClientProcess demogen;
-        demogen.start(DEMOGEN_PATH, fs::temp_directory_path(), {(m_Root / "game").string(), "--no-mp3"}, {},
-                      m_Root / "demogen.out", m_Root / "demogen.err");
-        ASSERT_EQ(demogen.wait(std::chrono::seconds(60)), 0) << readFile(m_Root / "demogen.err");
+        ASSERT_EQ(writeDemoGame(m_Root), 0) << readFile(m_Root / "demogen.err");
         // The first address of the block is the demo run's responder.
         m_pServer =
             startLoginServer("test_e2e_client", 2, m_Root / "words", m_Root / "game" / "connection.ini");

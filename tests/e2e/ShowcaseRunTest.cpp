@@ -139,10 +139,7 @@ void setConfigValue(const fs::path& root, const std::string& key, const std::str
 
 // The game directory that demogen writes under the root.
 void writeDemo(const fs::path& root) {
-    ClientProcess demogen;
-    demogen.start(DEMOGEN_PATH, fs::temp_directory_path(), {(root / "game").string(), "--no-mp3"}, {},
-                  root / "demogen.out", root / "demogen.err");
-    ASSERT_EQ(demogen.wait(std::chrono::seconds(60)), 0) << readLogText(root / "demogen.err");
+    ASSERT_EQ(writeDemoGame(root), 0) << readLogText(root / "demogen.err");
 }
 
 // The lower half's pixels in the ground's hues (green, brown or grey, not black: blue at most a little
