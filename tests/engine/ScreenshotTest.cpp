@@ -115,6 +115,42 @@ TEST_F(ScreenshotTest, SixteenBitBackBufferUsesPlainShifts) {
     delete[] rgb;
 }
 
+// In a window the display keeps the desktop's 32-bit mode while the back buffer holds 16 bits a pixel:
+// the picture is read in the back buffer's own format (read as 32-bit pixels, its rows would end past
+// the buffer).
+TEST_F(ScreenshotTest, AWindowedSixteenBitBackBufferIsReadInItsOwnFormat) {
+    releaseDevice();
+    d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS pp = testPresentParams(800, 600, D3DFMT_R5G6B5);
+    pp.Windowed = TRUE;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, pp.hDeviceWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+                                &device),
+              D3D_OK);
+    g_pD3DDevice = device;
+    D3DDISPLAYMODE mode{};
+    ASSERT_EQ(device->GetDisplayMode(&mode), D3D_OK);
+    ASSERT_NE(mode.Format, D3DFMT_R5G6B5) << "the desktop's mode";
+    paintBackBuffer(0xFFFFFFFF, 0xFFFF0000);
+    takeScreenshot();
+    ASSERT_EQ(g_notes.size(), 1u);
+    const std::vector<std::string> files = shots();
+    ASSERT_EQ(files.size(), 1u);
+    uint8_t* rgb = nullptr;
+    int width = 0, height = 0;
+    ASSERT_TRUE(LoadJpegRgb(files[0].c_str(), &rgb, &width, &height));
+    expectNear(rgb + (10 * width + 10) * 3, 248, 252, 248, 4, "white");
+    expectNear(rgb + (10 * width + 790) * 3, 248, 0, 0, 6, "red");
+    delete[] rgb;
+    const std::string path = scratch.path("windowed.tga");
+    ASSERT_TRUE(writeBackBufferTga(device, path.c_str()));
+    TgaImage image{};
+    ASSERT_TRUE(readTgaFile(path.c_str(), &image));
+    EXPECT_EQ((std::array<uint8_t, 3>{image.pixels[0], image.pixels[1], image.pixels[2]}),
+              (std::array<uint8_t, 3>{255, 255, 255}));
+    delete[] image.pixels;
+}
+
 TEST_F(ScreenshotTest, FailuresWriteNothingAndSayNothingTaken) {
     std::snprintf(g_szScreenshotDir, sizeof(g_szScreenshotDir), "%s", scratch.path("no/such/dir/").c_str());
     takeScreenshot();
