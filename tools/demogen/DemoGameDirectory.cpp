@@ -11,6 +11,7 @@
 #include "tools/demogen/DemoSounds.h"
 #include "tools/demogen/DemoStatsDescription.h"
 #include "tools/demogen/UiPictures.h"
+#include "tools/emfwriter/EMFWorldMap.h"
 #include "tools/emfwriter/EMFWriter.h"
 #include "tools/gamedata/DemoContent.h"
 #include "tools/gamedata/DemoGameData.h"
@@ -146,7 +147,7 @@ bool DemoGameDirectory::write() {
 // The log-in background, the selection marker, the circle shadow, the stand-in icon, the generated models
 // with their textures, the plant meshes and their list, the effects' files, the bone effects' arm and
 // files, the menu file of the computer screen's tree, the statistics descriptions, and the interface
-// pictures and layouts of data/ui.
+// pictures and layouts of data/ui, and the world map's tiles of the terrain map.
 bool DemoGameDirectory::writeGameArchive() {
     std::vector<DemoEntry> entries = {{"util_textures\\login_back", encodeTga(loginBackPicture())},
                                       {"util_textures\\selection", encodeTga(selectionPicture())},
@@ -181,6 +182,9 @@ bool DemoGameDirectory::writeGameArchive() {
         entries.push_back({std::move(name), std::move(bytes)});
     }
     entries.push_back({"ui\\statsdescription.txt", demoStatsDescription()});
+    for (auto& [name, bytes] : emfWorldMapTiles(kMapColumns, kMapRows)) {
+        entries.push_back({std::move(name), std::move(bytes)});
+    }
     const std::string plants = demoPlantsMeshesText();
     entries.push_back({"plantsmeshes.txt", std::vector<uint8_t>(plants.begin(), plants.end())});
     return writeArchive(path("archive.dat"), entries);

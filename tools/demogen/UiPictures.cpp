@@ -123,8 +123,15 @@ bool splitUiLine(const std::string& line, std::vector<std::string>* words) {
     return true;
 }
 
-void drawUiCaption(const UiCanvas& canvas, const std::string& utf8, const std::string& face, int size,
-                   UiColor color) {
+// Where and how a text is drawn: its middle at (x, y), `tall` times as tall as the font draws it.
+struct UiTextPlace {
+    float x;
+    float y;
+    int tall;
+};
+
+void drawUiText(const UiCanvas& canvas, const std::string& utf8, const std::string& face, int size,
+                UiColor color, const UiTextPlace& place) {
     LOGFONTA logFont{};
     logFont.lfHeight = -size;
     logFont.lfWeight = 400;
@@ -139,18 +146,22 @@ void drawUiCaption(const UiCanvas& canvas, const std::string& utf8, const std::s
         textWidth += font->glyphMetrics(static_cast<uint8_t>(c)).advance;
     }
     const int textHeight = static_cast<int>(font->textMetrics().tmHeight);
-    std::vector<uint8_t> coverage(static_cast<size_t>(canvas.width) * static_cast<size_t>(canvas.height), 0);
-    int x = (canvas.width - textWidth) / 2;
-    const int y = (canvas.height - textHeight) / 2;
+    if (textWidth <= 0 || textHeight <= 0) {
+        return;
+    }
+    std::vector<uint8_t> coverage(static_cast<size_t>(textWidth) * static_cast<size_t>(textHeight), 0);
+    int x = 0;
     for (char c : text) {
         const auto code = static_cast<uint8_t>(c);
-        font->drawCoverage(code, x, y, coverage.data(), canvas.width, canvas.height, canvas.width);
+        font->drawCoverage(code, x, 0, coverage.data(), textWidth, textHeight, textWidth);
         x += font->glyphMetrics(code).advance;
     }
-    for (int py = 0; py < canvas.height; ++py) {
-        for (int px = 0; px < canvas.width; ++px) {
-            canvas.Blend(px, py, color,
-                         coverage[static_cast<size_t>(py) * static_cast<size_t>(canvas.width) +
+    const int left = (static_cast<int>(std::lround(2.0f * place.x)) - textWidth) / 2;
+    const int top = (static_cast<int>(std::lround(2.0f * place.y)) - textHeight * place.tall) / 2;
+    for (int py = 0; py < textHeight * place.tall; ++py) {
+        for (int px = 0; px < textWidth; ++px) {
+            canvas.Blend(left + px, top + py, color,
+                         coverage[static_cast<size_t>(py / place.tall) * static_cast<size_t>(textWidth) +
                                   static_cast<size_t>(px)]);
         }
     }
@@ -434,7 +445,19 @@ bool UiPictureReader::DrawOn(const UiCanvas& canvas, const std::vector<std::stri
         if (words.size() != 5 || !parseUiInt(words[3], &v[0]) || !parseUiColor(words[4], &a)) {
             return Fail("caption \"TEXT\" FACE SIZE COLOUR");
         }
-        drawUiCaption(canvas, words[1], words[2], v[0], a);
+        const UiTextPlace middle{static_cast<float>(canvas.width) / 2.0f,
+                                 static_cast<float>(canvas.height) / 2.0f, 1};
+        drawUiText(canvas, words[1], words[2], v[0], a, middle);
+        return true;
+    }
+    if (op == "mark") {
+        int place[3] = {};
+        if (words.size() != 8 || !parseUiInt(words[3], &v[0]) || !parseUiColor(words[4], &a) ||
+            !Ints(words, 5, place, 3) || place[2] < 1 || place[2] > 16) {
+            return Fail("mark \"TEXT\" FACE SIZE COLOUR X Y TALL (TALL 1 to 16)");
+        }
+        drawUiText(canvas, words[1], words[2], v[0], a,
+                   UiTextPlace{static_cast<float>(place[0]), static_cast<float>(place[1]), place[2]});
         return true;
     }
     if (op == "ring" || op == "pie") {

@@ -14,7 +14,9 @@
 //
 // Drawing (colours RRGGBB, or AARRGGBB with alpha): fill C; gradient TOP BOTTOM; border C WIDTH;
 // bevel LIGHT DARK; round RADIUS (corners transparent); alpha AA (the whole picture's alpha scaled);
-// caption "TEXT" FACE SIZE C (centred, Windows-1252 through the font layer); disc C CX CY R; ring C
+// caption "TEXT" FACE SIZE C (centred, Windows-1252 through the font layer); mark "TEXT" FACE SIZE C X Y
+// TALL (the text's middle at X, Y, drawn TALL times as tall, for pictures stretched on screen); rect C
+// LEFT TOP RIGHT BOTTOM; disc C CX CY R; ring C
 // OUTER INNER (centred); pie C FROM TO (degrees counter-clockwise from the right, centred). After its
 // drawing every state gets its marker: a 2 x 2 block of kUiStateMarkers[state] in its bottom-right
 // corner, so that a picture test can tell which state is on screen. Collision shapes: disc C CX CY R

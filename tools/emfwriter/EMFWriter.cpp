@@ -373,17 +373,22 @@ float lowestOnBorder(float x0, float z0, float x1, float z1) {
 // A lake of two by two segments from (x0, z0): its bed falls from the surrounding ground at its border
 // to 3 units under the water in its middle, so that its shores are shallow; the water lies just under
 // the lowest ground of the border, solid and marked as water.
+float lakeWater(float x0, float z0) {
+    return lowestOnBorder(x0, z0, x0 + 100.0f, z0 + 100.0f) - 0.5f;
+}
+
+// The lake's bed at (x, z) for the lake from (x0, z0) whose water lies at that height.
+float lakeBed(float x, float z, float x0, float z0, float water) {
+    const float inward = std::min({x - x0, x0 + 100.0f - x, z - z0, z0 + 100.0f - z});
+    const float t = std::clamp(inward / 20.0f, 0.0f, 1.0f);
+    const float bowl = t * t * (3.0f - 2.0f * t);
+    return hills(x, z) + (water - 3.0f - hills(x, z)) * bowl;
+}
+
 void buildLake(float x0, float z0, int quads, EMFSegmentBuilder& builder) {
-    const float x1 = x0 + 100.0f;
-    const float z1 = z0 + 100.0f;
-    const float water = lowestOnBorder(x0, z0, x1, z1) - 0.5f;
+    const float water = lakeWater(x0, z0);
     builder.BeginBatch(EMFFaceKind::Opaque, kSand, -1, EMF_BATCH_WRAP_FIRST);
-    builder.HeightField(quads, [=](float x, float z) {
-        const float inward = std::min({x - x0, x1 - x, z - z0, z1 - z});
-        const float t = std::clamp(inward / 20.0f, 0.0f, 1.0f);
-        const float bowl = t * t * (3.0f - 2.0f * t);
-        return hills(x, z) + (water - 3.0f - hills(x, z)) * bowl;
-    });
+    builder.HeightField(quads, [=](float x, float z) { return lakeBed(x, z, x0, z0, water); });
     builder.BeginBatch(EMFFaceKind::Liquid, kWater, -1, EMF_BATCH_WRAP_FIRST);
     builder.Floor(builder.OriginX(), builder.OriginZ(), builder.OriginX() + 50.0f, builder.OriginZ() + 50.0f,
                   water, EMF_FACE_SOLID | kWaterBit);
@@ -588,6 +593,16 @@ bool buildFeature(int column, int row, int columns, int rows, int quads, EMFSegm
 } // namespace
 
 float emfHillHeight(float x, float z) {
+    return hills(x, z);
+}
+
+float emfGroundHeight(int columns, int rows, float x, float z) {
+    float lake[4];
+    emfLakeArea(columns, rows, lake);
+    const bool features = columns >= 8 && rows >= 8;
+    if (features && inside(x, z, lake[0], lake[1], lake[2], lake[3])) {
+        return lakeBed(x, z, lake[0], lake[1], lakeWater(lake[0], lake[1]));
+    }
     return hills(x, z);
 }
 

@@ -88,3 +88,6 @@ EMFMapFiles emfGenerateMap(int columns, int rows, int quads);
 void emfLakeArea(int columns, int rows, float area[4]);
 // The height of emfGenerateMap's plain ground (its rolling hills) at (x, z).
 float emfHillHeight(float x, float z);
+// The ground of emfGenerateMap's map of that many segments at (x, z): its hills, and the lake's bed
+// where the lake lies (the smaller features, a few units across, are left out).
+float emfGroundHeight(int columns, int rows, float x, float z);

@@ -25,6 +25,7 @@
 #include "sound/DirectSound3DManager.h"
 #include "sound/WaveData.h"
 #include "tools/demogen/UiPictures.h"
+#include "tools/emfwriter/EMFWorldMap.h"
 #include "tools/emfwriter/EMFWriter.h"
 #include "tools/gamedata/DemoContent.h"
 #include "tools/models/ModelGen.h"
@@ -120,7 +121,8 @@ TEST_F(Demogen, GameArchiveHoldsTexturesThatDecode) {
     // once) and the effects: 15 particle textures, the rain, the 18 showcase FX files, the fire's sound
     // companion and 4 effect meshes; the bone effects' arm skeleton, its two FX files and one FX file per
     // effect of the creature projects; the menu file, the statistics descriptions, the plants' mesh list,
-    // the interface pictures and layouts of data/ui, and the shops' hologram meshes and pictures.
+    // the interface pictures and layouts of data/ui, the shops' hologram meshes and pictures, and the
+    // world map's tiles of the terrain map.
     std::set<std::string> models;
     for (const std::vector<GeneratedFile>& set : {makeModelSet(), makeProjectSet(), makePlantMeshes()}) {
         for (const GeneratedFile& file : set) {
@@ -134,7 +136,8 @@ TEST_F(Demogen, GameArchiveHoldsTexturesThatDecode) {
     EXPECT_EQ(archive.GetCount(), 4 + static_cast<int>(models.size()) + 39 + boneEffects + 3 +
                                       static_cast<int>(pictures.size()) +
                                       static_cast<int>(uilayout::demoLayoutSources().size()) +
-                                      static_cast<int>(holoArchiveEntries().size()));
+                                      static_cast<int>(holoArchiveEntries().size()) +
+                                      static_cast<int>(emfWorldMapTiles(16, 16).size()));
     for (const char* project : {"hirudon.prj", "humanm.prj", "wolf.prj", "wolfgrey.prj", "wolfblack.prj"}) {
         EXPECT_GE(archive.Find(project), 0) << project;
     }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 
@@ -89,6 +90,41 @@ TEST(UiPictureWriter, ACaptionDrawsInsideItsBox) {
     EXPECT_GT(lit, 20);
     // Centred: about as far from either edge.
     EXPECT_NEAR(left, image.width - 1 - right, 4);
+}
+
+// The lit pixels' box: left, top, right, bottom.
+std::array<int, 4> litBox(const DemoImage& image) {
+    std::array<int, 4> box = {image.width, image.height, -1, -1};
+    for (int y = 0; y < image.height - kUiMarkerSize; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (pixelOf(image, x, y)[0] > 0x80) {
+                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+            }
+        }
+    }
+    return box;
+}
+
+TEST(UiPictureWriter, AMarkStandsAtItsPointAsTallAsAsked) {
+    const auto markBox = [](const char* tall) {
+        return litBox(
+            draw(std::string("picture m.tga 64x128\n  fill 000000\n  mark \"W\" Arial 12 FFFFFF 20 40 ") +
+                 tall + "\n")
+                .pictures[0]
+                .image);
+    };
+    const std::array<int, 4> plain = markBox("1");
+    const std::array<int, 4> tall = markBox("4");
+    ASSERT_GE(plain[2], 0);
+    // Its middle at (20, 40), as wide, four times as tall.
+    EXPECT_NEAR((plain[0] + plain[2]) / 2.0, 20.0, 2.0);
+    EXPECT_NEAR((tall[1] + tall[3]) / 2.0, 40.0, 4.0);
+    EXPECT_EQ(tall[2] - tall[0], plain[2] - plain[0]);
+    EXPECT_NEAR(tall[3] - tall[1] + 1, 4 * (plain[3] - plain[1] + 1), 4);
+    UiPictureSet set;
+    std::string error;
+    EXPECT_FALSE(drawUiPictures("picture m.tga 8x8\n  mark \"W\" Arial 12 FFFFFF 2 2 0\n", &set, &error));
+    EXPECT_EQ(error.rfind("line 2: mark", 0), 0u) << error;
 }
 
 TEST(UiPictureWriter, ACollisionPictureIsHalfItsParentAndStoredBottomRowFirst) {
