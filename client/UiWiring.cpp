@@ -13,6 +13,7 @@
 #include "net/UpdateInfoDownload.h"
 #include "screens/ScreenCalls.h"
 #include "screens/ScreenRows.h"
+#include "screens/WorldMapHud.h"
 #include "ui/Cursor.h"
 #include "ui/UI.h"
 #include "ui/UIHooks.h"
@@ -28,6 +29,8 @@ void createUserInterface(IDirect3DDevice8* device, TextureManager* textures) {
 
 void destroyUserInterface() {
     g_pWindowInput = nullptr;
+    // The map display's windows and made textures go before the UI manager that holds the windows.
+    releaseWorldMapHud();
     delete g_pUI;
     g_pUI = nullptr;
 }

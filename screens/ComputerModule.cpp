@@ -9,6 +9,7 @@
 #include "logic/Model.h"
 #include "screens/SelView.h"
 #include "screens/TargetStatsView.h"
+#include "screens/WorldMapHud.h"
 #include "ui/ArcProgressBar.h"
 #include "ui/Button.h"
 #include "ui/EditBox.h"
@@ -34,6 +35,8 @@ constexpr float kTooltipLeft = 85.0f;
 constexpr float kTooltipWidth = 190.0f;
 constexpr float kLineHeight = 20.0f;
 constexpr float kEffectValueWidth = 35.0f;
+// Module slots 7 and 8 lower and raise the world map's zoom by this.
+constexpr float kZoomStep = 0.1f;
 // The popups' place: the placeholder grown 45 to the left, 5 up and 35 to the right.
 constexpr float kPopupGrowLeft = 45.0f;
 constexpr float kPopupGrowUp = 5.0f;
@@ -275,6 +278,8 @@ void CComputerModule::OnClick(CinWnd* window) {
         ToggleInventory();
     } else if (window == m_apButtons[kMainPanelButton]) {
         ToggleMainPanel();
+    } else if (window == m_apButtons[kSlot7] || window == m_apButtons[kSlot8]) {
+        g_WorldMapHud.ChangeWorldMapZoom(window == m_apButtons[kSlot7] ? -kZoomStep : kZoomStep);
     } else {
         ClickView(window);
     }

@@ -134,6 +134,8 @@ public:
     CSelView* GetTavernView() const { return m_pTavernView; }
     CSelView* GetTradeOfferView() const { return m_pTradeOfferView; }
     CEditBox* GetTooltipBox() const { return m_pTooltipBox; }
+    // The window last given to SetTooltip (null: none, the pointer over the world).
+    const CinWnd* GetTooltipWindow() const { return m_pTooltipWindow; }
     CStaticText* GetEffectValueWindow() const { return m_pEffectValue; }
     CFrame* GetIconFrame() const { return m_pIconFrame; }
     CArcProgressBar* GetGauge(int i) const { return i >= 0 && i < 3 ? m_apGauges[i] : nullptr; }
@@ -153,7 +155,8 @@ private:
     // Update's steps.
     void UpdateGauges();
     void WatchOpenTrade();
-    // The world map's state after the popups (step 9).
+    // The world map's state after the popups (step 9): the map display shows the map while this allows
+    // it and its world-map feature is on.
     void DecideWorldMap(bool allowed);
     // Steps 5 to 8; whether the map may show. False with `stop` when the frame ends without a map
     // decision.

@@ -14,6 +14,7 @@
 #include "net/PlayerLogic.h"
 #include "screens/SelView.h"
 #include "screens/TargetStatsView.h"
+#include "screens/WorldMapHud.h"
 #include "ui/ArcProgressBar.h"
 #include "ui/ScreenSteps.h"
 #include "ui/TextButton.h"
@@ -390,4 +391,6 @@ bool CComputerModule::UpdatePopups(bool* stop) {
 void CComputerModule::DecideWorldMap(bool allowed) {
     m_bWorldMapAllowed =
         (m_bBackPackShown || !m_pBackPackView->IsVisible()) && allowed && !g_bShopOrTavernOpen;
+    g_WorldMapHud.ShowWorldMap(
+        m_bWorldMapAllowed && g_WorldMapHud.IsFeatureAllowed(CWorldMapHud::kWorldMapFeature), true);
 }

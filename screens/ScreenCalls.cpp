@@ -3,6 +3,7 @@
 #include "logic/LogicServices.h"
 #include "net/NetScreens.h"
 #include "screens/ComputerModule.h"
+#include "screens/WorldMapHud.h"
 #include "ui/UI.h"
 
 namespace {
@@ -54,6 +55,13 @@ void showEffectValue(float value, bool on) {
     }
 }
 
+// The game model's map features (1 the compass, 2 the world map) on the map display, once it is made.
+void enableMapFeature(int feature, bool on) {
+    if (g_pWorldMapHud) {
+        g_WorldMapHud.EnableFeature(feature, on ? 1 : 0);
+    }
+}
+
 } // namespace
 
 void addScreenNetCalls(NetScreenCalls& calls) {
@@ -67,4 +75,5 @@ void addScreenNetCalls(NetScreenCalls& calls) {
 
 void addScreenLogicServices(LogicServices& services) {
     services.showEffectValue = showEffectValue;
+    services.enableMapFeature = enableMapFeature;
 }

@@ -6,7 +6,7 @@
 //
 // Connected: showTarget, openShop, showTavernLeaveButton, showTradeRequest, showTradeProposal and
 // showPartyInvitation (the computer screen); showEffectValue (the computer screen's effect-value
-// window).
+// window); enableMapFeature (the map display, g_WorldMapHud).
 
 struct LogicServices;
 struct NetScreenCalls;

@@ -2,6 +2,7 @@
 
 #include "screens/ComputerModule.h"
 #include "screens/GameControlOptionsModule.h"
+#include "screens/HudRows.h"
 #include "screens/LoginModule.h"
 #include "screens/OptionsModule.h"
 #include "screens/VideoOptionsModule.h"
@@ -73,7 +74,7 @@ UIScreenRows gameScreenRows() {
     UIScreenRows rows;
     const UIScreenRow table[] = {
         {"ui\\computer.ui", UIModuleKind::Computer, 18, createComputerModule, false, hideModule},
-        {"ui\\medic.ui", UIModuleKind::Medic, 7, nullptr, true},
+        {"ui\\medic.ui", UIModuleKind::Medic, 7, createMedicModule, true, dropMedicModule},
         {"ui\\inventory.ui", UIModuleKind::Inventory, 13},
         {"ui\\mainpanel.ui", UIModuleKind::MainPanel, 2},
         {"ui\\shopwindow.ui", UIModuleKind::Shop, 16},
@@ -87,8 +88,8 @@ UIScreenRows gameScreenRows() {
         {nullptr, UIModuleKind::StatsSwitch, 0},
         {"ui\\dings.ui", UIModuleKind::Dings, 4},
         {"ui\\skillslists.ui", UIModuleKind::SkillsLists, 4},
-        {"ui\\toppierdolnik.ui", UIModuleKind::TopBar, 3},
-        {"ui\\party.ui", UIModuleKind::Party, 17},
+        {"ui\\toppierdolnik.ui", UIModuleKind::TopBar, 3, createTopBarModule, false, hideTopBar},
+        {"ui\\party.ui", UIModuleKind::Party, 17, createPartyModule, false, attachPartyToTopBar},
         {"ui\\options.ui", UIModuleKind::Options, 26, createOptions, false, showOptions},
         {"ui\\loginwindow.ui", UIModuleKind::Login, 4, createLogin, true, attachLogin},
         {"ui\\chat.ui", UIModuleKind::Chat, 11},
@@ -96,5 +97,6 @@ UIScreenRows gameScreenRows() {
     rows.rows.assign(std::begin(table), std::end(table));
     rows.beforeConfig = hideMessageBoxes;
     rows.afterConfig = applySettingsAndShowNews;
+    rows.createWorldMapHud = createWorldMapHud;
     return rows;
 }

@@ -21,11 +21,14 @@
 #include "platform/win/SdlWindow.h"
 #include "platform/win/WinCursor.h"
 #include "platform/win/WinTestInput.h"
+#include "screens/ScreenCalls.h"
 #include "screens/ScreenRows.h"
+#include "screens/WorldMapHud.h"
 #include "tests/support/LoopbackBlocks.h"
 #include "tools/chatdict/ChatWordLists.h"
 #include "tools/demogen/DemoImages.h"
 #include "tools/demogen/UiPictures.h"
+#include "tools/emfwriter/EMFWorldMap.h"
 #include "tools/gamedata/DemoCharacters.h"
 #include "tools/gamedata/DemoGameData.h"
 #include "tools/uilayout/DemoLayouts.h"
@@ -51,14 +54,20 @@ using Entries = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
 // The choose-character screen's request after the choice (step 944 as a request slot).
 constexpr int32_t kChoiceRequestStep = 944;
 
+// The demo map's segments each way (demogen's map).
+constexpr int kDemoMapSegments = 16;
+
 // The interface's part of the demo archive: every layout of data/ui compiled, every picture drawn, the
-// stand-in picture. Made once per program.
+// stand-in picture, the world map's tiles of the demo map. Made once per program.
 const Entries& demoInterfaceEntries() {
     static const Entries entries = [] {
         Entries made{{"Textures\\dummy.tga", encodeTga(dummyIconPicture())}};
         std::string error;
         if (!uiPictureEntries(&made, &error) || !uilayout::compileDemoLayouts(&made, &error)) {
             ADD_FAILURE() << "the demo's layouts and pictures: " << error;
+        }
+        for (auto& tile : emfWorldMapTiles(kDemoMapSegments, kDemoMapSegments)) {
+            made.push_back(std::move(tile));
         }
         return made;
     }();
@@ -100,6 +109,8 @@ void ScreenTest::SetUp() {
 
 void ScreenTest::TearDown() {
     g_pWindowInput = nullptr;
+    // As the client's shut-down: the map display lets its windows and textures go first.
+    releaseWorldMapHud();
     g_pUI = nullptr;
     ui.reset();
     g_pCaptureWnd = nullptr;
@@ -208,6 +219,7 @@ void ScreenTest::OpenArchive() {
 void ScreenTest::StartPlayerLogicAndServer() {
     LogicServices table = m_Fakes.Table();
     addNetLogicServices(table);
+    addScreenLogicServices(table);
     setLogicServices(table);
     g_iPendingAction = 0;
     m_pLogic = std::make_unique<PlayerLogic>();

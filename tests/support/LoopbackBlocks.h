@@ -33,6 +33,7 @@ inline constexpr Row kRows[] = {
     {"test_screens_computer", 20},
     {"test_screens_options", 23},
     {"test_e2e_autopilot", 102},
+    {"test_screens_hud", 100},
 };
 
 // True when every row has a block from 1 to 255 and no block or program appears twice.

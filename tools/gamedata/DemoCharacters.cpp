@@ -43,7 +43,9 @@ std::vector<uint8_t> demoOwnCharacter() {
     record.position = startPosition();
     record.type = demo::kRaceHirudon;
     record.credits = 120;
-    record.worn = {{demo::kPresetSword, 501, kNew}, {demo::kPresetLeatherArmour, 502, kNew}};
+    record.worn = {{demo::kPresetSword, 501, kNew},
+                   {demo::kPresetLeatherArmour, 502, kNew},
+                   {demo::kPresetRing, 507, kNew}};
     record.backpack = {{demo::kPresetHealthPotion, 505, kNew}, {demo::kPresetDagger, 506, kNew / 2}};
     return character::ownCharacter(record);
 }

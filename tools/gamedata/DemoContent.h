@@ -157,9 +157,11 @@ constexpr int32_t kPresetHelmet = 106;
 constexpr int32_t kPresetHealthPotion = 107;
 constexpr int32_t kPresetShield = 108; // repairable
 constexpr int32_t kPresetBadge = 109;  // fixed
-constexpr int32_t kPresetRing = 110;   // switches the world map on and off (step 511 << 4)
+constexpr int32_t kPresetRing = 110;   // the compass (step 511 << 4) and the world map (503 << 4) while worn
 constexpr int32_t kAmmunitionSlot = 44;
+// The map features' steps: 511 the compass (feature 1), 503 the world map (feature 2).
 constexpr int32_t kStepMapFeature = 511 * 16;
+constexpr int32_t kStepWorldMapFeature = 503 * 16;
 
 // Model presets of the creatures ("<ModelPresetsDirectory><index + 1>.acp", their number in
 // "ModelPresetsInfo"): file 1 is the default, files 2 to 4 the wolves under their creature types.

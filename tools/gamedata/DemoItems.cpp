@@ -145,7 +145,7 @@ std::vector<PresetFile> demoPresets() {
     PresetFile ring = item(demo::kPresetRing, "Ring of Sight", 2, 1, 500.0f);
     ring.icon = demo::kIconRing;
     ring.slot = 28;
-    ring.onEquipSteps = {demo::kStepMapFeature};
+    ring.onEquipSteps = {demo::kStepMapFeature, demo::kStepWorldMapFeature};
     ring.attributes[kPer] = {2.0f, 4, 0.0f};
     presets.push_back(ring);
     return presets;

@@ -1,0 +1,82 @@
+// The map display drawn for real (OpenGL, read back): the world map shows the demo terrain's relief
+// with the player's marker ring where the formula puts it and the clear ground beyond the map; the
+// compass strip shows only while the pointer is over the world; the top bar stands centred at the top.
+
+#include "tests/screens/ComputerFixture.h"
+
+#include "screens/WorldMapDraw.h"
+#include "screens/WorldMapHud.h"
+#include "ui/Button.h"
+
+#include <cmath>
+
+namespace {
+
+using WorldMapPictureTest = ComputerGLTest;
+
+bool nearBlack(D3DCOLOR color) {
+    return ((color >> 16) & 0xFF) < 0x10 && ((color >> 8) & 0xFF) < 0x10 && (color & 0xFF) < 0x10;
+}
+
+TEST_F(WorldMapPictureTest, TheWorldMapShowsTheReliefAndThePlayersMarker) {
+    ASSERT_NO_FATAL_FAILURE(enterWorld());
+    ASSERT_NO_FATAL_FAILURE(panelOnScreen());
+    moveTo(100, 300);
+    frameFor(600);
+    ASSERT_TRUE(g_WorldMapHud.IsWorldMapOn());
+    const FRect map = screenRect(g_WorldMapHud.GetWindow("WorldMap"));
+    const float c = g_pPlayer->m_vPos.x * kWorldMapScale;
+    const float d = g_pPlayer->m_vPos.z * kWorldMapScale;
+    ASSERT_LT(c, 128.0f) << "the demo's start lies in the map's west: the texture starts at the image's edge";
+    // Texel (M, O) lies at x = left + M + a, y = top + 127 - b - O (a, b: the scroll within a texel).
+    const float a = 1.0f - (c - std::trunc(c));
+    const float b = 1.0f - (d - std::trunc(d));
+    // The demo map ends at texel column 159: beyond, the image is clear ground, drawn opaque black.
+    const FRect beyond{map.left + 170.0f + a, map.top + 10.0f, map.right - 4.0f, map.bottom - 10.0f};
+    EXPECT_EQ(countPixels(beyond, [](D3DCOLOR color) { return !nearBlack(color); }), 0);
+    const FRect ground{map.left + 4.0f + a, map.top + 4.0f, map.left + 30.0f, map.bottom - 10.0f};
+    const int groundPixels = static_cast<int>(ground.Width()) * static_cast<int>(ground.Height());
+    EXPECT_GT(countPixels(ground, [](D3DCOLOR color) { return !nearBlack(color); }), groundPixels * 9 / 10);
+    // The marker: a black ring of six texels about a see-through hole of two.
+    const MapPlace place = placeMap(c, d, 1.0f, 128.0f, 64.0f);
+    const float holeX = map.left + static_cast<float>(place.markerColumn) + a + 1.0f;
+    const float holeY = map.top + 127.0f - b - static_cast<float>(place.markerRow);
+    int holes = 0;
+    for (int y = static_cast<int>(holeY) - 2; y <= static_cast<int>(holeY) + 1; ++y) {
+        for (int x = static_cast<int>(holeX) - 2; x <= static_cast<int>(holeX) + 1; ++x) {
+            holes += colorNear(pixel(x, y), kBackground, 24) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(holes, 0) << "no see-through hole within 2 pixels of " << holeX << ", " << holeY;
+    const FRect ring{holeX - 3.0f, holeY - 3.0f, holeX + 3.0f, holeY + 3.0f};
+    EXPECT_GE(countPixels(ring, nearBlack), 12);
+}
+
+TEST_F(WorldMapPictureTest, TheCompassStripShowsOnlyWhileThePointerIsOverTheWorld) {
+    ASSERT_NO_FATAL_FAILURE(enterWorld());
+    ASSERT_NO_FATAL_FAILURE(panelOnScreen());
+    // The strip's lowest rows lie under the computer panel's top edge, which has the same light colour.
+    FRect compass = screenRect(g_WorldMapHud.GetWindow("CompassFrame"));
+    compass.bottom = screenRect(computer()->GetSlideWindow()).top - 1.0f;
+    // The frame's light border (8BD0E4, four bits a channel in the texture).
+    const auto border = [](D3DCOLOR color) { return colorNear(color, 0xFF88DDEE, 24); };
+    moveTo(100, 300);
+    frameFor(600);
+    EXPECT_GT(countPixels(compass, border), 150);
+    moveTo(computer()->GetButton(CComputerModule::kInventoryButton));
+    frameFor(600);
+    EXPECT_EQ(countPixels(compass, border), 0);
+}
+
+TEST_F(WorldMapPictureTest, TheTopBarStandsCentredAtTheTop) {
+    ASSERT_NO_FATAL_FAILURE(enterWorld());
+    frame();
+    const FRect bar{275.0f, 0.0f, 525.0f, 36.0f};
+    EXPECT_EQ(screenRect(findWindow("TopBar")), bar);
+    EXPECT_GT(countPixelsUnlike(FRect{280.0f, 2.0f, 520.0f, 34.0f}, kBackground), 240 * 32 * 9 / 10);
+    for (int x : {270, 530}) {
+        EXPECT_TRUE(colorNear(pixel(x, 18), kBackground, 8)) << x;
+    }
+}
+
+} // namespace
