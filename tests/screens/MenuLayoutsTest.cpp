@@ -13,37 +13,10 @@
 
 namespace {
 
-// Keeps the table it is bound with.
-class TableModule : public CUIModule {
-public:
-    explicit TableModule(int slots) : m_iSlots(slots) {}
-    void Bind(CinWnd* const* table) override { windows.assign(table, table + m_iSlots); }
-    std::vector<CinWnd*> windows;
-
-private:
-    int m_iSlots;
-};
-
-struct LayoutCase {
-    const char* file;
-    std::vector<int> types;
-};
-
 class MenuLayoutsTest : public ScreenTest, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(MenuLayoutsTest, EverySlotHoldsAWindowOfItsType) {
-    const LayoutCase& layout = GetParam();
-    const size_t logBefore = debugLog().size();
-    TableModule module(static_cast<int>(layout.types.size()));
-    ui->LoadModuleLayout(&module, layout.file, static_cast<int>(layout.types.size()));
-    ASSERT_EQ(module.windows.size(), layout.types.size());
-    for (size_t slot = 0; slot < layout.types.size(); ++slot) {
-        ASSERT_NE(module.windows[slot], nullptr) << "slot " << slot;
-        EXPECT_EQ(module.windows[slot]->GetType(), layout.types[slot]) << "slot " << slot;
-    }
-    const std::string log = debugLog().substr(logBefore);
-    EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Layout"), std::string::npos) << log;
+    expectLayoutTypes(GetParam().file, GetParam().types);
 }
 
 INSTANTIATE_TEST_SUITE_P(

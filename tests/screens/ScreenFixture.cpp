@@ -34,6 +34,7 @@
 #include "tools/uilayout/DemoLayouts.h"
 #include "ui/SlideWindow.h"
 #include "ui/UIHooks.h"
+#include "ui/UIModule.h"
 #include "ui/UIScreenRows.h"
 
 #include <SDL2/SDL_mouse.h>
@@ -451,6 +452,35 @@ void ScreenTest::setUpdateText(const char* text) {
     hooks.updateInfoState = [] { return g_UpdateText.empty() ? 1 : 2; };
     hooks.updateInfoText = [] { return g_UpdateText.empty() ? nullptr : g_UpdateText.c_str(); };
     setUIHooks(hooks);
+}
+
+namespace {
+
+// Keeps the table it is bound with.
+class TableModule : public CUIModule {
+public:
+    explicit TableModule(int slots) : m_iSlots(slots) {}
+    void Bind(CinWnd* const* table) override { windows.assign(table, table + m_iSlots); }
+    std::vector<CinWnd*> windows;
+
+private:
+    int m_iSlots;
+};
+
+} // namespace
+
+void ScreenTest::expectLayoutTypes(const char* file, const std::vector<int>& types) {
+    const size_t logBefore = debugLog().size();
+    TableModule module(static_cast<int>(types.size()));
+    ui->LoadModuleLayout(&module, file, static_cast<int>(types.size()));
+    ASSERT_EQ(module.windows.size(), types.size());
+    for (size_t slot = 0; slot < types.size(); ++slot) {
+        ASSERT_NE(module.windows[slot], nullptr) << file << " slot " << slot;
+        EXPECT_EQ(module.windows[slot]->GetType(), types[slot]) << file << " slot " << slot;
+    }
+    const std::string log = debugLog().substr(logBefore);
+    EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Layout"), std::string::npos) << log;
 }
 
 std::string ScreenTest::debugLog() const {

@@ -42,6 +42,12 @@ class CArchiveFile;
 class CFontCache;
 class TextureManager;
 
+// A layout file and the window type of each slot of its module's table.
+struct LayoutCase {
+    const char* file;
+    std::vector<int> types;
+};
+
 class ScreenTest : public ::testing::Test {
 public:
     static constexpr int kWidth = 800;
@@ -127,6 +133,9 @@ protected:
     void setUpdateText(const char* text);
     // What logDebug wrote since the test began.
     std::string debugLog() const;
+    // The layout file read by the real loader for a module of as many slots as types: every slot holds a
+    // window of its type, and the reader logs no failure (the layouts' table tests).
+    void expectLayoutTypes(const char* file, const std::vector<int>& types);
 
     // The picture of the last frame (ScreenGLTest only): the pixel at (x, y), opaque.
     D3DCOLOR pixel(int x, int y);
