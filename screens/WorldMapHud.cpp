@@ -262,6 +262,18 @@ bool CWorldMapHud::LockTexels(IDirect3DTexture8* texture, MapTexels* texels) {
     return true;
 }
 
+// Whether the map at (c, d) is filled again: in another cell than the last (which it remembers) or
+// forced.
+bool CWorldMapHud::EntersCell(float c, float d, bool force, float* cell) {
+    const float now[2] = {std::trunc(c), std::trunc(d)};
+    if (!force && now[0] == cell[0] && now[1] == cell[1]) {
+        return false;
+    }
+    cell[0] = now[0];
+    cell[1] = now[1];
+    return true;
+}
+
 void CWorldMapHud::drawWorldMap(float x, float z, bool force) {
     if (!m_bWorldMapOn || !InGame()) {
         return;
@@ -274,14 +286,9 @@ void CWorldMapHud::drawWorldMap(float x, float z, bool force) {
     if (m_pWorldMap) {
         m_pWorldMap->SetStateTexCoords(worldMapTexCoords(c, d, m_fWorldMapZoom), 0);
     }
-    const float cell[2] = {std::trunc(c), std::trunc(d)};
-    if (!force && cell[0] == m_afWorldCell[0] && cell[1] == m_afWorldCell[1]) {
-        return;
-    }
-    m_afWorldCell[0] = cell[0];
-    m_afWorldCell[1] = cell[1];
     MapTexels texels;
-    if (m_Image.empty() || !LockTexels(m_pWorldMapTexture, &texels)) {
+    if (!EntersCell(c, d, force, m_afWorldCell) || m_Image.empty() ||
+        !LockTexels(m_pWorldMapTexture, &texels)) {
         return;
     }
     const float inverse = 1.0f / std::max(m_fWorldMapZoom, 1.0f);
@@ -299,20 +306,15 @@ void CWorldMapHud::drawTacticMap(float x, float z, bool force) {
     }
     const float c = x * kWorldMapScale;
     const float f = z * kWorldMapScale;
-    const float inverse = 1.0f / std::max(m_fTacticMapZoom, 1.0f);
     if (m_pTacticMapWnd) {
         m_pTacticMapWnd->SetStateTexCoords(FRect{0.0f, 0.0f, 1.0f, -1.0f}, 0);
     }
-    const float cell[2] = {std::trunc(c), std::trunc(f)};
-    if (!force && cell[0] == m_afTacticCell[0] && cell[1] == m_afTacticCell[1]) {
-        return;
-    }
-    m_afTacticCell[0] = cell[0];
-    m_afTacticCell[1] = cell[1];
     MapTexels texels;
-    if (m_Image.empty() || !LockTexels(m_pTacticMapTexture, &texels)) {
+    if (!EntersCell(c, f, force, m_afTacticCell) || m_Image.empty() ||
+        !LockTexels(m_pTacticMapTexture, &texels)) {
         return;
     }
+    const float inverse = 1.0f / std::max(m_fTacticMapZoom, 1.0f);
     const MapPlace place = placeMap(c, f, inverse, 128.0f, 128.0f);
     fillTacticMap(m_Image.data(), place, m_fTacticMapZoom, texels, g_dwPanelTextColor | 0xFF000000);
     FillTacticCreatures(texels, place, inverse);

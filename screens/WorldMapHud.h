@@ -94,6 +94,7 @@ private:
     static IDirect3DTexture8* MakeMapTexture(IDirect3DDevice8* device, int rows, const char* logFormat);
     // Locks the texture and fills it; false when it cannot be locked.
     static bool LockTexels(IDirect3DTexture8* texture, MapTexels* texels);
+    static bool EntersCell(float c, float d, bool force, float* cell);
     void FillTacticCreatures(const MapTexels& texels, const MapPlace& place, float inverse) const;
     bool InGame() const;
     // The computer screen's tooltip box while no widget holds it (the pointer over the world), else null.
