@@ -13,6 +13,7 @@ constexpr float kScrollBarMargin = 30.0f;
 constexpr float kScrollBarWidth = 10.0f;
 constexpr float kScrollBarInset = 20.0f;
 constexpr float kDragSpeedFactor = 0.1f;
+constexpr D3DCOLOR kTextTileWhite = 0xFFFFFFFF;
 
 // True when the line holds any character after position `from` of piece `piece`.
 bool moreContent(const TextLine& line, size_t piece, size_t from) {
@@ -480,7 +481,10 @@ void CTextBoxScrollBar::Draw() {
     }
     FRect screen;
     GetScreenRect(screen);
-    const D3DCOLOR diffuse = WithFadeAlpha(m_dwColor);
+    // The styles give the glyphs their colours: the tiles are drawn in white with the fade alpha. The
+    // window's own colour (the panel text colour of every colour scheme, all of them dark) would darken
+    // every style towards black.
+    const D3DCOLOR diffuse = WithFadeAlpha(kTextTileWhite);
     const float tile = static_cast<float>(TextTileGrid::kTileSize);
     float remainingHeight = screen.Height();
     for (int row = 0; row < TextTileGrid::kRows && remainingHeight > 0.0f; ++row) {

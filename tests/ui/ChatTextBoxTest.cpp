@@ -358,7 +358,9 @@ TEST_F(TextBoxTest, MovingTheThumbMovesTheTextOnePixelPerUnit) {
     EXPECT_FALSE(box->OnLButtonUp(grab));
 }
 
-TEST_F(TextBoxTest, DrawsItsTilesFromTheBottomEdgeUpWithTheWindowColourAndFade) {
+// The tiles in white with the fade alpha: the window colour (the dark panel text colour the colour
+// schemes give text boxes) does not tint the styles' colours.
+TEST_F(TextBoxTest, DrawsItsTilesFromTheBottomEdgeUpInWhite) {
     auto tall = make(FRect{10.0f, 20.0f, 10.0f + 510.0f, 20.0f + 550.0f});
     tall->SetScrollBarShown(false);
     for (int i = 0; i < 200; ++i) {
@@ -385,7 +387,7 @@ TEST_F(TextBoxTest, DrawsItsTilesFromTheBottomEdgeUpWithTheWindowColourAndFade) 
         EXPECT_FLOAT_EQ(v[0].v, 1.0f);
         EXPECT_FLOAT_EQ(v[1].v, 1.0f - rowHeight / 256.0f);
         EXPECT_FLOAT_EQ(v[2].u, 1.0f);
-        EXPECT_EQ(v[0].diffuse, 0xFF102030u);
+        EXPECT_EQ(v[0].diffuse, 0xFFFFFFFFu);
     }
 }
 

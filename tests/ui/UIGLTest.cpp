@@ -410,6 +410,29 @@ TEST_F(UIGLTest, ChatTextIsGreenOverTheBackgroundByItsCoverageAndSurvivesADevice
     EXPECT_EQ(frame(), before);
 }
 
+// The colour schemes give text boxes the dark panel text colour: the glyphs keep their style's colour
+// all the same (the window colour does not tint the tiles).
+TEST_F(UIGLTest, ChatTextKeepsItsStyleColourWhateverTheWindowColour) {
+    const FRect rect{0, 0, 100, 20};
+    auto* box = new CTextBoxScrollBar("TextArea", &rect, device, nullptr, nullptr);
+    box->SetDepth(0.5f);
+    box->SetScrollBarShown(false);
+    box->SetInteractive(false);
+    box->SetColor(0xFF141B12);
+    ui->AddWindow(box);
+    TextBoxStyle red{};
+    box->GetStyle(2, &red);
+    red.color = 0xFFFF0000;
+    box->SetStyle(2, &red);
+    box->AddText("MMMM\n", 2, 0);
+    const std::vector<D3DCOLOR> pixels = frame();
+    int red255 = 0;
+    for (const D3DCOLOR pixel : pixels) {
+        red255 += colorNear(pixel, 0xFFFF0000, 2) ? 1 : 0;
+    }
+    EXPECT_GT(red255, 5) << "fully covered glyph pixels in the style's red";
+}
+
 // The pixels of a frame that differ from the background inside and outside a rectangle.
 struct Lit {
     int inside = 0;
