@@ -1,5 +1,6 @@
 #include "screens/ScreenRows.h"
 
+#include "screens/ChatModule.h"
 #include "screens/ComputerModule.h"
 #include "screens/GameControlOptionsModule.h"
 #include "screens/HudRows.h"
@@ -15,6 +16,10 @@ namespace {
 
 CUIModule* createComputerModule() {
     return new CComputerModule;
+}
+
+CUIModule* createChat() {
+    return new CChatModule;
 }
 
 void hideModule(CUI&, CUIModule* module) {
@@ -92,7 +97,7 @@ UIScreenRows gameScreenRows() {
         {"ui\\party.ui", UIModuleKind::Party, 17, createPartyModule, false, attachPartyToTopBar},
         {"ui\\options.ui", UIModuleKind::Options, 26, createOptions, false, showOptions},
         {"ui\\loginwindow.ui", UIModuleKind::Login, 4, createLogin, true, attachLogin},
-        {"ui\\chat.ui", UIModuleKind::Chat, 11},
+        {"ui\\chat.ui", UIModuleKind::Chat, CChatModule::kSlots, createChat, false, hideModule},
     };
     rows.rows.assign(std::begin(table), std::end(table));
     rows.beforeConfig = hideMessageBoxes;

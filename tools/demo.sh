@@ -62,14 +62,15 @@ if [ -x "$build/velkari" ]; then
     # typed, Enter) and waits for the connected menu. Until the character screen takes over, the showcase
     # shows the world under the menu, and the autopilot chooses the demo character (70001,
     # tools/gamedata/DemoCharacters.h) once the list is there and enters the world (the log-in text,
-    # the greeting and the stages show in the debug output on the terminal). In the world it says a
-    # line and tells one to Sparrow of the cast: the echoes show in the debug output, the lines the
-    # server read in its log. Then it accepts the cast's party invitation and trade request, offers and
-    # accepts the deal ("You have joined ...", the trade lines and "The deal is done !"). Then it asks to
-    # be taken to the road outside the town, where the town's protection ends, and attacks a wolf with
-    # its sword (step 1120) until it dies: the combat texts show ("You hit Wolf hard.", the cast's blows
-    # and shots, the kill). Meanwhile the cast introduces itself, tells, says, shouts and writes to the
-    # party once a minute. The menu's System tab offers the help and Quit.
+    # the stages show in the debug output on the terminal). In the world it says a line and tells one
+    # to Sparrow of the cast: the lines the server read show in its log. Then it accepts the cast's
+    # party invitation and trade request, offers and accepts the deal. Then it asks to be taken to the
+    # road outside the town, where the town's protection ends, and attacks a wolf with its sword (step
+    # 1120) until it dies. Meanwhile the cast introduces itself, tells, says, shouts and writes to the
+    # party once a minute. Every game text (the greeting, the echoes, "You have joined ...", the trade
+    # lines and "The deal is done !", the combat texts, the cast's lines) goes to the chat window, which
+    # shows once Play on the character screen enters the game screens. The menu's System tab offers the
+    # help and Quit.
     script="wait-window Options 20000; frames 10; click Options; wait-window Video 20000; frames 15"
     script="$script; click Video; wait-window VideoOptionsMainWnd 20000; frames 60"
     script="$script; click VideoSelectButton 32; frames 60; click Audio; frames 90; click Controls; frames 90"

@@ -94,9 +94,9 @@ protected:
 
 TEST_F(LoginRun, LogsInChoosesTheCharacterAndEntersTheWorld) {
     runClient(loginScript(kPassword) + "frames 60; close", {});
+    // The greeting after it ("mrau :)") lands in the chat window (tests/screens/ChatModuleTest.cpp).
     const size_t ok = m_Err.find("OK. YOU ARE ZADOZU.\n");
     ASSERT_NE(ok, std::string::npos) << m_Err;
-    EXPECT_NE(m_Err.find("mrau :)", ok), std::string::npos) << m_Err;
     EXPECT_NE(m_Err.find("autopilot: stage 4 reached", ok), std::string::npos) << m_Err;
     EXPECT_NE(m_Err.find("autopilot: stage 0 reached", ok), std::string::npos) << m_Err;
     EXPECT_EQ(m_Err.find(kPassword), std::string::npos);
@@ -133,19 +133,16 @@ TEST_F(LoginRun, LogsInChoosesTheCharacterAndEntersTheWorld) {
 }
 
 // In the world the autopilot says a line and tells one to Sparrow of the cast, typed in small letters
-// as the chat box would not: the echoes reach the debug output and the server reads both lines on
-// their channels. The lines are typed as soon as the world is reached, while the request of the entry
-// may still be pending, and one frame apart: a line held for a request goes out once it is over.
+// as the chat box would not: the server reads both lines on their channels (the echoes land in the chat
+// window, which tests/screens/ChatModuleTest.cpp reads). The lines are typed as soon as the world is
+// reached, while the request of the entry may still be pending, and one frame apart: a line held for a
+// request goes out once it is over.
 TEST_F(LoginRun, SaysAndTellsALineInTheWorld) {
     runClient(loginScript(kPassword) +
                   "chat hello everyone; frames 1; chat #sparrow \\tell how are you; frames 60; close",
               {});
-    const size_t said = m_Err.find("chat [10 0] You say: ");
-    ASSERT_NE(said, std::string::npos) << m_Err;
-    EXPECT_NE(m_Err.find("HELLO EVERYONE", said), std::string::npos) << m_Err;
-    const size_t told = m_Err.find("chat [12 0] You tell ");
-    ASSERT_NE(told, std::string::npos) << m_Err;
-    EXPECT_NE(m_Err.find("chat [12 0] Sparrow", told), std::string::npos) << m_Err;
+    // Game texts no longer reach the debug output once the chat window exists.
+    EXPECT_EQ(m_Err.find("chat [10 0] You say: "), std::string::npos) << m_Err;
     const auto logged = [&](const std::string& start, const std::string& text) {
         for (const std::string& line : m_Log) {
             if (line.rfind(start, 0) == 0 && line.find(text) != std::string::npos) {

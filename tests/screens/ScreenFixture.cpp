@@ -88,6 +88,8 @@ ScreenTest::ScreenTest() = default;
 
 ScreenTest::ScreenTest(bool gl) : m_bGL(gl) {}
 
+ScreenTest::ScreenTest(bool gl, int width, int height) : m_bGL(gl), m_iWidth(width), m_iHeight(height) {}
+
 ScreenTest::~ScreenTest() = default;
 
 void ScreenTest::SetUp() {
@@ -157,8 +159,8 @@ void ScreenTest::TearDown() {
 
 void ScreenTest::OpenWindowAndDevice() {
     m_SavedMode = g_D3DWrapper.m_DisplayMode;
-    g_D3DWrapper.m_DisplayMode.Width = kWidth;
-    g_D3DWrapper.m_DisplayMode.Height = kHeight;
+    g_D3DWrapper.m_DisplayMode.Width = m_iWidth;
+    g_D3DWrapper.m_DisplayMode.Height = m_iHeight;
     g_iDeviceResetState = 0;
     g_bMouseLook = 0;
     static int serial = 0;
@@ -167,7 +169,7 @@ void ScreenTest::OpenWindowAndDevice() {
     ASSERT_TRUE(registerWindowClass(className.c_str(), mainWndProc, nullptr, 136));
     window = createMainWindow(className.c_str(), WS_POPUP, nullptr);
     ASSERT_NE(window, nullptr);
-    SetWindowPos(window, nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(window, nullptr, 0, 0, m_iWidth, m_iHeight, SWP_NOMOVE | SWP_NOZORDER);
     loadCursors();
     if (m_bGL) {
         d3d8SetBackendFactory(std::make_shared<D3D8GLBackendFactory>());
@@ -177,8 +179,8 @@ void ScreenTest::OpenWindowAndDevice() {
     m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(m_pD3D, nullptr);
     D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = kWidth;
-    pp.BackBufferHeight = kHeight;
+    pp.BackBufferWidth = m_iWidth;
+    pp.BackBufferHeight = m_iHeight;
     pp.BackBufferFormat = D3DFMT_A8R8G8B8;
     pp.BackBufferCount = 1;
     pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
@@ -303,7 +305,7 @@ void ScreenTest::settle() {
 void ScreenTest::Draw() {
     D3DXMATRIX projection;
     D3DXMATRIX identity;
-    D3DXMatrixOrthoOffCenterLH(&projection, 0.0f, kWidth, kHeight, 0.0f, 0.0f, 1.0f);
+    D3DXMatrixOrthoOffCenterLH(&projection, 0.0f, m_iWidth, m_iHeight, 0.0f, 0.0f, 1.0f);
     D3DXMatrixIdentity(&identity);
     device->SetTransform(D3DTS_PROJECTION, &projection);
     device->SetTransform(D3DTS_VIEW, &identity);
@@ -493,13 +495,13 @@ std::string ScreenTest::debugLog() const {
 const std::vector<D3DCOLOR>& ScreenTest::Picture() {
     if (!m_bGL) {
         ADD_FAILURE() << "pictures need ScreenGLTest";
-        m_Picture.assign(static_cast<size_t>(kWidth) * kHeight, 0);
+        m_Picture.assign(static_cast<size_t>(m_iWidth) * m_iHeight, 0);
         return m_Picture;
     }
     if (m_bPictureRead) {
         return m_Picture;
     }
-    m_Picture.assign(static_cast<size_t>(kWidth) * kHeight, 0);
+    m_Picture.assign(static_cast<size_t>(m_iWidth) * m_iHeight, 0);
     IDirect3DSurface8* back = nullptr;
     EXPECT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
     if (!back) {
@@ -508,10 +510,10 @@ const std::vector<D3DCOLOR>& ScreenTest::Picture() {
     D3DLOCKED_RECT locked{};
     EXPECT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
     if (locked.pBits) {
-        for (int y = 0; y < kHeight; ++y) {
+        for (int y = 0; y < m_iHeight; ++y) {
             const auto* row = reinterpret_cast<const D3DCOLOR*>(static_cast<const BYTE*>(locked.pBits) +
                                                                 static_cast<size_t>(y) * locked.Pitch);
-            std::copy(row, row + kWidth, m_Picture.begin() + static_cast<ptrdiff_t>(y) * kWidth);
+            std::copy(row, row + m_iWidth, m_Picture.begin() + static_cast<ptrdiff_t>(y) * m_iWidth);
         }
         back->UnlockRect();
     }
@@ -521,24 +523,25 @@ const std::vector<D3DCOLOR>& ScreenTest::Picture() {
 }
 
 D3DCOLOR ScreenTest::pixel(int x, int y) {
-    if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) {
+    if (x < 0 || y < 0 || x >= m_iWidth || y >= m_iHeight) {
         ADD_FAILURE() << "pixel " << x << "," << y << " is off the screen";
         return 0;
     }
-    return Picture()[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)] | 0xFF000000;
+    return Picture()[static_cast<size_t>(y) * m_iWidth + static_cast<size_t>(x)] | 0xFF000000;
 }
 
 int ScreenTest::countPixels(const FRect& rect, const std::function<bool(D3DCOLOR)>& test) {
     const std::vector<D3DCOLOR>& picture = Picture();
     const int left = std::max(0, static_cast<int>(rect.left));
     const int top = std::max(0, static_cast<int>(rect.top));
-    const int right = std::min(kWidth, static_cast<int>(rect.right));
-    const int bottom = std::min(kHeight, static_cast<int>(rect.bottom));
+    const int right = std::min(m_iWidth, static_cast<int>(rect.right));
+    const int bottom = std::min(m_iHeight, static_cast<int>(rect.bottom));
     int count = 0;
     for (int y = top; y < bottom; ++y) {
         for (int x = left; x < right; ++x) {
-            count +=
-                test(picture[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)] | 0xFF000000) ? 1 : 0;
+            count += test(picture[static_cast<size_t>(y) * m_iWidth + static_cast<size_t>(x)] | 0xFF000000)
+                         ? 1
+                         : 0;
         }
     }
     return count;
@@ -579,10 +582,10 @@ void putPngChunk(std::string& out, const char* type, const std::string& data) {
 void ScreenTest::savePicture(const std::string& path) {
     const std::vector<D3DCOLOR>& picture = Picture();
     std::string rows;
-    for (int y = 0; y < kHeight; ++y) {
+    for (int y = 0; y < m_iHeight; ++y) {
         rows.push_back('\0');
-        for (int x = 0; x < kWidth; ++x) {
-            const D3DCOLOR color = picture[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+        for (int x = 0; x < m_iWidth; ++x) {
+            const D3DCOLOR color = picture[static_cast<size_t>(y) * m_iWidth + static_cast<size_t>(x)];
             rows.push_back(static_cast<char>((color >> 16) & 0xFF));
             rows.push_back(static_cast<char>((color >> 8) & 0xFF));
             rows.push_back(static_cast<char>(color & 0xFF));
@@ -595,8 +598,8 @@ void ScreenTest::savePicture(const std::string& path) {
               Z_OK);
     compressed.resize(length);
     std::string header;
-    putBigEndian32(header, kWidth);
-    putBigEndian32(header, kHeight);
+    putBigEndian32(header, m_iWidth);
+    putBigEndian32(header, m_iHeight);
     header += std::string("\x08\x02\x00\x00\x00", 5);
     std::string png = "\x89PNG\r\n\x1a\n";
     putPngChunk(png, "IHDR", header);

@@ -1,11 +1,11 @@
 #pragma once
 // The game screens under test as the client runs them: its main window with injected input dispatched
-// by the real window procedure, an 800 x 600 device on that window (the null back end, or OpenGL on
-// Mesa with the picture read back in ScreenGLTest), the demo archive's layouts and pictures as the game
-// archive, the UI manager with the client's wiring loading the game's screen rows (gameScreenRows), the
-// player logic on the demo's game data in a scratch game directory (the current directory while a test
-// runs) and an in-process test server (scenario "basic") on the test program's loopback block, all on
-// the test's own clock.
+// by the real window procedure, an 800 x 600 device on that window (or one of another display mode; the
+// null back end, or OpenGL on Mesa with the picture read back in ScreenGLTest), the demo archive's layouts
+// and pictures as the game archive, the UI manager with the client's wiring loading the game's screen rows
+// (gameScreenRows), the player logic on the demo's game data in a scratch game directory (the current
+// directory while a test runs) and an in-process test server (scenario "basic") on the test program's
+// loopback block, all on the test's own clock.
 //
 //   frame(ms)            the clock moves, the window's messages are dispatched, the player logic steps
 //                        with the frame's pending action (as the input step does) and the UI pass runs
@@ -62,6 +62,8 @@ protected:
     ScreenTest();
     // For ScreenGLTest: the device draws on OpenGL.
     explicit ScreenTest(bool gl);
+    // The window, the device and the display mode of another size than 800 x 600.
+    ScreenTest(bool gl, int width, int height);
     ~ScreenTest() override;
 
     void SetUp() override;
@@ -166,6 +168,8 @@ private:
     const std::vector<D3DCOLOR>& Picture();
 
     bool m_bGL = false;
+    int m_iWidth = kWidth;
+    int m_iHeight = kHeight;
     IDirect3D8* m_pD3D = nullptr;
     std::unique_ptr<TextureManager> m_pTextures;
     std::unique_ptr<CFontCache> m_pFonts;
@@ -184,4 +188,5 @@ private:
 class ScreenGLTest : public ScreenTest {
 protected:
     ScreenGLTest() : ScreenTest(true) {}
+    ScreenGLTest(int width, int height) : ScreenTest(true, width, height) {}
 };
