@@ -42,8 +42,8 @@ std::vector<int> buttonStates(const CChatModule* screen) {
 }
 
 TEST_F(ChatTest, EverySlotOfTheLayoutHoldsAWindowOfItsType) {
-    expectLayoutTypes("ui\\chat.ui", {kWndPlain, kWndChat, kWndEditBox, kWndLed, kWndButton, kWndButton, kWndButton,
-                                      kWndButton, kWndButton, kWndButton, kWndEditBox});
+    expectLayoutTypes("ui\\chat.ui", {kWndPlain, kWndChat, kWndEditBox, kWndLed, kWndButton, kWndButton,
+                                      kWndButton, kWndButton, kWndButton, kWndButton, kWndEditBox});
 }
 
 TEST_F(ChatTest, TheGameRowsLoadTheModuleHiddenWithEveryWindow) {
