@@ -217,6 +217,34 @@ TEST_F(TradingPostTest, TradeBothWaysAndParties) {
     EXPECT_EQ(records[0], (Bytes{123, 3}));
 }
 
+TEST_F(TradingPostTest, AnInvitedCastMemberJoinsThePlayersPartyUntilRemoved) {
+    EnterWorld();
+    Chat().clear();
+    logic->SendValue(7968, TradingPost::kTrader);
+    ASSERT_TRUE(TickUntil([&] { return player->m_pParty != nullptr; }));
+    ASSERT_EQ(player->m_pParty->m_iCount, 2);
+    EXPECT_EQ(player->m_pParty->m_aMembers[0].id, kDemoCharacterId);
+    EXPECT_EQ(player->m_pParty->m_aMembers[1].id, TradingPost::kTrader);
+    EXPECT_EQ(player->m_pParty->IsLeader(kDemoCharacterId), 1);
+    EXPECT_TRUE(InChat("1Bessa has joined a party.\n"));
+    EXPECT_FALSE(InChat("refused"));
+    server->withScenario([](BasicScenario& scenario) {
+        EXPECT_EQ(scenario.post().partyMembers(),
+                  (std::vector<int32_t>{kDemoCharacterId, TradingPost::kTrader}));
+    });
+    // The last member removed: the player is alone and the party ends.
+    Chat().clear();
+    Ask(497, TradingPost::kTrader);
+    ASSERT_TRUE(TickUntil([&] { return player->m_pParty == nullptr; }));
+    EXPECT_TRUE(InChat("You have removed Bessa from your party.\n"));
+    EXPECT_TRUE(InChat("disbanded"));
+    server->withScenario([](BasicScenario& scenario) { EXPECT_FALSE(scenario.post().inParty()); });
+    // A creature of another kind, or a refused invitation, brings nobody.
+    logic->SendValue(7968, 5001);
+    TickUntil([] { return false; }, 3);
+    EXPECT_EQ(player->m_pParty, nullptr);
+}
+
 TEST_F(TradingPostTest, DropsAndDuplicatesBothWaysBuyOnce) {
     EnterWorld();
     testserver::SendFaults send;

@@ -15,7 +15,8 @@ uint8_t PartyScript::next(std::deque<uint8_t>& codes) {
 
 std::vector<Bytes> PartyScript::answer(const ClientPacket& packet) {
     if (packet.kind == ClientPacket::Kind::Value && packet.stepId == kInviteStep) {
-        return {partyInviteResultMessage(packet.value, next(m_InviteCodes))};
+        m_uLastInvite = next(m_InviteCodes);
+        return {partyInviteResultMessage(packet.value, m_uLastInvite)};
     }
     if (packet.kind == ClientPacket::Kind::Request && packet.stepId == kAnswerStep) {
         if (!m_bAnswered || packet.value != m_iLastRequest) {

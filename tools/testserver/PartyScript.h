@@ -23,8 +23,9 @@ public:
 
     // The messages that answer the packet (none for packets of other steps).
     std::vector<Bytes> answer(const ClientPacket& packet);
-    // The code of the last answer to a join request.
+    // The code of the last answer to a join request, and to an invitation.
     uint8_t lastJoin() const { return m_uLastJoin; }
+    uint8_t lastInvite() const { return m_uLastInvite; }
 
 private:
     static uint8_t next(std::deque<uint8_t>& codes);
@@ -34,6 +35,7 @@ private:
     bool m_bAnswered = false;
     int32_t m_iLastRequest = 0;
     uint8_t m_uLastJoin = 0;
+    uint8_t m_uLastInvite = 0;
 };
 
 } // namespace testserver

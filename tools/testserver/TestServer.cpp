@@ -607,6 +607,9 @@ void TestServer::handleData(const Bytes& payload, ClientSession& session, std::v
     if (packet.kind == ClientPacket::Kind::Request && packet.stepId == PartyScript::kAnswerStep) {
         session.scenario->post().joinAnswered(m_Party.lastJoin());
     }
+    if (packet.kind == ClientPacket::Kind::Value && packet.stepId == PartyScript::kInviteStep) {
+        session.scenario->post().inviteAnswered(packet.value, m_Party.lastInvite());
+    }
     if (session.world) {
         session.world->addRecords(session.combat.answer(packet, *session.world));
     }

@@ -50,12 +50,38 @@ constexpr uint8_t kPartyJoined = 1;
 constexpr uint8_t kPartyRemoved = 2;
 constexpr uint8_t kTradeCancelled = 3;
 constexpr uint8_t kPartyDisbanded = 3;
-constexpr uint8_t kJoinedCode = 0; // the server's answer 126: joined
+constexpr uint8_t kJoinedCode = 0;  // the server's answer 126: joined
+constexpr uint8_t kInvitedCode = 0; // the server's answer 125: invited
+constexpr uint8_t kAnswerYes = 0;   // record 118: the invited character agrees
+constexpr size_t kMostPartyMembers = 7;
 
 const KnownCharacter kTraderName{TradingPost::kTrader, "Bessa", "of the cast"};
 const KnownCharacter kLeaderName{TradingPost::kLeader, "Arvel", "of the cast"};
 const KnownCharacter kMateName{TradingPost::kPartyMate, "Corrin", "of the cast"};
 const KnownCharacter kOwnName{kDemoCharacterId, kDemoCharacterName, kDemoCharacterTitle};
+
+const KnownCharacter* castName(int32_t id) {
+    for (const KnownCharacter* cast : {&kTraderName, &kLeaderName, &kMateName}) {
+        if (cast->id == id) {
+            return cast;
+        }
+    }
+    return nullptr;
+}
+
+// A party member as the party list shows it: the cast in their conditions, the player unhurt.
+PartyListMember partyMember(int32_t id) {
+    switch (id) {
+    case TradingPost::kLeader:
+        return {id, 1.5f, 100};
+    case TradingPost::kPartyMate:
+        return {id, 1.2f, 85};
+    case TradingPost::kTrader:
+        return {id, 1.1f, 95};
+    default:
+        return {id, 1.0f, 100};
+    }
+}
 
 const PresetFile* presetOf(int32_t id) {
     static const std::vector<PresetFile> presets = demoPresets();
@@ -352,26 +378,71 @@ void TradingPost::exchange() {
 
 Bytes TradingPost::partyAnswer(int32_t step, int32_t parameter, std::vector<Bytes>& records) {
     if (step == kPartyRemoveStep) {
-        if (m_bInParty) {
-            records.push_back(
-                partyStateRecord(kPartyRemoved, parameter, 2, {{kLeader}, {kDemoCharacterId}}, {}));
+        const auto member = std::find(m_Party.begin(), m_Party.end(), parameter);
+        if (member != m_Party.end() && parameter != kDemoCharacterId) {
+            m_Party.erase(member);
+            records.push_back(partyAfterRemoval(parameter));
         }
         return message(shop::memberRemoved(parameter));
     }
-    m_bInParty = false;
+    m_Party.clear();
     return message(shop::partyLeft(0));
 }
 
+// The party's state without the removed member, or its end when the player is left alone.
+Bytes TradingPost::partyAfterRemoval(int32_t removed) {
+    if (m_Party.size() < 2) {
+        m_Party.clear();
+        return partyEndRecord(kPartyDisbanded);
+    }
+    return partyStateRecord(kPartyRemoved, removed, static_cast<uint8_t>(m_Party.size()), partyList(), {});
+}
+
+std::vector<PartyListMember> TradingPost::partyList() const {
+    std::vector<PartyListMember> members;
+    for (int32_t id : m_Party) {
+        members.push_back(partyMember(id));
+    }
+    return members;
+}
+
+std::vector<KnownCharacter> TradingPost::partyNames() const {
+    std::vector<KnownCharacter> names;
+    for (int32_t id : m_Party) {
+        if (const KnownCharacter* name = castName(id)) {
+            names.push_back(*name);
+        } else if (id == kDemoCharacterId) {
+            names.push_back(kOwnName);
+        }
+    }
+    return names;
+}
+
 void TradingPost::joinAnswered(uint8_t code) {
-    if (code != kJoinedCode || m_bInParty) {
+    if (code != kJoinedCode || !m_Party.empty()) {
         return;
     }
-    m_bInParty = true;
+    m_Party = {kLeader, kPartyMate, kDemoCharacterId};
     // Every member's name record, the joining character's too: the client names the one who joined by
     // the names it knows.
-    m_Records.push_back(partyStateRecord(kPartyJoined, kDemoCharacterId, 3,
-                                         {{kLeader}, {kPartyMate}, {kDemoCharacterId}},
-                                         {kLeaderName, kMateName, kOwnName}));
+    m_Records.push_back(partyStateRecord(kPartyJoined, kDemoCharacterId, static_cast<uint8_t>(m_Party.size()),
+                                         partyList(), partyNames()));
+}
+
+void TradingPost::inviteAnswered(int32_t invited, uint8_t code) {
+    const KnownCharacter* name = castName(invited);
+    if (code != kInvitedCode || name == nullptr ||
+        std::find(m_Party.begin(), m_Party.end(), invited) != m_Party.end() ||
+        m_Party.size() >= kMostPartyMembers) {
+        return;
+    }
+    if (m_Party.empty()) {
+        m_Party.push_back(kDemoCharacterId);
+    }
+    m_Party.push_back(invited);
+    m_Records.push_back(partyAnswerRecord(kAnswerYes, *name));
+    m_Records.push_back(partyStateRecord(kPartyJoined, invited, static_cast<uint8_t>(m_Party.size()),
+                                         partyList(), partyNames()));
 }
 
 Bytes TradingPost::goodsList(int list) const {
@@ -403,7 +474,7 @@ void TradingPost::cancelTrade() {
 }
 
 void TradingPost::disbandParty() {
-    m_bInParty = false;
+    m_Party.clear();
     m_Records.push_back(partyEndRecord(kPartyDisbanded));
 }
 

@@ -16,16 +16,20 @@
 //   request 7344 (answer)        -> 102 and, on yes, record 98 (the cast member's offer)
 //   request 7376                 -> 103; request 7408 (yes) -> 105 and record 100, the things and
 //                                   credits exchanged; request 7440 -> 106
-//   request 7952 (member)        -> 127; request 7904 -> 124
+//   request 7952 (member)        -> 127 and record 122, the party without that member (record 123 when
+//                                   the player is left alone); request 7904 -> 124 (the party left)
 // The answers 125 and 126 to the invitation and join requests are the server's party script's
 // (PartyScript.h); a join it answers 0 brings record 122 (the party's state with every member's name record,
-// the joining character's too, joinAnswered). A resent request (the same step, parameter and counter) gets
-// the same answer and changes nothing again. The records ride in the next report of the world's ticks
+// the joining character's too, joinAnswered); an invitation of a cast member it answers 0 brings the cast
+// member's yes (record 118) and record 122 with the invited one added (the player leading a new party,
+// inviteAnswered). A resent request (the same step, parameter and counter) gets the same answer and changes
+// nothing again. The records ride in the next report of the world's ticks
 // (recordsForTick); the cast's party invitation and trade request (records 121 and 96) come a second of ticks
 // after the player entered the world (the cast is on the client by then), the server's cancel (record 107)
 // and disbanding (record 123) on call.
 
 #include "tools/testserver/ClientPackets.h"
+#include "tools/testserver/SocialRecords.h"
 
 #include <array>
 #include <cstdint>
@@ -59,6 +63,8 @@ public:
     void playerEntered() { m_bApproachDue = true; }
     // The party script answered the player's join request with the code (0 joined).
     void joinAnswered(uint8_t code);
+    // The party script answered the player's invitation of the character with the code (0 invited).
+    void inviteAnswered(int32_t invited, uint8_t code);
     // Records 107 (the trade cancelled) and 123 (the party disbanded) for the next report.
     void cancelTrade();
     void disbandParty();
@@ -77,7 +83,9 @@ public:
     const std::map<int32_t, Thing>& goods(int list) const { return m_Goods[static_cast<size_t>(list)]; }
     // How often each thing was bought (never more than once).
     const std::map<int32_t, int>& purchases() const { return m_Purchases; }
-    bool inParty() const { return m_bInParty; }
+    bool inParty() const { return !m_Party.empty(); }
+    // The party's members, the leader first (empty without a party).
+    const std::vector<int32_t>& partyMembers() const { return m_Party; }
     int32_t tradePartner() const { return m_iTradePartner; }
 
 private:
@@ -87,6 +95,9 @@ private:
     Bytes tavernAnswer(int32_t step, int32_t parameter);
     Bytes tradeAnswer(int32_t step, int32_t parameter, std::vector<Bytes>& records);
     Bytes partyAnswer(int32_t step, int32_t parameter, std::vector<Bytes>& records);
+    Bytes partyAfterRemoval(int32_t removed);
+    std::vector<PartyListMember> partyList() const;
+    std::vector<KnownCharacter> partyNames() const;
     Bytes goodsList(int list) const;
     void exchange();
 
@@ -102,7 +113,7 @@ private:
     int32_t m_iTradePartner = 0;
     std::vector<int32_t> m_OwnOffer;
     int32_t m_iOwnCash = 0;
-    bool m_bInParty = false;
+    std::vector<int32_t> m_Party;
     std::vector<Bytes> m_Records;
     bool m_bApproachDue = false;
     int m_iEnteredTick = -1;
