@@ -1,14 +1,20 @@
 #include "screens/ScreenRows.h"
 
+#include "screens/ArenaModule.h"
 #include "screens/ChatModule.h"
 #include "screens/ComputerModule.h"
 #include "screens/GameControlOptionsModule.h"
 #include "screens/HudRows.h"
 #include "screens/LoginModule.h"
+#include "screens/MissionsModule.h"
 #include "screens/OptionsModule.h"
+#include "screens/StatsBaseModule.h"
+#include "screens/StatsProtectionModule.h"
+#include "screens/StatsSwitchModule.h"
 #include "screens/VideoOptionsModule.h"
 #include "ui/EditBox.h"
 #include "ui/ScreenSteps.h"
+#include "ui/SlideWindow.h"
 
 #include <iterator>
 
@@ -24,6 +30,38 @@ CUIModule* createChat() {
 
 void hideModule(CUI&, CUIModule* module) {
     showModule(module, false);
+}
+
+CUIModule* createArena() {
+    return new CArenaModule;
+}
+
+CUIModule* createMissions() {
+    return new CMissionsModule;
+}
+
+CUIModule* createStatsBase() {
+    return new CStatsBaseModule;
+}
+
+CUIModule* createStatsProtection() {
+    return new CStatsProtectionModule;
+}
+
+CUIModule* createStatsSwitch() {
+    return new CStatsSwitchModule;
+}
+
+// The statistics switch makes its buttons on the main panel's slide window and adopts both pages.
+void attachStatsPages(CUI& ui, CUIModule* module) {
+    auto* stats = dynamic_cast<CStatsSwitchModule*>(module);
+    if (!stats) {
+        return;
+    }
+    CMainPanelModuleBase* mainPanel = ui.GetMainPanelModule();
+    stats->CreateButtons(mainPanel ? mainPanel->GetSlideWindow() : nullptr);
+    stats->SetBaseModule(ui.GetModule(UIModuleKind::StatsBase));
+    stats->SetProtectionModule(ui.GetModule(UIModuleKind::StatsProtection));
 }
 
 COptionsModule* optionsOf(const CUI& ui) {
@@ -85,12 +123,12 @@ UIScreenRows gameScreenRows() {
         {"ui\\shopwindow.ui", UIModuleKind::Shop, 16},
         {"ui\\trade.ui", UIModuleKind::Trade, 9},
         {"ui\\tavern.ui", UIModuleKind::Tavern, 8},
-        {"ui\\arena.ui", UIModuleKind::Arena, 10},
+        {"ui\\arena.ui", UIModuleKind::Arena, 10, createArena, false, hideModule},
         {"ui\\equipment.ui", UIModuleKind::Equipment, 31},
-        {nullptr, UIModuleKind::Missions, 0},
-        {"ui\\statsbase.ui", UIModuleKind::StatsBase, 5},
-        {"ui\\statsprotection.ui", UIModuleKind::StatsProtection, 4},
-        {nullptr, UIModuleKind::StatsSwitch, 0},
+        {nullptr, UIModuleKind::Missions, 0, createMissions},
+        {"ui\\statsbase.ui", UIModuleKind::StatsBase, 5, createStatsBase},
+        {"ui\\statsprotection.ui", UIModuleKind::StatsProtection, 4, createStatsProtection},
+        {nullptr, UIModuleKind::StatsSwitch, 0, createStatsSwitch, false, attachStatsPages},
         {"ui\\dings.ui", UIModuleKind::Dings, 4},
         {"ui\\skillslists.ui", UIModuleKind::SkillsLists, 4},
         {"ui\\toppierdolnik.ui", UIModuleKind::TopBar, 3, createTopBarModule, false, hideTopBar},

@@ -27,6 +27,7 @@
 #include "tests/support/LoopbackBlocks.h"
 #include "tools/chatdict/ChatWordLists.h"
 #include "tools/demogen/DemoImages.h"
+#include "tools/demogen/DemoStatsDescription.h"
 #include "tools/demogen/UiPictures.h"
 #include "tools/emfwriter/EMFWorldMap.h"
 #include "tools/gamedata/DemoCharacters.h"
@@ -62,7 +63,8 @@ constexpr int kDemoMapSegments = 16;
 // stand-in picture, the world map's tiles of the demo map. Made once per program.
 const Entries& demoInterfaceEntries() {
     static const Entries entries = [] {
-        Entries made{{"Textures\\dummy.tga", encodeTga(dummyIconPicture())}};
+        Entries made{{"Textures\\dummy.tga", encodeTga(dummyIconPicture())},
+                     {"ui\\statsdescription.txt", demoStatsDescription()}};
         std::string error;
         if (!uiPictureEntries(&made, &error) || !uilayout::compileDemoLayouts(&made, &error)) {
             ADD_FAILURE() << "the demo's layouts and pictures: " << error;

@@ -35,6 +35,7 @@ inline constexpr Row kRows[] = {
     {"test_e2e_autopilot", 102},
     {"test_screens_hud", 100},
     {"test_screens_chat", 98},
+    {"test_screens_pages", 99},
 };
 
 // True when every row has a block from 1 to 255 and no block or program appears twice.

@@ -1,0 +1,84 @@
+#pragma once
+// The main panel's statistics, party, arena and missions pages under test: the modules the game rows
+// loaded, a stand-in slide window where a test needs a panel of its own, the world's ticks of scenario
+// "basic" (ComputerFixture.h) and the texts the pages show.
+
+#include "tests/screens/ComputerFixture.h"
+
+#include "logic/KnownCharacters.h"
+#include "net/Party.h"
+#include "screens/ArenaModule.h"
+#include "screens/MissionsModule.h"
+#include "screens/PartyMainPanelModule.h"
+#include "screens/StatsBaseModule.h"
+#include "screens/StatsProtectionModule.h"
+#include "screens/StatsSwitchModule.h"
+#include "ui/PanelColors.h"
+#include "ui/StaticText.h"
+
+#include <initializer_list>
+#include <string>
+
+template <typename Base> class PagesFixtureOf : public ComputerFixtureOf<Base> {
+protected:
+    CStatsBaseModule* statsBase() const {
+        return this->template module<CStatsBaseModule>(UIModuleKind::StatsBase);
+    }
+    CStatsProtectionModule* statsProtection() const {
+        return this->template module<CStatsProtectionModule>(UIModuleKind::StatsProtection);
+    }
+    CStatsSwitchModule* statsSwitch() const {
+        return this->template module<CStatsSwitchModule>(UIModuleKind::StatsSwitch);
+    }
+    CArenaModule* arena() const { return this->template module<CArenaModule>(UIModuleKind::Arena); }
+    CMissionsModule* missions() const {
+        return this->template module<CMissionsModule>(UIModuleKind::Missions);
+    }
+
+    // A plain window in the main panel's place, shown, in the UI manager's list: the parent of pages
+    // made by a test.
+    CinWnd* standInSlide() {
+        if (!m_pSlide) {
+            m_pSlide = new CinWnd("StandInSlide", 10.0f, 40.0f, 380.0f, 470.0f, nullptr, nullptr);
+            m_pSlide->SetDevice(this->device);
+            m_pSlide->SetDepth(0.6f);
+            m_pSlide->SetColor(0xFF202020);
+            this->ui->AddWindow(m_pSlide);
+        }
+        return m_pSlide;
+    }
+
+    // The text a page's value text shows ("<none>" without the text).
+    static std::string textOf(const CStatsPageModule* page, const char* name) {
+        const CStaticText* text = page ? page->FindText(name) : nullptr;
+        return text && text->GetText() ? text->GetText() : "<none>";
+    }
+    static std::string textOf(const CStaticText* text) {
+        return text && text->GetText() ? text->GetText() : "<none>";
+    }
+
+    // A pixel of a text in the panel text colour (its glyphs' edges blend into what lies behind).
+    static bool isPanelText(D3DCOLOR color) { return ScreenTest::colorNear(color, g_dwPanelTextColor, 40); }
+
+    // The character is known by that name (and an empty title).
+    static void knowName(int32_t id, const char* name) {
+        g_pPlayerLogic->m_pCharacterNames->Add(id, name, "");
+    }
+
+    // The player's party: {id, health, experience} in order, the leader first.
+    static void giveParty(std::initializer_list<PartyMember> members) {
+        delete g_pPlayer->m_pParty;
+        auto* party = new CParty;
+        party->m_iCount = 0;
+        for (const PartyMember& member : members) {
+            party->m_aMembers[party->m_iCount++] = member;
+        }
+        g_pPlayer->m_pParty = party;
+    }
+
+private:
+    CinWnd* m_pSlide = nullptr;
+};
+
+using PagesTest = PagesFixtureOf<ScreenTest>;
+using PagesGLTest = PagesFixtureOf<ScreenGLTest>;
