@@ -5,6 +5,7 @@
 
 #include "ui/Frame.h"
 #include "ui/PanelColors.h"
+#include "ui/TextButton.h"
 
 #include <memory>
 

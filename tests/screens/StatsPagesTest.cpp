@@ -5,6 +5,7 @@
 
 #include "ui/DescriptionTexts.h"
 #include "ui/EditBox.h"
+#include "ui/Frame.h"
 #include "ui/TextButton.h"
 
 #include <cmath>
