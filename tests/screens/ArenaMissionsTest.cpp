@@ -129,12 +129,9 @@ TEST_F(MissionsTest, TheViewHoldsFiveTestEntriesOneBelowTheOther) {
     EXPECT_STREQ(view->GetName(), "MissionsFormView");
     EXPECT_EQ(view->GetParent(), standInSlide());
     EXPECT_FALSE(view->IsVisible());
+    expectRect(view, 21.0f, 103.0f, 376.0f, 470.0f);
     FRect rect;
     view->GetRect(rect);
-    EXPECT_EQ(rect.left, 21.0f);
-    EXPECT_EQ(rect.top, 103.0f);
-    EXPECT_EQ(rect.right, 376.0f);
-    EXPECT_EQ(rect.bottom, 470.0f);
     FRect bar;
     view->GetScrollBar()->GetRect(bar);
     EXPECT_EQ(bar.left, rect.Width() - 16.0f);

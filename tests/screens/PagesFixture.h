@@ -48,6 +48,16 @@ protected:
         return m_pSlide;
     }
 
+    // The window's rectangle relative to its parent.
+    static void expectRect(const CinWnd* window, float left, float top, float right, float bottom) {
+        FRect rect;
+        window->GetRect(rect);
+        EXPECT_EQ(rect.left, left);
+        EXPECT_EQ(rect.top, top);
+        EXPECT_EQ(rect.right, right);
+        EXPECT_EQ(rect.bottom, bottom);
+    }
+
     // The text a page's value text shows ("<none>" without the text).
     static std::string textOf(const CStatsPageModule* page, const char* name) {
         const CStaticText* text = page ? page->FindText(name) : nullptr;

@@ -29,12 +29,7 @@ TEST_P(PagesLayoutsTest, EverySlotHoldsAWindowOfItsType) {
     EXPECT_EQ(component, page.component);
     ASSERT_EQ(windows.Count(), 1);
     // Authored in the main panel's page place, in front of its picture.
-    FRect root;
-    windows[0]->GetRect(root);
-    EXPECT_EQ(root.left, 21.0f);
-    EXPECT_EQ(root.top, 103.0f);
-    EXPECT_EQ(root.right, 376.0f);
-    EXPECT_EQ(root.bottom, 370.0f);
+    expectRect(windows[0], 21.0f, 103.0f, 376.0f, 370.0f);
     delete windows[0];
 }
 

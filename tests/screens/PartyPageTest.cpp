@@ -67,12 +67,7 @@ TEST_F(PartyPageTest, TheWindowsAreMadeOnTheSlideWindowHidden) {
     EXPECT_EQ(window->GetParent(), standInSlide());
     EXPECT_EQ(standInSlide()->GetChildCount(), 0) << "the slide window does not hold the page";
     EXPECT_FALSE(window->IsVisible());
-    FRect rect;
-    window->GetRect(rect);
-    EXPECT_EQ(rect.left, 21.0f);
-    EXPECT_EQ(rect.top, 103.0f);
-    EXPECT_EQ(rect.right, 376.0f);
-    EXPECT_EQ(rect.bottom, 370.0f);
+    expectRect(window, 21.0f, 103.0f, 376.0f, 370.0f);
     bool listed = false;
     for (int i = 0; i < ui->GetWindowCount(); ++i) {
         listed = listed || ui->GetWindow(i) == window;
