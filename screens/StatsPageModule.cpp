@@ -20,12 +20,12 @@ constexpr int kTextFontSize = -9;
 constexpr float kTextHeight = 15.0f;
 constexpr float kInset = 10.0f;
 
-struct Placement {
+struct TextPlacement {
     float x;
     float width;
 };
 
-Placement placeInFrame(CStatsPageModule::Column column, float frameWidth) {
+TextPlacement placeInFrame(CStatsPageModule::Column column, float frameWidth) {
     const float half = frameWidth / 2.0f;
     switch (column) {
     case CStatsPageModule::kLeftHalf:
@@ -107,7 +107,7 @@ void CStatsPageModule::MakeTexts(const TextSpec* specs, int count) {
         }
         FRect rect;
         frame->GetRect(rect);
-        const Placement place = placeInFrame(spec.column, rect.Width());
+        const TextPlacement place = placeInFrame(spec.column, rect.Width());
         auto* text = new CStaticText(spec.name, place.x, spec.y, place.width, kTextHeight, frame->GetDevice(),
                                      kTextFont, kTextFontSize, 0, frame, this);
         text->SetDepth(frame->GetDepth());

@@ -191,9 +191,9 @@ TEST_F(DemoRun, TheInterfaceLoadsItsScreensAndTheMousePointer) {
         ++count;
     }
     EXPECT_EQ(count, 8) << s_Err;
-    for (const char* file :
-         {"ui\\computer.ui", "ui\\medic.ui", "ui\\toppierdolnik.ui", "ui\\party.ui", "ui\\options.ui",
-          "ui\\loginwindow.ui", "ui\\chat.ui", "ui\\statsbase.ui", "ui\\statsprotection.ui", "ui\\arena.ui"}) {
+    for (const char* file : {"ui\\computer.ui", "ui\\medic.ui", "ui\\toppierdolnik.ui", "ui\\party.ui",
+                             "ui\\options.ui", "ui\\loginwindow.ui", "ui\\chat.ui", "ui\\statsbase.ui",
+                             "ui\\statsprotection.ui", "ui\\arena.ui"}) {
         EXPECT_EQ(s_Err.find(std::string("(") + file + ")" + skipped), std::string::npos) << file;
         EXPECT_EQ(s_Err.find(std::string("Failed while opening file ") + file), std::string::npos) << file;
     }
