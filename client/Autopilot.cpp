@@ -1,6 +1,7 @@
 #include "client/Autopilot.h"
 
 #include "client/AutopilotProbes.h"
+#include "client/PickingWiring.h"
 #include "client/PlayerLogicWiring.h"
 #include "client/Showcase.h"
 
@@ -66,13 +67,15 @@ enum class Verb {
     Hold,
     WaitText,
     Screenshot,
-    Report
+    Report,
+    ClickCreature,
+    ClickPile
 };
 constexpr const char* kVerbNames[] = {
-    "frames",      "wait",        "clock",         "seed",       "key",   "view",  "time",
-    "weather",     "lose-device", "regain-device", "timings",    "close", "login", "action",
-    "stage",       "chat",        "click",         "rclick",     "move",  "type",  "wait-state",
-    "wait-window", "hold",        "wait-text",     "screenshot", "report"};
+    "frames",      "wait",        "clock",         "seed",       "key",    "view",           "time",
+    "weather",     "lose-device", "regain-device", "timings",    "close",  "login",          "action",
+    "stage",       "chat",        "click",         "rclick",     "move",   "type",           "wait-state",
+    "wait-window", "hold",        "wait-text",     "screenshot", "report", "click-creature", "click-pile"};
 // The exit status of a run whose script failed (a wait ran out, a window to click was not there).
 constexpr int kFailedStatus = 3;
 
@@ -91,6 +94,7 @@ struct Command {
     // "click", "rclick", "move", "wait-window", "wait-text": the window's name and which of those shown
     // (from 1); "type": the typed text, wiped once it has been handed on; "wait-text": the text waited
     // for. "wait-state": the state in `stage`. "hold": the key and the frames in `count`.
+    // "click-creature", "click-pile": the id in `count`.
     std::string window;
     int which = 1;
     std::string text;
@@ -293,8 +297,22 @@ bool parseScreenshot(std::istringstream& words, Command& command) {
     return !command.path.empty() && extra.empty();
 }
 
-// The commands on the screens' windows; false for another verb.
+// "click-creature ID", "click-pile ID": an id of 1 or more.
+bool parseThing(std::istringstream& words, Command& command) {
+    std::string id;
+    std::string extra;
+    words >> id >> extra;
+    return extra.empty() && parseInt(id, 1, INT32_MAX, command.count);
+}
+
+// The commands on the screens' windows and the world's things; false for another verb.
 bool parseScreenCommand(const std::string& verb, std::istringstream& words, Command& command) {
+    for (Verb thing : {Verb::ClickCreature, Verb::ClickPile}) {
+        if (verb == kVerbNames[static_cast<int>(thing)]) {
+            command.verb = thing;
+            return parseThing(words, command);
+        }
+    }
     for (Verb pointing : {Verb::Click, Verb::RightClick, Verb::Move}) {
         if (verb == kVerbNames[static_cast<int>(pointing)]) {
             command.verb = pointing;
@@ -311,7 +329,8 @@ bool parseScreenCommand(const std::string& verb, std::istringstream& words, Comm
 }
 
 bool isScreenVerb(const std::string& verb) {
-    for (Verb screen : {Verb::Click, Verb::RightClick, Verb::Move, Verb::WaitState, Verb::WaitWindow}) {
+    for (Verb screen : {Verb::Click, Verb::RightClick, Verb::Move, Verb::WaitState, Verb::WaitWindow,
+                        Verb::ClickCreature, Verb::ClickPile}) {
         if (verb == kVerbNames[static_cast<int>(screen)]) {
             return true;
         }
@@ -593,6 +612,22 @@ private:
         }
     }
 
+    // The mouse moved to where the camera shows the creature or pile, and the left button pressed and
+    // released there.
+    void clickThing(const Command& command) {
+        int x = 0;
+        int y = 0;
+        const bool seen = command.verb == Verb::ClickCreature ? creatureScreenPoint(command.count, &x, &y)
+                                                              : pileScreenPoint(command.count, &x, &y);
+        if (!seen) {
+            fail(command.source);
+            return;
+        }
+        winInjectMouseMove(g_hWnd, x, y);
+        winInjectScriptedButton(g_hWnd, false, true);
+        winInjectScriptedButton(g_hWnd, false, false);
+    }
+
     // Typed text may be a password: it is wiped once it is in the window's queue.
     static void typeText(Command& command) {
         winInjectText(g_hWnd, command.text.c_str());
@@ -704,6 +739,10 @@ private:
             break;
         case Verb::Type:
             typeText(command);
+            break;
+        case Verb::ClickCreature:
+        case Verb::ClickPile:
+            clickThing(command);
             break;
         case Verb::WaitState:
             waitForScreen(command, [state = command.stage] { return g_pUI && g_pUI->m_iState == state; });

@@ -49,8 +49,12 @@
 //   report          lines on standard output, each "autopilot: report ...": the UI's state and
 //                   sub-state, the shown top-level windows by name, the sounds started since the last
 //                   report and the music playing (client/AutopilotProbes.h gives their form)
+//   click-creature ID, click-pile ID
+//                   the mouse moved to where the camera shows the creature (or the pile) of that id, the
+//                   centre of its picking box, and the left button pressed and released there
 // A wait-state, wait-window or wait-text that runs out, a click, rclick or move whose window is not
-// shown, or a screenshot that cannot be written, ends the script: "autopilot: FAILED <command>" on
+// shown, a click-creature or click-pile whose creature or pile is not on the screen, or a screenshot
+// that cannot be written, ends the script: "autopilot: FAILED <command>" on
 // standard error, the window closed, and the program's exit status 3. Two clicks at one place within
 // half a second of the clock are a double click: let frames pass between them.
 // A typed text and a log-in's password are kept only in their command, which keeps neither in the text

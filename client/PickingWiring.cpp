@@ -1,6 +1,7 @@
 #include "client/PickingWiring.h"
 
 #include "engine/CreaturePicking.h"
+#include "engine/D3DWrapper.h"
 #include "logic/ItemHolder.h"
 #include "logic/MeshObject.h"
 #include "logic/Model.h"
@@ -124,7 +125,46 @@ bool targetCreatureAt(int index, Model** creature, int* id, D3DXVECTOR3* positio
     return true;
 }
 
+// The screen point of the first candidate of the kind whose object has the id.
+template <typename Object, typename Candidates>
+bool candidateScreenPoint(int32_t id, int kind, Candidates candidates, int* x, int* y) {
+    PickCandidate candidate;
+    for (int i = 0; candidates(i, &candidate); ++i) {
+        if (static_cast<const Object*>(candidate.pObject)->m_iId != id) {
+            continue;
+        }
+        D3DXVECTOR3 minimum, maximum, screen;
+        pickCandidateBox(candidate, kind, &minimum, &maximum);
+        if (!pickScreenPoint((minimum + maximum) * 0.5f, &screen)) {
+            return false;
+        }
+        const float width = static_cast<float>(g_D3DWrapper.m_DisplayMode.Width);
+        const float height = static_cast<float>(g_D3DWrapper.m_DisplayMode.Height);
+        if (screen.x < 0.0f || screen.y < 0.0f || screen.x >= width || screen.y >= height) {
+            return false;
+        }
+        *x = static_cast<int>(screen.x);
+        *y = static_cast<int>(screen.y);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
+
+bool creatureScreenPoint(int32_t id, int* x, int* y) {
+    return candidateScreenPoint<Model>(
+        id, kPickCreature,
+        [](int i, PickCandidate* out) {
+            bool alive = false;
+            return creatureCandidate(i, out, &alive);
+        },
+        x, y);
+}
+
+bool pileScreenPoint(int32_t id, int* x, int* y) {
+    return candidateScreenPoint<ItemHolder>(id, kPickThing, thingCandidate, x, y);
+}
 
 void wirePlayerLogicPicking(InputHooks& input) {
     PickHooks picks;

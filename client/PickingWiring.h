@@ -5,4 +5,12 @@
 
 #include "engine/InputStep.h"
 
+#include <cstdint>
+
 void wirePlayerLogicPicking(InputHooks& input);
+
+// Where the creature (or pile) of that id lies on the screen: the centre of its picking box as the
+// camera projects it, in whole pixels. False when the player logic holds none of that id or the
+// point falls outside the display.
+bool creatureScreenPoint(int32_t id, int* x, int* y);
+bool pileScreenPoint(int32_t id, int* x, int* y);

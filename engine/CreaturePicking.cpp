@@ -18,8 +18,9 @@ const float kFarAway = std::bit_cast<float>(uint32_t{0x7CF0BDC2});
 constexpr float kPointBox = 0.1f;
 constexpr float kCandidateRadius = 1.0f;
 
-// A world point in screen pixels; false when the projection gives no finite point.
-bool toScreen(const D3DXVECTOR3& p, D3DXVECTOR3* out) {
+} // namespace
+
+bool pickScreenPoint(const D3DXVECTOR3& p, D3DXVECTOR3* out) {
     const D3DXMATRIX* projection = static_cast<const D3DXMATRIX*>(&g_D3DWrapper.m_matProj);
     const D3DXMATRIX* view = static_cast<const D3DXMATRIX*>(&g_D3DWrapper.m_matView);
     D3DXMATRIX world;
@@ -27,8 +28,6 @@ bool toScreen(const D3DXVECTOR3& p, D3DXVECTOR3* out) {
     D3DXVec3Project(out, &p, &g_D3DWrapper.viewport, projection, view, &world);
     return std::isfinite(out->x) && std::isfinite(out->y);
 }
-
-} // namespace
 
 void setPickHooks(const PickHooks& hooks) {
     g_PickHooks = hooks;
@@ -64,7 +63,7 @@ bool testPickCandidate(const PickCandidate& c, void** picked, float* best, const
     D3DXVECTOR3 at;
     const float width = static_cast<float>(g_D3DWrapper.m_DisplayMode.Width);
     const float height = static_cast<float>(g_D3DWrapper.m_DisplayMode.Height);
-    if (!toScreen(c.vPosition, &at) || at.x < 0.0f || at.x > width || at.y < 0.0f || at.y > height) {
+    if (!pickScreenPoint(c.vPosition, &at) || at.x < 0.0f || at.x > width || at.y < 0.0f || at.y > height) {
         return false;
     }
     float left = kFarAway, right = -kFarAway, top = kFarAway, bottom = -kFarAway;
@@ -73,7 +72,7 @@ bool testPickCandidate(const PickCandidate& c, void** picked, float* best, const
                             (corner & 2) != 0 ? maximum.y : minimum.y,
                             (corner & 4) != 0 ? maximum.z : minimum.z);
         D3DXVECTOR3 s;
-        if (!toScreen(p, &s)) {
+        if (!pickScreenPoint(p, &s)) {
             return false;
         }
         left = std::min(left, s.x);

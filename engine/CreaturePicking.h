@@ -32,6 +32,9 @@ void setPickHooks(const PickHooks& hooks);
 
 // The world box of a candidate of the kind, each axis ordered.
 void pickCandidateBox(const PickCandidate& candidate, int kind, D3DXVECTOR3* minimum, D3DXVECTOR3* maximum);
+// The screen pixel of a world point through the wrapper's viewport, view and projection; false when the
+// projection gives no finite point.
+bool pickScreenPoint(const D3DXVECTOR3& point, D3DXVECTOR3* screen);
 // Tests one candidate against the pointer; a hit nearer to the eye (x and z) than *best becomes
 // *picked and its squared distance the new *best. True on a hit that became the picked object.
 bool testPickCandidate(const PickCandidate& candidate, void** picked, float* best, const D3DXVECTOR3& eye,

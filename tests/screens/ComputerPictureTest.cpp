@@ -1,0 +1,127 @@
+// The computer screen drawn on OpenGL and read back: the health gauge lit in proportion to the health,
+// the target view's text inside the popups' place, the tooltip of the button under the pointer in the
+// tooltip line, the effect value beside it, and a disallowed button not drawn.
+
+#include "tests/screens/ComputerFixture.h"
+
+#include "ui/ArcProgressBar.h"
+#include "ui/Button.h"
+#include "ui/EditBox.h"
+#include "ui/StaticText.h"
+#include "ui/TextButton.h"
+
+namespace {
+
+class ComputerPictureTest : public ComputerGLTest {
+protected:
+    void SetUp() override {
+        ComputerGLTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(enterWorld());
+        ASSERT_NO_FATAL_FAILURE(panelOnScreen());
+    }
+
+    int differing(const CinWnd* window) { return countPixelsUnlike(screenRect(window), kBackground); }
+    // Below the icon frame's line, which runs along the top of the tooltip line.
+    int differingBelowTheLine(const CinWnd* window) {
+        FRect rect = screenRect(window);
+        rect.top += 2.0f;
+        return countPixelsUnlike(rect, kBackground);
+    }
+
+    // The health gauge's pixels of its ring's green.
+    int litGaugePixels() {
+        return countPixels(screenRect(computer()->GetGauge(0)), [](D3DCOLOR c) {
+            const int r = (c >> 16) & 0xFF;
+            const int g = (c >> 8) & 0xFF;
+            const int b = c & 0xFF;
+            return g > 0x90 && r < 0x70 && b < 0x70;
+        });
+    }
+
+    void setHealth(float current) {
+        g_pPlayer->m_Health.fCurrent = current;
+        g_pPlayer->m_Health.maximum.fTotal = 100.0f;
+        g_pPlayer->m_Health.regeneration.fTotal = 0.0f;
+        frame();
+    }
+};
+
+TEST_F(ComputerPictureTest, TheHealthGaugeIsLitInProportionToTheHealth) {
+    setHealth(100.0f);
+    EXPECT_EQ(computer()->GetGauge(0)->getPosition(), 100);
+    const int full = litGaugePixels();
+    ASSERT_GT(full, 500);
+    setHealth(50.0f);
+    const int half = litGaugePixels();
+    setHealth(25.0f);
+    const int quarter = litGaugePixels();
+    EXPECT_NEAR(static_cast<double>(half) / full, 0.5, 0.04);
+    EXPECT_NEAR(static_cast<double>(quarter) / full, 0.25, 0.04);
+}
+
+TEST_F(ComputerPictureTest, TheTargetViewsTextLiesInsideThePopupsPlace) {
+    CComputerModule* screen = computer();
+    ASSERT_TRUE(tickUntil([] { return creature(4102) != nullptr; }));
+    g_pPlayer->m_iTargetId = 4102;
+    screen->ShowTargetView(creature(4102));
+    // The fade waits 250 ms and takes 250 ms.
+    frameFor(700);
+    CTargetStatsView* view = screen->GetTargetView();
+    ASSERT_TRUE(view->IsVisible());
+    const FRect place = screenRect(view);
+    const FRect panel = screenRect(screen->GetSlideWindow());
+    // The placeholder (50, -125, 215 x 100 on the panel) grown 45 left, 5 up and 35 right.
+    EXPECT_EQ(place, (FRect{panel.left + 5, panel.top - 130, panel.left + 300, panel.top - 25}));
+    EXPECT_GT(differing(view->GetDescriptionBox()), 50);
+    EXPECT_GT(differing(view->GetFirstButton()), 50);
+    // Above the panel nothing is drawn outside the place (and the tooltip line under it).
+    EXPECT_EQ(countPixelsUnlike(FRect{0, 0, kWidth, place.top}, kBackground), 0);
+    EXPECT_EQ(countPixelsUnlike(FRect{0, place.top, place.left, panel.top}, kBackground), 0);
+    // A disallowed button is not drawn, although its window is shown.
+    EXPECT_GT(differing(view->GetSecondButton()), 50);
+    view->SetSecondAllowed(false);
+    frame();
+    ASSERT_TRUE(view->GetSecondButton()->IsVisible());
+    EXPECT_EQ(differing(view->GetSecondButton()), 0);
+}
+
+TEST_F(ComputerPictureTest, TheTooltipLineNamesTheButtonUnderThePointer) {
+    CComputerModule* screen = computer();
+    CEditBox* tooltip = screen->GetTooltipBox();
+    frame();
+    EXPECT_EQ(differingBelowTheLine(tooltip), 0);
+    moveTo(screen->GetButton(CComputerModule::kInventoryButton));
+    frame();
+    EXPECT_STREQ(tooltip->Text(), "Inventory Display");
+    EXPECT_GT(differingBelowTheLine(tooltip), 50);
+    // The health gauge's wedge: below its centre, between its start and end angles.
+    const FRect gauge = screenRect(screen->GetGauge(0));
+    moveTo(static_cast<int>((gauge.left + gauge.right) * 0.5f), static_cast<int>(gauge.bottom) - 20);
+    frame();
+    EXPECT_STREQ(tooltip->Text(), "Current Health");
+    // Over the world the line empties.
+    moveTo(100, 100);
+    frame();
+    EXPECT_STREQ(tooltip->Text(), "");
+    EXPECT_EQ(differingBelowTheLine(tooltip), 0);
+}
+
+TEST_F(ComputerPictureTest, TheEffectValueShowsWhileOn) {
+    CComputerModule* screen = computer();
+    CStaticText* value = screen->GetEffectValueWindow();
+    screen->ShowEffectValue(12.5f, true);
+    frame();
+    EXPECT_STREQ(value->GetText(), "12.50");
+    EXPECT_TRUE(value->IsVisible());
+    EXPECT_GT(differingBelowTheLine(value), 20);
+    screen->ShowEffectValue(12.5f, false);
+    frame();
+    EXPECT_FALSE(value->IsVisible());
+    EXPECT_EQ(differingBelowTheLine(value), 0);
+    // The panel shown again keeps it off.
+    screen->Show(true);
+    frame();
+    EXPECT_FALSE(value->IsVisible());
+}
+
+} // namespace
