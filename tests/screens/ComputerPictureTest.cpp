@@ -4,6 +4,8 @@
 
 #include "tests/screens/ComputerFixture.h"
 
+#include "screens/WorldMapHud.h"
+
 #include "ui/ArcProgressBar.h"
 #include "ui/Button.h"
 #include "ui/EditBox.h"
@@ -18,6 +20,15 @@ protected:
         ComputerGLTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(enterWorld());
         ASSERT_NO_FATAL_FAILURE(panelOnScreen());
+        // The map display's compass, world map and status line (the demo character's ring switches
+        // the first two on) share the panel's top; they are tested with the map display.
+        for (int feature : {CWorldMapHud::kCompassFeature, CWorldMapHud::kWorldMapFeature}) {
+            while (g_WorldMapHud.IsFeatureAllowed(feature)) {
+                g_WorldMapHud.EnableFeature(feature, 0);
+            }
+        }
+        g_WorldMapHud.SetStatusFlags(false, false, false);
+        frameFor(600);
     }
 
     int differing(const CinWnd* window) { return countPixelsUnlike(screenRect(window), kBackground); }
@@ -74,9 +85,10 @@ TEST_F(ComputerPictureTest, TheTargetViewsTextLiesInsideThePopupsPlace) {
     EXPECT_EQ(place, (FRect{panel.left + 5, panel.top - 130, panel.left + 300, panel.top - 25}));
     EXPECT_GT(differing(view->GetDescriptionBox()), 50);
     EXPECT_GT(differing(view->GetFirstButton()), 50);
-    // Above the panel nothing is drawn outside the place (and the tooltip line under it).
-    EXPECT_EQ(countPixelsUnlike(FRect{0, 0, kWidth, place.top}, kBackground), 0);
-    EXPECT_EQ(countPixelsUnlike(FRect{0, place.top, place.left, panel.top}, kBackground), 0);
+    // Around the place above the panel (a band of 60 pixels; the top bar and the chat lie beyond it)
+    // nothing is drawn.
+    EXPECT_EQ(countPixelsUnlike(FRect{place.left - 60, place.top - 60, kWidth, place.top}, kBackground), 0);
+    EXPECT_EQ(countPixelsUnlike(FRect{place.left - 60, place.top, place.left, panel.top}, kBackground), 0);
     // A disallowed button is not drawn, although its window is shown.
     EXPECT_GT(differing(view->GetSecondButton()), 50);
     view->SetSecondAllowed(false);
