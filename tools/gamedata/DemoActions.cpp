@@ -172,6 +172,11 @@ void rangedParams(int number, ActionFileStep& step) {
     }
 }
 
+// The Blades steps (actions 70 to 74) have icons and names of their own.
+bool isBladeAction(int number) {
+    return number >= demo::kFirstBladeAction && number < demo::kFirstBladeAction + demo::kBladeSteps;
+}
+
 ActionFileStep stepOf(int number, int index, Family family) {
     ActionFileStep step;
     step.handlerIndex = number;
@@ -211,6 +216,9 @@ ActionFileStep stepOf(int number, int index, Family family) {
         break;
     default:
         break;
+    }
+    if (isBladeAction(number)) {
+        step.iconIndex = demo::kIconFirstBladeStep + (number - demo::kFirstBladeAction);
     }
     if (number == demo::kActionApproach) {
         step.Param(52, 2.0f);
@@ -259,6 +267,11 @@ std::vector<ActionFile> demoActions() {
         if (family == Family::Gesture) {
             file.textStep = 0;
             file.text = gestureText(number);
+        }
+        // The Blades steps have names, which the skills lists show.
+        if (isBladeAction(number)) {
+            file.textStep = 0;
+            file.text = demo::kBladeStepNames[number - demo::kFirstBladeAction];
         }
         files.push_back(std::move(file));
     }

@@ -253,26 +253,52 @@ constexpr int32_t kHologramTavern = 2;
 
 // Icon numbers of "icon.idx": a record's name is the picture's file name without ".tga" (the list views
 // load "<IconsDirectory><name>.tga", the selection views "<name>.tga"; the texture manager finds both as
-// "Textures\<name>.tga", data/ui/icons.uipictures). The shop and the tavern have icons of their own.
-constexpr int32_t kIconSword = 1;
-constexpr int32_t kIconDagger = 2;
-constexpr int32_t kIconAxe = 3;
-constexpr int32_t kIconBow = 4;
-constexpr int32_t kIconArrows = 5;
-constexpr int32_t kIconLeatherArmour = 6;
-constexpr int32_t kIconHelmet = 7;
-constexpr int32_t kIconHealthPotion = 8;
-constexpr int32_t kIconRing = 9;
-constexpr int32_t kIconSkill = 10;
-constexpr int32_t kIconShop = 11;
-constexpr int32_t kIconTavern = 12;
+// "Textures\<name>.tga", data/ui/icons.uipictures). A skill's icon is the record of its id (records 0 to
+// 7; the index has no record 0, and skill 0 is never listed), records 8 to 10 are none, the things'
+// icons follow from 11, then the Blades steps' (actions 70 to 74) and the shop's and the tavern's.
+constexpr int32_t kIconSword = 11;
+constexpr int32_t kIconDagger = 12;
+constexpr int32_t kIconAxe = 13;
+constexpr int32_t kIconBow = 14;
+constexpr int32_t kIconArrows = 15;
+constexpr int32_t kIconLeatherArmour = 16;
+constexpr int32_t kIconHelmet = 17;
+constexpr int32_t kIconHealthPotion = 18;
+constexpr int32_t kIconRing = 19;
+// The icon of every step without one of its own.
+constexpr int32_t kIconSkill = 20;
+// The Blades steps, actions 70 to 74, and their names (a name may begin with "@").
+constexpr int32_t kFirstBladeAction = 70;
+constexpr int kBladeSteps = 5;
+constexpr int32_t kIconFirstBladeStep = 21;
+constexpr const char* kBladeStepNames[kBladeSteps] = {"hew", "lunge", "riposte", "@fast strike", "whirl"};
+constexpr int32_t kIconShop = 26;
+constexpr int32_t kIconTavern = 27;
 constexpr NamedRecord kIcons[] = {
-    {kIconSword, "icon_sword"},   {kIconDagger, "icon_dagger"},
-    {kIconAxe, "icon_axe"},       {kIconBow, "icon_bow"},
-    {kIconArrows, "icon_arrows"}, {kIconLeatherArmour, "icon_leather_armour"},
-    {kIconHelmet, "icon_helmet"}, {kIconHealthPotion, "icon_health_potion"},
-    {kIconRing, "icon_ring"},     {kIconSkill, "icon_skill"},
-    {kIconShop, "icon_shop"},     {kIconTavern, "icon_tavern"},
+    {kSkillSurvival, "icon_skill_survival"},
+    {kSkillSpells, "icon_skill_spells"},
+    {kSkillHandToHand, "icon_skill_hand_to_hand"},
+    {kSkillLightWeapon, "icon_skill_light_weapon"},
+    {kSkillHeavyWeapon, "icon_skill_heavy_weapon"},
+    {kSkillDualWeapon, "icon_skill_dual_weapon"},
+    {kSkillRangedWeapon, "icon_skill_ranged_weapon"},
+    {kIconSword, "icon_sword"},
+    {kIconDagger, "icon_dagger"},
+    {kIconAxe, "icon_axe"},
+    {kIconBow, "icon_bow"},
+    {kIconArrows, "icon_arrows"},
+    {kIconLeatherArmour, "icon_leather_armour"},
+    {kIconHelmet, "icon_helmet"},
+    {kIconHealthPotion, "icon_health_potion"},
+    {kIconRing, "icon_ring"},
+    {kIconSkill, "icon_skill"},
+    {kIconFirstBladeStep, "icon_blade_hew"},
+    {kIconFirstBladeStep + 1, "icon_blade_lunge"},
+    {kIconFirstBladeStep + 2, "icon_blade_riposte"},
+    {kIconFirstBladeStep + 3, "icon_blade_fast_strike"},
+    {kIconFirstBladeStep + 4, "icon_blade_whirl"},
+    {kIconShop, "icon_shop"},
+    {kIconTavern, "icon_tavern"},
 };
 
 // Places in the world (x, y, z) on the demo map of 16 x 16 segments of 50 units.

@@ -37,10 +37,15 @@ std::vector<MeshIndexEntry> demoMeshes() {
     return entries;
 }
 
+// The names by record number from 1 up to the highest; a number no record has gets an empty name.
 template <class Records> std::vector<std::string> recordNames(const Records& records) {
-    std::vector<std::string> names(std::size(records));
+    int32_t last = 0;
     for (const demo::NamedRecord& record : records) {
-        names.at(record.number - 1) = record.name;
+        last = std::max(last, record.number);
+    }
+    std::vector<std::string> names(static_cast<size_t>(last));
+    for (const demo::NamedRecord& record : records) {
+        names.at(static_cast<size_t>(record.number - 1)) = record.name;
     }
     return names;
 }

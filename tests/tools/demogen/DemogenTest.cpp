@@ -677,8 +677,15 @@ TEST_F(Demogen, GameDataReadsBackThroughTheGameModel) {
     ASSERT_EQ(ReadTextureRecord(1, texture), INDEX_OK);
     EXPECT_STREQ(reinterpret_cast<char*>(texture + 4), "holo_02_shop");
     uint8_t icon[kIconRecordSize];
-    ASSERT_EQ(ReadIconRecord(8, icon), INDEX_OK);
+    ASSERT_EQ(ReadIconRecord(demo::kIconHealthPotion, icon), INDEX_OK);
     EXPECT_STREQ(reinterpret_cast<char*>(icon + 4), "icon_health_potion");
+    // A skill's icon is the record of its id; the records between the skills' and the things' are none.
+    ASSERT_EQ(ReadIconRecord(demo::kSkillLightWeapon, icon), INDEX_OK);
+    EXPECT_STREQ(reinterpret_cast<char*>(icon + 4), "icon_skill_light_weapon");
+    ASSERT_EQ(ReadIconRecord(demo::kSkillRangedWeapon + 1, icon), INDEX_OK);
+    EXPECT_STREQ(reinterpret_cast<char*>(icon + 4), "");
+    ASSERT_EQ(ReadIconRecord(demo::kIconFirstBladeStep + 3, icon), INDEX_OK);
+    EXPECT_STREQ(reinterpret_cast<char*>(icon + 4), "icon_blade_fast_strike");
     resetMeshIndex();
     closeProfilesArchive();
     delete g_pDirectoryTable;
