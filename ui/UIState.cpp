@@ -539,19 +539,21 @@ void CUI::ShowGameScreens() {
 }
 
 // The attack skills refreshed, the first list's remembered entry selected again (and shown by the
-// attack skills), the second list's selection kept.
+// attack skills), the second list's selection kept: its mark is read before the bar's Update, which
+// empties the list.
 void CUI::RefreshSkillsLists() {
+    CSkillsListsModuleBase* skills = GetSkillsListsModule();
+    CListView* second = skills ? skills->GetList(1) : nullptr;
+    const CItemIcon* secondSelected = second ? second->GetMarkedIcon() : nullptr;
+    const bool secondMarked = secondSelected != nullptr;
+    const int secondBefore = secondMarked ? secondSelected->GetItemIndex() : -1;
     CDingsModuleBase* dings = GetDingsModule();
     if (dings) {
         dings->Update();
     }
-    CSkillsListsModuleBase* skills = GetSkillsListsModule();
     if (!skills) {
         return;
     }
-    CListView* second = skills->GetList(1);
-    CItemIcon* secondSelected = second ? second->GetMarkedIcon() : nullptr;
-    const int secondBefore = secondSelected ? secondSelected->GetItemIndex() : -1;
     if (CListView* first = skills->GetList(0)) {
         first->SelectByIndex(skills->GetRememberedEntry(0));
         if (CItemIcon* icon = first->GetMarkedIcon()) {
@@ -561,7 +563,7 @@ void CUI::RefreshSkillsLists() {
             }
         }
     }
-    if (second && secondSelected) {
+    if (second && secondMarked) {
         second->SelectByIndex(secondBefore);
     }
 }

@@ -13,6 +13,7 @@
 #include "ui/UIHooks.h"
 #include "ui/UIModuleBases.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -200,7 +201,15 @@ public:
 class Dings : public Noted<CDingsModuleBase> {
 public:
     using Noted::Noted;
+    void Update() override {
+        note("update");
+        if (onUpdate) {
+            onUpdate();
+        }
+    }
     void Refresh(int index) override { note("refresh " + std::to_string(index)); }
+    // What the bar's Update does to the lists besides being noted.
+    std::function<void()> onUpdate;
 };
 
 class SkillsLists : public Noted<CSkillsListsModuleBase> {

@@ -304,6 +304,29 @@ TEST_F(UIStateTest, TheGameRefreshesItsScreensEveryThreeSeconds) {
     EXPECT_TRUE(called(calls, "mainpanel update page"));
 }
 
+// The bar's Update empties the step list and the bar fills it again: the step marked before is marked
+// again, read before the Update emptied the list.
+TEST_F(UIStateTest, TheRefreshMarksTheStepMarkedBeforeTheBarEmptiedTheList) {
+    inGame();
+    CListView* steps = screens.skills->lists[1];
+    const auto addStep = [&] {
+        auto* icon = new CItemIcon("icon", 0, 0, 32, 32, steps, screens.skills);
+        icon->SetItemIndex(33);
+        icon->SetDevice(device);
+        EXPECT_TRUE(steps->AddIcon(icon));
+    };
+    addStep();
+    steps->SelectByIndex(33);
+    ASSERT_NE(steps->GetMarkedIcon(), nullptr);
+    screens.dings->onUpdate = [&] {
+        steps->Clear();
+        addStep();
+    };
+    frame(3000);
+    ASSERT_NE(steps->GetMarkedIcon(), nullptr);
+    EXPECT_EQ(steps->GetMarkedIcon()->GetItemIndex(), 33);
+}
+
 TEST_F(UIStateTest, TheHeadingIndicatorBlinksEveryNTimesAHundredMilliseconds) {
     inGame();
     CinWnd* button = screens.headingButton;
