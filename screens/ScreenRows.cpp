@@ -3,11 +3,13 @@
 #include "screens/ArenaModule.h"
 #include "screens/ChatModule.h"
 #include "screens/ComputerModule.h"
+#include "screens/DingsModule.h"
 #include "screens/GameControlOptionsModule.h"
 #include "screens/HudRows.h"
 #include "screens/LoginModule.h"
 #include "screens/MissionsModule.h"
 #include "screens/OptionsModule.h"
+#include "screens/SkillsListsModule.h"
 #include "screens/StatsBaseModule.h"
 #include "screens/StatsProtectionModule.h"
 #include "screens/StatsSwitchModule.h"
@@ -62,6 +64,22 @@ void attachStatsPages(CUI& ui, CUIModule* module) {
     stats->CreateButtons(mainPanel ? mainPanel->GetSlideWindow() : nullptr);
     stats->SetBaseModule(ui.GetModule(UIModuleKind::StatsBase));
     stats->SetProtectionModule(ui.GetModule(UIModuleKind::StatsProtection));
+}
+
+CUIModule* createDings() {
+    return new CDingsModule;
+}
+
+CUIModule* createSkillsLists() {
+    return new CSkillsListsModule;
+}
+
+// The attack skills bar fills the lists.
+void attachSkillsLists(CUI& ui, CUIModule* module) {
+    if (auto* bar = dynamic_cast<CDingsModule*>(ui.GetModule(UIModuleKind::Dings))) {
+        bar->SetSkillsListsModule(dynamic_cast<CSkillsListsModule*>(module));
+    }
+    showModule(module, false);
 }
 
 COptionsModule* optionsOf(const CUI& ui) {
@@ -129,8 +147,9 @@ UIScreenRows gameScreenRows() {
         {"ui\\statsbase.ui", UIModuleKind::StatsBase, 5, createStatsBase},
         {"ui\\statsprotection.ui", UIModuleKind::StatsProtection, 4, createStatsProtection},
         {nullptr, UIModuleKind::StatsSwitch, 0, createStatsSwitch, false, attachStatsPages},
-        {"ui\\dings.ui", UIModuleKind::Dings, 4},
-        {"ui\\skillslists.ui", UIModuleKind::SkillsLists, 4},
+        {"ui\\dings.ui", UIModuleKind::Dings, CDingsModule::kSlots, createDings, false, hideModule},
+        {"ui\\skillslists.ui", UIModuleKind::SkillsLists, CSkillsListsModule::kSlots, createSkillsLists,
+         false, attachSkillsLists},
         {"ui\\toppierdolnik.ui", UIModuleKind::TopBar, 3, createTopBarModule, false, hideTopBar},
         {"ui\\party.ui", UIModuleKind::Party, 17, createPartyModule, false, attachPartyToTopBar},
         {"ui\\options.ui", UIModuleKind::Options, 26, createOptions, false, showOptions},

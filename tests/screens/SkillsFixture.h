@@ -1,0 +1,100 @@
+#pragma once
+// The attack skills bar's and the skills lists' tests: the two modules the game rows loaded, the icons
+// of a list in page and cell order, and the player on the east road outside the town, where its steps
+// reach the world's wolves.
+
+#include "tests/screens/ChatFixture.h"
+
+#include "net/ChatSystem.h"
+#include "net/PlayerLogic.h"
+#include "screens/DingsModule.h"
+#include "screens/SkillsListsModule.h"
+#include "tools/gamedata/DemoContent.h"
+#include "ui/ItemGrid.h"
+#include "ui/ItemIcon.h"
+#include "ui/ListView.h"
+#include "ui/SlideWindow.h"
+
+#include <string>
+#include <vector>
+
+// Every icon of the list, pages and cells in order.
+inline std::vector<CItemIcon*> icons(const CListView* list) {
+    std::vector<CItemIcon*> found;
+    for (int page = 0; list && page < list->GetPageCount(); ++page) {
+        const CItemGrid* grid = list->GetPage(page);
+        for (int cell = 0; grid && cell < grid->GetCellCount(); ++cell) {
+            if (CItemIcon* icon = grid->GetCell(cell)) {
+                found.push_back(icon);
+            }
+        }
+    }
+    return found;
+}
+
+inline std::vector<std::string> descriptions(const CListView* list) {
+    std::vector<std::string> texts;
+    for (const CItemIcon* icon : icons(list)) {
+        texts.push_back(icon->GetDescription());
+    }
+    return texts;
+}
+
+template <typename Base> class SkillsFixtureOf : public ChatFixtureOf<Base> {
+protected:
+    static constexpr int32_t kWolf = 5001;
+
+    CDingsModule* bar() const { return this->template module<CDingsModule>(UIModuleKind::Dings); }
+    CSkillsListsModule* lists() const {
+        return this->template module<CSkillsListsModule>(UIModuleKind::SkillsLists);
+    }
+
+    // The lists' slides over: a category opened, a skill chosen and so on.
+    void settleSlides() {
+        CSlideWindow* root = lists()->GetRoot();
+        CSlideWindow* inner = lists()->GetInner();
+        EXPECT_TRUE(this->frameUntil([&] { return !root->IsMoving() && !inner->IsMoving(); }, 60));
+        this->frame();
+    }
+
+    // In the world with the creatures, the lists of category 1 open and Light Weapon chosen.
+    void chooseLightWeapon() {
+        ASSERT_NO_FATAL_FAILURE(this->enterWorldWithCreatures());
+        this->click("SkillList1");
+        settleSlides();
+        const std::vector<CItemIcon*> skills = icons(lists()->GetSkillList());
+        ASSERT_EQ(skills.size(), 1u);
+        this->click(skills[0]);
+        settleSlides();
+        ASSERT_FALSE(icons(lists()->GetStepList()).empty());
+    }
+
+    // "TO THE ROAD": the server puts the player on the east road outside the town's protection.
+    void goToTheRoad() {
+        ASSERT_NE(g_pChatSystem, nullptr);
+        g_pChatSystem->ProcessLine("TO THE ROAD");
+        ASSERT_TRUE(this->frameUntil([] { return g_pPlayer->m_vPos.x == demo::kTownRoadPosition.x; }, 300));
+        ASSERT_TRUE(this->frameUntil([] { return g_pPlayer->m_iCoreInfluence == 0; }, 300));
+    }
+
+    // The server read the step as a value packet aimed at the wolf.
+    bool stepReachedTheWolf(int32_t step) const {
+        return this->serverRead(testserver::ClientPacket::Kind::Value, step,
+                                [](int32_t value) { return value == kWolf; });
+    }
+
+    // The attempt again, a second apart (the first may draw the weapon), until the step went out.
+    bool attackUntilSent(int32_t step, const std::function<void()>& attempt) {
+        for (int i = 0; i < 8; ++i) {
+            attempt();
+            this->frameFor(1000, 50);
+            if (stepReachedTheWolf(step)) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+using SkillsTest = SkillsFixtureOf<ScreenTest>;
+using SkillsGLTest = SkillsFixtureOf<ScreenGLTest>;

@@ -1,0 +1,389 @@
+// The attack skills bar and the skills lists: "ui\dings.ui" and "ui\skillslists.ui" read by the real
+// loading; the bar's category buttons opening and closing the lists; the skills of a category and the
+// owned steps of a skill in their order; the cool-down display on the replaceable clock; a step armed on
+// the cursor and fired at a wolf by a click, or at the target view's creature by a right press; the
+// chosen skill and the marked step across the periodic refresh.
+
+#include "tests/screens/SkillsFixture.h"
+
+#include "engine/InputStep.h"
+#include "engine/SelectionColorFade.h"
+#include "engine/TextureManager.h"
+#include "logic/ActionInstance.h"
+#include "logic/ActionStep.h"
+#include "logic/ModelSkill.h"
+#include "logic/Skill.h"
+#include "screens/SkillListFill.h"
+#include "screens/TargetStatsView.h"
+#include "sound/BackgroundMusic.h"
+#include "ui/Button.h"
+#include "ui/Cursor.h"
+#include "ui/UIHooks.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The demo character's Light Weapon steps: the first list's hew (threshold 1) and lunge (2), and the
+// second list's fast strike (2), which its sword grants; highest key first.
+const std::vector<std::string> kLightWeaponSteps = {"Fast strike", "Lunge", "Hew"};
+constexpr int32_t kHew = 70 * 16;
+constexpr int32_t kLunge = 71 * 16;
+constexpr int32_t kFastStrike = 73 * 16;
+
+CCursor* cursor() {
+    return dynamic_cast<CCursor*>(g_pMousePointerWnd);
+}
+
+// The icon of the step in the list now (the periodic refresh makes the icons anew), or null.
+CItemIcon* stepIcon(const CListView* list, int32_t step) {
+    for (CItemIcon* icon : icons(list)) {
+        if (icon->GetData() == step) {
+            return icon;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(SkillsTest, EverySlotOfBothLayoutsHoldsAWindowOfItsType) {
+    expectLayoutTypes("ui\\dings.ui", {kWndPlain, kWndButton, kWndButton, kWndButton});
+    expectLayoutTypes("ui\\skillslists.ui", {kWndSlide, kWndListView, kWndSlide, kWndListView});
+}
+
+TEST_F(SkillsTest, TheGameRowsLoadBothModulesHiddenAndAttached) {
+    CDingsModule* dings = bar();
+    CSkillsListsModule* skills = lists();
+    ASSERT_NE(dings, nullptr);
+    ASSERT_NE(skills, nullptr);
+    EXPECT_EQ(dings->GetModuleId(), 3);
+    EXPECT_EQ(skills->GetModuleId(), 5);
+    EXPECT_EQ(dings->GetSkillsListsModule(), skills);
+    EXPECT_FALSE(dings->IsVisible());
+    EXPECT_FALSE(skills->IsVisible());
+    ASSERT_NE(dings->GetRootWindow(), nullptr);
+    EXPECT_FALSE(dings->GetRootWindow()->IsVisible());
+    EXPECT_EQ(skills->GetRootWindow(), skills->GetRoot());
+    const char* buttons[] = {"SkillList1", "SkillList2", "SkillList3"};
+    for (int i = 0; i < CDingsModule::kCategories; ++i) {
+        ASSERT_NE(dings->GetListButton(i), nullptr);
+        EXPECT_STREQ(dings->GetListButton(i)->GetName(), buttons[i]);
+    }
+    EXPECT_EQ(dings->GetListButton(3), nullptr);
+    EXPECT_STREQ(dings->GetListButton(0)->GetTooltip(), "Attack Skills");
+    EXPECT_STREQ(dings->GetListButton(1)->GetTooltip(), "");
+    for (int i = 0; i < 2; ++i) {
+        CListView* list = skills->GetList(i);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetHighlightColor(), 0xFF7CA070u);
+        ASSERT_NE(list->GetSelectionWnd(), nullptr);
+        EXPECT_STREQ(list->GetSelectionWnd()->GetName(), "InventorySelectionWindow");
+        EXPECT_STREQ(list->GetSelectionWnd()->GetStateTextureName(0), "selicon.tga");
+        ASSERT_NE(list->GetNextButton(), nullptr);
+        EXPECT_STREQ(list->GetNextButton()->GetTooltip(), "Next");
+        EXPECT_STREQ(list->GetPrevButton()->GetTooltip(), "Previous");
+    }
+    EXPECT_EQ(skills->GetList(2), nullptr);
+    EXPECT_EQ(skills->GetSelectedSkill(), -1);
+    const std::string log = debugLog();
+    EXPECT_EQ(log.find("module: layout entry"), std::string::npos) << log;
+    EXPECT_EQ(log.find("(ui\\dings.ui) is not built yet"), std::string::npos);
+    EXPECT_EQ(log.find("(ui\\skillslists.ui) is not built yet"), std::string::npos);
+}
+
+TEST_F(SkillsTest, ANameShowsWithoutItsAtSignAndWithACapital) {
+    const struct {
+        const char* name;
+        const char* shown;
+    } rows[] = {{"@fast strike", "Fast strike"},
+                {"hew", "Hew"},
+                {"Light Weapon", "Light Weapon"},
+                {"@", ""},
+                {"", ""},
+                {nullptr, ""}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(skillListText(row.name), row.shown) << (row.name ? row.name : "null");
+    }
+}
+
+// Owned steps sort by threshold x 10000 + icon, largest first, in 64 bits: a threshold above 214,748
+// would overflow 32 bits and sort last.
+TEST_F(SkillsTest, OwnedStepsAreListedHighestThresholdFirstThenLargerIcon) {
+    const struct {
+        int32_t stepId;
+        int32_t icon;
+        int32_t threshold;
+        bool owned;
+    } rows[] = {
+        {3001, 40, 5, true},   {3002, 41, 10, true},     {3003, 45, 5, true},
+        {3004, 46, 50, false}, {3005, 42, 300000, true},
+    };
+    std::vector<std::unique_ptr<ActionStep>> steps;
+    SubSkill subSkill(99);
+    Skill skill(99);
+    skill.m_apSubSkills[0] = &subSkill;
+    for (const auto& row : rows) {
+        auto step = std::make_unique<ActionStep>();
+        step->m_iStepId = row.stepId;
+        step->m_iIconIndex = row.icon;
+        SubSkill::StepList& list = row.stepId % 2 ? subSkill.m_First : subSkill.m_Second;
+        list.steps.PushFront(step.get());
+        list.thresholds[g_pPlayer->m_iType].PushFront(row.threshold);
+        if (row.owned) {
+            ASSERT_GE(g_pPlayer->m_Steps.Insert(new ActionInstance(g_pPlayer, step.get())), 0);
+        }
+        steps.push_back(std::move(step));
+    }
+    std::vector<int32_t> order;
+    std::vector<int64_t> keys;
+    for (const StepSortEntry& entry : ownedSkillSteps(*g_pPlayer, skill)) {
+        order.push_back(entry.step->m_iStepId);
+        keys.push_back(entry.key);
+    }
+    EXPECT_EQ(order, (std::vector<int32_t>{3005, 3002, 3003, 3001}));
+    EXPECT_EQ(keys, (std::vector<int64_t>{3000000042LL, 100041, 50045, 50040}));
+    for (const auto& row : rows) {
+        if (row.owned && g_pPlayer->m_Steps.Find(row.stepId)->m_iStepId == row.stepId) {
+            delete g_pPlayer->m_Steps.Find(row.stepId);
+            g_pPlayer->m_Steps.EraseFound();
+        }
+    }
+}
+
+// The same button twice closes the lists and empties the steps; another category keeps them open with
+// its own skills and no steps.
+TEST_F(SkillsTest, TheCategoryButtonsOpenSwitchAndCloseTheLists) {
+    ASSERT_NO_FATAL_FAILURE(enterWorld());
+    g_pPlayer->m_Skills.Append(new ModelSkill(skillAt(demo::kSkillSurvival), g_pPlayer));
+    CDingsModule* dings = bar();
+    CSkillsListsModule* skills = lists();
+    ASSERT_TRUE(dings->GetRootWindow()->IsVisible());
+    EXPECT_TRUE(skills->GetRoot()->IsVisible());
+    EXPECT_FALSE(skills->GetRoot()->IsInFirstPosition()) << "the lists rest beyond the edge";
+
+    click("SkillList1");
+    settleSlides();
+    EXPECT_EQ(dings->GetOpenCategory(), 1);
+    EXPECT_TRUE(skills->IsVisible());
+    EXPECT_TRUE(skills->GetRoot()->IsInFirstPosition());
+    EXPECT_EQ(descriptions(skills->GetSkillList()), (std::vector<std::string>{"Light Weapon"}));
+    const CItemIcon* light = icons(skills->GetSkillList()).front();
+    EXPECT_EQ(light->GetItemIndex(), demo::kSkillLightWeapon);
+    EXPECT_EQ(light->GetData(), demo::kSkillLightWeapon) << "the owner value";
+    EXPECT_EQ(light->GetTag(), 0) << "the category byte";
+    click(icons(skills->GetSkillList()).front());
+    settleSlides();
+    EXPECT_EQ(skills->GetSelectedSkill(), demo::kSkillLightWeapon);
+    EXPECT_EQ(descriptions(skills->GetStepList()), kLightWeaponSteps);
+    EXPECT_FALSE(skills->GetInner()->IsInFirstPosition()) << "the steps slid out";
+
+    click("SkillList2");
+    settleSlides();
+    EXPECT_EQ(dings->GetOpenCategory(), 2);
+    EXPECT_TRUE(skills->GetRoot()->IsInFirstPosition());
+    EXPECT_EQ(descriptions(skills->GetSkillList()), (std::vector<std::string>{"Survival"}));
+    EXPECT_EQ(icons(skills->GetSkillList()).front()->GetTag(), 1);
+    EXPECT_TRUE(icons(skills->GetStepList()).empty());
+    EXPECT_EQ(skills->GetSelectedSkill(), -1);
+    EXPECT_EQ(skills->GetRememberedEntry(0), -1);
+    EXPECT_TRUE(skills->GetInner()->IsInFirstPosition()) << "the steps slid back in";
+
+    click("SkillList2");
+    settleSlides();
+    EXPECT_EQ(dings->GetOpenCategory(), 0);
+    EXPECT_FALSE(skills->IsVisible());
+    EXPECT_TRUE(icons(skills->GetStepList()).empty());
+    EXPECT_FALSE(skills->GetRoot()->IsInFirstPosition()) << "the lists slid out";
+}
+
+// The Light Weapon steps the demo character owns, highest threshold and icon first, with their ids and
+// the skill's category.
+TEST_F(SkillsTest, AChosenSkillListsItsOwnedStepsWithTheirIds) {
+    ASSERT_NO_FATAL_FAILURE(chooseLightWeapon());
+    const std::vector<CItemIcon*> steps = icons(lists()->GetStepList());
+    ASSERT_EQ(descriptions(lists()->GetStepList()), kLightWeaponSteps);
+    const int32_t ids[] = {kFastStrike, kLunge, kHew};
+    const int32_t iconRecords[] = {demo::kIconFirstBladeStep + 3, demo::kIconFirstBladeStep + 1,
+                                   demo::kIconFirstBladeStep};
+    for (size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(steps[i]->GetData(), ids[i]) << kLightWeaponSteps[i];
+        EXPECT_EQ(steps[i]->GetItemIndex(), iconRecords[i]);
+        EXPECT_EQ(steps[i]->GetTag(), 0);
+    }
+    // An id no skill of the player has lists nothing.
+    bar()->Refresh(demo::kSkillRangedWeapon + 40);
+    EXPECT_TRUE(icons(lists()->GetStepList()).empty());
+}
+
+// The cool-down of the step icons on the clock: dim while the fatigue does not pay the step (also in its
+// cool-down), the progress alpha through the cool-down, ready after it; across the clock's wrap the end
+// is compared without sign.
+TEST_F(SkillsTest, TheStepIconsShowTheirCoolDown) {
+    CSkillsListsModule* skills = lists();
+    bar()->Refresh(demo::kSkillLightWeapon);
+    CItemIcon* hew = nullptr;
+    for (CItemIcon* icon : icons(skills->GetStepList())) {
+        hew = icon->GetData() == kHew ? icon : hew;
+    }
+    ASSERT_NE(hew, nullptr) << "the constructed player has the hew";
+    ActionInstance* instance = g_pPlayer->m_Steps.Find(kHew);
+    ASSERT_EQ(instance->m_iStepId, kHew);
+    ASSERT_EQ(instance->m_pStep->m_fCooldown, 1.0f);
+    ASSERT_EQ(instance->m_pStep->m_fPhysicalCost, 2.0f);
+    const double now = 100.0;
+    g_pPlayerLogic->m_dGameTime = now;
+    const auto towards = [&](uint64_t clock) {
+        const uint64_t at = m_clock.microseconds() / 1000;
+        ASSERT_LE(at, clock);
+        m_clock.advance(clock - at);
+    };
+    const struct {
+        const char* what;
+        uint64_t clock;
+        float fatigue;
+        double sinceUse;
+        D3DCOLOR look;
+    } rows[] = {
+        {"cannot pay, cooling down", 1000000, 1.5f, 0.5, 0x33000000},
+        {"cannot pay, ready", 1000000, 1.9f, 5.0, 0x33000000},
+        {"just used", 1000000, 50.0f, 0.0, 0x00000000},
+        {"half through", 1000000, 50.0f, 0.5, 0x7F000000},
+        {"over", 1000000, 2.0f, 1.5, 0xFF000000},
+        {"the end beyond the wrap", 0x100000000ULL - 200, 50.0f, 0.5, 0xFF000000},
+        {"the start before the wrap", 0x100000000ULL + 200, 50.0f, 0.5, 0x7F000000},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        towards(row.clock);
+        g_pPlayer->m_PhysicalFatigue.fCurrent = row.fatigue;
+        instance->m_dLastUse = now - row.sinceUse;
+        hew->SetAlpha(0.6f);
+        skills->Update();
+        EXPECT_EQ(hew->GetFadeColor(), row.look);
+    }
+    // A step no longer owned keeps its look.
+    hew->SetData(kHew + 1);
+    hew->SetAlpha(0.6f);
+    skills->Update();
+    EXPECT_EQ(hew->GetFadeColor(), 0x99000000u);
+}
+
+// A right press on a step icon with the wolf in the target view attacks it at once: the attack fade,
+// the fade's start, battle music for a combat step, and the step at the wolf on the server; without a
+// target nothing happens.
+TEST_F(SkillsTest, ARightPressOnAStepAttacksTheTargetViewsCreature) {
+    BackgroundMusic music;
+    g_pBgMusic = &music;
+    ASSERT_NO_FATAL_FAILURE(chooseLightWeapon());
+    ASSERT_NO_FATAL_FAILURE(goToTheRoad());
+    CItemIcon* hew = stepIcon(lists()->GetStepList(), kHew);
+    ASSERT_NE(hew, nullptr);
+    CTargetStatsView* view = computer()->GetTargetView();
+    Model* wolf = creature(kWolf);
+    ASSERT_NE(wolf, nullptr);
+    for (int32_t none : {-1, 0}) {
+        SCOPED_TRACE(none);
+        view->ClearTarget();
+        if (none == 0) {
+            // A creature of id 0 in the view.
+            wolf->m_iId = 0;
+            computer()->ShowTargetView(wolf);
+            wolf->m_iId = kWolf;
+            ASSERT_EQ(view->GetTarget(), 0);
+        }
+        ui->m_bAttackFade = false;
+        g_iPendingAction = 0;
+        lists()->OnItemHit(hew);
+        EXPECT_EQ(g_iPendingAction, 0);
+        EXPECT_FALSE(ui->m_bAttackFade);
+    }
+    EXPECT_EQ(music.m_iRequestedType, 0);
+    const auto attempt = [&] {
+        computer()->ShowTargetView(wolf);
+        ASSERT_EQ(view->GetTarget(), kWolf);
+        rightClick(stepIcon(lists()->GetStepList(), kHew));
+        EXPECT_EQ(g_iPendingAction, kHew);
+        EXPECT_EQ(g_aPendingActionParams[0], kWolf);
+        EXPECT_TRUE(ui->m_bAttackFade);
+        EXPECT_EQ(g_SelectionColorFade.start, timeGetTime());
+        EXPECT_EQ(music.m_iRequestedType, MUSIC_TYPE_BATTLE);
+    };
+    EXPECT_TRUE(attackUntilSent(kHew, attempt));
+    g_pBgMusic = nullptr;
+}
+
+// Key 1 opens the lists; a click on the skill and one on a step arm the cursor; a click on the wolf in
+// the world fires the step at it.
+TEST_F(SkillsTest, AStepArmedOnTheCursorGoesOutWithAClickOnAWolf) {
+    ASSERT_NO_FATAL_FAILURE(enterWorldWithCreatures());
+    tap(SDL_SCANCODE_1);
+    settleSlides();
+    EXPECT_EQ(bar()->GetOpenCategory(), 1);
+    ASSERT_EQ(icons(lists()->GetSkillList()).size(), 1u);
+    click(icons(lists()->GetSkillList()).front());
+    settleSlides();
+    ASSERT_EQ(descriptions(lists()->GetStepList()), kLightWeaponSteps);
+    EXPECT_FALSE(cursor()->IsActionSet());
+    click(icons(lists()->GetStepList()).back());
+    frame();
+    EXPECT_TRUE(cursor()->IsActionSet());
+    EXPECT_EQ(cursor()->GetAction(), kHew);
+    EXPECT_EQ(cursor()->GetCategory(), 0);
+    ASSERT_NO_FATAL_FAILURE(goToTheRoad());
+    // The wolf stands under the pointer wherever no window is.
+    static Model* s_pWolf = nullptr;
+    s_pWolf = creature(kWolf);
+    ASSERT_NE(s_pWolf, nullptr);
+    UIHooks hooks = uiHooks();
+    hooks.pickCreature = [](int, int, Model** creature, ItemHolder** pile) {
+        *creature = s_pWolf;
+        *pile = nullptr;
+        return true;
+    };
+    setUIHooks(hooks);
+    EXPECT_TRUE(attackUntilSent(kHew, [&] { click(300, 200); }));
+    EXPECT_TRUE(cursor()->IsActionSet()) << "the cursor stays armed";
+}
+
+// The real modules across the 3000 ms refresh: the chosen skill stays chosen with its steps, the marked
+// step stays marked; the inventory's refresh keeps the skill too.
+TEST_F(SkillsTest, TheChosenSkillAndTheMarkedStepSurviveTheRefresh) {
+    ASSERT_NO_FATAL_FAILURE(chooseLightWeapon());
+    CSkillsListsModule* skills = lists();
+    click(icons(skills->GetStepList())[1]);
+    frame();
+    ASSERT_NE(skills->GetStepList()->GetMarkedIcon(), nullptr);
+    ASSERT_EQ(skills->GetStepList()->GetMarkedIcon()->GetData(), kLunge);
+    frameFor(3500, 100);
+    const CItemIcon* skill = skills->GetSkillList()->GetMarkedIcon();
+    ASSERT_NE(skill, nullptr);
+    EXPECT_EQ(skill->GetItemIndex(), demo::kSkillLightWeapon);
+    EXPECT_EQ(skills->GetRememberedEntry(0), demo::kSkillLightWeapon);
+    EXPECT_EQ(descriptions(skills->GetStepList()), kLightWeaponSteps);
+    const CItemIcon* marked = skills->GetStepList()->GetMarkedIcon();
+    ASSERT_NE(marked, nullptr);
+    EXPECT_EQ(marked->GetData(), kLunge);
+    EXPECT_TRUE(marked->IsMarked());
+    bar()->UpdateKeepingSkill();
+    ASSERT_NE(skills->GetSkillList()->GetMarkedIcon(), nullptr);
+    EXPECT_EQ(skills->GetSkillList()->GetMarkedIcon()->GetItemIndex(), demo::kSkillLightWeapon);
+    EXPECT_EQ(descriptions(skills->GetStepList()), kLightWeaponSteps);
+}
+
+// Every icon record of the demo shows its own picture in a list view, not the stand-in.
+TEST_F(SkillsTest, EveryIconRecordOfTheDemoHasItsPicture) {
+    CListView* list = lists()->GetSkillList();
+    IDirect3DTexture8* dummy = g_pTextureManager->getTexture("dummy.tga", device, -1, 1, D3DFMT_UNKNOWN);
+    ASSERT_NE(dummy, nullptr);
+    for (const demo::NamedRecord& record : demo::kIcons) {
+        list->Clear();
+        CItemIcon* icon = list->AddItemIcon(record.number, "", "", 0, 0);
+        ASSERT_NE(icon, nullptr) << record.name;
+        EXPECT_NE(icon->GetStateTexture(0), dummy) << record.name;
+    }
+    list->Clear();
+    g_pTextureManager->releaseTexture(dummy);
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+// The skills lists drawn for real: beyond the right edge until a category opens them, then slid in with
+// the skill and, below, the steps; a step icon the player cannot pay all but fades into the list.
+
+#include "tests/screens/SkillsFixture.h"
+
+#include "logic/Model.h"
+#include "ui/PanelColors.h"
+
+#include <cstdlib>
+
+namespace {
+
+class SkillsPictures : public SkillsGLTest {
+protected:
+    // The pixels of the rectangle that the world's background colour does not show.
+    int drawn(const FRect& rect) { return countPixelsUnlike(rect, kBackground); }
+    // How far the rectangle's pixels lie from the lists' ground (the panel colour), on the mean.
+    double contrast(const FRect& rect) {
+        double sum = 0.0;
+        int count = 0;
+        countPixels(rect, [&](D3DCOLOR pixel) {
+            for (int shift : {16, 8, 0}) {
+                sum += std::abs(static_cast<int>((pixel >> shift) & 0xFF) -
+                                static_cast<int>((g_dwPanelColor >> shift) & 0xFF));
+            }
+            ++count;
+            return false;
+        });
+        return count ? sum / (3.0 * count) : 0.0;
+    }
+};
+
+TEST_F(SkillsPictures, TheListsSlideInAndTheStepsBelowThem) {
+    ASSERT_NO_FATAL_FAILURE(enterWorldWithCreatures());
+    frame();
+    // The skill plate's place on screen: nothing of it yet, the bar beside it.
+    const FRect plate{560, 120, 752, 180};
+    EXPECT_EQ(drawn(plate), 0);
+    EXPECT_GT(drawn(screenRect(bar()->GetRootWindow())), 0);
+    click("SkillList1");
+    settleSlides();
+    // All but the plate's rounded corners.
+    EXPECT_GT(drawn(plate), 192 * 60 - 60);
+    click(icons(lists()->GetSkillList()).front());
+    settleSlides();
+    const FRect steps = screenRect(lists()->GetInner());
+    EXPECT_EQ(steps.top, 184.0f);
+    EXPECT_GT(drawn(steps), 192 * 60 - 60);
+    // Each step icon's picture on its plate.
+    for (const CItemIcon* icon : icons(lists()->GetStepList())) {
+        EXPECT_GT(countPixelsUnlike(screenRect(icon), g_dwPanelColor, 16), 100) << icon->GetDescription();
+    }
+}
+
+// The dim look is a fifth of the icon's opacity: over the list's ground in the panel colour the icon
+// all but fades into it.
+TEST_F(SkillsPictures, AStepThePlayerCannotPayFadesIntoTheList) {
+    ASSERT_NO_FATAL_FAILURE(chooseLightWeapon());
+    const FRect icon = screenRect(icons(lists()->GetStepList()).front());
+    g_pPlayer->m_PhysicalFatigue.fCurrent = 50.0f;
+    frame();
+    frame();
+    const double ready = contrast(icon);
+    g_pPlayer->m_PhysicalFatigue.fCurrent = 1.0f;
+    frame();
+    frame();
+    const double dimmed = contrast(icon);
+    EXPECT_GT(ready, 30.0);
+    EXPECT_LT(dimmed, ready * 0.3) << ready << " " << dimmed;
+}
+
+} // namespace
