@@ -34,7 +34,7 @@ TEST_F(SkillsPictures, TheListsSlideInAndTheStepsBelowThem) {
     ASSERT_NO_FATAL_FAILURE(enterWorldWithCreatures());
     frame();
     // The skill plate's place on screen: nothing of it yet, the bar beside it.
-    const FRect plate{560, 120, 752, 180};
+    const FRect plate{560, 60, 752, 120};
     EXPECT_EQ(drawn(plate), 0);
     EXPECT_GT(drawn(screenRect(bar()->GetRootWindow())), 0);
     click("SkillList1");
@@ -44,7 +44,7 @@ TEST_F(SkillsPictures, TheListsSlideInAndTheStepsBelowThem) {
     click(icons(lists()->GetSkillList()).front());
     settleSlides();
     const FRect steps = screenRect(lists()->GetInner());
-    EXPECT_EQ(steps.top, 184.0f);
+    EXPECT_EQ(steps.top, 124.0f);
     EXPECT_GT(drawn(steps), 192 * 60 - 60);
     // Each step icon's picture on its plate.
     for (const CItemIcon* icon : icons(lists()->GetStepList())) {
