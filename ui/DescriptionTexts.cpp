@@ -50,21 +50,19 @@ int variantNumber(std::string_view text, size_t hash) {
     return number;
 }
 
-// The thing's alpha for its condition: 48 worn out, 255 new, within 0..255 for any condition.
-D3DCOLOR wearAlpha(float condition) {
+} // namespace
+
+uint32_t wearAlpha(float condition) {
     const double alpha =
         std::isfinite(condition) ? std::trunc(condition * kWearAlphaRange + kWornAlpha) : 0.0;
-    return static_cast<D3DCOLOR>(std::clamp(alpha, 0.0, 255.0)) << 24;
+    return static_cast<uint32_t>(std::clamp(alpha, 0.0, 255.0)) << 24;
 }
 
-// The uses left as a decimal number: trunc((condition + 0.001) / divisor), kept inside the int range.
 std::string usesLeft(float condition, float divisor) {
     const double uses = std::trunc((static_cast<double>(condition) + 0.001) / divisor);
     const double bounded = std::isfinite(uses) ? std::clamp(uses, -2147483648.0, 2147483647.0) : 0.0;
     return std::to_string(static_cast<int64_t>(bounded));
 }
-
-} // namespace
 
 bool findStatDescriptionIn(const char* data, size_t size, const char* code, std::string* text) {
     const size_t length = code ? std::strlen(code) : 0;
@@ -124,12 +122,12 @@ bool pickTextVariant(int level, const char* text, std::string* variant) {
     return true;
 }
 
-std::string thingTitle(const char* text) {
+std::string thingTitle(const char* text, const char* stops) {
     std::string title;
     const char* at = text ? std::strchr(text, '@') : nullptr;
     if (at) {
         const std::string_view rest(at + 1);
-        title.assign(rest.substr(0, std::min(rest.find('#'), rest.size())));
+        title.assign(rest.substr(0, std::min(rest.find_first_of(stops), rest.size())));
     }
     title.resize(std::min<size_t>(title.size(), kTitleSize - 2));
     if (title.empty() || title.back() != '\n') {

@@ -24,13 +24,21 @@ bool findStatDescriptionIn(const char* data, size_t size, const char* code, std:
 // removed; false when no variant fits.
 bool pickTextVariant(int level, const char* text, std::string* variant);
 
-// The title of an item text: after the first "@" up to the next "#" or the end (nothing without "@"),
-// with a line feed at its end; at most 2047 characters. Null gives the line feed alone.
-std::string thingTitle(const char* text);
+// The title of an item text: after the first "@" up to the next of the stop characters (the list views
+// stop at "#") or the end (nothing without "@"), with a line feed at its end; at most 2047 characters.
+// Null gives the line feed alone.
+std::string thingTitle(const char* text, const char* stops = "#");
 
 // The level (truncated) of the local player's first skill, in its order, whose eight sub-skills
 // govern the item category and kind of the thing's preset; 0 without such a skill or player.
 int getThingSkillLevel(const Thing* thing);
+
+// A thing's shade for its condition as an alpha byte in bits 24-31: 48 worn out, 255 new (the integer
+// part of 48 + 207 x condition), within 0..255 for any condition (0 for one that is not a number).
+uint32_t wearAlpha(float condition);
+// The uses left of a thing as a decimal number: the integer part of (condition + 0.001) / divisor, held
+// inside the int32 range (0 for a result that is not a number).
+std::string usesLeft(float condition, float divisor);
 
 // The thing's icon in the list view: its preset's icon with the title and the level's variant, the
 // thing's id as data and tag -1, shaded by its condition (alpha 48 worn out to 255 new) and, for a

@@ -70,6 +70,8 @@ public:
     D3DCOLOR GetHighlightColor() const { return m_dwHighlightColor; }
     // Shades the icon: only the colour's alpha byte counts.
     void SetFixedAlpha(bool on, D3DCOLOR color);
+    bool IsFixedAlphaOn() const { return m_bDrawFixedAlpha; }
+    D3DCOLOR GetFixedAlpha() const { return m_dwFixedAlphaColor; }
     void SetTag(int32_t tag) { m_iTag = tag; }
     int32_t GetTag() const { return m_iTag; }
     void SetItemIndex(int32_t index) { m_iItemIndex = index; }

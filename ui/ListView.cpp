@@ -2,17 +2,14 @@
 
 #include "engine/Log.h"
 #include "engine/TextureManager.h"
-#include "logic/DirectoryTable.h"
-#include "logic/IndexFiles.h"
 #include "ui/Button.h"
+#include "ui/IconTexture.h"
 #include "ui/ItemGrid.h"
 #include "ui/ItemIcon.h"
 #include "ui/PanelColors.h"
 #include "ui/UIModule.h"
 
 #include <algorithm>
-#include <cstring>
-#include <string>
 #include <vector>
 
 namespace {
@@ -28,27 +25,6 @@ int cellsAlong(float side, float cell) {
     const int divisor = static_cast<int>(cell);
     const int length = static_cast<int>(side);
     return divisor == 0 ? length : length / divisor;
-}
-
-// The icon's texture: "IconsDirectory" with the record's name and ".tga", or "dummy.tga" when the
-// record, the key or that texture fails.
-IDirect3DTexture8* iconTexture(int itemIndex, IDirect3DDevice8* device) {
-    if (!g_pTextureManager) {
-        return nullptr;
-    }
-    uint8_t record[kIconRecordSize] = {};
-    std::string directory;
-    if (ReadIconRecord(itemIndex, record) == INDEX_OK && g_pDirectoryTable &&
-        g_pDirectoryTable->GetPath("IconsDirectory", directory)) {
-        const std::string name(reinterpret_cast<const char*>(record + 4),
-                               strnlen(reinterpret_cast<const char*>(record + 4), kIconRecordSize - 4));
-        const std::string path = directory + name + ".tga";
-        if (IDirect3DTexture8* texture =
-                g_pTextureManager->getTexture(path.c_str(), device, -1, 1, D3DFMT_UNKNOWN)) {
-            return texture;
-        }
-    }
-    return g_pTextureManager->getTexture("dummy.tga", device, -1, 1, D3DFMT_UNKNOWN);
 }
 
 } // namespace
@@ -209,7 +185,7 @@ bool CListView::AddIcon(CItemIcon* icon) {
 
 CItemIcon* CListView::AddItemIcon(int itemIndex, const char* title, const char* description, intptr_t data,
                                   int tag) {
-    IDirect3DTexture8* texture = iconTexture(itemIndex, m_pDevice);
+    IDirect3DTexture8* texture = loadIconTexture(itemIndex, m_pDevice);
     if (!texture) {
         return nullptr;
     }

@@ -64,6 +64,13 @@ void CSlideWindow::ShiftPositions(float shiftX, float shiftY) {
     MoveTo(m_Rect.left + shiftX, m_Rect.top + shiftY);
 }
 
+void CSlideWindow::ExchangePositions() {
+    std::swap(m_fFirstX, m_fToX);
+    std::swap(m_fFirstY, m_fToY);
+    m_fFromX = m_fFirstX;
+    m_fFromY = m_fFirstY;
+}
+
 void CSlideWindow::SetShown(bool shown) {
     m_bShown = shown;
 }

@@ -41,6 +41,9 @@ public:
     float GetFirstY() const { return m_fFirstY; }
     // The window and both rest positions move by the shift (a slide keeps running between them).
     void ShiftPositions(float shiftX, float shiftY);
+    // The first and second positions change places (the next slide starts from the new first one);
+    // the window itself does not move.
+    void ExchangePositions();
     bool IsCascading() const { return m_bCascade; }
 
 private:

@@ -17,6 +17,7 @@
 #include "ui/ListView.h"
 #include "ui/StaticText.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <tuple>
@@ -146,6 +147,10 @@ TEST_F(DescriptionTextsTest, VariantsByLevelAndTitles) {
     EXPECT_EQ(thingTitle("@Helmet"), "Helmet\n");
     EXPECT_EQ(thingTitle("@Cloak\n#0worn"), "Cloak\n") << "no second line feed";
     EXPECT_EQ(thingTitle("No title#0x"), "\n");
+    EXPECT_EQ(thingTitle("@Ring$ of sight#0x"), "Ring$ of sight\n");
+    EXPECT_EQ(thingTitle("@Ring$ of sight#0x", "#$"), "Ring\n") << "the item screens also stop at \"$\"";
+    EXPECT_EQ(thingTitle("@Amulet#0x$y", "#$"), "Amulet\n");
+    EXPECT_EQ(thingTitle("@Unended", "#$"), "Unended\n");
     const std::string longTitle = "@" + std::string(5000, 'T');
     EXPECT_EQ(thingTitle(longTitle.c_str()).size(), 2047u);
 }
@@ -232,6 +237,26 @@ TEST_F(DescriptionTextsTest, AThingsIconCarriesItsTitleVariantWearAndCount) {
     ASSERT_NE(made, nullptr);
     EXPECT_STREQ(made->GetTitle(), "\n");
     EXPECT_STREQ(made->GetDescription(), "");
+}
+
+TEST(ThingWear, AlphaAndUsesLeftHoldEveryCondition) {
+    const struct {
+        float condition;
+        uint32_t alpha;
+    } shades[] = {{1.0f, 0xFF000000u}, {0.5f, 151u << 24}, {0.0f, 48u << 24},
+                  {2.0f, 0xFF000000u}, {-1.0f, 0u},        {std::nanf(""), 0u}};
+    for (const auto& c : shades) {
+        EXPECT_EQ(wearAlpha(c.condition), c.alpha) << c.condition;
+    }
+    const struct {
+        float condition;
+        float divisor;
+        const char* uses;
+    } counts[] = {{1.0f, 0.25f, "4"}, {0.5f, 0.25f, "2"}, {0.2495f, 0.25f, "1"},
+                  {0.0f, 0.05f, "0"}, {1.0f, 0.0f, "0"},  {1e30f, 1e-30f, "2147483647"}};
+    for (const auto& c : counts) {
+        EXPECT_EQ(usesLeft(c.condition, c.divisor), c.uses) << c.condition << " / " << c.divisor;
+    }
 }
 
 TEST_F(DescriptionTextsTest, LogInTextsAndTheHelpersWithoutCaller) {

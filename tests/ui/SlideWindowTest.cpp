@@ -128,6 +128,32 @@ TEST_F(SlideWindowTest, EverySecondCompletedSlideEndsAtTheFirstPosition) {
     EXPECT_EQ(first, (std::vector<bool>{true, false, true, false, true}));
 }
 
+// A panel whose positions changed places rests at the old second position (once moved there) and
+// slides to the old first one.
+TEST_F(SlideWindowTest, ExchangedPositionsMakeTheSecondTheFirst) {
+    CSlideWindow* p = panel();
+    p->ExchangePositions();
+    EXPECT_FLOAT_EQ(p->GetFirstX(), 100.0f);
+    EXPECT_FLOAT_EQ(p->GetFirstY(), 400.0f);
+    EXPECT_EQ(p->GetTargetY(), 100);
+    EXPECT_EQ(place(p).y, 100.0f) << "the window itself does not move";
+    EXPECT_FALSE(p->IsInFirstPosition());
+    p->SetRect(100, 400, 0, 0, 1);
+    EXPECT_TRUE(p->IsInFirstPosition());
+    const DWORD origin = timeGetTime();
+    p->Transit();
+    frameAt(origin, 100);
+    EXPECT_FLOAT_EQ(place(p).y, 250.0f);
+    frameAt(origin, 250);
+    EXPECT_FLOAT_EQ(place(p).y, 100.0f);
+    EXPECT_FALSE(p->IsInFirstPosition());
+    const DWORD back = timeGetTime();
+    p->Transit();
+    frameAt(back, 250);
+    EXPECT_FLOAT_EQ(place(p).y, 400.0f);
+    EXPECT_TRUE(p->IsInFirstPosition());
+}
+
 TEST_F(SlideWindowTest, AWindowThatIsNotShownIsNotCollectedNorItsChildren) {
     CSlideWindow* p = panel();
     auto* child = new CinWnd("child", 10, 10, 20, 20, p, nullptr);
