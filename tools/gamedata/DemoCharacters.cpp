@@ -12,6 +12,18 @@ std::array<float, 3> startPosition() {
 
 } // namespace
 
+std::vector<character::ThingEntry> demoWornThings() {
+    return {{demo::kPresetSword, 501, kNew},
+            {demo::kPresetLeatherArmour, 502, kNew},
+            {demo::kPresetHelmet, 503, kNew},
+            {demo::kPresetHealthPotion, 504, kNew},
+            {demo::kPresetRing, 507, kNew}};
+}
+
+std::vector<character::ThingEntry> demoCarriedThings() {
+    return {{demo::kPresetHealthPotion, 505, kNew}, {demo::kPresetDagger, 506, kNew / 2}};
+}
+
 std::vector<uint8_t> demoCharacterList() {
     return character::characterList(
         startPosition(), {{{kDemoCharacterId, kDemoCharacterName, 1}, {70002, "Brannoc", 1}, {0, "", 0}}});
@@ -43,10 +55,8 @@ std::vector<uint8_t> demoOwnCharacter() {
     record.position = startPosition();
     record.type = demo::kRaceHirudon;
     record.credits = 120;
-    record.worn = {{demo::kPresetSword, 501, kNew},
-                   {demo::kPresetLeatherArmour, 502, kNew},
-                   {demo::kPresetRing, 507, kNew}};
-    record.backpack = {{demo::kPresetHealthPotion, 505, kNew}, {demo::kPresetDagger, 506, kNew / 2}};
+    record.worn = demoWornThings();
+    record.backpack = demoCarriedThings();
     return character::ownCharacter(record);
 }
 

@@ -56,7 +56,7 @@ std::vector<PresetFile> demoPresets() {
     sword.attributes[kStr] = {1.0f, 2, 9.0f};
     sword.weaponValue1 = 5.0f;
     sword.weaponValue2 = 1.2f;
-    sword.text = "A plain steel sword.";
+    sword.text = "@Sword\n#0A plain steel sword.\n#1A plain steel sword, well balanced in a trained hand.$";
     presets.push_back(sword);
 
     PresetFile dagger =
@@ -66,6 +66,7 @@ std::vector<PresetFile> demoPresets() {
     dagger.attributes[kDex] = {1.0f, 1, 9.0f};
     dagger.weaponValue1 = 2.5f;
     dagger.weaponValue2 = 1.0f;
+    dagger.text = "@Dagger\n#0A short blade, quick in close quarters.$";
     presets.push_back(dagger);
 
     PresetFile axe = weapon(demo::kPresetAxe, "Two-handed Axe", demo::kWeaponKindHeavy, kTwoHanded,
@@ -76,6 +77,7 @@ std::vector<PresetFile> demoPresets() {
     axe.attributes[kStr] = {2.0f, 3, 12.0f};
     axe.weaponValue1 = 9.0f;
     axe.weaponValue2 = 1.5f;
+    axe.text = "@Two-handed Axe\n#0A heavy axe that needs both hands.$";
     presets.push_back(axe);
 
     PresetFile bow =
@@ -85,6 +87,7 @@ std::vector<PresetFile> demoPresets() {
     bow.attributes[kPer] = {1.0f, 2, 10.0f};
     bow.weaponValue1 = 4.0f;
     bow.weaponValue2 = 1.1f;
+    bow.text = "@Bow\n#0A hunting bow of yew.$";
     presets.push_back(bow);
 
     PresetFile arrows = item(demo::kPresetArrows, "Arrows", 2, demo::kWeaponKindRanged, 2.0f);
@@ -92,12 +95,13 @@ std::vector<PresetFile> demoPresets() {
     arrows.slot = demo::kAmmunitionSlot;
     arrows.weight = 1;
     arrows.useCost = 0.05f; // twenty arrows to a full bundle
+    arrows.text = "@Arrows\n#0A bundle of twenty arrows.$";
     presets.push_back(arrows);
 
     PresetFile armour = item(demo::kPresetLeatherArmour, "Leather Armour", 1, 0, 80.0f);
     armour.icon = demo::kIconLeatherArmour;
-    armour.slotMask = 0x000E; // torso and both arms
-    armour.slot = 1;
+    armour.slotMask = 0x004C; // both arms and the torso
+    armour.slot = 6;
     armour.weight = 10;
     armour.requiredLevel = 2;
     armour.attributes[kStr] = {0.0f, 0, 10.0f};
@@ -107,6 +111,7 @@ std::vector<PresetFile> demoPresets() {
     armour.armourByPart[kLeftArm] = 30.0f;
     armour.repairFlags = kRepairable;
     armour.extras[0] = {0.5f, 1, 15}; // stab protection
+    armour.text = "@Leather Armour\n#0Hardened leather over the torso and the arms.$";
     presets.push_back(armour);
 
     PresetFile helmet = item(demo::kPresetHelmet, "Helmet", 1, 1, 35.0f);
@@ -117,6 +122,7 @@ std::vector<PresetFile> demoPresets() {
     helmet.attributes[kCon] = {0.0f, 0, 9.0f};
     helmet.armour = {3.0f, 1, 0.0f};
     helmet.armourByPart[kHead] = 80.0f;
+    helmet.text = "@Helmet\n#0A leather cap with iron bands.$";
     presets.push_back(helmet);
 
     PresetFile potion = item(demo::kPresetHealthPotion, "Health Potion", 4, 1, 15.0f);
@@ -125,6 +131,7 @@ std::vector<PresetFile> demoPresets() {
     potion.weight = 1;
     potion.amount = 30.0f;
     potion.useCost = 0.25f;
+    potion.text = "@Health Potion\n#0Restores 30 health; four draughts to a flask.$";
     presets.push_back(potion);
 
     PresetFile shield = item(demo::kPresetShield, "Iron Shield", 1, 2, 60.0f);

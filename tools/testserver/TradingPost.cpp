@@ -45,6 +45,8 @@ constexpr int32_t kPartyLeaveStep = 7904;
 constexpr int32_t kPartyRemoveStep = 7952;
 
 constexpr int32_t kStartingPurse = 120;
+// A thing entry's condition in 8192ths.
+constexpr float kFullCondition = 8192.0f;
 constexpr float kInfamyFree = 1.1f;
 constexpr uint8_t kPartyJoined = 1;
 constexpr uint8_t kPartyRemoved = 2;
@@ -142,11 +144,20 @@ Bytes tradeMessage(const std::vector<uint8_t>& typeAndBody) {
     return serverMessage(moved);
 }
 
+// The demo character's things as the post keeps them.
+std::map<int32_t, TradingPost::Thing> thingsOf(const std::vector<character::ThingEntry>& entries) {
+    std::map<int32_t, TradingPost::Thing> things;
+    for (const character::ThingEntry& entry : entries) {
+        things[entry.id] = {entry.id, entry.presetId, static_cast<float>(entry.condition) / kFullCondition};
+    }
+    return things;
+}
+
 } // namespace
 
 TradingPost::TradingPost() : m_iPurse(kStartingPurse) {
-    m_Carried = {{505, {505, demo::kPresetHealthPotion, 1.0f}}, {506, {506, demo::kPresetDagger, 0.5f}}};
-    m_Worn = {{501, {501, demo::kPresetSword, 1.0f}}, {502, {502, demo::kPresetLeatherArmour, 1.0f}}};
+    m_Carried = thingsOf(demoCarriedThings());
+    m_Worn = thingsOf(demoWornThings());
     m_Goods[0] = {{601, {601, demo::kPresetHealthPotion, 1.0f}},
                   {602, {602, demo::kPresetHealthPotion, 1.0f}}};
     m_Goods[1] = {{611, {611, demo::kPresetSword, 1.0f}},

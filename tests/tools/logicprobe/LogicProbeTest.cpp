@@ -96,7 +96,7 @@ TEST_F(LogicProbe, PrintsSkillsGrantedStepsAndItems) {
     for (const char* line : {"skill 4 \"Light Weapon\" category 0 owner 4\n  slot 0 sub-skill 4 \"Blades\" "
                              "item 0/0 first: 1152(3/4) "
                              "1136(2/3) 1120(1/2) second: 1184(4/5) 1168(2/3)\n",
-                             "race 0 level 1: 70 steps:", "race 1 level 1: 65 steps:",
+                             "race 0 level 1: 72 steps:", "race 1 level 1: 67 steps:",
                              "item 107 \"Health Potion\" category 4 kind 1 slot 12 alt -1 mask 0x0000 "
                              "classes 0x03 weight 1 level 0",
                              "item 110 \"Ring of Sight\" category 2 kind 1 slot 28", "on-equip 8176",
@@ -116,7 +116,7 @@ TEST_F(LogicProbe, EquipsAndTakesOffTheDemosItems) {
           "equip 501 \"Sword\": placed\nequip 503 \"Two-handed Axe\": refused, its "
           "requirements fail\n",
           "  slots: 10=501 12=505\n", "  fighting skill: 4\n", "  slots: 10=501 11=506 12=505\n",
-          "  fighting skill: 6\n", "  slots: 1=504 2=504 3=504 10=503 11=503 12=505\n",
+          "  fighting skill: 6\n", "  slots: 2=504 3=504 6=504 10=503 11=503 12=505\n",
           "  backpack: 501 \"Sword\" 502 \"Sword\" 506 \"Dagger\"\n",
           "armour by part 0.000 3.841 1.921 1.921 0.000 0.000 0.000 0.000 weapon 9.00 1.50 stab "
           "1.201",
@@ -327,7 +327,8 @@ TEST_F(LogicProbe, LogsInTheDemoCharacterAndReadsAWolfsAppearance) {
           "player record (288 bytes) -> read\n",
           "player 70001 \"Tessaly\" the Wanderer, race 0 Hirudon, level 1, experience 0\n",
           "  skill 4 Light Weapon level 2\n",
-          "  worn: 501 \"Sword\" 1.00 502 \"Leather Armour\" 1.00 507 \"Ring of Sight\" 1.00\n",
+          "  worn: 501 \"Sword\" 1.00 502 \"Leather Armour\" 1.00 503 \"Helmet\" 1.00 504 \"Health Potion\" "
+          "1.00 507 \"Ring of Sight\" 1.00\n",
           "  backpack: 505 \"Health Potion\" 1.00 506 \"Dagger\" 0.50\n", "  cash 120 0 0\n",
           "appearance of 300 -> read: type 17 preset 17"}) {
         EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
