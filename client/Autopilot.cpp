@@ -69,13 +69,15 @@ enum class Verb {
     Screenshot,
     Report,
     ClickCreature,
-    ClickPile
+    ClickPile,
+    DoubleClick
 };
 constexpr const char* kVerbNames[] = {
-    "frames",      "wait",        "clock",         "seed",       "key",    "view",           "time",
-    "weather",     "lose-device", "regain-device", "timings",    "close",  "login",          "action",
-    "stage",       "chat",        "click",         "rclick",     "move",   "type",           "wait-state",
-    "wait-window", "hold",        "wait-text",     "screenshot", "report", "click-creature", "click-pile"};
+    "frames",     "wait",    "clock",          "seed",          "key",     "view",
+    "time",       "weather", "lose-device",    "regain-device", "timings", "close",
+    "login",      "action",  "stage",          "chat",          "click",   "rclick",
+    "move",       "type",    "wait-state",     "wait-window",   "hold",    "wait-text",
+    "screenshot", "report",  "click-creature", "click-pile",    "dblclick"};
 // The exit status of a run whose script failed (a wait ran out, a window to click was not there).
 constexpr int kFailedStatus = 3;
 
@@ -91,9 +93,9 @@ struct Command {
     int action[4] = {}; // "action": the step and its three parameters
     int stage = 0;      // "stage": the start-up stage waited for (count: the longest wait in ms)
     std::string line;   // "chat": the typed line, in capitals
-    // "click", "rclick", "move", "wait-window", "wait-text": the window's name and which of those shown
-    // (from 1); "type": the typed text, wiped once it has been handed on; "wait-text": the text waited
-    // for. "wait-state": the state in `stage`. "hold": the key and the frames in `count`.
+    // "click", "rclick", "dblclick", "move", "wait-window", "wait-text": the window's name and which of
+    // those shown (from 1); "type": the typed text, wiped once it has been handed on; "wait-text": the
+    // text waited for. "wait-state": the state in `stage`. "hold": the key and the frames in `count`.
     // "click-creature", "click-pile": the id in `count`.
     std::string window;
     int which = 1;
@@ -226,7 +228,8 @@ bool parseChat(std::istringstream& words, Command& command) {
     return !command.line.empty();
 }
 
-// "click NAME [N]", "rclick NAME [N]", "move NAME [N]": a window name and which of those shown, from 1.
+// "click NAME [N]", "rclick NAME [N]", "dblclick NAME [N]", "move NAME [N]": a window name and which of
+// those shown, from 1.
 bool parseWindow(std::istringstream& words, Command& command) {
     std::string which;
     std::string extra;
@@ -313,7 +316,7 @@ bool parseScreenCommand(const std::string& verb, std::istringstream& words, Comm
             return parseThing(words, command);
         }
     }
-    for (Verb pointing : {Verb::Click, Verb::RightClick, Verb::Move}) {
+    for (Verb pointing : {Verb::Click, Verb::RightClick, Verb::DoubleClick, Verb::Move}) {
         if (verb == kVerbNames[static_cast<int>(pointing)]) {
             command.verb = pointing;
             return parseWindow(words, command);
@@ -329,8 +332,8 @@ bool parseScreenCommand(const std::string& verb, std::istringstream& words, Comm
 }
 
 bool isScreenVerb(const std::string& verb) {
-    for (Verb screen : {Verb::Click, Verb::RightClick, Verb::Move, Verb::WaitState, Verb::WaitWindow,
-                        Verb::ClickCreature, Verb::ClickPile}) {
+    for (Verb screen : {Verb::Click, Verb::RightClick, Verb::DoubleClick, Verb::Move, Verb::WaitState,
+                        Verb::WaitWindow, Verb::ClickCreature, Verb::ClickPile}) {
         if (verb == kVerbNames[static_cast<int>(screen)]) {
             return true;
         }
@@ -605,8 +608,10 @@ private:
         target->GetScreenRect(rect);
         winInjectMouseMove(g_hWnd, static_cast<int>((rect.left + rect.right) * 0.5f),
                            static_cast<int>((rect.top + rect.bottom) * 0.5f));
-        if (command.verb != Verb::Move) {
-            const bool right = command.verb == Verb::RightClick;
+        // A double click is two clicks at one time and place.
+        const int clicks = command.verb == Verb::Move ? 0 : (command.verb == Verb::DoubleClick ? 2 : 1);
+        const bool right = command.verb == Verb::RightClick;
+        for (int i = 0; i < clicks; ++i) {
             winInjectScriptedButton(g_hWnd, right, true);
             winInjectScriptedButton(g_hWnd, right, false);
         }
@@ -734,6 +739,7 @@ private:
             break;
         case Verb::Click:
         case Verb::RightClick:
+        case Verb::DoubleClick:
         case Verb::Move:
             point(command);
             break;

@@ -32,7 +32,8 @@
 //                   character), at most MS milliseconds of real time; a stepped clock moves with each frame
 //   click NAME [N]  the N-th (default 1) shown window of that name (the UI manager's windows and their
 //                   children, in order) clicked at its centre with the left button; rclick the same with
-//                   the right button; move only moves the mouse there
+//                   the right button; dblclick clicks twice at once (a double click); move only moves
+//                   the mouse there
 //   type "TEXT"     the text typed into the window that has the keyboard focus (no '"' or ';' in it; it is
 //                   wiped once handed to the window); keys such as Tab and Return go with "key"
 //   wait-state S MS let frames run until the UI's screen state is S (0 log-in, 1 connected menu, 2
@@ -52,11 +53,11 @@
 //   click-creature ID, click-pile ID
 //                   the mouse moved to where the camera shows the creature (or the pile) of that id, the
 //                   centre of its picking box, and the left button pressed and released there
-// A wait-state, wait-window or wait-text that runs out, a click, rclick or move whose window is not
-// shown, a click-creature or click-pile whose creature or pile is not on the screen, or a screenshot
-// that cannot be written, ends the script: "autopilot: FAILED <command>" on
-// standard error, the window closed, and the program's exit status 3. Two clicks at one place within
-// half a second of the clock are a double click: let frames pass between them.
+// A wait-state, wait-window or wait-text that runs out, a click, rclick, dblclick or move whose window
+// is not shown, a click-creature or click-pile whose creature or pile is not on the screen, or a
+// screenshot that cannot be written, ends the script: "autopilot: FAILED <command>" on standard error,
+// the window closed, and the program's exit status 3. Two clicks at one place within half a second of
+// the clock are a double click: let frames pass between two clicks meant as single ones.
 // A typed text and a log-in's password are kept only in their command, which keeps neither in the text
 // it gives of itself, and wiped once handed on (or when the script ends before them); the environment's
 // copy of the script is wiped as soon as it is read.

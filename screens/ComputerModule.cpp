@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "logic/ItemHolder.h"
 #include "logic/Model.h"
+#include "screens/MainPanelModule.h"
 #include "screens/SelView.h"
 #include "screens/TargetStatsView.h"
 #include "screens/WorldMapHud.h"
@@ -361,7 +362,7 @@ void CComputerModule::AnswerInvitation(int32_t answer) {
     request(kPartyAnswerStep, answer);
 }
 
-// The main panel's tavern page and its leave button are the tavern page's side.
+// The tavern page's leave button is the tavern page's side.
 void CComputerModule::EnterTavern() {
     if (g_bShopOrTavernOpen) {
         return;
@@ -371,16 +372,22 @@ void CComputerModule::EnterTavern() {
         g_pUI->SetDoUIResult(1);
     }
     m_bTavernOpen = true;
+    if (m_pMainPanel) {
+        m_pMainPanel->OpenTavern(true);
+    }
     ArrangeForShop();
 }
 
-// The main panel's trade page and its preparation are the trade page's side.
+// The trade page's preparation is the trade page's side.
 void CComputerModule::AcceptTrade() {
     if (g_bShopOrTavernOpen) {
         return;
     }
     m_bTradeOfferShown = false;
     fadeOut(m_pTradeOfferView);
+    if (m_pMainPanel) {
+        m_pMainPanel->OpenTrade(true);
+    }
     ArrangeForTrade();
     request(kTradeAnswerStep, 1);
     showAtOnce(m_pTargetView->GetSecondButton(), false);
@@ -462,5 +469,8 @@ void CComputerModule::OpenShop(bool open) {
         g_pUI->SetDoUIResult(1);
     }
     m_bShopOpen = true;
+    if (m_pMainPanel) {
+        m_pMainPanel->OpenShop(true);
+    }
     ArrangeForShop();
 }

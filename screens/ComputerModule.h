@@ -20,7 +20,7 @@ class CButton;
 class CEditBox;
 class CFrame;
 class CInventoryModuleBase;
-class CMainPanelModuleBase;
+class CMainPanelModule;
 class CPartyInvitationView;
 class CSelView;
 class CShopView;
@@ -121,7 +121,7 @@ public:
     // The modules the start-up hands over: the medic module is not kept (its UI manager slot owns it).
     void DropMedicModule(CUIModule* medic);
     void SetInventoryModule(CInventoryModuleBase* inventory) { m_pInventory = inventory; }
-    void SetMainPanelModule(CMainPanelModuleBase* mainPanel) { m_pMainPanel = mainPanel; }
+    void SetMainPanelModule(CMainPanelModule* mainPanel) { m_pMainPanel = mainPanel; }
 
     // Whether the last Update lets the world map show: no popup holds the place and no shop or tavern
     // is open. The map display shows the map when this holds and its world-map feature is on.
@@ -186,7 +186,7 @@ private:
     CinWnd* m_pPopupPlace = nullptr;
     CUIModule* m_pMedic = nullptr;
     CInventoryModuleBase* m_pInventory = nullptr;
-    CMainPanelModuleBase* m_pMainPanel = nullptr;
+    CMainPanelModule* m_pMainPanel = nullptr;
     CFrame* m_pIconFrame = nullptr;
     CTargetStatsView* m_pTargetView = nullptr;
     CBackPackView* m_pBackPackView = nullptr;

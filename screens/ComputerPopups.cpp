@@ -12,6 +12,7 @@
 #include "logic/Truncate.h"
 #include "net/PartyActions.h"
 #include "net/PlayerLogic.h"
+#include "screens/MainPanelModule.h"
 #include "screens/SelView.h"
 #include "screens/TargetStatsView.h"
 #include "screens/WorldMapHud.h"
@@ -270,8 +271,11 @@ void CComputerModule::ShowTradeRequest(Model* partner) {
     m_bTradeOfferShown = true;
 }
 
-// The main panel's trade page and its preparation are the trade page's side.
+// The trade page's preparation is the trade page's side.
 void CComputerModule::ShowTradeProposal() {
+    if (m_pMainPanel) {
+        m_pMainPanel->OpenTrade(true);
+    }
     ArrangeForTrade();
     if (m_pTargetView) {
         fadeOut(m_pTargetView->GetSecondButton());

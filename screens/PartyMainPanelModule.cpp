@@ -64,7 +64,7 @@ CPartyMainPanelModule::CPartyMainPanelModule(CinWnd* slideWindow) {
 // The window lies on the slide window without being among its children: it forgets it, so that the UI
 // manager may delete the windows in any order.
 CPartyMainPanelModule::~CPartyMainPanelModule() {
-    if (m_pRootWnd && g_pUI) {
+    if (m_pRootWnd && m_bListed) {
         m_pRootWnd->ExchangeParent(nullptr);
     }
 }
@@ -79,6 +79,7 @@ void CPartyMainPanelModule::MakeWindows(CinWnd* slideWindow) {
     window->Show(false, false, CinWnd::kNow);
     if (g_pUI) {
         g_pUI->AddWindow(window);
+        m_bListed = true;
     } else {
         slideWindow->AddChild(window);
     }

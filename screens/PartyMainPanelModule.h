@@ -57,6 +57,9 @@ private:
     Row m_aRows[kRows];
     CFrame* m_pFrame = nullptr;
     CTextButton* m_pInvite = nullptr;
+    // The window is in the UI manager's list (not among the slide window's children); the UI manager
+    // may be gone from g_pUI by the time the page goes.
+    bool m_bListed = false;
 };
 
 // The condition text of a party member's health percentage: class 10 - health / 10, within 0 to 9.

@@ -3,6 +3,9 @@
 #include "logic/LogicServices.h"
 #include "net/NetScreens.h"
 #include "screens/ComputerModule.h"
+#include "screens/EquipmentModule.h"
+#include "screens/MainPanelModule.h"
+#include "screens/PartyMainPanelModule.h"
 #include "screens/WorldMapHud.h"
 #include "ui/UI.h"
 
@@ -62,6 +65,30 @@ void enableMapFeature(int feature, bool on) {
     }
 }
 
+CEquipmentModule* equipment() {
+    return g_pUI ? dynamic_cast<CEquipmentModule*>(g_pUI->GetEquipmentModule()) : nullptr;
+}
+
+// The equipment page shows what is worn now.
+void equipmentRefresh() {
+    if (CEquipmentModule* page = equipment()) {
+        page->Update();
+    }
+}
+
+// The main panel's party page shows the party as it is now.
+void partyRefresh() {
+    auto* mainPanel = g_pUI ? dynamic_cast<CMainPanelModule*>(g_pUI->GetMainPanelModule()) : nullptr;
+    if (CPartyMainPanelModule* page = mainPanel ? mainPanel->GetPartyPage() : nullptr) {
+        page->Update();
+    }
+}
+
+// After the game model equipped or took off a thing.
+void refreshItemScreens() {
+    equipmentRefresh();
+}
+
 } // namespace
 
 void addScreenNetCalls(NetScreenCalls& calls) {
@@ -71,9 +98,12 @@ void addScreenNetCalls(NetScreenCalls& calls) {
     calls.showTradeRequest = showTradeRequest;
     calls.showTradeProposal = showTradeProposal;
     calls.showPartyInvitation = showPartyInvitation;
+    calls.equipmentRefresh = equipmentRefresh;
+    calls.partyRefresh = partyRefresh;
 }
 
 void addScreenLogicServices(LogicServices& services) {
     services.showEffectValue = showEffectValue;
     services.enableMapFeature = enableMapFeature;
+    services.refreshItemScreens = refreshItemScreens;
 }

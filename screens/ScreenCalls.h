@@ -6,7 +6,8 @@
 //
 // Connected: showTarget, openShop, showTavernLeaveButton, showTradeRequest, showTradeProposal and
 // showPartyInvitation (the computer screen); showEffectValue (the computer screen's effect-value
-// window); enableMapFeature (the map display, g_WorldMapHud).
+// window); enableMapFeature (the map display, g_WorldMapHud); equipmentRefresh and the equipment page's
+// part of refreshItemScreens (the equipment page); partyRefresh (the main panel's party page).
 
 struct LogicServices;
 struct NetScreenCalls;

@@ -4,9 +4,11 @@
 #include "screens/ChatModule.h"
 #include "screens/ComputerModule.h"
 #include "screens/DingsModule.h"
+#include "screens/EquipmentModule.h"
 #include "screens/GameControlOptionsModule.h"
 #include "screens/HudRows.h"
 #include "screens/LoginModule.h"
+#include "screens/MainPanelModule.h"
 #include "screens/MissionsModule.h"
 #include "screens/OptionsModule.h"
 #include "screens/SkillsListsModule.h"
@@ -34,6 +36,47 @@ void hideModule(CUI&, CUIModule* module) {
     showModule(module, false);
 }
 
+CMainPanelModule* mainPanelOf(const CUI& ui) {
+    return dynamic_cast<CMainPanelModule*>(ui.GetModule(UIModuleKind::MainPanel));
+}
+
+CUIModule* createMainPanel() {
+    return new CMainPanelModule;
+}
+
+// The panel starts retracted and hidden; the computer screen's button toggles it.
+void attachMainPanel(CUI& ui, CUIModule* module) {
+    auto* mainPanel = static_cast<CMainPanelModule*>(module);
+    showAtOnce(mainPanel->GetSlideWindow(), false);
+    if (auto* computer = dynamic_cast<CComputerModule*>(ui.GetModule(UIModuleKind::Computer))) {
+        computer->SetMainPanelModule(mainPanel);
+    }
+}
+
+CUIModule* createEquipment() {
+    return new CEquipmentModule;
+}
+
+// The page modules the main panel adopts.
+void attachEquipment(CUI& ui, CUIModule* module) {
+    if (CMainPanelModule* mainPanel = mainPanelOf(ui)) {
+        mainPanel->SetEquipmentModule(module);
+    }
+}
+
+void attachArena(CUI& ui, CUIModule* module) {
+    showModule(module, false);
+    if (CMainPanelModule* mainPanel = mainPanelOf(ui)) {
+        mainPanel->SetArenaModule(module);
+    }
+}
+
+void attachMissions(CUI& ui, CUIModule* module) {
+    if (CMainPanelModule* mainPanel = mainPanelOf(ui)) {
+        mainPanel->SetMissionsModule(module);
+    }
+}
+
 CUIModule* createArena() {
     return new CArenaModule;
 }
@@ -54,7 +97,8 @@ CUIModule* createStatsSwitch() {
     return new CStatsSwitchModule;
 }
 
-// The statistics switch makes its buttons on the main panel's slide window and adopts both pages.
+// The statistics switch makes its buttons on the main panel's slide window and adopts both pages; the
+// main panel keeps it as its statistics page.
 void attachStatsPages(CUI& ui, CUIModule* module) {
     auto* stats = dynamic_cast<CStatsSwitchModule*>(module);
     if (!stats) {
@@ -64,6 +108,9 @@ void attachStatsPages(CUI& ui, CUIModule* module) {
     stats->CreateButtons(mainPanel ? mainPanel->GetSlideWindow() : nullptr);
     stats->SetBaseModule(ui.GetModule(UIModuleKind::StatsBase));
     stats->SetProtectionModule(ui.GetModule(UIModuleKind::StatsProtection));
+    if (CMainPanelModule* pages = mainPanelOf(ui)) {
+        pages->SetStatsModule(stats);
+    }
 }
 
 CUIModule* createDings() {
@@ -137,13 +184,13 @@ UIScreenRows gameScreenRows() {
         {"ui\\computer.ui", UIModuleKind::Computer, 18, createComputerModule, false, hideModule},
         {"ui\\medic.ui", UIModuleKind::Medic, 7, createMedicModule, true, dropMedicModule},
         {"ui\\inventory.ui", UIModuleKind::Inventory, 13},
-        {"ui\\mainpanel.ui", UIModuleKind::MainPanel, 2},
+        {"ui\\mainpanel.ui", UIModuleKind::MainPanel, 2, createMainPanel, false, attachMainPanel},
         {"ui\\shopwindow.ui", UIModuleKind::Shop, 16},
         {"ui\\trade.ui", UIModuleKind::Trade, 9},
         {"ui\\tavern.ui", UIModuleKind::Tavern, 8},
-        {"ui\\arena.ui", UIModuleKind::Arena, 10, createArena, false, hideModule},
-        {"ui\\equipment.ui", UIModuleKind::Equipment, 31},
-        {nullptr, UIModuleKind::Missions, 0, createMissions},
+        {"ui\\arena.ui", UIModuleKind::Arena, 10, createArena, false, attachArena},
+        {"ui\\equipment.ui", UIModuleKind::Equipment, 31, createEquipment, false, attachEquipment},
+        {nullptr, UIModuleKind::Missions, 0, createMissions, false, attachMissions},
         {"ui\\statsbase.ui", UIModuleKind::StatsBase, 5, createStatsBase},
         {"ui\\statsprotection.ui", UIModuleKind::StatsProtection, 4, createStatsProtection},
         {nullptr, UIModuleKind::StatsSwitch, 0, createStatsSwitch, false, attachStatsPages},

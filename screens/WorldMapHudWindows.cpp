@@ -2,6 +2,7 @@
 // frame, let go at shut-down.
 
 #include "screens/ComputerModule.h"
+#include "screens/MainPanelModule.h"
 #include "screens/TacticMapModule.h"
 #include "screens/WorldMapHud.h"
 
@@ -61,6 +62,9 @@ int CWorldMapHud::Create(CComputerModule* computer, CMainPanelModuleBase* mainPa
     }
     LoadWorldMap(kWorldMapBase);
     MakeTacticMap(mainPanel ? mainPanel->GetSlideWindow() : nullptr);
+    if (auto* pages = dynamic_cast<CMainPanelModule*>(mainPanel)) {
+        pages->SetTacticMapModule(m_pTacticMap.get(), m_pTacticMap->GetPanel());
+    }
     drawTacticMap(0.0f, 0.0f, true);
     return 1;
 }

@@ -50,6 +50,7 @@ TEST_F(ArenaTest, TheArenaStartsHiddenAtTheFirstLevelInItsColours) {
 }
 
 TEST_F(ArenaTest, AFirstLevelClickOpensTheSecondLevelAndBackReturns) {
+    ASSERT_NO_FATAL_FAILURE(mainPanelOut());
     arena()->Show(true);
     EXPECT_TRUE(levelShown(0));
     EXPECT_TRUE(levelHidden(1)) << "showing the root shows only the chosen level";
@@ -74,6 +75,7 @@ TEST_F(ArenaTest, AFirstLevelClickOpensTheSecondLevelAndBackReturns) {
 }
 
 TEST_F(ArenaTest, BackAtTheFirstLevelChangesNothing) {
+    ASSERT_NO_FATAL_FAILURE(mainPanelOut());
     arena()->Show(true);
     frameFor(100);
     click("ArenaBack");

@@ -1,6 +1,7 @@
 #pragma once
 // The main panel's statistics, party, arena and missions pages under test: the modules the game rows
-// loaded, a stand-in slide window where a test needs a panel of its own, the world's ticks of scenario
+// loaded, the main panel slid out to bring its pages on the screen, a stand-in slide window where a test
+// needs a panel of its own, the world's ticks of scenario
 // "basic" (ComputerFixture.h) and the texts the pages show.
 
 #include "tests/screens/ComputerFixture.h"
@@ -14,6 +15,7 @@
 #include "screens/StatsProtectionModule.h"
 #include "screens/StatsSwitchModule.h"
 #include "ui/PanelColors.h"
+#include "ui/ScreenSteps.h"
 #include "ui/StaticText.h"
 
 #include <initializer_list>
@@ -33,6 +35,19 @@ protected:
     CArenaModule* arena() const { return this->template module<CArenaModule>(UIModuleKind::Arena); }
     CMissionsModule* missions() const {
         return this->template module<CMissionsModule>(UIModuleKind::Missions);
+    }
+
+    // The main panel slid out, no page shown: the pages it adopted lie on the screen.
+    void mainPanelOut() {
+        CMainPanelModuleBase* panel = this->ui->GetMainPanelModule();
+        CSlideWindow* slide = panel ? panel->GetSlideWindow() : nullptr;
+        ASSERT_NE(slide, nullptr);
+        showAtOnce(slide, true);
+        if (slide->IsInFirstPosition()) {
+            slide->Transit();
+        }
+        ASSERT_TRUE(this->frameUntil([&] { return !slide->IsMoving(); }, 100));
+        ASSERT_FALSE(slide->IsInFirstPosition());
     }
 
     // A plain window in the main panel's place, shown, in the UI manager's list: the parent of pages

@@ -13,6 +13,10 @@ namespace {
 
 TEST_F(PagesGLTest, TheStatisticsValuesAreWrittenInTheirFramesInTheTextColour) {
     ASSERT_NO_FATAL_FAILURE(enterWorld());
+    ASSERT_NO_FATAL_FAILURE(mainPanelOut());
+    // What the panel shows there without the page (its picture is dark, near the text colour).
+    frameFor(100);
+    const int without = countPixels(screenRect(statsBase()->FindText("Strength")), isPanelText);
     g_pPlayer->m_iFame = 1234567;
     statsBase()->Show(true);
     statsBase()->Update();
@@ -33,7 +37,7 @@ TEST_F(PagesGLTest, TheStatisticsValuesAreWrittenInTheirFramesInTheTextColour) {
     // Hidden again: nothing of the page.
     statsBase()->Show(false);
     frameFor(800);
-    EXPECT_EQ(countPixels(screenRect(statsBase()->FindText("Strength")), isPanelText), 0);
+    EXPECT_EQ(countPixels(screenRect(statsBase()->FindText("Strength")), isPanelText), without);
 }
 
 class PartyPagesGLTest : public PagesGLTest {

@@ -390,6 +390,24 @@ void ScreenTest::click(const char* name, int n) {
     click(target);
 }
 
+void ScreenTest::doubleClick(const CinWnd* target) {
+    ASSERT_NE(target, nullptr);
+    const FRect rect = screenRect(target);
+    moveTo(centreX(rect), centreY(rect));
+    press(SDL_BUTTON_LEFT, true);
+    press(SDL_BUTTON_LEFT, false);
+    // The second press at the same time and place.
+    ASSERT_TRUE(winInjectMouseButton(window, SDL_BUTTON_LEFT, true));
+    ASSERT_TRUE(winInjectMouseButton(window, SDL_BUTTON_LEFT, false));
+    Pump();
+}
+
+void ScreenTest::doubleClick(const char* name, int n) {
+    const CinWnd* target = findWindow(name, n);
+    ASSERT_NE(target, nullptr) << "no visible window " << name << " (" << n << ")";
+    doubleClick(target);
+}
+
 void ScreenTest::key(SDL_Scancode scancode, bool down) {
     ASSERT_TRUE(winInjectKey(window, scancode, down));
     Pump();

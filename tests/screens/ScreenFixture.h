@@ -9,7 +9,7 @@
 //
 //   frame(ms)            the clock moves, the window's messages are dispatched, the player logic steps
 //                        with the frame's pending action (as the input step does) and the UI pass runs
-//   click("Connect")     the first visible window of that name clicked at its centre
+//   click("Connect")     the first visible window of that name clicked at its centre (doubleClick too)
 //   type("demo"), tap(SDL_SCANCODE_RETURN)
 //   logIn(), enterWorld() the player logic logged in (UI state 1), or in the world as "Tessaly" with the
 //                        UI in state 5 and the game screens on
@@ -98,6 +98,10 @@ protected:
     // The n-th (from 1) window of that name drawn on the screen, clicked at its centre; fails the test
     // when there is none.
     void click(const char* name, int n = 1);
+    // Two clicks at the window's centre within the double-click time: the second press arrives as a
+    // double click.
+    void doubleClick(const CinWnd* window);
+    void doubleClick(const char* name, int n = 1);
     void key(SDL_Scancode scancode, bool down);
     void tap(SDL_Scancode scancode);
     // Typed text (UTF-8), as an input method delivers it.

@@ -204,6 +204,7 @@ class StatsPressTest : public PagesTest {
 protected:
     // The page shown and drawn; the first value text's description in its box.
     void showPage(CStatsPageModule* page) {
+        ASSERT_NO_FATAL_FAILURE(mainPanelOut());
         page->Show(true);
         frameFor(400);
         page->GetDescriptionBox()->SetText("old text");

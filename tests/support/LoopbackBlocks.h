@@ -32,6 +32,7 @@ inline constexpr Row kRows[] = {
     {"test_net_wipe", 11},
     {"test_screens_computer", 20},
     {"test_screens_options", 23},
+    {"test_screens_gear", 25},
     {"test_e2e_autopilot", 102},
     {"test_screens_hud", 100},
     {"test_screens_chat", 98},
