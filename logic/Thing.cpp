@@ -25,15 +25,21 @@ bool isHandSlot(int slot) {
     return slot == CSlots::kFirstHand || slot == CSlots::kSecondHand;
 }
 
+// The counter starts from the preset file's word: it counts with the wrap of 32 bits, never past the
+// int32 range.
+void countInstance(ThingPreset& preset, uint32_t step) {
+    preset.m_iInstanceCounter = static_cast<int32_t>(static_cast<uint32_t>(preset.m_iInstanceCounter) + step);
+}
+
 } // namespace
 
 Thing::Thing(ThingPreset& preset, int32_t id) : m_iId(id), m_iPresetId(preset.m_iId), m_pPreset(&preset) {
-    --preset.m_iInstanceCounter;
+    countInstance(preset, 0xFFFFFFFFu);
     UpdateValue();
 }
 
 Thing::~Thing() {
-    ++m_pPreset->m_iInstanceCounter;
+    countInstance(*m_pPreset, 1u);
 }
 
 int32_t Thing::UpdateValue() {

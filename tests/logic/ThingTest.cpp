@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <set>
@@ -86,6 +87,18 @@ TEST_F(ThingTest, ThingsKeepTheirPresetsInstanceCounter) {
         EXPECT_EQ(first.m_iBagOwner, 0);
     }
     EXPECT_EQ(preset.m_iInstanceCounter, 0);
+}
+
+// The counter's start comes from the preset file: any word counts on with the wrap of 32 bits.
+TEST_F(ThingTest, TheInstanceCounterWrapsAtTheEndsOfItsRange) {
+    ThingPreset& preset = Preset(28);
+    preset.m_iInstanceCounter = INT32_MIN;
+    {
+        Thing thing(preset, 9);
+        EXPECT_EQ(preset.m_iInstanceCounter, INT32_MAX);
+    }
+    EXPECT_EQ(preset.m_iInstanceCounter, INT32_MIN);
+    preset.m_iInstanceCounter = 0;
 }
 
 TEST_F(ThingTest, ValueTruncatesTowardZero) {
