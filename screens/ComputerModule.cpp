@@ -394,6 +394,7 @@ void CComputerModule::AcceptTrade() {
     m_pTargetView->SetSecondAllowed(false);
 }
 
+// The trade page's closed flag is set on the trade page's side.
 void CComputerModule::RefuseTrade() {
     m_bTradeOfferShown = false;
     fadeOut(m_pTradeOfferView);
@@ -407,6 +408,8 @@ CSlideWindow* CComputerModule::InventoryPanel() const {
     return m_pInventory ? m_pInventory->GetSlideWindow() : nullptr;
 }
 
+// The computer panel and the inventory brought to their first positions; the inventory's side hides its
+// item statistics when neither of its lists has a selection.
 void CComputerModule::ShowInventoryPanel() {
     if (m_pPanel && !m_pPanel->IsInFirstPosition()) {
         m_pPanel->Transit();
@@ -461,6 +464,7 @@ void CComputerModule::OnTradeClosed() {
     m_bTavernOpen = false;
 }
 
+// The main panel's shop page opens on the main panel's side, and the shop page fills itself.
 void CComputerModule::OpenShop(bool open) {
     if (!open || m_bShopOpen) {
         return;
