@@ -354,10 +354,14 @@ void CMainPanelModule::HidePagesAtOnce() {
     }
 }
 
+// The statistics pages are refreshed here too: nothing else writes their values while they show.
 void CMainPanelModule::UpdatePageShown() {
     CUIModule* equipment = m_aPages[kEquipmentPage].module;
+    CUIModule* stats = m_aPages[kStatsPage].module;
     if (equipment && m_pCurrent == equipment) {
         equipment->Update();
+    } else if (stats && m_pCurrent == stats && stats->IsVisible()) {
+        stats->Update();
     }
 }
 

@@ -66,7 +66,8 @@ public:
     // Every adopted page window but the tactic map's and the equipment's information window invisible at
     // once.
     void HidePagesAtOnce() override;
-    // The equipment page updated while it is the current page.
+    // The equipment page updated while it is the current page, else the statistics switch while it
+    // shows.
     void UpdatePageShown() override;
 
     // Called by the computer screen and the trading pages themselves.

@@ -337,16 +337,22 @@ TEST(MainPanelPages, GetPageGivesTheCodeOfTheCurrentPageOrZero) {
     EXPECT_EQ(panel.GetPage(), 0);
 }
 
-TEST_F(MainPanelTest, ThePageShownIsUpdatedOnlyWhileItIsTheEquipment) {
+TEST_F(MainPanelTest, ThePageShownIsUpdatedWhileItIsTheEquipmentOrTheStatistics) {
     RecordingPage gear(*ui, "GearRoot");
     adoptPages();
     mainPanel()->SetEquipmentModule(&gear);
     mainPanel()->UpdatePageShown();
     EXPECT_EQ(gear.updates, 1);
+    EXPECT_EQ(stats->updates, 0);
     mainPanel()->ShowPage(Page::kStatsPage);
     mainPanel()->UpdatePageShown();
     EXPECT_EQ(gear.updates, 1);
-    EXPECT_EQ(stats->updates, 0);
+    EXPECT_EQ(stats->updates, 1);
+    // The party page is refreshed by the party's changes only.
+    mainPanel()->ShowPage(Page::kPartyPage);
+    mainPanel()->UpdatePageShown();
+    EXPECT_EQ(gear.updates, 1);
+    EXPECT_EQ(stats->updates, 1);
 }
 
 TEST_F(MainPanelTest, PagesHiddenAtOnceIncludeTheEquipmentsInformationWindow) {

@@ -5,6 +5,7 @@
 // "basic" (ComputerFixture.h) and the texts the pages show.
 
 #include "tests/screens/ComputerFixture.h"
+#include "tests/screens/GearFixture.h"
 
 #include "logic/KnownCharacters.h"
 #include "net/Party.h"
@@ -21,8 +22,14 @@
 #include <initializer_list>
 #include <string>
 
-template <typename Base> class PagesFixtureOf : public ComputerFixtureOf<Base> {
+template <typename Base> class PagesFixtureOf : public ComputerFixtureOf<GearFixtureOf<Base>> {
 protected:
+    // The demo character and the cast of scenario "basic".
+    static constexpr int32_t kOwn = 70001;
+    static constexpr int32_t kArvel = 4101;
+    static constexpr int32_t kBessa = 4102;
+    static constexpr int32_t kCorrin = 4103;
+
     CStatsBaseModule* statsBase() const {
         return this->template module<CStatsBaseModule>(UIModuleKind::StatsBase);
     }
@@ -71,6 +78,13 @@ protected:
         EXPECT_EQ(rect.top, top);
         EXPECT_EQ(rect.right, right);
         EXPECT_EQ(rect.bottom, bottom);
+    }
+
+    // The panel out on the tab's page, its slide and fades over.
+    void openTab(int tab) {
+        ASSERT_NO_FATAL_FAILURE(this->panelOut());
+        this->click(this->mainPanel()->GetTab(tab));
+        this->frameFor(600);
     }
 
     // The text a page's value text shows ("<none>" without the text).

@@ -1,5 +1,6 @@
-// The pages drawn on OpenGL and read back: the statistics page's values in their frames in the panel
-// text colour, and the party page's rows for a party of three.
+// The pages drawn on OpenGL and read back, reached by the main panel's tabs in the game: the statistics
+// page's values in their frames in the panel text colour, and the party page's rows for a party of
+// three.
 
 #include "tests/screens/PagesFixture.h"
 
@@ -7,25 +8,24 @@
 #include "ui/PanelColors.h"
 #include "ui/TextButton.h"
 
-#include <memory>
-
 namespace {
 
 TEST_F(PagesGLTest, TheStatisticsValuesAreWrittenInTheirFramesInTheTextColour) {
     ASSERT_NO_FATAL_FAILURE(enterWorld());
-    ASSERT_NO_FATAL_FAILURE(mainPanelOut());
-    // What the panel shows there without the page (its picture is dark, near the text colour).
-    frameFor(100);
-    const int without = countPixels(screenRect(statsBase()->FindText("Strength")), isPanelText);
     g_pPlayer->m_iFame = 1234567;
-    statsBase()->Show(true);
-    statsBase()->Update();
+    // What the Gear page shows there.
+    ASSERT_NO_FATAL_FAILURE(openTab(CMainPanelModule::kGearTab));
+    const FRect strength = screenRect(statsBase()->FindText("Strength"));
+    const int gear = countPixels(strength, isPanelText);
+    click(mainPanel()->GetTab(CMainPanelModule::kStatsTab));
     frameFor(800);
     const FRect root = screenRect(statsBase()->GetRootWindow());
     const FRect columns = screenRect(statsBase()->GetFrame(CStatsBaseModule::kColumnsFrame));
     for (const char* name : {"Name", "Strength", "Fame", "TotalKills"}) {
         SCOPED_TRACE(name);
         const FRect text = screenRect(statsBase()->FindText(name));
+        EXPECT_GE(text.left, root.left);
+        EXPECT_LE(text.right, root.right);
         EXPECT_GT(countPixels(text, isPanelText), 20);
     }
     EXPECT_GE(screenRect(statsBase()->FindText("Fame")).left, columns.left);
@@ -34,31 +34,19 @@ TEST_F(PagesGLTest, TheStatisticsValuesAreWrittenInTheirFramesInTheTextColour) {
     const FRect values = screenRect(statsBase()->GetFrame(CStatsBaseModule::kValuesFrame));
     const FRect gap{root.left + 12, values.bottom + 1, root.right - 12, columns.top - 1};
     EXPECT_EQ(countPixelsUnlike(gap, g_dwPanelColor, 2), 0);
-    // Hidden again: nothing of the page.
-    statsBase()->Show(false);
+    // The Gear tab again: the Gear page's picture there.
+    click(mainPanel()->GetTab(CMainPanelModule::kGearTab));
     frameFor(800);
-    EXPECT_EQ(countPixels(screenRect(statsBase()->FindText("Strength")), isPanelText), without);
+    EXPECT_EQ(countPixels(strength, isPanelText), gear);
 }
 
-class PartyPagesGLTest : public PagesGLTest {
-protected:
-    void TearDown() override {
-        page.reset();
-        PagesGLTest::TearDown();
-    }
-    std::unique_ptr<CPartyMainPanelModule> page;
-};
-
-TEST_F(PartyPagesGLTest, ThreeMembersFillThreeRows) {
+TEST_F(PagesGLTest, ThreeMembersFillThreeRowsOfThePartyPage) {
     ASSERT_NO_FATAL_FAILURE(enterWorld());
-    page = std::make_unique<CPartyMainPanelModule>(standInSlide());
-    g_pPlayer->m_iId = 70001;
-    knowName(4101, "Arvel");
-    knowName(4103, "Corrin");
-    knowName(70001, "Tessaly");
-    giveParty({{4101, 100, 1.5f}, {4103, 85, 1.2f}, {70001, 100, 1.0f}});
-    page->Show(true);
-    frameFor(800);
+    knowName(kArvel, "Arvel");
+    knowName(kCorrin, "Corrin");
+    giveParty({{kArvel, 100, 1.5f}, {kCorrin, 85, 1.2f}, {kOwn, 100, 1.0f}});
+    ASSERT_NO_FATAL_FAILURE(openTab(CMainPanelModule::kPartyTab));
+    CPartyMainPanelModule* page = mainPanel()->GetPartyPage();
     for (int row = 0; row < CPartyMainPanelModule::kRows; ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(page->GetRowText(row)->IsVisible(), row < 3);

@@ -14,11 +14,6 @@
 
 namespace {
 
-constexpr int32_t kOwn = 70001;
-constexpr int32_t kArvel = 4101;
-constexpr int32_t kBessa = 4102;
-constexpr int32_t kCorrin = 4103;
-
 // A party page of the test's own on a stand-in slide window, the player 70001, the cast known by name.
 class PartyPageTest : public PagesTest {
 protected:
