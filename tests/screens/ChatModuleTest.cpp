@@ -21,12 +21,6 @@ namespace {
 // Sparrow of the cast, whom a tell reaches.
 constexpr int32_t kSparrow = 4111;
 
-FRect rectOf(const CinWnd* window) {
-    FRect rect;
-    window->GetRect(rect);
-    return rect;
-}
-
 std::string labelText(const CChatModule* screen) {
     char text[32] = {};
     screen->GetLabel()->GetText(text, sizeof(text));

@@ -22,12 +22,6 @@ namespace {
 
 using Slot = CComputerModule::Slot;
 
-FRect rectOf(const CinWnd* window) {
-    FRect rect;
-    window->GetRect(rect);
-    return rect;
-}
-
 TEST_F(ComputerTest, TheLayoutBindsEveryWindowOfTheTableWithItsType) {
     CComputerModule* screen = computer();
     ASSERT_NE(screen, nullptr);

@@ -118,12 +118,7 @@ TEST_F(EquipmentTest, BindMakesAnIconWithItsTooltipOnEveryPlaceholder) {
     ASSERT_NE(view, nullptr);
     EXPECT_STREQ(view->GetName(), "StatsView");
     EXPECT_EQ(view->GetParent(), page->GetRootWindow());
-    FRect rect;
-    view->GetRect(rect);
-    EXPECT_FLOAT_EQ(rect.left, 0.0f);
-    EXPECT_FLOAT_EQ(rect.top, 252.0f);
-    EXPECT_FLOAT_EQ(rect.right, 360.0f);
-    EXPECT_FLOAT_EQ(rect.bottom, 360.0f);
+    EXPECT_EQ(rectOf(view), (FRect{0, 252, 360, 360}));
     bool listed = false;
     for (int i = 0; i < ui->GetWindowCount(); ++i) {
         listed = listed || ui->GetWindow(i) == view;

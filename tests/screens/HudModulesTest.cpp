@@ -24,12 +24,6 @@
 
 namespace {
 
-FRect rectOf(const CinWnd* window) {
-    FRect rect;
-    window->GetRect(rect);
-    return rect;
-}
-
 // A child of the window by name, or null.
 CinWnd* childNamed(const CinWnd* window, const char* name) {
     for (int i = 0; i < window->GetChildCount(); ++i) {

@@ -50,11 +50,6 @@ protected:
         const WindowList& list = ui->GetDrawList();
         return std::find(list.begin(), list.end(), window) != list.end();
     }
-    static FRect rectOf(const CinWnd* window) {
-        FRect rect;
-        window->GetRect(rect);
-        return rect;
-    }
 
     CinWnd* parent = nullptr;
     CItemInfoWnd* info = nullptr;

@@ -24,12 +24,6 @@ namespace {
 
 using Page = CMainPanelModule::Page;
 
-FRect rectOf(const CinWnd* window) {
-    FRect rect;
-    window->GetRect(rect);
-    return rect;
-}
-
 class MainPanelTest : public GearTest {
 protected:
     // Pages standing in for the trading pages and the statistics, handed to the loaded panel.

@@ -354,6 +354,12 @@ FRect ScreenTest::screenRect(const CinWnd* window) {
     return rect;
 }
 
+FRect ScreenTest::rectOf(const CinWnd* window) {
+    FRect rect{};
+    window->GetRect(rect);
+    return rect;
+}
+
 namespace {
 
 int centreX(const FRect& rect) {

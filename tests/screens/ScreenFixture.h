@@ -119,6 +119,8 @@ protected:
     }
     // The window's rectangle on screen (the UI's coordinates are the back buffer's pixels).
     static FRect screenRect(const CinWnd* window);
+    // The window's rectangle relative to its parent.
+    static FRect rectOf(const CinWnd* window);
 
     // The player logic logs in to the server as "demo" (as the log-in window does) and the UI moves to
     // the connected menu (state 1, sub-state 0); the start-up stage is 5 afterwards.
