@@ -17,6 +17,13 @@ PsdImage g_RaceImageB;
 PsdImage g_RaceImageC;
 PsdImage* g_pRaceImage = nullptr;
 
+PsdImage& raceImageFor(int32_t race) {
+    if (race == 0) {
+        return g_RaceImageA;
+    }
+    return race == 3 ? g_RaceImageC : g_RaceImageB;
+}
+
 namespace {
 
 // A PackBits run expands 2 bytes into at most 128: no channel holds more than 64 pixels a byte.

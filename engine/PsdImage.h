@@ -81,3 +81,6 @@ extern PsdImage g_RaceImageA;
 extern PsdImage g_RaceImageB;
 extern PsdImage g_RaceImageC;
 extern PsdImage* g_pRaceImage;
+
+// The layered image a player race's skin is painted from: A for race 0, C for race 3, B for every other.
+PsdImage& raceImageFor(int32_t race);

@@ -29,6 +29,9 @@ public:
 
     // The new character's random number, drawn by Reload and sent with the character.
     uint32_t m_uRandom = 0;
+    // How many skills of the second list character creation lets the player choose: the race file
+    // does not carry the number, so it stays 0 unless set.
+    int32_t m_iSkillsToChoose = 0;
 };
 
 extern CStartRaceParameters* g_pStartRaceParameters;

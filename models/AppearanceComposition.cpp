@@ -425,7 +425,7 @@ IDirect3DTexture8* AppearanceComposer::PaintSkin(IDirect3DTexture8* headTexture,
         return nullptr;
     }
     CopyHeadPixels(headTexture, desc);
-    PsdImage& image = race == 0 ? g_RaceImageA : (race == 3 ? g_RaceImageC : g_RaceImageB);
+    PsdImage& image = raceImageFor(race);
     g_pRaceImage = &image;
     if (appearance != nullptr) {
         ChooseLayers(image, appearance, race);

@@ -2,6 +2,9 @@
 
 #include "net/GameClient.h"
 #include "net/PlayerLogic.h"
+#include "screens/ChooseCharacterModule.h"
+#include "screens/CustomizeModule.h"
+#include "screens/OptionsModule.h"
 #include "screens/ScreenBinding.h"
 #include "ui/DescriptionTexts.h"
 #include "ui/EditBox.h"
@@ -47,6 +50,17 @@ void showOptionsMessage(const char* text) {
     if (options) {
         options->ShowMessage(text);
     }
+}
+
+// A new log-in: the character list of the last one is forgotten, and what creation had chosen.
+void forgetCharacters() {
+    auto* options = g_pUI ? dynamic_cast<COptionsModule*>(g_pUI->GetOptionsModule()) : nullptr;
+    CCustomizeModule* customize = options ? options->GetCustomize() : nullptr;
+    if (!customize) {
+        return;
+    }
+    customize->GetChoice()->ClearSlotNames();
+    customize->reset();
 }
 
 bool clientConnected() {
@@ -123,13 +137,9 @@ void CLoginModule::Show(bool show) {
 }
 
 void CLoginModule::EnterConnectedMenu() {
-    if (!g_pUI) {
-        return;
+    if (g_pUI) {
+        g_pUI->SaveAndSwitch(kStateMenu, kSubStateEntry);
     }
-    g_pUI->m_iSavedState = g_pUI->m_iState;
-    g_pUI->m_iSavedSubState = g_pUI->m_iSubState;
-    g_pUI->m_iState = kStateMenu;
-    g_pUI->m_iSubState = kSubStateEntry;
 }
 
 // A client that is still connected leads back to the connected menu without a new log-in; one left from
@@ -138,6 +148,7 @@ void CLoginModule::OnClick(CinWnd* widget) {
     if (!widget || widget != m_pLoginButton) {
         return;
     }
+    forgetCharacters();
     if (clientConnected()) {
         EnterConnectedMenu();
         return;

@@ -18,6 +18,10 @@ constexpr float kSecondOffset = 85.0f;
 constexpr float kButtonsFromBottom = 35.0f;
 constexpr float kPartsNearer = 0.001f;
 constexpr float kButtonsNearer = 0.003f;
+constexpr float kQuestionWidth = 300.0f;
+constexpr float kQuestionHeight = 110.0f;
+constexpr float kQuestionDepth = 0.05f;
+constexpr int kQuestionFadeDelay = 250;
 
 constexpr D3DCOLOR rgbOf(D3DCOLOR color) {
     return color & 0x00FFFFFF;
@@ -55,6 +59,18 @@ CMessageBox::CMessageBox(const char* name, float x, float y, float width, float 
                                       kButtonHeight, device, "Arial", kMessageFontSize, 0, this, nullptr);
     m_pSecondButton->SetText("Cancel");
     AddChild(m_pSecondButton);
+}
+
+CMessageBox* CMessageBox::MakeQuestion(const FRect& parent, IDirect3DDevice8* device, CUIModule* owner) {
+    auto* box = new CMessageBox("UIMessageBox", parent.Width() * 0.5f - kQuestionWidth * 0.5f,
+                                parent.Height() * 0.5f - kQuestionHeight * 0.5f, kQuestionWidth,
+                                kQuestionHeight, device, nullptr, owner);
+    box->SetDepth(kQuestionDepth);
+    box->SetFadeDelay(kQuestionFadeDelay);
+    box->Show(false, false, CinWnd::kNow);
+    box->SetFirstButtonCaption("Yes");
+    box->SetSecondButtonCaption("No");
+    return box;
 }
 
 void CMessageBox::SetTextAndButtons(const char* text, int mode) {

@@ -41,6 +41,9 @@ public:
     void SetSecondButtonCaption(const char* caption);
     // The box at (x, y) of that size; the frame fills it, the first button and the text sit for mode 2.
     void SetBounds(float x, float width, float y, float height);
+    // The menus' Yes/No question "UIMessageBox": 300 x 110, centred on a parent of that size, at depth
+    // 0.05, fading after 250 ms, hidden, without a parent yet.
+    static CMessageBox* MakeQuestion(const FRect& parent, IDirect3DDevice8* device, CUIModule* owner);
 
     CFrame* GetFrame() const { return m_pFrame; }
     CEditBox* GetTextBox() const { return m_pTextBox; }

@@ -6,6 +6,7 @@
 #include "platform/sys/SysLocalTime.h"
 #include "screens/AudioOptionsModule.h"
 #include "screens/GameControlOptionsModule.h"
+#include "screens/CustomizeModule.h"
 #include "screens/HelpText.h"
 #include "screens/MessageBox.h"
 #include "screens/ScreenBinding.h"
@@ -28,10 +29,6 @@ namespace {
 constexpr const char* kModuleName = "Options module";
 constexpr int kFadeDelay = 250;
 constexpr int kBoxFontSize = -9;
-// The message box: 300 x 110, centred on the root.
-constexpr float kMessageBoxWidth = 300.0f;
-constexpr float kMessageBoxHeight = 110.0f;
-constexpr float kMessageBoxDepth = 0.05f;
 // The help and news boxes, and the game-news box below them, right of the news area's left edge.
 constexpr float kBoxIndent = 20.0f;
 constexpr float kBoxWidth = 370.0f;
@@ -41,8 +38,9 @@ constexpr float kGameNewsTop = 300.0f;
 constexpr float kGameNewsHeight = 50.0f;
 // The boxes lie a thousandth nearer than the news area they are read on.
 constexpr float kBoxesNearer = 0.001f;
-// The option pages lie a hundredth nearer than the news area, which they cover.
-constexpr float kPagesNearer = 0.01f;
+// The screens built in code (the option pages, the character screens) lie a hundredth nearer than the
+// news area, which they cover.
+constexpr float kScreensNearer = 0.01f;
 constexpr int kLoginModuleId = 11;
 
 } // namespace
@@ -130,7 +128,7 @@ void COptionsModule::CreatePages() {
     if (!m_pRootWnd) {
         return;
     }
-    const float depth = (m_pNewsArea ? m_pNewsArea : m_pRootWnd)->GetDepth() - kPagesNearer;
+    const float depth = GetScreenDepth();
     m_pVideoModule = std::make_unique<CVideoOptionsModule>(m_pRootWnd, depth);
     m_pAudioModule = std::make_unique<CAudioOptionsModule>(m_pRootWnd, depth);
     m_pControlModule = std::make_unique<CGameControlOptionsModule>(m_pRootWnd, depth);
@@ -162,14 +160,7 @@ void COptionsModule::CreateBoxes() {
     FRect root;
     m_pRootWnd->GetRect(root);
     IDirect3DDevice8* device = m_pRootWnd->GetDevice();
-    m_pMessageBox = new CMessageBox("UIMessageBox", root.Width() * 0.5f - kMessageBoxWidth * 0.5f,
-                                    root.Height() * 0.5f - kMessageBoxHeight * 0.5f, kMessageBoxWidth,
-                                    kMessageBoxHeight, device, nullptr, this);
-    m_pMessageBox->SetDepth(kMessageBoxDepth);
-    m_pMessageBox->SetFadeDelay(kFadeDelay);
-    m_pMessageBox->Show(false, false, CinWnd::kNow);
-    m_pMessageBox->SetFirstButtonCaption("Yes");
-    m_pMessageBox->SetSecondButtonCaption("No");
+    m_pMessageBox = CMessageBox::MakeQuestion(root, device, this);
     if (g_pUI) {
         g_pUI->AddWindow(m_pMessageBox);
     } else {
@@ -274,6 +265,21 @@ void COptionsModule::HideMessageBoxes() {
     showAtOnce(m_pGameNewsBox, false);
 }
 
+void COptionsModule::CreateCustomizeModule() {
+    if (m_pRootWnd && !m_pCustomizeModule) {
+        m_pCustomizeModule = std::make_unique<CCustomizeModule>(this, m_pRootWnd, GetScreenDepth());
+    }
+}
+
+CCustomizeModuleBase* COptionsModule::GetCustomizeModule() {
+    return m_pCustomizeModule.get();
+}
+
+float COptionsModule::GetScreenDepth() const {
+    const CinWnd* area = m_pNewsArea ? m_pNewsArea : m_pRootWnd;
+    return area ? area->GetDepth() - kScreensNearer : 0.0f;
+}
+
 void COptionsModule::SetLoginModule(CUIModule* module) {
     if (!module || module->GetModuleId() != kLoginModuleId) {
         return;
@@ -368,6 +374,10 @@ void COptionsModule::ApplyMode() {
         HideCreationWindows();
         break;
     case kModeCreation:
+        if (m_pCustomizeModule) {
+            m_pCustomizeModule->ApplyButtons();
+        }
+        break;
     case kModeVideo:
     case kModeAudio:
     case kModeControl:
@@ -406,6 +416,10 @@ CinWnd* COptionsModule::GetFirstTabThirdButton() {
 }
 
 CinWnd* COptionsModule::GetEscapeHiddenWindow(int i) {
+    return i >= 0 && i < 4 ? m_apArrows[i] : nullptr;
+}
+
+CTextButton* COptionsModule::GetArrow(int i) const {
     return i >= 0 && i < 4 ? m_apArrows[i] : nullptr;
 }
 

@@ -13,6 +13,7 @@
 
 class CAudioOptionsModule;
 class CButton;
+class CCustomizeModule;
 class CEditBox;
 class CGameControlOptionsModule;
 class CMessageBox;
@@ -65,7 +66,7 @@ public:
 
     COptionsModule();
     // The news boxes go back to the menu's root (which deletes them with the other windows); the three
-    // option pages go (their windows stay with the menu's root).
+    // option pages and the creation container go (their windows stay with the menu's root).
     ~COptionsModule() override;
 
     void Bind(CinWnd* const* table) override;
@@ -80,7 +81,7 @@ public:
     void OnMessageCancel(CinWnd* messageBox) override;
 
     CGameControlOptionsModuleBase* GetGameControlModule() override;
-    CCustomizeModuleBase* GetCustomizeModule() override { return nullptr; }
+    CCustomizeModuleBase* GetCustomizeModule() override;
     // A copy of the text kept; the news box shows the newest. Server texts are plain text, cut to the box.
     void AddNews(const char* text) override;
     // The game-news box's text becomes "hh:mm:ss\n" and the text (cut to the buffer and the box).
@@ -107,8 +108,11 @@ public:
 
     // Accepted only for the log-in module (id 11): its root joins the menu's root.
     void SetLoginModule(CUIModule* module);
-    // The creation container joins the menu here once it exists.
-    void CreateCustomizeModule() {}
+    // The creation container on the menu's root (once; none without a root).
+    void CreateCustomizeModule();
+    CCustomizeModule* GetCustomize() const { return m_pCustomizeModule.get(); }
+    // The screens built in code on the menu lie at this depth: a hundredth nearer than the news area.
+    float GetScreenDepth() const;
     // Both news boxes put back at the end of the root's children (drawn last among them), hidden.
     void InitMessageBoxes();
     void ApplyMode();
@@ -116,6 +120,13 @@ public:
     void EnableThirdTabButtons(bool enabled);
     // Log-in enabled (state 0) and disconnect disabled (state 2), or the other way round.
     void SetConnectedButtons(bool loginOffered);
+    // The menu as on the log-in screen after a disconnect: the creation screens and the log-in window
+    // away, the panel closing, no tab open, the first tab enabled, the news back; after Break the third
+    // tab and the log-in button stay enabled too.
+    void ShowLogInLook(bool afterBreak);
+    // The panel shown and sliding open unless it is open or sliding; closing when it rests open.
+    void OpenPanel();
+    void ClosePanelIfOpen();
 
     int GetMode() const { return m_iMode; }
     int GetMessagePurpose() const { return m_iMessagePurpose; }
@@ -135,6 +146,14 @@ public:
     CAudioOptionsModule* GetAudioModule() const { return m_pAudioModule.get(); }
     CGameControlOptionsModule* GetControlModule() const { return m_pControlModule.get(); }
     CSlideWindow* GetSpareSlide() const { return m_pSpareSlide; }
+    // The creation windows of the layout.
+    CButton* GetBackButton() const { return m_pBackButton; }
+    CButton* GetNextButton() const { return m_pNextButton; }
+    CButton* GetCancelButton() const { return m_pCancelButton; }
+    CButton* GetFinishButton() const { return m_pFinishButton; }
+    CinWnd* GetPreviewWindow() const { return m_pPreview; }
+    // The arrows: forward and back of the first pair, then of the second.
+    CTextButton* GetArrow(int i) const;
 
 private:
     void BindWindows(CinWnd* const* table);
@@ -154,7 +173,6 @@ private:
     void EnableTabButtons(int tab);
     void OpenTab(int tab, bool connected);
     void ClosePanel(bool connected);
-    void ShowPanel();
     void ClickPageButton(int page);
     void AskDisconnect();
     void Quit();
@@ -188,6 +206,7 @@ private:
     std::unique_ptr<CVideoOptionsModule> m_pVideoModule;
     std::unique_ptr<CAudioOptionsModule> m_pAudioModule;
     std::unique_ptr<CGameControlOptionsModule> m_pControlModule;
+    std::unique_ptr<CCustomizeModule> m_pCustomizeModule;
 
     int m_iCurrentTab = 0;
     int m_iMode = kModeNone;

@@ -2,6 +2,7 @@
 // question.
 
 #include "net/PlayerLogic.h"
+#include "screens/CustomizeModule.h"
 #include "screens/MessageBox.h"
 #include "screens/OptionsModule.h"
 #include "screens/WidgetSteps.h"
@@ -118,7 +119,7 @@ void COptionsModule::OpenTab(int tab, bool connected) {
         for (CButton* button : m_apTabs) {
             setTextureState(button, 0);
         }
-        ShowPanel();
+        OpenPanel();
         SelectTab(tab);
     }
     EnableTabButtons(tab);
@@ -126,13 +127,20 @@ void COptionsModule::OpenTab(int tab, bool connected) {
     m_pOpenTab = m_apTabs[tab];
 }
 
-void COptionsModule::ShowPanel() {
+// While it slides it is left alone: a transit now would turn the slide round.
+void COptionsModule::OpenPanel() {
     if (!m_pMenuPanel) {
         return;
     }
     m_pMenuPanel->SetShown(true);
     m_pMenuPanel->Show(true, false, CinWnd::kNow);
-    if (!m_pMenuPanel->IsInFirstPosition()) {
+    if (!m_pMenuPanel->IsMoving() && !m_pMenuPanel->IsInFirstPosition()) {
+        m_pMenuPanel->Transit();
+    }
+}
+
+void COptionsModule::ClosePanelIfOpen() {
+    if (m_pMenuPanel && m_pMenuPanel->IsShown() && m_pMenuPanel->IsInFirstPosition()) {
         m_pMenuPanel->Transit();
     }
 }
@@ -210,9 +218,7 @@ void COptionsModule::ClickPageButton(int page) {
 void COptionsModule::Quit() {
     setTextureState(m_apTabs[0], 0);
     setTextureState(m_apTabs[1], 0);
-    if (m_pMenuPanel && m_pMenuPanel->IsShown() && m_pMenuPanel->IsInFirstPosition()) {
-        m_pMenuPanel->Transit();
-    }
+    ClosePanelIfOpen();
     if (g_pUI) {
         g_pUI->m_bQuitPending = true;
     }
@@ -236,32 +242,35 @@ void COptionsModule::OnMessageOk(CinWnd* messageBox) {
     }
     SetMode(kModeNone);
     ShowMessage(kDisconnected);
+    ShowLogInLook(false);
+    if (g_pUI) {
+        g_pUI->SaveAndSwitch(kStateLogin, kSubStateEntry);
+    }
+    ReleaseCapture();
+    if (g_pBgMusic) {
+        g_pBgMusic->Play(MUSIC_TYPE_AMBIENT, kDefaultMusicFade);
+    }
+}
+
+void COptionsModule::ShowLogInLook(bool afterBreak) {
     showModule(GetCustomizeModule(), false);
     showModule(m_pLoginModule, false);
-    if (m_pMenuPanel && m_pMenuPanel->IsShown() && m_pMenuPanel->IsInFirstPosition()) {
-        m_pMenuPanel->Transit();
-    }
+    ClosePanelIfOpen();
     setTextureState(m_apTabs[0], 0);
     setEnabled(m_apTabs[0], true);
-    setEnabled(m_apTabs[2], false);
+    setEnabled(m_apTabs[2], afterBreak);
     setTextureState(m_pLoginButton, 0);
-    setEnabled(m_pLoginButton, false);
+    setEnabled(m_pLoginButton, afterBreak);
     setEnabled(m_pDisconnectButton, false);
     ReAddNewsBoxes();
     fadeIn(m_pNewsBox);
     m_bNewsShown = true;
     m_bGameNewsShown = false;
     fadeOut(m_pGameNewsBox);
-    if (g_pUI) {
-        g_pUI->m_iSavedState = g_pUI->m_iState;
-        g_pUI->m_iSavedSubState = g_pUI->m_iSubState;
-        g_pUI->m_iState = kStateLogin;
-        g_pUI->m_iSubState = kSubStateEntry;
+    if (m_pCustomizeModule) {
+        m_pCustomizeModule->LeaveGameLook();
     }
-    ReleaseCapture();
-    if (g_pBgMusic) {
-        g_pBgMusic->Play(MUSIC_TYPE_AMBIENT, kDefaultMusicFade);
-    }
+    m_pOpenTab = nullptr;
 }
 
 void COptionsModule::OnMessageCancel(CinWnd* messageBox) {

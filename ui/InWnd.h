@@ -163,6 +163,8 @@ public:
     void SetSmooth(bool smooth) { m_bSmooth = smooth; }
     bool IsSmooth() const { return m_bSmooth; }
     bool IsFading() const { return m_bFading; }
+    // When the last fade began (milliseconds); Show records it.
+    DWORD GetFadeStart() const { return m_dwFadeStart; }
     DWORD GetFadeColor() const { return m_dwFadeColor; }
     const FRect& GetHomeRect() const { return m_HomeRect; }
     void SetHomeRect(const FRect& rect) { m_HomeRect = rect; }

@@ -205,6 +205,8 @@ public:
     // Mouse buttons as last reported, and whether the last report was an event.
     bool IsLeftDown() const { return m_bLeftDown; }
     bool IsRightDown() const { return m_bRightDown; }
+    // The state and sub-state saved, then the new ones set (the screens switch the state machine so).
+    void SaveAndSwitch(int state, int subState);
 
     // The selection marker's colour transition after an attack request runs while this is set.
     bool m_bAttackFade = false;
@@ -234,7 +236,6 @@ private:
     }
     // The screen state machine, once per frame (UIState.cpp).
     void UpdateState();
-    void SaveAndSwitch(int state, int subState);
     void UpdateMouseLook();
     void UpdatePendingTabSwitch(CSlideWindow* menuPanel);
     void UpdatePendingQuit(CSlideWindow* menuPanel);

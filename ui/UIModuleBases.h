@@ -120,7 +120,7 @@ public:
 class CCustomizeModuleBase : public CUIModule {
 public:
     static constexpr int kScreens = 7;
-    // Shows the screen of that number.
+    // Stores the number of the screen to show; Show then shows it.
     virtual void SetScreen(int) {}
     // Only the number of the current screen changes.
     virtual void SetCurrentScreen(int) {}

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -188,27 +189,46 @@ TEST_F(StartupStagesTest, FromLogInToTheWorld) {
 TEST_F(StartupStagesTest, CreationAndDeletion) {
     LogIn("basic");
     ASSERT_TRUE(StepToStage(4));
-    // The creation screens: stage 7, the new character as a command.
+    const auto slot = [&](int index) {
+        std::pair<int32_t, std::string> held;
+        EXPECT_TRUE(server->withScenario([&](testserver::BasicScenario& scenario) {
+            held = {scenario.slotId(index), scenario.slotCharacter(index).name};
+        }));
+        return held;
+    };
+    const auto sendRecord = [&] {
+        uint8_t record[512];
+        uint8_t* cursor = record;
+        int32_t length = 0;
+        ASSERT_TRUE(logic->Player()->WriteNewCharacter(cursor, record + sizeof(record), &length));
+        logic->SendCommand(PlayerLogic::kNewCharacterStep, 0, record, length);
+    };
+    // The creation screens: stage 7, the new character's record for the free slot (id 0) as a command.
     g_iStartInforamtionsStatus = 7;
-    uint8_t record[512];
-    uint8_t* cursor = record;
-    int32_t length = 0;
-    ASSERT_TRUE(logic->Player()->WriteNewCharacter(cursor, record + sizeof(record), &length));
-    logic->SendCommand(PlayerLogic::kNewCharacterStep, 0, record, length);
+    PlayerClient* player = logic->Player();
+    player->m_iId = 0;
+    std::snprintf(player->m_szName, sizeof player->m_szName, "%s", "Wren");
+    ASSERT_NO_FATAL_FAILURE(sendRecord());
     // Created: the list is asked for again and holds the new character.
     ASSERT_TRUE(StepToStage(5));
     EXPECT_NE(DebugLog().find("Odebralem poprawna wiadomosc oi nowej postaci"), std::string::npos);
     ASSERT_TRUE(StepToStage(4));
+    EXPECT_EQ(slot(2), std::make_pair(testserver::BasicScenario::kCreatedId, std::string("Wren")));
     // (A request resent before its answer came is answered again.)
     EXPECT_GE(Count("-> message 93, " +
                     std::to_string(testserver::serverMessage(demoCharacterList()).size()) + " bytes"),
               2u);
-    // Deleted: the emptied name goes with the request.
-    logic->Player()->m_szName[0] = 0;
-    leaveRequest(*logic->Player(), kDeleteStep >> 4, testserver::BasicScenario::kCreatedId);
+    // Deleted: the record with the emptied name and the character's id, and the request left behind
+    // it, which is answered alike without acting again.
+    player->m_szName[0] = 0;
+    player->m_iId = testserver::BasicScenario::kCreatedId;
+    ASSERT_NO_FATAL_FAILURE(sendRecord());
+    leaveRequest(*player, kDeleteStep >> 4, testserver::BasicScenario::kCreatedId);
     ASSERT_TRUE(StepToStage(5));
     ASSERT_TRUE(StepToStage(4));
     EXPECT_GE(Count("-> message 74, 14 bytes"), 2u);
+    EXPECT_EQ(slot(2), std::make_pair(0, std::string()));
+    EXPECT_EQ(slot(1), std::make_pair(70002, std::string("Brannoc")));
 }
 
 // The creation screens' finish: step 752 for the chosen slot's id. The first creation takes the free
@@ -218,6 +238,7 @@ TEST_F(StartupStagesTest, ARefusedCreationReturnsToTheChoice) {
     DetachSectorGrid();
     LogIn("basic");
     ASSERT_TRUE(StepToStage(4));
+    std::snprintf(logic->Player()->m_szName, sizeof logic->Player()->m_szName, "%s", "Wren");
     const auto records = [&] {
         size_t n = 0;
         for (const ClientPacket& packet : Packets()) {

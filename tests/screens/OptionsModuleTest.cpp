@@ -87,7 +87,8 @@ TEST_F(OptionsModuleTest, EachModeShowsItsWindows) {
     };
     const Case cases[] = {
         {COptionsModule::kModeLogin, true, false, true, false},
-        {COptionsModule::kModeCreation, false, true, false, false},
+        // Creation shows the creation container, whose buttons take the news boxes away.
+        {COptionsModule::kModeCreation, false, false, false, false},
         {COptionsModule::kModeVideo, false, false, false, false},
         {COptionsModule::kModeAudio, false, false, false, false},
         {COptionsModule::kModeControl, false, false, false, false},
@@ -216,6 +217,9 @@ protected:
         frame();
         ASSERT_EQ(ui->m_iState, kStateMenu);
         ASSERT_EQ(options->GetOpenTab(), options->GetTabButton(0));
+        // The character choice's wait box holds the mouse until the character list is there.
+        ASSERT_NE(g_pCaptureWnd, nullptr);
+        ASSERT_TRUE(frameUntil([] { return g_pCaptureWnd == nullptr; }, 400, 350));
         click("Connect");
         settle();
         ASSERT_FALSE(panelOpen());

@@ -7,6 +7,8 @@
 #include "tools/gamedata/StructureRecords.h"
 #include "tools/testserver/PutBytes.h"
 
+#include <algorithm>
+
 namespace testserver {
 
 namespace {
@@ -62,8 +64,10 @@ Bytes positionMessage(uint8_t type, float x, float y, float z) {
 }
 
 BasicScenario::BasicScenario() {
-    m_Slots[0] = {kDemoCharacterId, kDemoCharacterName};
-    m_Slots[1] = {70002, "Brannoc"};
+    m_Slots[0].id = kDemoCharacterId;
+    m_Slots[0].character.name = kDemoCharacterName;
+    m_Slots[1].id = 70002;
+    m_Slots[1].character.name = "Brannoc";
     static const char* const kNames[kKnownCharacters] = {"Arvel",  "Bessa", "Corrin",  "Dwyn",
                                                          "Eluned", "Fenn",  "Garet",   "Hale",
                                                          "Ismay",  "Jorun", "Sparrow", "Lowri"};
@@ -91,13 +95,12 @@ std::vector<Bytes> BasicScenario::answer(const ClientPacket& packet) {
         return {};
     case ClientPacket::Kind::Command:
         if (packet.stepId == kCreateStep) {
-            for (Slot& slot : m_Slots) {
-                if (slot.id == 0) {
-                    slot = {kCreatedId, "Newcomer"};
-                    return {resultMessage(74, 1)};
-                }
+            if (!m_bStored || packet.counter != m_uStoreCounter) {
+                m_bStoreResult = storeCharacter(packet.payload);
+                m_uStoreCounter = packet.counter;
+                m_bStored = true;
             }
-            return {resultMessage(74, 0)};
+            return {resultMessage(74, m_bStoreResult)};
         }
         return {};
     case ClientPacket::Kind::Chat:
@@ -131,7 +134,8 @@ std::vector<Bytes> BasicScenario::answerSay(const std::string& text) const {
 KnownCharacter BasicScenario::chosenCharacter() const {
     for (const Slot& slot : m_Slots) {
         if (slot.id != 0 && slot.id == m_iChosenId) {
-            return {slot.id, slot.name, "of the demo"};
+            const std::string& title = slot.character.title;
+            return {slot.id, slot.character.name, title.empty() ? "of the demo" : title};
         }
     }
     return {};
@@ -145,13 +149,7 @@ std::vector<Bytes> BasicScenario::answerRequest(const ClientPacket& packet) {
     case kChoiceRequestStep:
         return {resultMessage(72, m_bChoiceMade ? 1 : 0)};
     case kDeleteStep:
-        for (Slot& slot : m_Slots) {
-            if (slot.id != 0 && slot.id == packet.value) {
-                slot = {};
-                return {resultMessage(74, 1)};
-            }
-        }
-        return {resultMessage(74, 0)};
+        return {resultMessage(74, m_bStoreResult)};
     case kEntryStep:
         if (!m_bEntered) {
             m_bEntered = true;
@@ -181,6 +179,35 @@ std::vector<Bytes> BasicScenario::answerRequest(const ClientPacket& packet) {
     }
 }
 
+// An empty name deletes the character of the record's id; a name stores the record's character in the
+// slot of its id, or with id 0 in the first free slot under the first unused id from kCreatedId on.
+uint8_t BasicScenario::storeCharacter(const Bytes& record) {
+    character::NewCharacter made;
+    if (!character::readNewCharacter(record, made)) {
+        return 0;
+    }
+    const auto id = static_cast<int32_t>(made.modelId);
+    for (Slot& slot : m_Slots) {
+        if (made.name.empty() && id != 0 && slot.id == id) {
+            slot = {};
+            return 1;
+        }
+        if (!made.name.empty() && (id != 0 ? slot.id == id : slot.id == 0)) {
+            slot = {id != 0 ? id : unusedId(), made};
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int32_t BasicScenario::unusedId() const {
+    int32_t id = kCreatedId;
+    while (std::any_of(m_Slots.begin(), m_Slots.end(), [id](const Slot& slot) { return slot.id == id; })) {
+        ++id;
+    }
+    return id;
+}
+
 // Message 108 for the sector the query names ((row << 16) | column): the demo's structures of that
 // sector, or none.
 Bytes BasicScenario::sectorContents(uint32_t query) const {
@@ -198,7 +225,7 @@ Bytes BasicScenario::sectorContents(uint32_t query) const {
 Bytes BasicScenario::characterList() const {
     std::array<character::Slot, 3> slots;
     for (size_t i = 0; i < slots.size(); ++i) {
-        slots[i] = {m_Slots[i].id, m_Slots[i].name, m_Slots[i].id != 0 ? 1 : 0};
+        slots[i] = {m_Slots[i].id, m_Slots[i].character.name, m_Slots[i].id != 0 ? 1 : 0};
     }
     return serverMessage(character::characterList(
         {demo::kStartPosition.x, demo::kStartPosition.y, demo::kStartPosition.z}, slots));

@@ -4,9 +4,12 @@
 // the answers follow the client's requests:
 //   request 928           -> 93, the character list
 //   value 736, request 944 -> 72 accepted (the choice; the value is the character the session plays)
-//   command 752           -> 74 result 1 (a character created in the empty slot; 0, refused, when no
-//                            slot is empty)
-//   request 960 (id)      -> 74 result 1 (that character deleted; 0 for an id of no slot)
+//   command 752 (the new-character record)
+//                         -> 74 result 1: with an empty name the character of the record's id deleted;
+//                            with a name that character stored in the slot of its id, id 0 taking the
+//                            first free slot as kCreatedId; 0 when no slot matched (or the record is
+//                            not one)
+//   request 960           -> the last answer to 752 again (74 result 0 before any), nothing done
 //   request 880/1         -> 94, the player record; 880/0 -> 95, the own character
 //   request 880/2 + page  -> 86, the tavern's goods lists 0 to 3; 880 with bit 31 -> 96, the twelve
 //                            known characters by tens, after the id the parameter names
@@ -19,6 +22,7 @@
 //                         -> 111, the player just above the shop's or the tavern's ball, inside it
 // A resent request gets the same answer. The shop, the tavern, trade and parties: TradingPost.h.
 
+#include "tools/gamedata/CharacterRecords.h"
 #include "tools/testserver/ClientPackets.h"
 #include "tools/testserver/ReportRecords.h"
 #include "tools/testserver/TradingPost.h"
@@ -56,6 +60,10 @@ public:
     const std::set<int32_t>& chatTokens() const { return m_ChatTokens; }
     const std::vector<KnownCharacter>& knownCharacters() const { return m_Known; }
     int32_t slotId(int slot) const { return m_Slots[static_cast<size_t>(slot)].id; }
+    // The character stored in a slot (empty name: a free slot).
+    const character::NewCharacter& slotCharacter(int slot) const {
+        return m_Slots[static_cast<size_t>(slot)].character;
+    }
     // The character chosen (value 736) as others know it; id 0 before a choice of one of the slots.
     KnownCharacter chosenCharacter() const;
     TradingPost& post() { return m_Post; }
@@ -63,12 +71,16 @@ public:
 private:
     std::vector<Bytes> answerRequest(const ClientPacket& packet);
     Bytes characterList() const;
+    // Command 752: the character of the record stored or deleted; the answer's result.
+    uint8_t storeCharacter(const Bytes& record);
+    int32_t unusedId() const;
     Bytes sectorContents(uint32_t query) const;
     Bytes knownCharactersAfter(int32_t id) const;
 
+    // A slot's character: its id and what its record held (a free slot: id 0, no name).
     struct Slot {
         int32_t id = 0;
-        std::string name;
+        character::NewCharacter character;
     };
     std::array<Slot, 3> m_Slots;
     std::vector<KnownCharacter> m_Known;
@@ -76,6 +88,10 @@ private:
     bool m_bChoiceMade = false;
     int32_t m_iChosenId = 0;
     bool m_bEntered = false;
+    // The answer to the last command 752 (its counter: a duplicate is answered without acting).
+    uint8_t m_bStoreResult = 0;
+    uint32_t m_uStoreCounter = 0;
+    bool m_bStored = false;
     TradingPost m_Post;
 };
 

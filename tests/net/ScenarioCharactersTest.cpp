@@ -1,0 +1,144 @@
+// Scenario "basic" keeps the account's characters as the creation and deletion requests change them:
+// command 752 carries the new-character record, request 960 asks for its answer again.
+
+#include "tools/testserver/BasicScenario.h"
+
+#include "tools/gamedata/DemoCharacters.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testserver::BasicScenario;
+using testserver::Bytes;
+using testserver::ClientPacket;
+
+void putU32(Bytes& out, uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        out.push_back(static_cast<uint8_t>(value >> shift));
+    }
+}
+
+void putField(Bytes& out, const std::string& text, size_t size) {
+    Bytes field(size, 0);
+    std::memcpy(field.data(), text.data(), std::min(text.size(), size - 1));
+    out.insert(out.end(), field.begin(), field.end());
+}
+
+// A new-character record as the client writes it (no free texts, no bonuses).
+Bytes record(int32_t id, const std::string& name, const std::string& title = "the New") {
+    Bytes out;
+    putU32(out, static_cast<uint32_t>(id));
+    out.push_back(1);
+    putU32(out, 12345);
+    putU32(out, 0x3F800000); // scale 1.0
+    putField(out, name, 16);
+    putField(out, title, 32);
+    for (int text = 0; text < 2; ++text) {
+        out.push_back(0);
+        out.push_back(0);
+    }
+    out.insert(out.end(), 14 * 4 + 10, 0);
+    return out;
+}
+
+ClientPacket command(const Bytes& payload, uint32_t counter) {
+    ClientPacket packet;
+    packet.kind = ClientPacket::Kind::Command;
+    packet.stepId = 752;
+    packet.counter = counter;
+    packet.payload = payload;
+    return packet;
+}
+
+ClientPacket repeatRequest(int32_t id) {
+    ClientPacket packet;
+    packet.kind = ClientPacket::Kind::Request;
+    packet.stepId = 960;
+    packet.value = id;
+    return packet;
+}
+
+// The result byte of the one answer, a message 74; -1 for anything else.
+int result(const std::vector<Bytes>& answers) {
+    if (answers.size() != 1 || answers[0].size() != 14 || answers[0][4] != 74) {
+        return -1;
+    }
+    return answers[0][13];
+}
+
+TEST(ScenarioCharacters, CommandsStoreAndDeleteTheAccountsCharacters) {
+    BasicScenario scenario;
+    struct Step {
+        ClientPacket packet;
+        int answer;
+        int32_t ids[3];
+        const char* names[3];
+    };
+    const Step steps[] = {
+        // Request 960 before any command: nothing to repeat.
+        {repeatRequest(70002), 0, {kDemoCharacterId, 70002, 0}, {kDemoCharacterName, "Brannoc", ""}},
+        // An empty name deletes the character of its id; the request behind it repeats the answer.
+        {command(record(70002, ""), 1), 1, {kDemoCharacterId, 0, 0}, {kDemoCharacterName, "", ""}},
+        {repeatRequest(70002), 1, {kDemoCharacterId, 0, 0}, {kDemoCharacterName, "", ""}},
+        // A name with id 0 takes the first free slot under a new id.
+        {command(record(0, "Wren"), 2),
+         1,
+         {kDemoCharacterId, BasicScenario::kCreatedId, 0},
+         {kDemoCharacterName, "Wren", ""}},
+        // The same command again (a duplicate datagram) is answered without acting.
+        {command(record(0, "Wren"), 2),
+         1,
+         {kDemoCharacterId, BasicScenario::kCreatedId, 0},
+         {kDemoCharacterName, "Wren", ""}},
+        {command(record(0, "Ash"), 3),
+         1,
+         {kDemoCharacterId, BasicScenario::kCreatedId, BasicScenario::kCreatedId + 1},
+         {kDemoCharacterName, "Wren", "Ash"}},
+        // No free slot, an id of no slot, a delete of id 0: refused.
+        {command(record(0, "Late"), 4),
+         0,
+         {kDemoCharacterId, BasicScenario::kCreatedId, BasicScenario::kCreatedId + 1},
+         {kDemoCharacterName, "Wren", "Ash"}},
+        {command(record(4242, ""), 5),
+         0,
+         {kDemoCharacterId, BasicScenario::kCreatedId, BasicScenario::kCreatedId + 1},
+         {kDemoCharacterName, "Wren", "Ash"}},
+        {command(record(0, ""), 6),
+         0,
+         {kDemoCharacterId, BasicScenario::kCreatedId, BasicScenario::kCreatedId + 1},
+         {kDemoCharacterName, "Wren", "Ash"}},
+        {repeatRequest(0),
+         0,
+         {kDemoCharacterId, BasicScenario::kCreatedId, BasicScenario::kCreatedId + 1},
+         {kDemoCharacterName, "Wren", "Ash"}},
+        // A name with the id of a slot stores the character there.
+        {command(record(BasicScenario::kCreatedId, "Wren Again"), 7),
+         1,
+         {kDemoCharacterId, BasicScenario::kCreatedId, BasicScenario::kCreatedId + 1},
+         {kDemoCharacterName, "Wren Again", "Ash"}},
+        // Bytes that are no record.
+        {command(Bytes{1, 2, 3}, 8),
+         0,
+         {kDemoCharacterId, BasicScenario::kCreatedId, BasicScenario::kCreatedId + 1},
+         {kDemoCharacterName, "Wren Again", "Ash"}},
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(n++);
+        EXPECT_EQ(result(scenario.answer(step.packet)), step.answer);
+        for (int slot = 0; slot < 3; ++slot) {
+            EXPECT_EQ(scenario.slotId(slot), step.ids[slot]) << slot;
+            EXPECT_EQ(scenario.slotCharacter(slot).name, step.names[slot]) << slot;
+        }
+    }
+    // The record's other fields are kept with the character.
+    EXPECT_EQ(scenario.slotCharacter(2).title, "the New");
+    EXPECT_EQ(scenario.slotCharacter(2).type, 1);
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+#include "tests/screens/ChoiceFixture.h"
+
+#include "logic/LogicServices.h"
+#include "net/PlayerLogic.h"
+#include "ui/EditBox.h"
+#include "ui/TextButton.h"
+
+namespace {
+
+CChooseCharacterModule* g_pChoice = nullptr;
+
+} // namespace
+
+void ChoiceTest::SetUp() {
+    ScreenTest::SetUp();
+    loadStartRaceParameters();
+    options = module<COptionsModule>(UIModuleKind::Options);
+    ASSERT_NE(options, nullptr);
+    customize = options->GetCustomize();
+    ASSERT_NE(customize, nullptr);
+    choice = customize->GetChoice();
+    race = customize->GetRaceScreen();
+    ASSERT_NE(choice, nullptr);
+    ASSERT_NE(race, nullptr);
+    g_pChoice = choice;
+    LogicServices services = logicServices();
+    services.setCharacterSlot = [](int slot, int32_t id, const char* name, int32_t value) {
+        g_pChoice->SetSlot(slot, id, name, value);
+    };
+    setLogicServices(services);
+    settle();
+}
+
+void ChoiceTest::TearDown() {
+    g_pChoice = nullptr;
+    g_pStartRaceParameters = nullptr;
+    ScreenTest::TearDown();
+}
+
+void ChoiceTest::reachChoice() {
+    click("Connect");
+    settle();
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    frame();
+    ASSERT_EQ(ui->m_iState, kStateMenu);
+    ASSERT_TRUE(
+        frameUntil([] { return g_iStartInforamtionsStatus == 4 && g_pCaptureWnd == nullptr; }, 400, 350))
+        << "no character list";
+    settle();
+}
+
+void ChoiceTest::clickSlot(int slot) {
+    click(choice->GetSlotButton(slot));
+}
+
+void ChoiceTest::clickAction(int action) {
+    click(choice->GetActionButton(action));
+}
+
+std::string ChoiceTest::textOf(const CEditBox* box) {
+    return box ? box->Text() : "(no box)";
+}

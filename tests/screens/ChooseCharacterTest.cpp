@@ -1,0 +1,337 @@
+// The choose-character screen driven by clicks after a real log-in against the test server: the slots
+// the character list fills, the choice of a slot, Play, New and Delete with their conditions, the
+// questions and the wait box with Break.
+
+#include "tests/screens/ChoiceFixture.h"
+
+#include "engine/InputStep.h"
+#include "logic/Model.h"
+#include "net/GameClient.h"
+#include "net/PlayerLogic.h"
+#include "screens/MessageBox.h"
+#include "tests/logic/LogicFakes.h"
+#include "tools/gamedata/CharacterRecords.h"
+#include "tools/gamedata/DemoCharacters.h"
+#include "ui/Button.h"
+#include "ui/EditBox.h"
+#include "ui/Frame.h"
+#include "ui/TextButton.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testserver::ClientPacket;
+
+std::string captionOf(const CTextButton* button) {
+    char text[64] = {};
+    if (button) {
+        button->GetText(text, sizeof text);
+    }
+    return text;
+}
+
+// The new-character records the server read (command 752).
+std::vector<character::NewCharacter> storedRecords(const std::vector<ClientPacket>& packets) {
+    std::vector<character::NewCharacter> records;
+    for (const ClientPacket& packet : packets) {
+        character::NewCharacter record;
+        if (packet.kind == ClientPacket::Kind::Command && packet.stepId == PlayerLogic::kNewCharacterStep &&
+            character::readNewCharacter(packet.payload, record)) {
+            records.push_back(record);
+        }
+    }
+    return records;
+}
+
+TEST_F(ChoiceTest, TheCharacterListFillsTheSlots) {
+    ASSERT_NO_FATAL_FAILURE(reachChoice());
+    EXPECT_TRUE(choice->GetRootWindow()->IsVisible());
+    const std::string names[3] = {kDemoCharacterName, "Brannoc", ""};
+    const int32_t ids[3] = {kDemoCharacterId, 70002, 0};
+    for (int slot = 0; slot < 3; ++slot) {
+        EXPECT_EQ(textOf(choice->GetNameBox(slot)), names[slot]) << slot;
+        EXPECT_EQ(choice->GetSlotId(slot), ids[slot]) << slot;
+        EXPECT_EQ(choice->GetSlotValue(slot), slot < 2 ? 1 : 0) << slot;
+        EXPECT_EQ(choice->IsSlotFree(slot), slot == 2) << slot;
+    }
+    // The connected menu offers the disconnect, not the log-in.
+    EXPECT_TRUE(options->GetDisconnectButton()->IsEnabled());
+    EXPECT_FALSE(options->GetLoginButton()->IsEnabled());
+    // Slots outside the three are ignored; a name is shown as it came.
+    choice->SetSlot(3, 99, "Nobody", 1);
+    choice->SetSlot(-1, 99, "Nobody", 1);
+    choice->SetSlot(2, 70003, "%s%n%d", 1);
+    EXPECT_EQ(textOf(choice->GetNameBox(2)), "%s%n%d");
+    // A new log-in forgets the names.
+    choice->ClearSlotNames();
+    for (int slot = 0; slot < 3; ++slot) {
+        EXPECT_TRUE(choice->IsSlotFree(slot)) << slot;
+    }
+}
+
+TEST_F(ChoiceTest, PressingASlotTwiceLeavesNoneChosenAndPlayDoesNothing) {
+    ASSERT_NO_FATAL_FAILURE(reachChoice());
+    clickSlot(1);
+    EXPECT_EQ(choice->GetChosenSlot(), 2);
+    EXPECT_EQ(choice->GetChosenCharacterId(), 70002);
+    clickSlot(0);
+    EXPECT_EQ(choice->GetChosenSlot(), 1);
+    EXPECT_EQ(choice->GetSlotButton(1)->GetTextureState(), 0);
+    clickSlot(1);
+    clickSlot(1);
+    EXPECT_EQ(choice->GetChosenSlot(), 0);
+    EXPECT_EQ(choice->GetChosenCharacterId(), 0);
+    clickAction(CChooseCharacterModule::kPlay);
+    EXPECT_EQ(g_iPendingAction, 0);
+    EXPECT_EQ(ui->m_iState, kStateMenu);
+}
+
+// The Escape menu: Play resumes, New disconnects the character; the choice cannot change and Delete is
+// gone.
+TEST_F(ChoiceTest, InResumeModeTheChoiceStaysAndDeleteIsHidden) {
+    ASSERT_NO_FATAL_FAILURE(reachChoice());
+    clickSlot(0);
+    choice->SetResumeMode(true, "Resume");
+    choice->SetLeaveMode(true, "Disconnect");
+    choice->Show(true);
+    frameFor(600);
+    EXPECT_FALSE(choice->GetDeleteButton()->IsVisible());
+    EXPECT_EQ(captionOf(choice->GetActionButton(CChooseCharacterModule::kPlay)), "Resume");
+    EXPECT_EQ(captionOf(choice->GetActionButton(CChooseCharacterModule::kNew)), "Disconnect");
+    clickSlot(1);
+    EXPECT_EQ(choice->GetChosenSlot(), 1);
+    EXPECT_EQ(choice->GetSlotButton(0)->GetTextureState(), 1);
+    EXPECT_EQ(choice->GetSlotButton(1)->GetTextureState(), 0);
+    // Disconnect asks; Yes leaves the character: the captions and Delete come back.
+    clickAction(CChooseCharacterModule::kNew);
+    CMessageBox* question = choice->GetQuestionBox();
+    EXPECT_EQ(g_pCaptureWnd, question);
+    EXPECT_EQ(choice->GetBoxPurpose(), CChooseCharacterModule::kPurposeLeave);
+    EXPECT_EQ(textOf(question->GetTextBox()), "Are you sure you want to disconnect your current character?");
+    frameFor(600);
+    click(question->GetFirstButton());
+    EXPECT_EQ(g_pCaptureWnd, nullptr);
+    EXPECT_FALSE(choice->IsResumeMode());
+    EXPECT_FALSE(choice->IsLeaveMode());
+    EXPECT_EQ(captionOf(choice->GetActionButton(CChooseCharacterModule::kPlay)), "Play");
+    EXPECT_EQ(captionOf(choice->GetActionButton(CChooseCharacterModule::kNew)), "New");
+    frameFor(600);
+    EXPECT_TRUE(choice->GetDeleteButton()->IsVisible());
+    EXPECT_TRUE(g_pPlayerLogic->Client()->IsConnected());
+}
+
+// Play needs an occupied slot, New a free one in the character choice (stage 4), Delete an occupied
+// one; nothing else acts, and nothing is shown when a condition fails.
+TEST_F(ChoiceTest, PlayNewAndDeleteActOnlyOnTheirSlots) {
+    ASSERT_NO_FATAL_FAILURE(reachChoice());
+    enum Outcome { kNothing, kPlays, kCreates, kAsks };
+    struct Case {
+        int action;
+        int slot; // -1 none chosen
+        int stage;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {CChooseCharacterModule::kPlay, -1, 4, kNothing},   {CChooseCharacterModule::kPlay, 2, 4, kNothing},
+        {CChooseCharacterModule::kPlay, 0, 4, kPlays},      {CChooseCharacterModule::kPlay, 0, 5, kPlays},
+        {CChooseCharacterModule::kNew, -1, 4, kNothing},    {CChooseCharacterModule::kNew, 0, 4, kNothing},
+        {CChooseCharacterModule::kNew, 2, 5, kNothing},     {CChooseCharacterModule::kNew, 2, 4, kCreates},
+        {CChooseCharacterModule::kDelete, -1, 4, kNothing}, {CChooseCharacterModule::kDelete, 2, 4, kNothing},
+        {CChooseCharacterModule::kDelete, 1, 4, kAsks},     {CChooseCharacterModule::kDelete, 1, 5, kAsks},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("action " + std::to_string(c.action) + ", slot " + std::to_string(c.slot) + ", stage " +
+                     std::to_string(c.stage));
+        // The choice as the connected menu shows it, the slot chosen (or none).
+        g_iStartInforamtionsStatus = 4;
+        ui->m_iState = kStateMenu;
+        ui->m_iSubState = kSubStateRunning;
+        choice->Show(false);
+        customize->Select(CCustomizeModule::kChoiceScreen);
+        frameFor(600);
+        if (choice->GetChosenSlot() != 0) {
+            clickSlot(choice->GetChosenSlot() - 1);
+        }
+        if (c.slot >= 0) {
+            clickSlot(c.slot);
+        }
+        g_iStartInforamtionsStatus = c.stage;
+        g_iPendingAction = 0;
+        clickAction(c.action);
+        EXPECT_EQ(g_iPendingAction, c.outcome == kPlays ? CChooseCharacterModule::kPlayAction : 0);
+        EXPECT_EQ(ui->m_iState, c.outcome == kPlays ? kStateLoading : kStateMenu);
+        EXPECT_EQ(g_iStartInforamtionsStatus, c.outcome == kCreates ? 7 : c.stage);
+        EXPECT_EQ(customize->GetCurrentScreen(),
+                  c.outcome == kCreates ? CCustomizeModule::kRaceScreen : CCustomizeModule::kChoiceScreen);
+        EXPECT_EQ(race->GetRootWindow()->IsVisible(), c.outcome == kCreates);
+        EXPECT_EQ(choice->GetQuestionBox()->IsVisible(), c.outcome == kAsks);
+        const int purpose = c.outcome == kAsks    ? CChooseCharacterModule::kPurposeDelete
+                            : c.outcome == kPlays ? CChooseCharacterModule::kPurposeLoading
+                                                  : CChooseCharacterModule::kNoPurpose;
+        EXPECT_EQ(choice->GetBoxPurpose(), purpose);
+        if (c.outcome == kCreates) {
+            // The race's start parameters are loaded again for the model of the race screen.
+            EXPECT_EQ(g_pStartRaceParameters->Text, g_apRaces[g_pPlayer->m_iType]->m_Start.Text);
+            EXPECT_EQ(g_pStartRaceParameters->fAttributePointsLeft,
+                      g_apRaces[g_pPlayer->m_iType]->m_Start.fAttributePoints);
+        }
+        // Undone: no request, no box.
+        g_iPendingAction = 0;
+        choice->Show(false);
+        race->Show(false);
+    }
+}
+
+TEST_F(ChoiceTest, DeleteAsksAndYesSendsTheEmptiedRecordOfTheCharacter) {
+    ASSERT_NO_FATAL_FAILURE(reachChoice());
+    clickSlot(1);
+    clickAction(CChooseCharacterModule::kDelete);
+    CMessageBox* question = choice->GetQuestionBox();
+    EXPECT_EQ(textOf(question->GetTextBox()), "Are you sure you want to delete this character?");
+    EXPECT_EQ(g_pCaptureWnd, question);
+    // The box is the root's last child, drawn on top.
+    const CinWnd* root = choice->GetRootWindow();
+    EXPECT_EQ(root->GetChild(root->GetChildCount() - 1), question);
+    frameFor(600);
+    click(question->GetFirstButton());
+    EXPECT_EQ(g_pCaptureWnd, nullptr);
+    EXPECT_EQ(g_pPlayer->m_szName[0], '\0');
+    ASSERT_TRUE(frameUntil([&] { return !storedRecords(receivedPackets()).empty(); }, 100, 350));
+    const std::vector<character::NewCharacter> records = storedRecords(receivedPackets());
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].modelId, 70002u);
+    EXPECT_EQ(records[0].name, "");
+    // The answer leads to a new list, where the slot is free.
+    ASSERT_TRUE(
+        frameUntil([&] { return g_iStartInforamtionsStatus == 4 && choice->IsSlotFree(1); }, 100, 350));
+    EXPECT_EQ(textOf(choice->GetNameBox(0)), kDemoCharacterName);
+}
+
+TEST_F(ChoiceTest, ADeleteConfirmedAfterTheSlotWentFreeSendsNothing) {
+    ASSERT_NO_FATAL_FAILURE(reachChoice());
+    clickSlot(0);
+    clickAction(CChooseCharacterModule::kDelete);
+    frameFor(600);
+    // Meanwhile a new list has freed the slot.
+    choice->SetSlot(0, 0, "", 0);
+    click(choice->GetQuestionBox()->GetFirstButton());
+    EXPECT_EQ(g_iPendingAction, 0);
+    EXPECT_EQ(choice->GetBoxPurpose(), CChooseCharacterModule::kNoPurpose);
+    EXPECT_EQ(g_pCaptureWnd, nullptr);
+    frameFor(2000, 350);
+    EXPECT_TRUE(storedRecords(receivedPackets()).empty());
+    // No answers No: nothing but the capture.
+    clickSlot(1);
+    clickAction(CChooseCharacterModule::kDelete);
+    frameFor(600);
+    click(choice->GetQuestionBox()->GetSecondButton());
+    EXPECT_EQ(g_pCaptureWnd, nullptr);
+    EXPECT_EQ(g_iPendingAction, 0);
+    EXPECT_EQ(textOf(choice->GetNameBox(1)), "Brannoc");
+}
+
+TEST_F(ChoiceTest, PlayEntersTheGameWithTheChosenCharacter) {
+    ASSERT_NO_FATAL_FAILURE(reachChoice());
+    g_pPlayer->m_iTargetId = 4101;
+    FakeServices::Current()->chat.clear();
+    clickSlot(0);
+    clickAction(CChooseCharacterModule::kPlay);
+    EXPECT_EQ(g_iPendingAction, CChooseCharacterModule::kPlayAction);
+    EXPECT_EQ(g_aPendingActionParams[0], kDemoCharacterId);
+    EXPECT_EQ(ui->m_iState, kStateLoading);
+    EXPECT_EQ(g_pPlayer->m_iTargetId, 0);
+    // Without a chat window the line goes to the chat output.
+    ASSERT_EQ(FakeServices::Current()->chat.size(), 1u);
+    EXPECT_EQ(FakeServices::Current()->chat[0].text, "The awakening...\n");
+    EXPECT_EQ(FakeServices::Current()->chat[0].style, 1);
+    CMessageBoxBase* wait = choice->GetWaitBox();
+    EXPECT_EQ(textOf(static_cast<CMessageBox*>(wait)->GetTextBox()), "Loading game. Please wait...");
+    EXPECT_EQ(g_pCaptureWnd, wait);
+    EXPECT_TRUE(wait->IsVisible());
+    EXPECT_EQ(choice->GetBoxPurpose(), CChooseCharacterModule::kPurposeLoading);
+    // The server reads the choice; the game comes with stage 0, and the screens go.
+    ASSERT_TRUE(frameUntil([&] { return ui->m_iState == kStateGame; }, 400, 350));
+    bool chosen = false;
+    for (const ClientPacket& packet : receivedPackets()) {
+        chosen = chosen ||
+                 (packet.kind == ClientPacket::Kind::Value &&
+                  packet.stepId == PlayerLogic::kChooseCharacterStep && packet.value == kDemoCharacterId);
+    }
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(g_iStartInforamtionsStatus, 0);
+    EXPECT_FALSE(choice->IsVisible());
+    EXPECT_EQ(g_pCaptureWnd, nullptr);
+}
+
+// Break while the list is awaited (2) or while the game loads (3): the connection goes and the menu is
+// the log-in screen's.
+TEST_F(ChoiceTest, BreakEndsTheConnection) {
+    for (int purpose :
+         {CChooseCharacterModule::kPurposeCharacterList, CChooseCharacterModule::kPurposeLoading}) {
+        SCOPED_TRACE(purpose);
+        click("Connect");
+        settle();
+        ASSERT_NO_FATAL_FAILURE(logIn());
+        frame();
+        if (purpose == CChooseCharacterModule::kPurposeLoading) {
+            ASSERT_TRUE(frameUntil([] { return g_pCaptureWnd == nullptr; }, 400, 350));
+            // (A fading box takes every release until it is gone.)
+            settle();
+            clickSlot(0);
+            clickAction(CChooseCharacterModule::kPlay);
+        }
+        ASSERT_EQ(choice->GetBoxPurpose(), purpose);
+        auto* wait = static_cast<CMessageBox*>(choice->GetWaitBox());
+        ASSERT_EQ(g_pCaptureWnd, wait);
+        EXPECT_EQ(wait->GetParent(), choice->GetRootWindow());
+        EXPECT_EQ(captionOf(wait->GetFirstButton()), "Break");
+        click(wait->GetFirstButton());
+        EXPECT_EQ(g_pPlayerLogic->Client(), nullptr);
+        EXPECT_EQ(ui->m_iState, kStateLogin);
+        EXPECT_EQ(g_pCaptureWnd, nullptr);
+        EXPECT_EQ(options->GetOpenTab(), nullptr);
+        EXPECT_EQ(choice->GetBoxPurpose(), CChooseCharacterModule::kNoPurpose);
+        EXPECT_EQ(textOf(options->GetGameNewsBox()).substr(8), "\nYou broke connection to server.\n");
+        EXPECT_TRUE(options->GetLoginButton()->IsEnabled());
+        EXPECT_TRUE(options->GetTabButton(2)->IsEnabled());
+        frameFor(600);
+        EXPECT_FALSE(choice->GetRootWindow()->IsVisible());
+        EXPECT_FALSE(wait->IsVisible());
+        EXPECT_TRUE(options->GetNewsBox()->IsVisible());
+        settle();
+    }
+}
+
+TEST_F(ChoiceTest, CaptionsAndTitles) {
+    for (int slot = 0; slot < 3; ++slot) {
+        EXPECT_EQ(captionOf(choice->GetSlotButton(slot)), std::to_string(slot + 1));
+        EXPECT_STREQ(choice->GetSlotButton(slot)->GetName(), "ChooseCreatureButton");
+        EXPECT_STREQ(choice->GetNameBox(slot)->GetName(), "ChooseCreatureName");
+        EXPECT_EQ(choice->GetSlotButton(slot)->GetMode(), CButton::kToggleButton);
+    }
+    const char* const actions[] = {"Play", "New", "Delete"};
+    for (int action = 0; action < 3; ++action) {
+        EXPECT_EQ(captionOf(choice->GetActionButton(action)), actions[action]);
+        EXPECT_STREQ(choice->GetActionButton(action)->GetName(), "ChooseCreatureAction");
+    }
+    char title[64] = {};
+    choice->GetFrame()->GetTitle(title, sizeof title);
+    EXPECT_STREQ(title, "Choose character");
+    EXPECT_STREQ(choice->GetRootWindow()->GetName(), "CustomizeStartMainWnd");
+    CMessageBox* question = choice->GetQuestionBox();
+    EXPECT_STREQ(question->GetName(), "UIMessageBox");
+    EXPECT_EQ(captionOf(question->GetFirstButton()), "Yes");
+    EXPECT_EQ(captionOf(question->GetSecondButton()), "No");
+    auto* wait = static_cast<CMessageBox*>(choice->GetWaitBox());
+    EXPECT_STREQ(wait->GetName(), "SmallMesgBox");
+    wait->GetFrame()->GetTitle(title, sizeof title);
+    EXPECT_STREQ(title, "");
+    EXPECT_EQ(wait->GetButtonMode(), CMessageBox::kOneButtonPlaced);
+    FRect placed;
+    wait->GetRect(placed);
+    EXPECT_EQ(placed, (FRect{30.0f, 240.0f, 400.0f, 280.0f}));
+}
+
+} // namespace
