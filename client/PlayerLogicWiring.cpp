@@ -15,6 +15,7 @@
 #include "net/GameClient.h"
 #include "net/NetScreens.h"
 #include "net/PlayerLogic.h"
+#include "screens/ScreenCalls.h"
 #include "ui/UIHooks.h"
 #include "world/GameMap.h"
 
@@ -236,6 +237,7 @@ void wirePlayerLogicStartup(StartupHooks& hooks) {
     scene.modelType = localPlayerType;
     scene.modelScale = localPlayerScale;
     scene.resetMotion = resetLocalPlayerMotion;
+    addScreenLoginSceneHooks(scene);
     setLoginSceneHooks(scene);
 }
 

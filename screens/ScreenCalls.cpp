@@ -1,11 +1,16 @@
 #include "screens/ScreenCalls.h"
 
 #include "logic/LogicServices.h"
+#include "models/LoginScene.h"
 #include "net/NetScreens.h"
+#include "screens/ChooseCharacterModule.h"
 #include "screens/ComputerModule.h"
+#include "screens/CustomizeModule.h"
 #include "screens/EquipmentModule.h"
 #include "screens/MainPanelModule.h"
+#include "screens/OptionsModule.h"
 #include "screens/PartyMainPanelModule.h"
+#include "screens/RaceDescriptionModule.h"
 #include "screens/WorldMapHud.h"
 #include "ui/UI.h"
 
@@ -89,6 +94,56 @@ void refreshItemScreens() {
     equipmentRefresh();
 }
 
+CCustomizeModule* customize() {
+    auto* options = g_pUI ? dynamic_cast<COptionsModule*>(g_pUI->GetOptionsModule()) : nullptr;
+    return options ? options->GetCustomize() : nullptr;
+}
+
+void setCharacterSlot(int slot, int32_t id, const char* name, int32_t value) {
+    if (CCustomizeModule* container = customize()) {
+        container->GetChoice()->SetSlot(slot, id, name, value);
+    }
+}
+
+int creationScreen() {
+    const CCustomizeModule* container = customize();
+    return container ? container->GetCurrentScreen() : CCustomizeModule::kNoScreen;
+}
+
+// The container's number of each screen the scene follows.
+int screenNumber(LoginSceneScreen screen) {
+    switch (screen) {
+    case LoginSceneScreen::ChooseCharacter:
+        return CCustomizeModule::kChoiceScreen;
+    case LoginSceneScreen::RaceDescription:
+        return CCustomizeModule::kRaceScreen;
+    case LoginSceneScreen::CustomizeStart:
+        return CCustomizeModule::kStartScreen;
+    case LoginSceneScreen::CustomizeStats:
+        return CCustomizeModule::kStatsScreen;
+    }
+    return CCustomizeModule::kNoScreen;
+}
+
+// The screen's root: whether it is shown, and when its last fade began.
+bool screenShown(LoginSceneScreen screen, DWORD* fadeStart) {
+    CCustomizeModule* container = customize();
+    const CUIModule* module = container ? container->GetScreenModule(screenNumber(screen)) : nullptr;
+    const CinWnd* root = module ? module->GetRootWindow() : nullptr;
+    if (!root) {
+        return false;
+    }
+    if (fadeStart) {
+        *fadeStart = root->GetFadeStart();
+    }
+    return root->IsVisible();
+}
+
+bool takeModelChanged() {
+    CCustomizeModule* container = customize();
+    return container && container->GetRaceScreen()->TakeModelChanged();
+}
+
 } // namespace
 
 void addScreenNetCalls(NetScreenCalls& calls) {
@@ -106,4 +161,11 @@ void addScreenLogicServices(LogicServices& services) {
     services.showEffectValue = showEffectValue;
     services.enableMapFeature = enableMapFeature;
     services.refreshItemScreens = refreshItemScreens;
+    services.setCharacterSlot = setCharacterSlot;
+}
+
+void addScreenLoginSceneHooks(LoginSceneHooks& hooks) {
+    hooks.creationScreen = creationScreen;
+    hooks.screenShown = screenShown;
+    hooks.takeModelChanged = takeModelChanged;
 }

@@ -7,10 +7,14 @@
 // Connected: showTarget, openShop, showTavernLeaveButton, showTradeRequest, showTradeProposal and
 // showPartyInvitation (the computer screen); showEffectValue (the computer screen's effect-value
 // window); enableMapFeature (the map display, g_WorldMapHud); equipmentRefresh and the equipment page's
-// part of refreshItemScreens (the equipment page); partyRefresh (the main panel's party page).
+// part of refreshItemScreens (the equipment page); partyRefresh (the main panel's party page);
+// setCharacterSlot (the character choice, slots 0 to 2); the log-in scene's creationScreen, screenShown
+// and takeModelChanged (the creation container and its screens).
 
+struct LoginSceneHooks;
 struct LogicServices;
 struct NetScreenCalls;
 
 void addScreenNetCalls(NetScreenCalls& calls);
 void addScreenLogicServices(LogicServices& services);
+void addScreenLoginSceneHooks(LoginSceneHooks& hooks);

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int kViewFontSize = -9;
-constexpr float kLineHeight = 16.0f;
+constexpr int kCharacterViewFontSize = -9;
+constexpr float kStatLineHeight = 16.0f;
 constexpr int kStatsPerColumn = 9;
 
 // The sample lines of the statistics frame, in two columns.
@@ -32,21 +32,22 @@ CViewCharacterModule::CViewCharacterModule(CCustomizeModule* container, CinWnd* 
     if (!m_pRootWnd) {
         return;
     }
-    addScreenFrame(m_pRootWnd, "PlayerNameFrame", {10.0f, 10.0f, 422.0f, 40.0f}, "Name", kViewFontSize);
-    addScreenLabel(m_pRootWnd, "PlayerName", {20.0f, 25.0f, 400.0f, kLineHeight}, "Name: Sample\n",
-                   kViewFontSize);
+    addScreenFrame(m_pRootWnd, "PlayerNameFrame", {10.0f, 10.0f, 422.0f, 40.0f}, "Name",
+                   kCharacterViewFontSize);
+    addScreenLabel(m_pRootWnd, "PlayerName", {20.0f, 25.0f, 400.0f, kStatLineHeight}, "Name: Sample\n",
+                   kCharacterViewFontSize);
     addScreenFrame(m_pRootWnd, "PlayerStatsFrame", {10.0f, 55.0f, 422.0f, 170.0f}, "Statistics",
-                   kViewFontSize);
+                   kCharacterViewFontSize);
     for (int i = 0; i < static_cast<int>(std::size(kSampleStats)); ++i) {
         const float column = static_cast<float>(i / kStatsPerColumn) * 205.0f;
-        const float row = static_cast<float>(i % kStatsPerColumn) * kLineHeight;
-        addScreenLabel(m_pRootWnd, "PlayerStat", {20.0f + column, 70.0f + row, 195.0f, kLineHeight},
-                       kSampleStats[i], kViewFontSize);
+        const float row = static_cast<float>(i % kStatsPerColumn) * kStatLineHeight;
+        addScreenLabel(m_pRootWnd, "PlayerStat", {20.0f + column, 70.0f + row, 195.0f, kStatLineHeight},
+                       kSampleStats[i], kCharacterViewFontSize);
     }
     addScreenFrame(m_pRootWnd, "PlayerDescriptionFrame", {10.0f, 230.0f, 422.0f, 80.0f}, "Description",
-                   kViewFontSize);
+                   kCharacterViewFontSize);
     addScreenLabel(m_pRootWnd, "PlayerDescription", {20.0f, 245.0f, 400.0f, 60.0f}, "Description: Sample\n",
-                   kViewFontSize);
+                   kCharacterViewFontSize);
 }
 
 void CViewCharacterModule::Show(bool show) {

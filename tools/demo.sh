@@ -59,34 +59,36 @@ if [ -x "$build/velkari" ]; then
     # the option pages (the Options tab: Video, where it picks the next panel colour scheme, Audio and
     # Controls; each change is applied at once and kept in "config.ini" for the next start), then logs
     # in through the menu as a player would (the first tab, Connect; its Log in button; the two fields
-    # typed, Enter) and waits for the connected menu. Until the character screen takes over, the showcase
-    # shows the world under the menu, and the autopilot chooses the demo character (70001,
-    # tools/gamedata/DemoCharacters.h) once the list is there and enters the world (the log-in text,
-    # the stages show in the debug output on the terminal). In the world it says a line and tells one
-    # to Sparrow of the cast: the lines the server read show in its log. Then it accepts the cast's
-    # party invitation and trade request, offers and accepts the deal. Then it asks to be taken to the
-    # road outside the town, where the town's protection ends, and attacks a wolf with its sword (step
-    # 1120) until it dies. Meanwhile the cast introduces itself, tells, says, shouts and writes to the
-    # party once a minute. Every game text (the greeting, the echoes, "You have joined ...", the trade
-    # lines and "The deal is done !", the combat texts, the cast's lines) goes to the chat window, which
-    # shows once Play on the character screen enters the game screens. The menu's System tab offers the
-    # help and Quit.
+    # typed, Enter), waits for the character list, chooses the demo character "Tessaly" (the first slot)
+    # and plays it: the world is the player logic's from then on (the log-in text and the stages show in
+    # the debug output on the terminal). In the world it says a line and tells one to Sparrow of the
+    # cast: the lines the server read show in its log. Then it answers the computer screen's popups with
+    # their first button: Bessa's trade request, then Arvel's party invitation; it offers and accepts the
+    # deal. Then it asks to be taken to the road outside the town, where the town's protection ends, and
+    # attacks a wolf with its sword (step 1120) until it dies. Meanwhile the cast introduces itself,
+    # tells, says, shouts and writes to the party once a minute. Every game text (the greeting, the
+    # echoes, "You have joined ...", the trade lines and "The deal is done !", the combat texts, the
+    # cast's lines) goes to the chat window. A second passes before each click where a box has just faded
+    # or a button was clicked at the same place (two clicks within 500 ms are a double click). Escape in
+    # the world opens the menu (Resume, Disconnect); its System tab offers the help and Quit; by hand, New
+    # on the third slot shows the race screen with the 3D preview, whose arrows change the race and the
+    # skin.
     script="wait-window Options 20000; frames 10; click Options; wait-window Video 20000; frames 15"
     script="$script; click Video; wait-window VideoOptionsMainWnd 20000; frames 60"
     script="$script; click VideoSelectButton 32; frames 60; click Audio; frames 90; click Controls; frames 90"
     script="$script; click Options; frames 30"
     script="$script; wait-window Connect 20000; frames 10; click Connect; wait-window LogIn 20000; frames 15"
     script="$script; click LogIn; wait-window LoginBox 20000; frames 10; type \"demo\"; key Tab; frames 2"
-    script="$script; type \"demo\"; key Return; wait-state 1 30000"
-    script="$script; stage 4 20000; action 736 70001; stage 0 20000; frames 60"
+    script="$script; type \"demo\"; key Return; wait-state 1 30000; stage 4 20000; wait 1000"
+    script="$script; click ChooseCreatureButton; click ChooseCreatureAction; wait-state 5 60000; frames 60"
     script="$script; chat HELLO EVERYONE; frames 60; chat #SPARROW \\TELL HOW ARE YOU"
-    script="$script; wait 1000; action 7984 0; wait 1000; action 7328 1; wait 1000; action 7360 1"
+    script="$script; wait-window TextButton 20000; wait 1000; click TextButton; wait 1000"
+    script="$script; wait-window TextButton 20000; wait 1000; click TextButton; wait 1000; action 7360 1"
     script="$script; wait 1000; action 7392 1; wait 1000; chat TO THE ROAD; wait 3000"
     for attack in 1 2 3 4 5; do
         script="$script; action 1120 5001; wait 2500"
     done
-    (cd "$demo" && VR_SHOWCASE=1 VR_AUTOPILOT="$script" \
-        "$OLDPWD/$build/velkari" "$token")
+    (cd "$demo" && VR_AUTOPILOT="$script" "$OLDPWD/$build/velkari" "$token")
 else
     echo "The client binary is not built yet; the archive tool is at $build/tools/datpack."
 fi

@@ -195,6 +195,30 @@ TEST_F(LoginRun, LogsInThroughTheLogInWindow) {
     }
 }
 
+// The player's way into the world: the log-in window, the character list on the choice screen, the
+// first slot and Play; the UI reaches the game (state 5) with the character the server read.
+TEST_F(LoginRun, PlaysTheCharacterOfTheFirstSlot) {
+    // (A fading box takes every release: some frames pass once the list is there.)
+    runClient(
+        std::string(
+            "clock 33; frames 10; click Connect; frames 15; click LogIn; frames 20; type \"demo\"; ") +
+            "key Tab; frames 2; type \"" + kPassword +
+            "\"; key Return; wait-state 1 60000; stage 4 120000; frames 20; click ChooseCreatureButton; " +
+            "click ChooseCreatureAction; wait-state 5 120000; frames 60; close",
+        {});
+    EXPECT_NE(m_Err.find("autopilot: wait-state 5 120000 reached"), std::string::npos) << m_Err;
+    EXPECT_NE(m_Err.find("The awakening...\n"), std::string::npos) << m_Err;
+    const std::string id = std::to_string(kDemoCharacterId);
+    std::string missing;
+    EXPECT_TRUE(
+        holdsInOrder(m_Log,
+                     {"<- log-in demo version 1.22", "-> message 93", "<- value 736 " + id,
+                      "<- request 944 parameter " + id, "-> message 72", "<- request 7520 parameter 2"},
+                     &missing))
+        << "missing \"" << missing << "\"";
+    EXPECT_EQ(m_Log.back(), "<- log-out");
+}
+
 // A wait of the autopilot that runs out ends the run: the failure line names the command, nothing after
 // it runs, and the exit status tells it.
 TEST_F(LoginRun, AWaitThatRunsOutEndsTheRunWithStatusThree) {

@@ -165,7 +165,7 @@ TEST(RaceImageTest, RaceZeroTakesAThreeCAndEveryOtherB) {
     const struct {
         int32_t race;
         const PsdImage* image;
-    } cases[] = {{0, &g_RaceImageA}, {1, &g_RaceImageB}, {2, &g_RaceImageB},
+    } cases[] = {{0, &g_RaceImageA}, {1, &g_RaceImageB},  {2, &g_RaceImageB},
                  {3, &g_RaceImageC}, {15, &g_RaceImageB}, {-1, &g_RaceImageB}};
     for (const auto& c : cases) {
         EXPECT_EQ(&raceImageFor(c.race), c.image) << c.race;

@@ -2,14 +2,9 @@
 
 #include "logic/LogicServices.h"
 #include "net/PlayerLogic.h"
+#include "screens/ScreenCalls.h"
 #include "ui/EditBox.h"
 #include "ui/TextButton.h"
-
-namespace {
-
-CChooseCharacterModule* g_pChoice = nullptr;
-
-} // namespace
 
 void ChoiceTest::SetUp() {
     ScreenTest::SetUp();
@@ -22,17 +17,14 @@ void ChoiceTest::SetUp() {
     race = customize->GetRaceScreen();
     ASSERT_NE(choice, nullptr);
     ASSERT_NE(race, nullptr);
-    g_pChoice = choice;
+    // The character list reaches the choice as in the client.
     LogicServices services = logicServices();
-    services.setCharacterSlot = [](int slot, int32_t id, const char* name, int32_t value) {
-        g_pChoice->SetSlot(slot, id, name, value);
-    };
+    addScreenLogicServices(services);
     setLogicServices(services);
     settle();
 }
 
 void ChoiceTest::TearDown() {
-    g_pChoice = nullptr;
     g_pStartRaceParameters = nullptr;
     ScreenTest::TearDown();
 }

@@ -9,8 +9,11 @@
 #include "logic/Model.h"
 #include "logic/Race.h"
 #include "logic/Skill.h"
+#include "models/LoginScene.h"
 #include "net/PlayerLogic.h"
+#include "platform/sys/SysClock.h"
 #include "screens/CustomizeSkillsModule.h"
+#include "screens/ScreenCalls.h"
 #include "ui/Button.h"
 #include "ui/EditBox.h"
 #include "ui/Frame.h"
@@ -411,6 +414,43 @@ TEST_F(CreationTest, ScreenTexts) {
     ASSERT_NE(experience, nullptr);
     EXPECT_STREQ(level->GetText(), "Level: 9999999\n");
     EXPECT_STREQ(experience->GetText(), "Experience: 9999999\n");
+}
+
+// The 3D preview follows the container: its screen number, and whether each of the four screens it
+// watches is shown with the time its fade began.
+TEST_F(CreationTest, TheLogInSceneFollowsTheScreens) {
+    LoginSceneHooks hooks;
+    addScreenLoginSceneHooks(hooks);
+    ASSERT_NE(hooks.creationScreen, nullptr);
+    ASSERT_NE(hooks.screenShown, nullptr);
+    ASSERT_NE(hooks.takeModelChanged, nullptr);
+    EXPECT_EQ(hooks.creationScreen(), CCustomizeModule::kNoScreen);
+    ASSERT_NO_FATAL_FAILURE(reachChoice());
+    EXPECT_EQ(hooks.creationScreen(), CCustomizeModule::kChoiceScreen);
+    DWORD start = 1;
+    EXPECT_TRUE(hooks.screenShown(LoginSceneScreen::ChooseCharacter, &start));
+    EXPECT_EQ(start, choice->GetRootWindow()->GetFadeStart());
+    EXPECT_FALSE(hooks.screenShown(LoginSceneScreen::RaceDescription, &start));
+    // The name and statistics screens are not built: never shown, no time given.
+    for (LoginSceneScreen absent : {LoginSceneScreen::CustomizeStart, LoginSceneScreen::CustomizeStats}) {
+        start = 7;
+        EXPECT_FALSE(hooks.screenShown(absent, &start));
+        EXPECT_EQ(start, 7u);
+    }
+    clickSlot(2);
+    clickAction(CChooseCharacterModule::kNew);
+    const DWORD newAt = timeGetTime();
+    frameFor(100);
+    EXPECT_EQ(hooks.creationScreen(), CCustomizeModule::kRaceScreen);
+    EXPECT_TRUE(hooks.screenShown(LoginSceneScreen::RaceDescription, &start));
+    EXPECT_EQ(start, newAt);
+    // The choice faded out at the same time.
+    EXPECT_FALSE(hooks.screenShown(LoginSceneScreen::ChooseCharacter, &start));
+    EXPECT_EQ(start, newAt);
+    EXPECT_FALSE(hooks.takeModelChanged());
+    click("ArrowRight1");
+    EXPECT_TRUE(hooks.takeModelChanged());
+    EXPECT_FALSE(hooks.takeModelChanged());
 }
 
 } // namespace

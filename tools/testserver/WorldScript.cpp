@@ -63,7 +63,7 @@ WorldScript::WorldScript(const ChatCodec* codec)
     : m_Codec(codec != nullptr ? *codec : emptyCodec()),
       m_Actors{
           {4101, kCastRace, 6.0f, 0.02f, 0.0f},
-          {4102, kCastRace, 9.0f, -0.015f, 1.5f},
+          {4102, kCastRace, 8.0f, -0.015f, 1.5f},
           {5001, static_cast<int8_t>(demo::kCreatureWolf), 14.0f, 0.03f, 3.0f},
           {5002, static_cast<int8_t>(demo::kCreatureGreyWolf), 18.0f, -0.025f, 4.5f},
           {kLeavingWolf, static_cast<int8_t>(demo::kCreatureBlackWolf), 22.0f, 0.02f, 0.7f},
