@@ -4,6 +4,7 @@
 // message, and a name is never read as a format.
 #include "engine/FontCache.h"
 #include "logic/LogicServices.h"
+#include "logic/PlayerClient.h"
 #include "net/NetLogicServices.h"
 #include "net/PlayerLogic.h"
 #include "platform/d3d8/d3d8.h"
