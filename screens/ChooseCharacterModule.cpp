@@ -6,9 +6,9 @@
 #include "logic/Model.h"
 #include "logic/StartRaceParameters.h"
 #include "net/PlayerLogic.h"
-#include "screens/CreationWindows.h"
 #include "screens/CustomizeModule.h"
 #include "screens/MessageBox.h"
+#include "screens/OptionPageWindows.h"
 #include "screens/OptionsModule.h"
 #include "screens/WidgetSteps.h"
 #include "sound/BackgroundMusic.h"
@@ -27,12 +27,11 @@
 namespace {
 
 constexpr int kButtonFontSize = -11;
-constexpr int kFrameFontSize = -9;
 constexpr int kWaitFadeDelay = 250;
 constexpr float kWaitDepth = 0.05f;
 // The wait box: made on the corners (30, 240) and (400, 320), then placed as a strip of 370 x 40.
-constexpr ScreenRect kWaitMade = {30.0f, 240.0f, 370.0f, 80.0f};
-constexpr ScreenRect kWaitPlaced = {30.0f, 240.0f, 370.0f, 40.0f};
+constexpr PageRect kWaitMade = {30.0f, 240.0f, 370.0f, 80.0f};
+constexpr PageRect kWaitPlaced = {30.0f, 240.0f, 370.0f, 40.0f};
 constexpr int kAwakeningStyle = 1;
 
 const char* const kSlotCaptions[CChooseCharacterModule::kSlots] = {"1", "2", "3"};
@@ -97,18 +96,18 @@ void CChooseCharacterModule::CreateWindows(CinWnd* menuRoot, float depth) {
     for (int i = 0; i < kSlots; ++i) {
         const float row = 30.0f * static_cast<float>(i);
         m_apSlotButtons[i] =
-            addScreenButton(m_pRootWnd, "ChooseCreatureButton", {50.0f, 100.0f + row, 40.0f, 20.0f},
-                            kSlotCaptions[i], kButtonFontSize, CButton::kToggleButton);
-        m_aSlots[i].pNameBox = addScreenTextBox(m_pRootWnd, "ChooseCreatureName",
-                                                {110.0f, 105.0f + row, 200.0f, 20.0f}, kButtonFontSize);
+            addPageButton(m_pRootWnd, "ChooseCreatureButton", {50.0f, 100.0f + row, 40.0f, 20.0f},
+                          kSlotCaptions[i], CButton::kToggleButton, kButtonFontSize);
+        m_aSlots[i].pNameBox = addPageTextBox(m_pRootWnd, "ChooseCreatureName",
+                                              {110.0f, 105.0f + row, 200.0f, 20.0f}, kButtonFontSize);
     }
     for (int k = 0; k < kActions; ++k) {
-        m_apActions[k] = addScreenButton(m_pRootWnd, "ChooseCreatureAction",
-                                         {50.0f + 80.0f * static_cast<float>(k), 200.0f, 70.0f, 20.0f},
-                                         kActionCaptions[k], kButtonFontSize, CButton::kPushButton);
+        m_apActions[k] = addPageButton(m_pRootWnd, "ChooseCreatureAction",
+                                       {50.0f + 80.0f * static_cast<float>(k), 200.0f, 70.0f, 20.0f},
+                                       kActionCaptions[k], CButton::kPushButton, kButtonFontSize);
     }
-    m_pFrame = addScreenFrame(m_pRootWnd, "ChooseCharacterFrame", {30.0f, 70.0f, 370.0f, 160.0f},
-                              "Choose character", kFrameFontSize);
+    m_pFrame =
+        addPageFrame(m_pRootWnd, "ChooseCharacterFrame", {30.0f, 70.0f, 370.0f, 160.0f}, "Choose character");
 }
 
 void CChooseCharacterModule::CreateBoxes() {

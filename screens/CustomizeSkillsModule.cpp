@@ -4,8 +4,8 @@
 #include "logic/Skill.h"
 #include "logic/StartRaceParameters.h"
 #include "screens/ChooseCharacterModule.h"
-#include "screens/CreationWindows.h"
 #include "screens/CustomizeModule.h"
+#include "screens/OptionPageWindows.h"
 #include "screens/OptionsModule.h"
 #include "screens/WidgetSteps.h"
 #include "ui/Button.h"
@@ -65,23 +65,20 @@ CCustomizeSkillsModule::CCustomizeSkillsModule(CCustomizeModule* container, CinW
     m_pAvailable = AddList("AvailableSkillsFrame", "Available skills", "AvailableListView", 227.0f,
                            "AvailableSkillsSelectionWnd");
     for (int i = 0; i < kCategories; ++i) {
-        m_apCategories[i] = addScreenButton(m_pRootWnd, "SkillsButton",
-                                            {10.0f + 71.0f * static_cast<float>(i), 158.0f, 67.0f, 20.0f},
-                                            "Skillbutton", kSkillsFontSize, CButton::kToggleButton);
+        m_apCategories[i] = addPageButton(m_pRootWnd, "SkillsButton",
+                                          {10.0f + 71.0f * static_cast<float>(i), 158.0f, 67.0f, 20.0f},
+                                          "Skillbutton", CButton::kToggleButton);
     }
-    addScreenFrame(m_pRootWnd, "SkillDescriptionFrame", {10.0f, 186.0f, 422.0f, 90.0f}, "Description",
-                   kSkillsFontSize);
-    m_pDescription =
-        addScreenTextBox(m_pRootWnd, "SkillDescriptionEdit", {20.0f, 200.0f, 402.0f, 70.0f}, kSkillsFontSize);
-    m_pInfo = addScreenLabel(m_pRootWnd, "SomeInfo", {10.0f, 285.0f, 422.0f, 20.0f}, "", kSkillsFontSize);
+    addPageFrame(m_pRootWnd, "SkillDescriptionFrame", {10.0f, 186.0f, 422.0f, 90.0f}, "Description");
+    m_pDescription = addPageTextBox(m_pRootWnd, "SkillDescriptionEdit", {20.0f, 200.0f, 402.0f, 70.0f});
+    m_pInfo = addPageLabel(m_pRootWnd, "SomeInfo", {10.0f, 285.0f, 422.0f, 20.0f}, "");
     setTextureState(m_apCategories[0], 1);
 }
 
 // A titled frame with its list, the list's "<" and ">" page buttons below it and its selection frame.
 CListView* CCustomizeSkillsModule::AddList(const char* frameName, const char* title, const char* listName,
                                            float left, const char* selectionName) {
-    addScreenFrame(m_pRootWnd, frameName, {left, kListsTop, kFrameWidth, kFrameHeight}, title,
-                   kSkillsFontSize);
+    addPageFrame(m_pRootWnd, frameName, {left, kListsTop, kFrameWidth, kFrameHeight}, title);
     auto* list =
         new CListView(listName, left + 10.0f, kListsTop + 18.0f, kListWidth, kListHeight, m_pRootWnd, this);
     list->SetDevice(m_pRootWnd->GetDevice());

@@ -1,7 +1,7 @@
 #include "screens/CustomizeStartTextModule.h"
 
-#include "screens/CreationWindows.h"
 #include "screens/CustomizeModule.h"
+#include "screens/OptionPageWindows.h"
 #include "screens/OptionsModule.h"
 #include "ui/Button.h"
 

@@ -1,11 +1,13 @@
 #include "screens/OptionPageWindows.h"
 
+#include "ui/EditBox.h"
 #include "ui/Frame.h"
 #include "ui/PanelColors.h"
 #include "ui/ProgressBar.h"
 #include "ui/StaticText.h"
 #include "ui/TextButton.h"
 #include "ui/UI.h"
+#include "ui/UIModule.h"
 
 #include <cstdio>
 
@@ -32,18 +34,24 @@ template <typename Window> Window* adopt(CinWnd* root, Window* window) {
     return window;
 }
 
-} // namespace
-
-CinWnd* makePageRoot(const char* name, CinWnd* menuRoot, float depth, CUIModule* owner) {
-    if (!menuRoot) {
-        return nullptr;
-    }
+// A hidden root on the menu's root, not yet among any window's children.
+CinWnd* newRoot(const char* name, CinWnd* menuRoot, float depth, CUIModule* owner) {
     auto* root = new CinWnd(name, kRootLeft, kRootTop, kRootWidth, kRootHeight, menuRoot, owner);
     root->SetDevice(menuRoot->GetDevice());
     root->SetDepth(depth);
     root->SetColor(g_dwPanelColor);
     root->SetFadeDelay(kPageFadeDelay);
     root->Show(false, false, CinWnd::kNow);
+    return root;
+}
+
+} // namespace
+
+CinWnd* makePageRoot(const char* name, CinWnd* menuRoot, float depth, CUIModule* owner) {
+    if (!menuRoot) {
+        return nullptr;
+    }
+    CinWnd* root = newRoot(name, menuRoot, depth, owner);
     // Placed on the menu's root but not among its children, so that showing the menu does not show every
     // page: the UI manager keeps it with the other screens (the menu's root owns it without one).
     if (g_pUI) {
@@ -52,6 +60,22 @@ CinWnd* makePageRoot(const char* name, CinWnd* menuRoot, float depth, CUIModule*
         menuRoot->AddChild(root);
     }
     return root;
+}
+
+CinWnd* makeScreenRoot(const char* name, CinWnd* menuRoot, float depth, CUIModule* owner) {
+    if (!menuRoot) {
+        return nullptr;
+    }
+    CinWnd* root = newRoot(name, menuRoot, depth, owner);
+    menuRoot->AddChild(root);
+    return root;
+}
+
+void fadeScreen(CUIModule* module, bool show) {
+    module->SetVisibleFlag(show);
+    if (CinWnd* root = module->GetRootWindow()) {
+        root->Show(show, true, CinWnd::kNow);
+    }
 }
 
 CFrame* addPageFrame(CinWnd* root, const char* name, const PageRect& rect, const char* title) {
@@ -70,13 +94,22 @@ CStaticText* addPageLabel(CinWnd* root, const char* name, const PageRect& rect, 
 }
 
 CTextButton* addPageButton(CinWnd* root, const char* name, const PageRect& rect, const char* caption,
-                           int mode) {
+                           int mode, int fontSize) {
     auto* button =
         adopt(root, new CTextButton(name, rect.x, rect.y, rect.width, rect.height, root->GetDevice(),
-                                    kPageFont, kPageFontSize, 0, root, root->GetOwner()));
+                                    kPageFont, fontSize, 0, root, root->GetOwner()));
     button->SetText(caption);
     button->SetMode(mode);
     return button;
+}
+
+CEditBox* addPageTextBox(CinWnd* root, const char* name, const PageRect& rect, int fontSize) {
+    auto* box =
+        adopt(root, new CEditBox(name, rect.x, rect.y, rect.width, rect.height, root, 0, root->GetOwner()));
+    box->SetColor(g_dwPanelTextColor);
+    box->SetFont(kPageFont, fontSize);
+    box->SetEditable(false);
+    return box;
 }
 
 CProgressBar* addPageSlider(CinWnd* root, const char* name, const PageRect& rect, int start, int end,

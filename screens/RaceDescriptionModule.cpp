@@ -6,8 +6,8 @@
 #include "logic/StartRaceParameters.h"
 #include "models/LoginScene.h"
 #include "net/PlayerLogic.h"
-#include "screens/CreationWindows.h"
 #include "screens/CustomizeModule.h"
+#include "screens/OptionPageWindows.h"
 #include "screens/OptionsModule.h"
 #include "ui/Button.h"
 #include "ui/EditBox.h"
@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kTextFontSize = -9;
 constexpr uint8_t kSkinBits = 0x0F;
 
 void reloadStartParameters() {
@@ -40,10 +39,11 @@ CRaceDescriptionModule::CRaceDescriptionModule(CCustomizeModule* container, CinW
     m_iModuleId = kModuleId;
     m_bVisible = false;
     m_pRootWnd = makeScreenRoot("CustomizeStartMainWnd", menuRoot, depth, this);
-    m_pDescription =
-        addScreenTextBox(m_pRootWnd, "RaceDescription", {40.0f, 50.0f, 210.0f, 225.0f}, kTextFontSize);
-    m_pFrame = addScreenFrame(m_pRootWnd, "DescriptionFrame", {30.0f, 40.0f, 220.0f, 240.0f}, "RaceInfo",
-                              kTextFontSize);
+    if (!m_pRootWnd) {
+        return;
+    }
+    m_pDescription = addPageTextBox(m_pRootWnd, "RaceDescription", {40.0f, 50.0f, 210.0f, 225.0f});
+    m_pFrame = addPageFrame(m_pRootWnd, "DescriptionFrame", {30.0f, 40.0f, 220.0f, 240.0f}, "RaceInfo");
 }
 
 void CRaceDescriptionModule::Show(bool show) {

@@ -1,7 +1,7 @@
 #include "screens/ViewCharacterModule.h"
 
-#include "screens/CreationWindows.h"
 #include "screens/CustomizeModule.h"
+#include "screens/OptionPageWindows.h"
 #include "screens/OptionsModule.h"
 #include "ui/Button.h"
 
@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kCharacterViewFontSize = -9;
 constexpr float kStatLineHeight = 16.0f;
 constexpr int kStatsPerColumn = 9;
 
@@ -32,22 +31,17 @@ CViewCharacterModule::CViewCharacterModule(CCustomizeModule* container, CinWnd* 
     if (!m_pRootWnd) {
         return;
     }
-    addScreenFrame(m_pRootWnd, "PlayerNameFrame", {10.0f, 10.0f, 422.0f, 40.0f}, "Name",
-                   kCharacterViewFontSize);
-    addScreenLabel(m_pRootWnd, "PlayerName", {20.0f, 25.0f, 400.0f, kStatLineHeight}, "Name: Sample\n",
-                   kCharacterViewFontSize);
-    addScreenFrame(m_pRootWnd, "PlayerStatsFrame", {10.0f, 55.0f, 422.0f, 170.0f}, "Statistics",
-                   kCharacterViewFontSize);
+    addPageFrame(m_pRootWnd, "PlayerNameFrame", {10.0f, 10.0f, 422.0f, 40.0f}, "Name");
+    addPageLabel(m_pRootWnd, "PlayerName", {20.0f, 25.0f, 400.0f, kStatLineHeight}, "Name: Sample\n");
+    addPageFrame(m_pRootWnd, "PlayerStatsFrame", {10.0f, 55.0f, 422.0f, 170.0f}, "Statistics");
     for (int i = 0; i < static_cast<int>(std::size(kSampleStats)); ++i) {
         const float column = static_cast<float>(i / kStatsPerColumn) * 205.0f;
         const float row = static_cast<float>(i % kStatsPerColumn) * kStatLineHeight;
-        addScreenLabel(m_pRootWnd, "PlayerStat", {20.0f + column, 70.0f + row, 195.0f, kStatLineHeight},
-                       kSampleStats[i], kCharacterViewFontSize);
+        addPageLabel(m_pRootWnd, "PlayerStat", {20.0f + column, 70.0f + row, 195.0f, kStatLineHeight},
+                     kSampleStats[i]);
     }
-    addScreenFrame(m_pRootWnd, "PlayerDescriptionFrame", {10.0f, 230.0f, 422.0f, 80.0f}, "Description",
-                   kCharacterViewFontSize);
-    addScreenLabel(m_pRootWnd, "PlayerDescription", {20.0f, 245.0f, 400.0f, 60.0f}, "Description: Sample\n",
-                   kCharacterViewFontSize);
+    addPageFrame(m_pRootWnd, "PlayerDescriptionFrame", {10.0f, 230.0f, 422.0f, 80.0f}, "Description");
+    addPageLabel(m_pRootWnd, "PlayerDescription", {20.0f, 245.0f, 400.0f, 60.0f}, "Description: Sample\n");
 }
 
 void CViewCharacterModule::Show(bool show) {
