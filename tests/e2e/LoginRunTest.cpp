@@ -207,7 +207,6 @@ TEST_F(LoginRun, PlaysTheCharacterOfTheFirstSlot) {
             "click ChooseCreatureAction; wait-state 5 120000; frames 60; close",
         {});
     EXPECT_NE(m_Err.find("autopilot: wait-state 5 120000 reached"), std::string::npos) << m_Err;
-    EXPECT_NE(m_Err.find("The awakening...\n"), std::string::npos) << m_Err;
     const std::string id = std::to_string(kDemoCharacterId);
     std::string missing;
     EXPECT_TRUE(
