@@ -89,7 +89,7 @@ public:
 
 private:
     void MakeComputerWindows(CSlideWindow* panel, const CComputerModule& computer);
-    void MakeTacticMap(CSlideWindow* slide);
+    void MakeTacticMap(CMainPanelModuleBase* mainPanel);
     // The made texture, or null with "WorldMap: %s\n" (or the tactic map's line) logged.
     static IDirect3DTexture8* MakeMapTexture(IDirect3DDevice8* device, int rows, const char* logFormat);
     // Locks the texture and fills it; false when it cannot be locked.

@@ -21,7 +21,8 @@ constexpr float kCompassFrameDepth = 0.021f;
 constexpr float kCompassBarDepth = 0.022f;
 constexpr float kWorldBlankDepth = 0.023f;
 constexpr float kWorldMapDepth = 0.024f;
-constexpr float kTacticPanelDepth = 0.02f;
+// The tactic page lies in front of the main panel's plate, as the other pages do.
+constexpr float kTacticPanelNearer = 0.02f;
 // The tactic map lies just in front of its panel.
 constexpr float kTacticMapNearer = 0.01f;
 constexpr int kTacticFadeDelay = 250;
@@ -61,7 +62,7 @@ int CWorldMapHud::Create(CComputerModule* computer, CMainPanelModuleBase* mainPa
         MakeComputerWindows(panel, *computer);
     }
     LoadWorldMap(kWorldMapBase);
-    MakeTacticMap(mainPanel ? mainPanel->GetSlideWindow() : nullptr);
+    MakeTacticMap(mainPanel);
     if (auto* pages = dynamic_cast<CMainPanelModule*>(mainPanel)) {
         pages->SetTacticMapModule(m_pTacticMap.get(), m_pTacticMap->GetPanel());
     }
@@ -105,11 +106,12 @@ void CWorldMapHud::MakeComputerWindows(CSlideWindow* panel, const CComputerModul
     }
 }
 
-// The tactic map's page: its panel window on the main panel's slide window (in the UI manager's list),
-// the map in it, the module handed to the main panel.
-void CWorldMapHud::MakeTacticMap(CSlideWindow* slide) {
+// The tactic map's page: its panel window placed on the main panel's slide window (drawn from the UI
+// manager's list), the map in it, the module handed to the main panel as its page 7.
+void CWorldMapHud::MakeTacticMap(CMainPanelModuleBase* mainPanel) {
+    CSlideWindow* slide = mainPanel ? mainPanel->GetSlideWindow() : nullptr;
     IDirect3DDevice8* device = g_pUI ? g_pUI->GetDevice() : nullptr;
-    const float depth = (slide ? slide->GetDepth() : kDefaultPageDepth) + kTacticPanelDepth;
+    const float depth = (slide ? slide->GetDepth() : kDefaultPageDepth) - kTacticPanelNearer;
     m_pTacticMap = std::make_unique<CTacticMapModule>(*this);
     // Placed on the slide window without joining its children: drawn from the UI manager's list.
     const FRect rect{21, 103, 376, 370};
@@ -130,6 +132,10 @@ void CWorldMapHud::MakeTacticMap(CSlideWindow* slide) {
     m_pTacticMapWnd->Show(false, false, CinWnd::kNow);
     m_pTacticMap->SetWindows(panel, m_pTacticMapWnd);
     panel->Show(false, false, CinWnd::kNow);
+    // The main panel takes the page (page 7, which no tab opens) and hides it.
+    if (auto* pages = dynamic_cast<CMainPanelModule*>(mainPanel)) {
+        pages->SetTacticMapModule(m_pTacticMap.get(), panel);
+    }
     panel->SetFadeDelay(kTacticFadeDelay);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/ArchiveFile.h"
 #include "engine/EngineGlobals.h"
 #include "engine/FrameTimer.h"
+#include "screens/MainPanelModule.h"
 #include "screens/TacticMapModule.h"
 #include "screens/WorldMapHud.h"
 #include "tools/emfwriter/EMFWorldMap.h"
@@ -370,6 +371,48 @@ TEST_F(WorldMapHudTest, TheInfoButtonSlidesThePanelAndRefreshesTheMaps) {
     click(computer()->GetButton(CComputerModule::kInfoButton));
     EXPECT_TRUE(computer()->GetSlideWindow()->IsMoving());
     EXPECT_TRUE(map->IsVisible());
+}
+
+TEST_F(WorldMapHudTest, TheMainPanelTakesTheTacticMapAsItsPageSeven) {
+    auto* mainPanel = module<CMainPanelModule>(UIModuleKind::MainPanel);
+    ASSERT_NE(mainPanel, nullptr);
+    CTacticMapModule* tactic = g_WorldMapHud.GetTacticMapModule();
+    ASSERT_NE(tactic, nullptr);
+    EXPECT_EQ(mainPanel->GetPageModule(CMainPanelModule::kTacticMapPage), tactic);
+    EXPECT_EQ(mainPanel->GetPageWindow(CMainPanelModule::kTacticMapPage), tactic->GetPanel());
+    CinWnd* slide = mainPanel->GetSlideWindow();
+    EXPECT_EQ(tactic->GetPanel()->GetParent(), slide);
+    for (int i = 0; i < slide->GetChildCount(); ++i) {
+        EXPECT_NE(slide->GetChild(i), tactic->GetPanel()) << "drawn from the UI manager's list";
+    }
+    EXPECT_LT(tactic->GetPanel()->GetDepth(), slide->GetDepth()) << "in front of the panel's plate";
+    EXPECT_FALSE(tactic->IsVisible());
+    EXPECT_FALSE(g_WorldMapHud.IsTacticMapOn());
+    ASSERT_NO_FATAL_FAILURE(enterWorld());
+    mainPanel->ShowPage(CMainPanelModule::kTacticMapPage);
+    EXPECT_EQ(mainPanel->GetPage(), CMainPanelModule::kTacticMapPage);
+    EXPECT_TRUE(g_WorldMapHud.IsTacticMapOn());
+    frame();
+    // The player's marker: a black ring about a clear hole of two texels (16-bit).
+    const float c = g_pPlayer->m_vPos.x * kWorldMapScale;
+    const float f = g_pPlayer->m_vPos.z * kWorldMapScale;
+    const MapPlace place = placeMap(c, f, 1.0f, 128.0f, 128.0f);
+    IDirect3DTexture8* map = g_WorldMapHud.GetTacticMapTexture();
+    EXPECT_EQ(texelAt(map, place.markerColumn, place.markerRow), 0);
+    EXPECT_EQ(texelAt(map, place.markerColumn - 2, place.markerRow), 0xF000);
+    // The creatures of the world as triangles: each inside black, unless another covers it.
+    ASSERT_TRUE(tickUntil([] { return creature(4101) && creature(4102) && creature(5001); }));
+    g_WorldMapHud.drawTacticMap(0.0f, 0.0f, true);
+    int insides = 0;
+    for (int32_t id : {4101, 4102, 5001}) {
+        const Model* model = creature(id);
+        const int index = tacticMapIndex(model->m_vPos.x, model->m_vPos.z, place, 1.0f);
+        if (index >= 0 && texelAt(map, (index - 1) % 256, (index - 1) / 256) == 0xF000 &&
+            texelAt(map, (index - 2) % 256, (index - 2) / 256) == 0) {
+            ++insides;
+        }
+    }
+    EXPECT_GE(insides, 2);
 }
 
 TEST_F(WorldMapHudTest, ShutDownLetsTheWindowsTexturesAndImageGo) {

@@ -4,6 +4,7 @@
 
 #include "tests/screens/ComputerFixture.h"
 
+#include "screens/MainPanelModule.h"
 #include "screens/WorldMapDraw.h"
 #include "screens/WorldMapHud.h"
 #include "ui/Button.h"
@@ -66,6 +67,26 @@ TEST_F(WorldMapPictureTest, TheCompassStripShowsOnlyWhileThePointerIsOverTheWorl
     moveTo(computer()->GetButton(CComputerModule::kInventoryButton));
     frameFor(600);
     EXPECT_EQ(countPixels(compass, border), 0);
+}
+
+// Page 7 of the main panel in front of its plate: the demo terrain's relief on the left, the clear
+// ground beyond the map (opaque black) on the right.
+TEST_F(WorldMapPictureTest, TheTacticPageShowsTheReliefOnTheMainPanel) {
+    ASSERT_NO_FATAL_FAILURE(enterWorld());
+    auto* mainPanel = module<CMainPanelModule>(UIModuleKind::MainPanel);
+    ASSERT_NE(mainPanel, nullptr);
+    mainPanel->ShowPage(CMainPanelModule::kTacticMapPage);
+    ASSERT_TRUE(frameUntil([&] { return !mainPanel->GetSlideWindow()->IsMoving(); }, 100));
+    frameFor(600);
+    const FRect map = screenRect(g_WorldMapHud.GetWindow("TacticMap"));
+    // Texel column M lies at x = left + M 380 / 256; texel rows 20 to 140 (the map's z from 100 to
+    // 700) at y from top + 174 to top + 355.
+    const float scale = map.Width() / 256.0f;
+    const FRect ground{map.left + 5 * scale, map.top + 180, map.left + 30 * scale, map.top + 350};
+    const FRect beyond{map.left + 175 * scale, map.top + 180, map.left + 250 * scale, map.top + 350};
+    EXPECT_EQ(countPixels(beyond, [](D3DCOLOR color) { return !nearBlack(color); }), 0);
+    const int groundPixels = static_cast<int>(ground.Width()) * static_cast<int>(ground.Height());
+    EXPECT_GT(countPixels(ground, [](D3DCOLOR color) { return !nearBlack(color); }), groundPixels / 2);
 }
 
 TEST_F(WorldMapPictureTest, TheTopBarStandsCentredAtTheTop) {
