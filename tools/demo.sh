@@ -61,7 +61,11 @@ if [ -x "$build/velkari" ]; then
     # in through the menu as a player would (the first tab, Connect; its Log in button; the two fields
     # typed, Enter), waits for the character list, chooses the demo character "Tessaly" (the first slot)
     # and plays it: the world is the player logic's from then on (the log-in text and the stages show in
-    # the debug output on the terminal). In the world it says a line and tells one to Sparrow of the
+    # the debug output on the terminal). In the world it opens the main panel with the Gear key ("e"):
+    # the equipment page shows the Hirudon outline with the sword, the leather armour, the helmet, the
+    # Ring of Sight and the potion in the first quick slot; it clicks the sword (its statistics show
+    # below the outline) and double-clicks the helmet, which comes off (request 864 in the server's
+    # log), and closes the panel with the key again. Then it says a line and tells one to Sparrow of the
     # cast: the lines the server read show in its log. Then it answers the computer screen's popups with
     # their first button: Bessa's trade request, then Arvel's party invitation; it offers and accepts the
     # deal. Then it asks to be taken to the road outside the town, where the town's protection ends, and
@@ -81,6 +85,8 @@ if [ -x "$build/velkari" ]; then
     script="$script; click LogIn; wait-window LoginBox 20000; frames 10; type \"demo\"; key Tab; frames 2"
     script="$script; type \"demo\"; key Return; wait-state 1 30000; stage 4 20000; wait 1000"
     script="$script; click ChooseCreatureButton; click ChooseCreatureAction; wait-state 5 60000; frames 60"
+    script="$script; type \"e\"; wait-window HeadIcon 20000; wait 1500; click Weapon; wait 2000"
+    script="$script; dblclick HeadIcon; wait 2000; type \"e\"; wait 1000"
     script="$script; chat HELLO EVERYONE; frames 60; chat #SPARROW \\TELL HOW ARE YOU"
     script="$script; wait-window TextButton 20000; wait 1000; click TextButton; wait 1000"
     script="$script; wait-window TextButton 20000; wait 1000; click TextButton; wait 1000; action 7360 1"

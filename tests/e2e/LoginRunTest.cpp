@@ -218,6 +218,26 @@ TEST_F(LoginRun, PlaysTheCharacterOfTheFirstSlot) {
     EXPECT_EQ(m_Log.back(), "<- log-out");
 }
 
+// In the world the Gear key slides the main panel out on the equipment page; a click shows the sword's
+// statistics and a double click on the helmet asks the server to take it off (request 864 with its id),
+// which the server answers.
+TEST_F(LoginRun, TheGearPageTakesTheHelmetOffByADoubleClick) {
+    runClient(
+        std::string(
+            "clock 33; frames 10; click Connect; frames 15; click LogIn; frames 20; type \"demo\"; ") +
+            "key Tab; frames 2; type \"" + kPassword +
+            "\"; key Return; wait-state 1 60000; stage 4 120000; frames 20; click ChooseCreatureButton; " +
+            "click ChooseCreatureAction; wait-state 5 120000; frames 60; type \"e\"; wait-window HeadIcon "
+            "20000; " +
+            "frames 30; click Weapon; frames 10; dblclick HeadIcon; frames 90; close",
+        {});
+    EXPECT_NE(m_Err.find("autopilot: wait-window HeadIcon 20000 reached"), std::string::npos) << m_Err;
+    std::string missing;
+    EXPECT_TRUE(holdsInOrder(
+        m_Log, {"<- request 7520 parameter 2", "<- request 864 parameter 503", "-> message 64"}, &missing))
+        << "missing \"" << missing << "\"";
+}
+
 // A wait of the autopilot that runs out ends the run: the failure line names the command, nothing after
 // it runs, and the exit status tells it.
 TEST_F(LoginRun, AWaitThatRunsOutEndsTheRunWithStatusThree) {

@@ -111,6 +111,17 @@ TEST_F(EquipmentTest, BindMakesAnIconWithItsTooltipOnEveryPlaceholder) {
         EXPECT_STREQ(icon->GetChild(0)->GetName(), "iconframe");
         EXPECT_FLOAT_EQ(icon->GetChild(0)->GetDepth(), iconDepth - 0.01f);
     }
+    // One selection frame for the marked icon: "selicon.tga" (36 x 36) with 4 pixels on every side.
+    const CinWnd* selection = page->GetSelectionFrame();
+    ASSERT_NE(selection, nullptr);
+    EXPECT_STREQ(selection->GetName(), "InventorySelectionWindow");
+    EXPECT_NE(selection->GetStateTexture(0), nullptr);
+    EXPECT_FLOAT_EQ(rectOf(selection).Width(), 44.0f);
+    EXPECT_FLOAT_EQ(rectOf(selection).Height(), 44.0f);
+    for (int i = 0; i < CEquipmentModule::kIcons; ++i) {
+        EXPECT_EQ(page->GetIcon(i)->GetSelectionFrame(), selection) << i;
+    }
+    EXPECT_EQ(debugLog().find("the selected icon has no frame"), std::string::npos);
     EXPECT_EQ(page->IconOfSlot(18), nullptr);
     EXPECT_EQ(page->IconOfSlot(27), nullptr);
     // The information window over the frame's place, 10 higher, a window of the UI manager's list.

@@ -90,6 +90,16 @@ TEST_F(GearPictureTest, TheGearKeyShowsTheOutlineWithTheIconsAtTheirPlaces) {
     EXPECT_EQ(equipment()->IconOfSlot(6)->GetFixedAlpha(), 0x30000000u);
     EXPECT_STREQ(equipment()->IconOfSlot(12)->GetCountText(), "4");
     EXPECT_EQ(equipment()->IconOfSlot(10)->GetFixedAlpha(), 151u << 24);
+    // The selection frame around the sword once it is clicked: a ring 6 pixels out of the icon.
+    const FRect sword = screenRect(equipment()->IconOfSlot(10));
+    const FRect ring{sword.left - 6, sword.top - 6, sword.right + 6, sword.top - 2};
+    const int before =
+        countPixelsUnlike(ring, pixel(static_cast<int>(ring.left) - 4, static_cast<int>(ring.top)));
+    click("Weapon");
+    frameFor(300);
+    ASSERT_TRUE(equipment()->IconOfSlot(10)->IsMarked());
+    EXPECT_GT(countPixelsUnlike(ring, pixel(static_cast<int>(ring.left) - 4, static_cast<int>(ring.top))),
+              before + 40);
 }
 
 TEST_F(GearPictureTest, TheInformationWindowDrawsItsTwoLinesUnderTheOutline) {
