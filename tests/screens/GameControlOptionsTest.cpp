@@ -6,6 +6,7 @@
 #include "tests/screens/OptionPagesFixture.h"
 
 #include "engine/InputStep.h"
+#include "screens/AudioOptionsModule.h"
 #include "screens/GameControlOptionsModule.h"
 #include "screens/OptionsModule.h"
 #include "screens/VideoOptionsModule.h"
