@@ -1,0 +1,65 @@
+// The tour's reader: the C++ one of the end-to-end tests and tools/autopilot-script.sh of tools/demo.sh
+// give the same script, so that the demo and the tests cannot drift apart.
+
+#include "TourScript.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The shell reader's output for a file.
+std::string shellScript(const fs::path& file) {
+    const std::string command = "bash '" VR_SOURCE_ROOT "/tools/autopilot-script.sh' '" + file.string() + "'";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string out;
+    char buffer[4096];
+    size_t got = 0;
+    while (pipe && (got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
+        out.append(buffer, got);
+    }
+    return out;
+}
+
+struct Case {
+    const char* name;
+    const char* file;
+    const char* script;
+};
+
+const Case kCases[] = {
+    {"plain", "frames 1\nclose\n", "frames 1; close"},
+    {"comments and blanks", "# a tour\n\nframes 1\n   # indented note\n\t\nclose", "frames 1; close"},
+    {"blanks around commands", "  frames 2 \t\r\n\ttype \"a b\"  \r\n", "frames 2; type \"a b\""},
+    {"a '#' inside a command", "chat #SPARROW \\TELL HI\n", "chat #SPARROW \\TELL HI"},
+    {"only comments", "# nothing\n\n", ""},
+};
+
+TEST(TourScript, BothReadersSkipCommentsAndBlanksAndJoinTheCommands) {
+    const fs::path file = fs::temp_directory_path() / ("vr_tour_" + std::to_string(getpid()) + ".autopilot");
+    for (const Case& c : kCases) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.file;
+        EXPECT_EQ(readAutopilotScript(file), c.script) << c.name;
+        EXPECT_EQ(shellScript(file), c.script) << c.name;
+    }
+    fs::remove(file);
+}
+
+TEST(TourScript, TheDemoTourReadsTheSameBothWays) {
+    const fs::path tour = VR_SOURCE_ROOT "/data/demo/tour.autopilot";
+    const std::string script = readAutopilotScript(tour);
+    ASSERT_FALSE(script.empty());
+    EXPECT_EQ(shellScript(tour), script);
+    // The tour starts at the main menu and logs in through its screens.
+    EXPECT_EQ(script.rfind("wait-window Options", 0), 0u) << script;
+    EXPECT_EQ(script.find("login "), std::string::npos) << script;
+}
+
+} // namespace
