@@ -150,6 +150,8 @@ public:
 
     int GetType() const { return m_iType; }
     CUIModule* GetOwner() const { return m_pOwner; }
+    // The module this window's events go to from now on.
+    void SetOwner(CUIModule* owner) { m_pOwner = owner; }
     IDirect3DDevice8* GetDevice() const { return m_pDevice; }
     void RemoveChild(CinWnd* child) { DetachChild(child); }
     // Leaves the old parent's list and joins the new one's; null detaches.

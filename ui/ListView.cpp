@@ -68,6 +68,16 @@ void CListView::SetPrevButton(CButton* button) {
     m_bPrevPressed = m_bPrevReleased = false;
 }
 
+CButton* CListView::TakeNextButton() {
+    m_bNextPressed = m_bNextReleased = false;
+    return m_pNextButton.release();
+}
+
+CButton* CListView::TakePrevButton() {
+    m_bPrevPressed = m_bPrevReleased = false;
+    return m_pPrevButton.release();
+}
+
 CListView::~CListView() {
     m_pNextButton.reset();
     m_pPrevButton.reset();

@@ -105,6 +105,10 @@ public:
     void SetPrevButton(CButton* button);
     CButton* GetNextButton() const { return m_pNextButton.get(); }
     CButton* GetPrevButton() const { return m_pPrevButton.get(); }
+    // The page button handed over (the caller owns it; null when there is none): the list forgets it
+    // and has no such button any more.
+    CButton* TakeNextButton();
+    CButton* TakePrevButton();
     CinWnd* GetSelectionWnd() const { return m_pSelectionWnd; }
 
     // The icon most recently marked by a single press.

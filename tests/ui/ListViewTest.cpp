@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -225,6 +226,28 @@ TEST_F(ListViewTest, APageButtonTurnsOnlyWhenReleasedOverIt) {
     EXPECT_FALSE(l->OnLButtonDown(FPoint{400, 400}));
 }
 
+// A page button handed over is the caller's: the list neither turns by it, nor draws or deletes it.
+TEST_F(ListViewTest, APageButtonHandedOverIsNoLongerTheLists) {
+    CListView* l = list(150, 100);
+    fill(l, 9);
+    l->GetNextButton()->SetRect(0, 110, 30, 30, 2);
+    const FPoint next{115, 225};
+    // A press begun on the button before the hand-over does not turn the page at the release.
+    EXPECT_TRUE(l->OnLButtonDown(next));
+    std::unique_ptr<CButton> taken(l->TakeNextButton());
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(l->GetNextButton(), nullptr);
+    EXPECT_EQ(l->TakeNextButton(), nullptr);
+    EXPECT_FALSE(l->OnLButtonUp(next));
+    EXPECT_EQ(l->GetCurrentPage(), 0);
+    EXPECT_FALSE(l->OnLButtonDown(next));
+    std::unique_ptr<CButton> prev(l->TakePrevButton());
+    ASSERT_NE(prev, nullptr);
+    EXPECT_EQ(l->GetPrevButton(), nullptr);
+    // Without its buttons the list still turns its pages when asked.
+    EXPECT_EQ(l->NextPage(), 1);
+    EXPECT_EQ(l->PrevPage(), 0);
+}
 TEST_F(ListViewTest, ResizingReflowsEveryIconFromTheFirstCell) {
     CListView* l = list(150, 100);
     std::vector<CItemIcon*> icons = fill(l, 20);
