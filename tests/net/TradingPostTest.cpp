@@ -245,6 +245,60 @@ TEST_F(TradingPostTest, AnInvitedCastMemberJoinsThePlayersPartyUntilRemoved) {
     EXPECT_EQ(player->m_pParty, nullptr);
 }
 
+// The own holder's things given back (step 0x1FE0: command 8160 with their ids, then request 912) lie in
+// pile 6003 where the player stands, listed in the full updates; its pick-up gives them back, once; any
+// other pile gives the arrows and the helmet, which the player then carries.
+TEST_F(TradingPostTest, ThingsGivenBackLieInAPileOfTheirOwn) {
+    EnterWorld();
+    ASSERT_TRUE(
+        TickUntil([&] { return logic->m_ItemHolders.Find(6001) != logic->m_ItemHolders.Sentinel(); }));
+    player->m_pHolder->AddFromInventory(*player, 506);
+    player->m_pHolder->AddFromInventory(*player, 505);
+    logic->Step(0.05f, 0, 0, 0x1FE0, 0, 0, 0);
+    ASSERT_TRUE(StepUntil([&] { return player->m_bRequestPending == 0; }, 0.05f));
+    EXPECT_EQ(player->m_pHolder->m_Things.Count(), 0);
+    const std::vector<testserver::ClientPacket> packets = Packets();
+    const auto sent =
+        std::find_if(packets.begin(), packets.end(), [](const testserver::ClientPacket& packet) {
+            return packet.kind == testserver::ClientPacket::Kind::Command && packet.stepId == 8160;
+        });
+    ASSERT_NE(sent, packets.end());
+    EXPECT_EQ(sent->payload, (Bytes{2, 0, 0, 0, 0xF9, 1, 0, 0, 0xFA, 1, 0, 0}));
+    server->withScenario([](BasicScenario& scenario) {
+        EXPECT_EQ(scenario.post().carried().count(505), 0u);
+        EXPECT_EQ(scenario.post().carried().count(506), 0u);
+        ASSERT_EQ(scenario.post().dropped().size(), 2u);
+    });
+    ASSERT_TRUE(
+        TickUntil([&] { return logic->m_ItemHolders.Find(6003) != logic->m_ItemHolders.Sentinel(); }));
+    const D3DXVECTOR3 offset = logic->m_ItemHolders.Find(6003)->m_vPos - player->m_vPos;
+    EXPECT_LT(D3DXVec3Length(&offset), 0.1f);
+    // The pick-up of 6003 gives back what lies there; a second finds it empty (result 0, kept).
+    leaveRequest(*player, 56, TradingPost::kDroppedPile);
+    ASSERT_TRUE(StepUntil([&] { return player->m_pHolder->m_Things.Count() == 2; }, 0.05f));
+    EXPECT_NE(findThing(player->m_pHolder->m_Things, 505), nullptr);
+    EXPECT_NE(findThing(player->m_pHolder->m_Things, 506), nullptr);
+    server->withScenario([](BasicScenario& scenario) {
+        EXPECT_TRUE(scenario.post().dropped().empty());
+        EXPECT_TRUE(scenario.post().droppedPiles().empty());
+        EXPECT_EQ(scenario.post().carried().count(506), 1u);
+    });
+    Ask(57, 505);
+    leaveRequest(*player, 56, TradingPost::kDroppedPile);
+    player->m_iHolderRefusals = 0;
+    ASSERT_TRUE(StepUntil([&] { return player->m_iHolderRefusals == 1; }, 0.05f));
+    EXPECT_EQ(player->m_pHolder->m_Things.Count(), 0);
+    // Any other pile: the arrows and the helmet, carried from then on.
+    player->m_bRequestPending = 0;
+    leaveRequest(*player, 56, 6001);
+    ASSERT_TRUE(StepUntil([&] { return player->m_pHolder->m_Things.Count() == 2; }, 0.05f));
+    EXPECT_NE(findThing(player->m_pHolder->m_Things, 910), nullptr);
+    server->withScenario([](BasicScenario& scenario) {
+        EXPECT_EQ(scenario.post().carried().count(910), 1u);
+        EXPECT_EQ(scenario.post().carried().count(911), 1u);
+    });
+}
+
 TEST_F(TradingPostTest, DropsAndDuplicatesBothWaysBuyOnce) {
     EnterWorld();
     testserver::SendFaults send;

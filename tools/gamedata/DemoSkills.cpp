@@ -43,19 +43,19 @@ std::vector<SubSkillFile> demoSubSkills() {
     std::vector<SubSkillFile> files;
     // 0: moving, standing, dying, putting things on (38) and taking them off (39), trading, entering a
     // shop (44) or a tavern (492), the party page's leave, invite and remove (493, 498, 500), picking up
-    // a pile (509) and the steps the network runs.
+    // a pile (509), giving the own holder's things back (510) and the steps the network runs.
     SubSkillFile moves = subSkill(0, "Moves", demo::kNoItemKind, demo::kNoItemKind);
     moves.first = everyRace({1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,
                              16,  17,  18,  19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,
                              36,  37,  38,  39,  40,  44,  45,  46,  47,  63,  458, 460, 462, 464, 467,
-                             471, 475, 476, 477, 478, 479, 480, 492, 493, 498, 499, 500, 509});
+                             471, 475, 476, 477, 478, 479, 480, 492, 493, 498, 499, 500, 509, 510});
     moves.first.push_back(stepForAllRaces((demo::kActionApproach << 4) | 1, 0));
     files.push_back(moves);
     SubSkillFile gestures = subSkill(1, "Gestures", demo::kNoItemKind, demo::kNoItemKind);
     gestures.first = byRace({{256, 0}, {257, 0}, {258, 1}, {259, 2}});
     files.push_back(gestures);
     SubSkillFile survival = subSkill(2, "Survival", demo::kNoItemKind, demo::kNoItemKind);
-    survival.first = everyRace({237, 238, 504, 510});
+    survival.first = everyRace({237, 238, 504});
     // The creatures' own attacks: every creature type has every skill; the races do not reach them.
     for (const SubSkillStep& step : everyRace({138, 139, 140}, kNever)) {
         survival.first.push_back(step);

@@ -1,5 +1,6 @@
 #include "tools/testserver/TradingPost.h"
 
+#include "engine/LittleEndian.h"
 #include "tools/gamedata/DemoCharacters.h"
 #include "tools/gamedata/DemoContent.h"
 #include "tools/gamedata/DemoItems.h"
@@ -29,6 +30,7 @@ constexpr int32_t kPutOnStep = 848;
 constexpr int32_t kTakeOffStep = 864;
 constexpr int32_t kPickUpStep = 896;
 constexpr int32_t kHolderBackStep = 912;
+constexpr int32_t kHolderContentsSent = 8160;
 constexpr int32_t kTavernEnterStep = 7696;
 constexpr int32_t kTavernQuitStep = 7728;
 constexpr int32_t kTavernReserveStep = 7760;
@@ -56,6 +58,10 @@ constexpr uint8_t kJoinedCode = 0;  // the server's answer 126: joined
 constexpr uint8_t kInvitedCode = 0; // the server's answer 125: invited
 constexpr uint8_t kAnswerYes = 0;   // record 118: the invited character agrees
 constexpr size_t kMostPartyMembers = 7;
+constexpr int kThingsPileKind = 1;
+// The position codes of a command's header: x and z in hundredths, y in hundredths above -100.
+constexpr float kPositionUnit = 0.01f;
+constexpr float kPositionYBase = -100.0f;
 
 const KnownCharacter kTraderName{TradingPost::kTrader, "Bessa", "of the cast"};
 const KnownCharacter kLeaderName{TradingPost::kLeader, "Arvel", "of the cast"};
@@ -182,6 +188,10 @@ bool TradingPost::answer(const ClientPacket& packet, std::vector<Bytes>& answers
         }
         return false;
     }
+    if (packet.kind == ClientPacket::Kind::Command && packet.stepId == kHolderContentsSent) {
+        dropHolderThings(packet);
+        return true;
+    }
     if (packet.kind == ClientPacket::Kind::Command && packet.stepId == kTradeOfferSent) {
         trade::OutgoingOffer offer;
         if (trade::readOutgoingOffer(packet.payload, offer)) {
@@ -232,8 +242,12 @@ Bytes TradingPost::answerRequest(int32_t step, int32_t parameter, std::vector<By
             m_bRefused = true;
             return message(shop::holderThings(0));
         }
-        return message(
-            shop::holderThings(1, {{910, demo::kPresetArrows, 1.0f}, {911, demo::kPresetHelmet, 0.9f}}));
+        if (parameter == kDroppedPile) {
+            const std::vector<Thing> lying = std::move(m_Dropped);
+            m_Dropped.clear();
+            return lying.empty() ? message(shop::holderThings(0)) : givePileThings(lying);
+        }
+        return givePileThings({{910, demo::kPresetArrows, 1.0f}, {911, demo::kPresetHelmet, 0.9f}});
     }
     case kHolderBackStep:
         return message(shop::resultAnswer(shop::kHolderEmptied, 1));
@@ -454,6 +468,37 @@ void TradingPost::inviteAnswered(int32_t invited, uint8_t code) {
     m_Records.push_back(partyAnswerRecord(kAnswerYes, *name));
     m_Records.push_back(partyStateRecord(kPartyJoined, invited, static_cast<uint8_t>(m_Party.size()),
                                          partyList(), partyNames()));
+}
+
+Bytes TradingPost::givePileThings(const std::vector<Thing>& things) {
+    std::vector<shop::ListedThing> listed;
+    for (const Thing& thing : things) {
+        m_Carried[thing.id] = thing;
+        listed.push_back({thing.id, thing.presetId, thing.condition});
+    }
+    return message(shop::holderThings(1, listed));
+}
+
+// The payload: an int32 count, then as many int32 ids (read as far as the payload goes).
+void TradingPost::dropHolderThings(const ClientPacket& packet) {
+    const Bytes& payload = packet.payload;
+    if (payload.size() < 4) {
+        return;
+    }
+    const int64_t count = std::min<int64_t>(readLeI32(payload.data()), int64_t(payload.size() - 4) / 4);
+    Thing thing;
+    for (int64_t i = 0; i < count; ++i) {
+        if (take(m_Carried, readLeI32(payload.data() + 4 + 4 * i), thing)) {
+            m_Dropped.push_back(thing);
+        }
+    }
+    m_DroppedPlace = {kDroppedPile, kThingsPileKind, static_cast<float>(packet.xCode) * kPositionUnit,
+                      static_cast<float>(packet.yCode) * kPositionUnit + kPositionYBase,
+                      static_cast<float>(packet.zCode) * kPositionUnit};
+}
+
+std::vector<PileRecord> TradingPost::droppedPiles() const {
+    return m_Dropped.empty() ? std::vector<PileRecord>{} : std::vector<PileRecord>{m_DroppedPlace};
 }
 
 Bytes TradingPost::goodsList(int list) const {

@@ -7,8 +7,13 @@
 //   request 784/800/816 (id)     -> 66/67/68: bought, sold, repaired (result 1), else result 0
 //   request 848/864 (id)         -> 65/64: put on, taken off (result 0), else result 1
 //   request 832                  -> 69 result 1 (leaving the shop)
-//   request 896 (pile)           -> 70: the scripted refusals first, then the pile's things (the
-//                                   corpses of the player's kills answer for themselves: CorpsePiles.h)
+//   request 896 (pile)           -> 70: the scripted refusals first, then the pile's things, which the
+//                                   player then carries: pile 6003 what was dropped there (result 0
+//                                   once it is empty), any other pile arrows and a helmet (the corpses
+//                                   of the player's kills answer for themselves: CorpsePiles.h)
+//   command 8160 (count, ids)    -> no answer: the carried things of those ids (those the own holder
+//                                   gives back) lie in pile 6003 where the command says the player
+//                                   stood, listed in the full updates while it holds a thing
 //   request 912                  -> 71 result 1 (the own holder given back)
 //   request 7696 (tavern)        -> 89: the tavern's offer; 7760 -> 88 (a room), 7792 -> 90 (upgraded),
 //                                   7824/7856 (id) -> 91/92 (a stored thing taken or put), 7728 -> 87
@@ -30,6 +35,7 @@
 
 #include "tools/testserver/ClientPackets.h"
 #include "tools/testserver/SocialRecords.h"
+#include "tools/testserver/WorldUpdates.h"
 
 #include <array>
 #include <cstdint>
@@ -52,6 +58,8 @@ public:
     static constexpr int32_t kLeader = 4101;    // the cast member who leads the party
     static constexpr int32_t kPartyMate = 4103; // the third member of the party
     static constexpr int32_t kPileId = 900;
+    // The pile of the things the player's own holder gave back.
+    static constexpr int32_t kDroppedPile = 6003;
 
     TradingPost();
 
@@ -87,6 +95,9 @@ public:
     // The party's members, the leader first (empty without a party).
     const std::vector<int32_t>& partyMembers() const { return m_Party; }
     int32_t tradePartner() const { return m_iTradePartner; }
+    // The things lying in pile 6003, and the pile for the full updates (none while it is empty).
+    const std::vector<Thing>& dropped() const { return m_Dropped; }
+    std::vector<PileRecord> droppedPiles() const;
 
 private:
     Bytes answerRequest(int32_t step, int32_t parameter, std::vector<Bytes>& records);
@@ -99,6 +110,9 @@ private:
     std::vector<PartyListMember> partyList() const;
     std::vector<KnownCharacter> partyNames() const;
     Bytes goodsList(int list) const;
+    // The things of a pile's answer (70): from then on carried.
+    Bytes givePileThings(const std::vector<Thing>& things);
+    void dropHolderThings(const ClientPacket& packet);
     void exchange();
 
     int32_t m_iPurse;
@@ -107,6 +121,8 @@ private:
     std::array<std::map<int32_t, Thing>, kGoodsLists> m_Goods;
     std::map<int32_t, Thing> m_Stored;
     std::map<int32_t, int> m_Purchases;
+    std::vector<Thing> m_Dropped;
+    PileRecord m_DroppedPlace;
     int m_iPickUpRefusals = 0;
     bool m_bRefused = false; // the answer being made is a scripted refusal
     uint8_t m_uRoom = 0;

@@ -213,6 +213,7 @@ std::vector<Bytes> WorldScript::tick() {
         for (const PileRecord& corpse : m_Corpses.lying(m_iTick)) {
             update.piles.push_back(corpse);
         }
+        update.piles.insert(update.piles.end(), m_DroppedPiles.begin(), m_DroppedPiles.end());
         update.hasTarget = true;
         update.target[0] = static_cast<int32_t>(demo::kStartPosition.x) + 10;
         update.target[1] = static_cast<int32_t>(demo::kStartPosition.y);

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace testserver {
@@ -95,6 +96,8 @@ public:
     std::vector<Bytes> answerPickUp(const ClientPacket& packet) const;
     // The corpses lying now.
     std::vector<PileRecord> corpses() const { return m_Corpses.lying(m_iTick); }
+    // Piles the player's things lie in (TradingPost.h), listed in the full updates from now on.
+    void setDroppedPiles(std::vector<PileRecord> piles) { m_DroppedPiles = std::move(piles); }
 
     // The creatures the last tick's update named; the ticks so far; the last sequence number sent.
     const std::set<int32_t>& inView() const { return m_InView; }
@@ -131,6 +134,7 @@ private:
     // Where the last tick put each creature, and the corpses of the player's kills.
     std::map<int32_t, std::array<float, 3>> m_LastPlaces;
     CorpsePiles m_Corpses;
+    std::vector<PileRecord> m_DroppedPiles;
     int m_iTick = 0;
     uint32_t m_uSequence = 0;
 };
