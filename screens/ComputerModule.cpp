@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "logic/ItemHolder.h"
 #include "logic/Model.h"
+#include "screens/InventoryModule.h"
 #include "screens/MainPanelModule.h"
 #include "screens/SelView.h"
 #include "screens/TargetStatsView.h"
@@ -408,8 +409,8 @@ CSlideWindow* CComputerModule::InventoryPanel() const {
     return m_pInventory ? m_pInventory->GetSlideWindow() : nullptr;
 }
 
-// The computer panel and the inventory brought to their first positions; the inventory's side hides its
-// item statistics when neither of its lists has a selection.
+// The computer panel and the inventory brought to their first positions; the inventory's item statistics
+// fade out unless one of its lists has a chosen thing.
 void CComputerModule::ShowInventoryPanel() {
     if (m_pPanel && !m_pPanel->IsInFirstPosition()) {
         m_pPanel->Transit();
@@ -419,6 +420,9 @@ void CComputerModule::ShowInventoryPanel() {
         showAtOnce(inventory, true);
         inventory->Transit();
         m_pInventory->Update();
+    }
+    if (m_pInventory) {
+        m_pInventory->HideStatsUnlessChosen();
     }
 }
 

@@ -19,7 +19,7 @@ class CBackPackView;
 class CButton;
 class CEditBox;
 class CFrame;
-class CInventoryModuleBase;
+class CInventoryModule;
 class CMainPanelModule;
 class CPartyInvitationView;
 class CSelView;
@@ -120,8 +120,9 @@ public:
     void OnTradeClosed();
     // The modules the start-up hands over: the medic module is not kept (its UI manager slot owns it).
     void DropMedicModule(CUIModule* medic);
-    void SetInventoryModule(CInventoryModuleBase* inventory) { m_pInventory = inventory; }
+    void SetInventoryModule(CInventoryModule* inventory) { m_pInventory = inventory; }
     void SetMainPanelModule(CMainPanelModule* mainPanel) { m_pMainPanel = mainPanel; }
+    CInventoryModule* GetInventoryModule() const { return m_pInventory; }
 
     // Whether the last Update lets the world map show: no popup holds the place and no shop or tavern
     // is open. The map display shows the map when this holds and its world-map feature is on.
@@ -185,7 +186,7 @@ private:
     CArcProgressBar* m_apGauges[3] = {};
     CinWnd* m_pPopupPlace = nullptr;
     CUIModule* m_pMedic = nullptr;
-    CInventoryModuleBase* m_pInventory = nullptr;
+    CInventoryModule* m_pInventory = nullptr;
     CMainPanelModule* m_pMainPanel = nullptr;
     CFrame* m_pIconFrame = nullptr;
     CTargetStatsView* m_pTargetView = nullptr;

@@ -1,7 +1,6 @@
 #include "screens/EquipmentModule.h"
 
 #include "engine/InputStep.h"
-#include "engine/Log.h"
 #include "engine/TextureManager.h"
 #include "logic/Model.h"
 #include "logic/Slots.h"
@@ -10,6 +9,7 @@
 #include "screens/ItemInfoWnd.h"
 #include "screens/ItemStats.h"
 #include "screens/ScreenBinding.h"
+#include "screens/SelectionFrame.h"
 #include "ui/DescriptionTexts.h"
 #include "ui/Frame.h"
 #include "ui/IconTexture.h"
@@ -39,7 +39,6 @@ constexpr int kEquipmentQuickSlots = 12;
 constexpr int kLastBeltSlot = 17;
 // The information window reaches 10 above its frame.
 constexpr float kStatsViewRaise = 10.0f;
-constexpr const char* kSelectionPicture = "selicon.tga";
 constexpr float kSelectionMargin = 8.0f;
 // Placeholders drawn in the panel colour, opaque; the others keep its colour at alpha 0.
 constexpr int kOpaquePlaceholders[] = {8, 9, 12, 16};
@@ -158,20 +157,8 @@ void CEquipmentModule::BindWindows(CinWnd* const* table) {
 // The frame around a marked icon is "selicon.tga", 8 pixels larger than the picture; without the
 // picture no frame is drawn.
 void CEquipmentModule::CreateSelectionFrame() {
-    auto frame = std::make_unique<CinWnd>("InventorySelectionWindow", 0.0f, 0.0f, kEquipmentIconSize,
-                                          kEquipmentIconSize, nullptr, nullptr);
-    frame->SetDevice(m_pDevice);
-    frame->LoadStateTexture(kSelectionPicture, 0);
-    IDirect3DTexture8* picture = frame->GetStateTexture(0);
-    D3DSURFACE_DESC desc{};
-    if (!picture || picture->GetLevelDesc(0, &desc) != D3D_OK) {
-        logDebug("%s: no \"%s\": the selected icon has no frame\n", kEquipmentName, kSelectionPicture);
-        return;
-    }
-    frame->SetStateTexCoords(kWholeIconTexture, 0);
-    frame->SetRect(0.0f, 0.0f, static_cast<float>(desc.Width) + kSelectionMargin,
-                   static_cast<float>(desc.Height) + kSelectionMargin, 0);
-    m_pSelectionFrame = std::move(frame);
+    m_pSelectionFrame.reset(
+        makeSelectionFrame("InventorySelectionWindow", nullptr, m_pDevice, kSelectionMargin));
 }
 
 void CEquipmentModule::CreateIcon(int i) {

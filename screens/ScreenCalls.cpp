@@ -7,6 +7,7 @@
 #include "screens/ComputerModule.h"
 #include "screens/CustomizeModule.h"
 #include "screens/EquipmentModule.h"
+#include "screens/InventoryModule.h"
 #include "screens/MainPanelModule.h"
 #include "screens/OptionsModule.h"
 #include "screens/PartyMainPanelModule.h"
@@ -89,9 +90,28 @@ void partyRefresh() {
     }
 }
 
+CInventoryModule* inventory() {
+    return g_pUI ? dynamic_cast<CInventoryModule*>(g_pUI->GetInventoryModule()) : nullptr;
+}
+
+// The inventory shows the backpack and the found things as they are now.
+void inventoryRefresh() {
+    if (CInventoryModule* screen = inventory()) {
+        screen->Update();
+    }
+}
+
+// The inventory slides in (it is updated as it shows).
+void inventoryShow() {
+    if (CInventoryModule* screen = inventory()) {
+        screen->Show(true);
+    }
+}
+
 // After the game model equipped or took off a thing.
 void refreshItemScreens() {
     equipmentRefresh();
+    inventoryRefresh();
 }
 
 CCustomizeModule* customize() {
@@ -154,6 +174,8 @@ void addScreenNetCalls(NetScreenCalls& calls) {
     calls.showTradeProposal = showTradeProposal;
     calls.showPartyInvitation = showPartyInvitation;
     calls.equipmentRefresh = equipmentRefresh;
+    calls.inventoryRefresh = inventoryRefresh;
+    calls.inventoryShow = inventoryShow;
     calls.partyRefresh = partyRefresh;
 }
 

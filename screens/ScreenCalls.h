@@ -9,7 +9,8 @@
 // window); enableMapFeature (the map display, g_WorldMapHud); equipmentRefresh and the equipment page's
 // part of refreshItemScreens (the equipment page); partyRefresh (the main panel's party page);
 // setCharacterSlot (the character choice, slots 0 to 2); the log-in scene's creationScreen, screenShown
-// and takeModelChanged (the creation container and its screens).
+// and takeModelChanged (the creation container and its screens); inventoryRefresh, inventoryShow and
+// the inventory's part of refreshItemScreens (the inventory).
 
 struct LoginSceneHooks;
 struct LogicServices;

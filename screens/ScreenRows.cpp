@@ -7,6 +7,7 @@
 #include "screens/EquipmentModule.h"
 #include "screens/GameControlOptionsModule.h"
 #include "screens/HudRows.h"
+#include "screens/InventoryModule.h"
 #include "screens/LoginModule.h"
 #include "screens/MainPanelModule.h"
 #include "screens/MissionsModule.h"
@@ -34,6 +35,22 @@ CUIModule* createChat() {
 
 void hideModule(CUI&, CUIModule* module) {
     showModule(module, false);
+}
+
+CUIModule* createInventory() {
+    return new CInventoryModule;
+}
+
+// The computer screen's inventory button and key toggle it; the panel starts sliding out, hidden.
+void attachInventory(CUI& ui, CUIModule* module) {
+    auto* inventory = static_cast<CInventoryModule*>(module);
+    if (auto* computer = dynamic_cast<CComputerModule*>(ui.GetModule(UIModuleKind::Computer))) {
+        computer->SetInventoryModule(inventory);
+    }
+    if (CSlideWindow* slide = inventory->GetSlideWindow()) {
+        slide->Transit();
+        showAtOnce(slide, false);
+    }
 }
 
 CMainPanelModule* mainPanelOf(const CUI& ui) {
@@ -183,7 +200,8 @@ UIScreenRows gameScreenRows() {
     const UIScreenRow table[] = {
         {"ui\\computer.ui", UIModuleKind::Computer, 18, createComputerModule, false, hideModule},
         {"ui\\medic.ui", UIModuleKind::Medic, 7, createMedicModule, true, dropMedicModule},
-        {"ui\\inventory.ui", UIModuleKind::Inventory, 13},
+        {"ui\\inventory.ui", UIModuleKind::Inventory, CInventoryModule::kSlots, createInventory, false,
+         attachInventory},
         {"ui\\mainpanel.ui", UIModuleKind::MainPanel, 2, createMainPanel, false, attachMainPanel},
         {"ui\\shopwindow.ui", UIModuleKind::Shop, 16},
         {"ui\\trade.ui", UIModuleKind::Trade, 9},

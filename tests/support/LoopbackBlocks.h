@@ -38,6 +38,7 @@ inline constexpr Row kRows[] = {
     {"test_screens_chat", 98},
     {"test_screens_pages", 99},
     {"test_screens_choice", 93},
+    {"test_screens_items", 96},
 };
 
 // True when every row has a block from 1 to 255 and no block or program appears twice.
