@@ -404,11 +404,13 @@ void CInventoryModule::HideStatsUnlessChosen() {
     }
 }
 
-// The shop page's side: it shows both prices once it exists (its issue calls its SetSellPrice and
-// SetRepairPrice here); until then they are only kept.
 void CInventoryModule::ShowShopPrices(int32_t sell, int32_t repair) {
     m_iSellPrice = sell;
     m_iRepairPrice = repair;
+    if (CShopModuleBase* shop = g_pUI ? g_pUI->GetShopModule() : nullptr) {
+        shop->SetSellPrice(sell);
+        shop->SetRepairPrice(repair);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -134,6 +134,9 @@ class CShopModuleBase : public CUIModule {
 public:
     // Leaves the shop (its leave action is requested).
     virtual void Quit() {}
+    // The prices of the thing chosen in the inventory's backpack (0 when none is chosen).
+    virtual void SetSellPrice(int) {}
+    virtual void SetRepairPrice(int) {}
 };
 class CSkillsListsModuleBase : public CUIModule {
 public:
