@@ -1,12 +1,17 @@
 // Scenario "basic" keeps the account's characters as the creation and deletion requests change them:
-// command 752 carries the new-character record, request 960 asks for its answer again.
+// command 752 carries the new-character record, request 960 asks for its answer again. It plays the
+// character the client chooses: a character made by command 752 starts with the sword and a potion in its
+// backpack, its own-character record and the trading post's answers follow its purse and things, the
+// party records name it, and each character keeps its own things.
 
 #include "tools/testserver/BasicScenario.h"
 
 #include "tools/gamedata/DemoCharacters.h"
+#include "tools/gamedata/DemoContent.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -139,6 +144,116 @@ TEST(ScenarioCharacters, CommandsStoreAndDeleteTheAccountsCharacters) {
     // The record's other fields are kept with the character.
     EXPECT_EQ(scenario.slotCharacter(2).title, "the New");
     EXPECT_EQ(scenario.slotCharacter(2).type, 1);
+}
+
+// The characters played.
+
+using testserver::TradingPost;
+
+constexpr int32_t kSword = 511;
+constexpr int32_t kPotion = 512;
+constexpr int8_t kCreatedRace = 1; // record()'s race
+
+ClientPacket value(int32_t step, int32_t parameter) {
+    ClientPacket packet;
+    packet.kind = ClientPacket::Kind::Value;
+    packet.stepId = step;
+    packet.value = parameter;
+    return packet;
+}
+
+ClientPacket request(int32_t step, int32_t parameter, uint32_t counter) {
+    ClientPacket packet;
+    packet.kind = ClientPacket::Kind::Request;
+    packet.stepId = step;
+    packet.value = parameter;
+    packet.counter = counter;
+    return packet;
+}
+
+bool holds(const Bytes& bytes, const std::string& text) {
+    return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+}
+
+class ScenarioHoldings : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(result(scenario.answer(command(record(0, "Tester", "the Tester"), 1))), 1);
+        ASSERT_EQ(scenario.slotId(2), BasicScenario::kCreatedId);
+    }
+    void choose(int32_t id) { scenario.answer(value(736, id)); }
+    Bytes ownRecord() {
+        const std::vector<Bytes> answers = scenario.answer(request(880, 0, ++counter));
+        return answers.size() == 1 ? answers[0] : Bytes{};
+    }
+    void ask(int32_t step, int32_t parameter) {
+        ASSERT_EQ(scenario.answer(request(step, parameter, ++counter)).size(), 1u);
+    }
+
+    BasicScenario scenario;
+    uint32_t counter = 100;
+};
+
+TEST_F(ScenarioHoldings, ACreatedCharacterStartsWithTheSwordAndAPotionInItsBackpack) {
+    choose(BasicScenario::kCreatedId);
+    EXPECT_EQ(ownRecord(), testserver::serverMessage(ownCharacterAtStart(kCreatedRace, kDemoStartingPurse, {},
+                                                                         createdCarriedThings())));
+    const TradingPost& post = scenario.post();
+    EXPECT_EQ(post.played().name, "Tester");
+    EXPECT_EQ(post.played().title, "the Tester");
+    EXPECT_TRUE(post.worn().empty());
+    ASSERT_EQ(post.carried().size(), 2u);
+    EXPECT_EQ(post.carried().at(kSword).presetId, demo::kPresetSword);
+    EXPECT_EQ(post.carried().at(kPotion).presetId, demo::kPresetHealthPotion);
+}
+
+TEST_F(ScenarioHoldings, TessalyBeforeAndAfterAChoiceHasTheDemoCharactersRecord) {
+    EXPECT_EQ(ownRecord(), testserver::serverMessage(demoOwnCharacter()));
+    choose(kDemoCharacterId);
+    EXPECT_EQ(ownRecord(), testserver::serverMessage(demoOwnCharacter()));
+    EXPECT_EQ(scenario.post().played().title, kDemoCharacterTitle);
+}
+
+TEST_F(ScenarioHoldings, EachCharacterKeepsItsPurseAndThings) {
+    choose(BasicScenario::kCreatedId);
+    ask(848, kSword);  // put on
+    ask(800, kPotion); // sold: 15 credits
+    EXPECT_EQ(scenario.post().purse(), kDemoStartingPurse + 15);
+    // The demo character's things are its own.
+    choose(kDemoCharacterId);
+    EXPECT_EQ(ownRecord(), testserver::serverMessage(demoOwnCharacter()));
+    ask(800, 505);    // its potion sold
+    ask(848, kSword); // not its sword: refused, nothing moves
+    EXPECT_EQ(scenario.post().worn().count(kSword), 0u);
+    // Back to Tester: the sword worn, the potion gone, the purse as it was left.
+    choose(BasicScenario::kCreatedId);
+    EXPECT_EQ(ownRecord(), testserver::serverMessage(ownCharacterAtStart(
+                               kCreatedRace, kDemoStartingPurse + 15,
+                               {{static_cast<uint16_t>(demo::kPresetSword), kSword, 8192}}, {})));
+    choose(kDemoCharacterId);
+    EXPECT_EQ(scenario.post().purse(), kDemoStartingPurse + 15);
+    EXPECT_EQ(scenario.post().carried().count(505), 0u);
+}
+
+TEST_F(ScenarioHoldings, ThePartyRecordsNameTheCharacterPlayed) {
+    choose(BasicScenario::kCreatedId);
+    TradingPost& post = scenario.post();
+    post.joinAnswered(0);
+    EXPECT_EQ(post.partyMembers(), (std::vector<int32_t>{TradingPost::kLeader, TradingPost::kPartyMate,
+                                                         BasicScenario::kCreatedId}));
+    const std::vector<Bytes> records = post.takeReportRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_TRUE(holds(records[0], "Tester"));
+    EXPECT_TRUE(holds(records[0], "the Tester"));
+    EXPECT_FALSE(holds(records[0], kDemoCharacterName));
+    // The player cannot remove itself; a cast member it can.
+    ask(7952, BasicScenario::kCreatedId);
+    EXPECT_EQ(post.partyMembers().size(), 3u);
+    ask(7952, TradingPost::kPartyMate);
+    EXPECT_EQ(post.partyMembers(), (std::vector<int32_t>{TradingPost::kLeader, BasicScenario::kCreatedId}));
+    // Another character's play ends the party.
+    choose(kDemoCharacterId);
+    EXPECT_FALSE(post.inParty());
 }
 
 } // namespace

@@ -24,6 +24,10 @@ std::vector<character::ThingEntry> demoCarriedThings() {
     return {{demo::kPresetHealthPotion, 505, kNew}, {demo::kPresetDagger, 506, kNew / 2}};
 }
 
+std::vector<character::ThingEntry> createdCarriedThings() {
+    return {{demo::kPresetSword, 511, kNew}, {demo::kPresetHealthPotion, 512, kNew}};
+}
+
 std::vector<uint8_t> demoCharacterList() {
     return character::characterList(
         startPosition(), {{{kDemoCharacterId, kDemoCharacterName, 1}, {70002, "Brannoc", 1}, {0, "", 0}}});
@@ -51,12 +55,18 @@ std::vector<uint8_t> demoPlayerInfo() {
 }
 
 std::vector<uint8_t> demoOwnCharacter() {
+    return ownCharacterAtStart(demo::kRaceHirudon, kDemoStartingPurse, demoWornThings(), demoCarriedThings());
+}
+
+std::vector<uint8_t> ownCharacterAtStart(int8_t type, int32_t credits,
+                                         const std::vector<character::ThingEntry>& worn,
+                                         const std::vector<character::ThingEntry>& backpack) {
     character::OwnCharacter record;
     record.position = startPosition();
-    record.type = demo::kRaceHirudon;
-    record.credits = 120;
-    record.worn = demoWornThings();
-    record.backpack = demoCarriedThings();
+    record.type = type;
+    record.credits = credits;
+    record.worn = worn;
+    record.backpack = backpack;
     return character::ownCharacter(record);
 }
 

@@ -2,7 +2,8 @@
 // The demo's characters as the server describes them: the character list of the demo account, the
 // player record and own-character record of its first character (a Hirudon wearing the demo sword,
 // armour, helmet and Ring of Sight with a health potion in the belt, and a potion and a worn dagger in
-// the backpack), and a wolf's appearance record.
+// the backpack), what a character made by character creation starts with (the demo sword and a health
+// potion in the backpack), and a wolf's appearance record.
 
 #include "tools/gamedata/CharacterRecords.h"
 
@@ -12,12 +13,20 @@
 constexpr int32_t kDemoCharacterId = 70001;
 constexpr const char* kDemoCharacterName = "Tessaly";
 constexpr const char* kDemoCharacterTitle = "the Wanderer";
+// Every character's credits at the start (the test server keeps each character's purse from there).
+constexpr int32_t kDemoStartingPurse = 120;
 
 // The first character's things, worn and in the backpack (the test server keeps the same).
 std::vector<character::ThingEntry> demoWornThings();
 std::vector<character::ThingEntry> demoCarriedThings();
+// A created character's things: nothing worn, the sword and a health potion in the backpack.
+std::vector<character::ThingEntry> createdCarriedThings();
 
 std::vector<uint8_t> demoCharacterList();
 std::vector<uint8_t> demoPlayerInfo();
 std::vector<uint8_t> demoOwnCharacter();
+// An own-character record (95) at the demo's start position: the race, credits and things given.
+std::vector<uint8_t> ownCharacterAtStart(int8_t type, int32_t credits,
+                                         const std::vector<character::ThingEntry>& worn,
+                                         const std::vector<character::ThingEntry>& backpack);
 std::vector<uint8_t> demoWolfAppearance(int32_t modelId);

@@ -66,6 +66,7 @@ Bytes positionMessage(uint8_t type, float x, float y, float z) {
 BasicScenario::BasicScenario() {
     m_Slots[0].id = kDemoCharacterId;
     m_Slots[0].character.name = kDemoCharacterName;
+    m_Slots[0].character.title = kDemoCharacterTitle;
     m_Slots[1].id = 70002;
     m_Slots[1].character.name = "Brannoc";
     static const char* const kNames[kKnownCharacters] = {"Arvel",  "Bessa", "Corrin",  "Dwyn",
@@ -88,6 +89,7 @@ std::vector<Bytes> BasicScenario::answer(const ClientPacket& packet) {
         if (packet.stepId == kChooseStep) {
             m_bChoiceMade = true;
             m_iChosenId = packet.value;
+            playChosen();
         }
         if (packet.stepId == kSectorQueryStep) {
             return {sectorContents(static_cast<uint32_t>(packet.value))};
@@ -131,14 +133,45 @@ std::vector<Bytes> BasicScenario::answerSay(const std::string& text) const {
     return {};
 }
 
-KnownCharacter BasicScenario::chosenCharacter() const {
+const BasicScenario::Slot* BasicScenario::chosenSlot() const {
     for (const Slot& slot : m_Slots) {
         if (slot.id != 0 && slot.id == m_iChosenId) {
-            const std::string& title = slot.character.title;
-            return {slot.id, slot.character.name, title.empty() ? "of the demo" : title};
+            return &slot;
         }
     }
-    return {};
+    return nullptr;
+}
+
+KnownCharacter BasicScenario::chosenCharacter() const {
+    const Slot* slot = chosenSlot();
+    if (!slot) {
+        return {};
+    }
+    const std::string& title = slot->character.title;
+    return {slot->id, slot->character.name, title.empty() ? "of the demo" : title};
+}
+
+// The post keeps the chosen character's purse and things: a created character starts with the sword and
+// a potion in its backpack, one of the demo's cast with the demo character's things.
+void BasicScenario::playChosen() {
+    const Slot* slot = chosenSlot();
+    if (slot == nullptr) {
+        return;
+    }
+    TradingPost::Holdings start{kDemoStartingPurse, {}, createdCarriedThings()};
+    if (!slot->created) {
+        start = {kDemoStartingPurse, demoWornThings(), demoCarriedThings()};
+    }
+    m_Post.play(chosenCharacter(), start);
+}
+
+// Message 95 of the character played, with its purse and things as the post keeps them.
+Bytes BasicScenario::ownCharacterRecord() const {
+    const Slot* slot = chosenSlot();
+    const auto type =
+        static_cast<int8_t>(slot != nullptr && slot->created ? slot->character.type : demo::kRaceHirudon);
+    const TradingPost::Holdings held = m_Post.holdings();
+    return serverMessage(ownCharacterAtStart(type, held.purse, held.worn, held.carried));
 }
 
 std::vector<Bytes> BasicScenario::answerRequest(const ClientPacket& packet) {
@@ -166,7 +199,7 @@ std::vector<Bytes> BasicScenario::answerRequest(const ClientPacket& packet) {
             return {serverMessage(demoPlayerInfo())};
         }
         if (parameter == 0) {
-            return {serverMessage(demoOwnCharacter())};
+            return {ownCharacterRecord()};
         }
         if ((parameter & 0xFF) == 2) {
             const int list = static_cast<int>((parameter >> 8) & 0xFF);
@@ -193,7 +226,7 @@ uint8_t BasicScenario::storeCharacter(const Bytes& record) {
             return 1;
         }
         if (!made.name.empty() && (id != 0 ? slot.id == id : slot.id == 0)) {
-            slot = {id != 0 ? id : unusedId(), made};
+            slot = {id != 0 ? id : unusedId(), made, true};
             return 1;
         }
     }

@@ -10,7 +10,9 @@
 //                            first free slot as kCreatedId; 0 when no slot matched (or the record is
 //                            not one)
 //   request 960           -> the last answer to 752 again (74 result 0 before any), nothing done
-//   request 880/1         -> 94, the player record; 880/0 -> 95, the own character
+//   request 880/1         -> 94, the player record; 880/0 -> 95, the own character of the character
+//                            chosen, with its purse and things as the trading post keeps them (a created
+//                            character starts with the sword and a potion in its backpack)
 //   request 880/2 + page  -> 86, the tavern's goods lists 0 to 3; 880 with bit 31 -> 96, the twelve
 //                            known characters by tens, after the id the parameter names
 //   request 7520/2        -> 110
@@ -67,6 +69,8 @@ public:
     // The character chosen (value 736) as others know it; id 0 before a choice of one of the slots.
     KnownCharacter chosenCharacter() const;
     TradingPost& post() { return m_Post; }
+    // The own-character record (95) of the character played, as a message.
+    Bytes ownCharacterRecord() const;
 
 private:
     std::vector<Bytes> answerRequest(const ClientPacket& packet);
@@ -77,11 +81,17 @@ private:
     Bytes sectorContents(uint32_t query) const;
     Bytes knownCharactersAfter(int32_t id) const;
 
-    // A slot's character: its id and what its record held (a free slot: id 0, no name).
+    // A slot's character: its id and what its record held (a free slot: id 0, no name); made by command
+    // 752 or one of the demo's cast.
     struct Slot {
         int32_t id = 0;
         character::NewCharacter character;
+        bool created = false;
     };
+    // The slot of the chosen character, or null.
+    const Slot* chosenSlot() const;
+    // The trading post plays the chosen character.
+    void playChosen();
     std::array<Slot, 3> m_Slots;
     std::vector<KnownCharacter> m_Known;
     std::set<int32_t> m_ChatTokens;

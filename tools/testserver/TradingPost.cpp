@@ -46,7 +46,6 @@ constexpr int32_t kTradeQuitStep = 7440;
 constexpr int32_t kPartyLeaveStep = 7904;
 constexpr int32_t kPartyRemoveStep = 7952;
 
-constexpr int32_t kStartingPurse = 120;
 // A thing entry's condition in 8192ths.
 constexpr float kFullCondition = 8192.0f;
 constexpr float kInfamyFree = 1.1f;
@@ -66,7 +65,6 @@ constexpr float kPositionYBase = -100.0f;
 const KnownCharacter kTraderName{TradingPost::kTrader, "Bessa", "of the cast"};
 const KnownCharacter kLeaderName{TradingPost::kLeader, "Arvel", "of the cast"};
 const KnownCharacter kMateName{TradingPost::kPartyMate, "Corrin", "of the cast"};
-const KnownCharacter kOwnName{kDemoCharacterId, kDemoCharacterName, kDemoCharacterTitle};
 
 const KnownCharacter* castName(int32_t id) {
     for (const KnownCharacter* cast : {&kTraderName, &kLeaderName, &kMateName}) {
@@ -150,7 +148,7 @@ Bytes tradeMessage(const std::vector<uint8_t>& typeAndBody) {
     return serverMessage(moved);
 }
 
-// The demo character's things as the post keeps them.
+// A character's things as the post keeps them.
 std::map<int32_t, TradingPost::Thing> thingsOf(const std::vector<character::ThingEntry>& entries) {
     std::map<int32_t, TradingPost::Thing> things;
     for (const character::ThingEntry& entry : entries) {
@@ -159,9 +157,20 @@ std::map<int32_t, TradingPost::Thing> thingsOf(const std::vector<character::Thin
     return things;
 }
 
+// The post's things as a record's entries, in id order.
+std::vector<character::ThingEntry> entriesOf(const std::map<int32_t, TradingPost::Thing>& things) {
+    std::vector<character::ThingEntry> entries;
+    for (const auto& [id, thing] : things) {
+        entries.push_back({static_cast<uint16_t>(thing.presetId), id,
+                           static_cast<uint16_t>(std::lround(thing.condition * kFullCondition))});
+    }
+    return entries;
+}
+
 } // namespace
 
-TradingPost::TradingPost() : m_iPurse(kStartingPurse) {
+TradingPost::TradingPost()
+    : m_Own{kDemoCharacterId, kDemoCharacterName, kDemoCharacterTitle}, m_iPurse(kDemoStartingPurse) {
     m_Carried = thingsOf(demoCarriedThings());
     m_Worn = thingsOf(demoWornThings());
     m_Goods[0] = {{601, {601, demo::kPresetHealthPotion, 1.0f}},
@@ -172,6 +181,35 @@ TradingPost::TradingPost() : m_iPurse(kStartingPurse) {
     m_Goods[2] = {{621, {621, demo::kPresetHelmet, 1.0f}}, {622, {622, demo::kPresetShield, 0.6f}}};
     m_Goods[3] = {{631, {631, demo::kPresetArrows, 1.0f}}};
     m_Stored = {{801, {801, demo::kPresetHealthPotion, 1.0f}}};
+}
+
+void TradingPost::play(const KnownCharacter& who, const Holdings& start) {
+    if (who.id == m_Own.id) {
+        m_Own = who;
+        return;
+    }
+    m_Kept[m_Own.id] = {m_iPurse, m_Carried, m_Worn};
+    m_Own = who;
+    const auto kept = m_Kept.find(who.id);
+    if (kept != m_Kept.end()) {
+        m_iPurse = kept->second.purse;
+        m_Carried = kept->second.carried;
+        m_Worn = kept->second.worn;
+    } else {
+        m_iPurse = start.purse;
+        m_Carried = thingsOf(start.carried);
+        m_Worn = thingsOf(start.worn);
+    }
+    // The other character's deal and party end with its play.
+    m_iTradePartner = 0;
+    m_OwnOffer.clear();
+    m_iOwnCash = 0;
+    m_Party.clear();
+    m_Last = {};
+}
+
+TradingPost::Holdings TradingPost::holdings() const {
+    return {m_iPurse, entriesOf(m_Worn), entriesOf(m_Carried)};
 }
 
 bool TradingPost::answer(const ClientPacket& packet, std::vector<Bytes>& answers) {
@@ -404,7 +442,7 @@ void TradingPost::exchange() {
 Bytes TradingPost::partyAnswer(int32_t step, int32_t parameter, std::vector<Bytes>& records) {
     if (step == kPartyRemoveStep) {
         const auto member = std::find(m_Party.begin(), m_Party.end(), parameter);
-        if (member != m_Party.end() && parameter != kDemoCharacterId) {
+        if (member != m_Party.end() && parameter != m_Own.id) {
             m_Party.erase(member);
             records.push_back(partyAfterRemoval(parameter));
         }
@@ -436,8 +474,8 @@ std::vector<KnownCharacter> TradingPost::partyNames() const {
     for (int32_t id : m_Party) {
         if (const KnownCharacter* name = castName(id)) {
             names.push_back(*name);
-        } else if (id == kDemoCharacterId) {
-            names.push_back(kOwnName);
+        } else if (id == m_Own.id) {
+            names.push_back(m_Own);
         }
     }
     return names;
@@ -447,10 +485,10 @@ void TradingPost::joinAnswered(uint8_t code) {
     if (code != kJoinedCode || !m_Party.empty()) {
         return;
     }
-    m_Party = {kLeader, kPartyMate, kDemoCharacterId};
+    m_Party = {kLeader, kPartyMate, m_Own.id};
     // Every member's name record, the joining character's too: the client names the one who joined by
     // the names it knows.
-    m_Records.push_back(partyStateRecord(kPartyJoined, kDemoCharacterId, static_cast<uint8_t>(m_Party.size()),
+    m_Records.push_back(partyStateRecord(kPartyJoined, m_Own.id, static_cast<uint8_t>(m_Party.size()),
                                          partyList(), partyNames()));
 }
 
@@ -462,7 +500,7 @@ void TradingPost::inviteAnswered(int32_t invited, uint8_t code) {
         return;
     }
     if (m_Party.empty()) {
-        m_Party.push_back(kDemoCharacterId);
+        m_Party.push_back(m_Own.id);
     }
     m_Party.push_back(invited);
     m_Records.push_back(partyAnswerRecord(kAnswerYes, *name));

@@ -1,7 +1,8 @@
 #pragma once
-// The shop, the tavern, trade and parties of scenario basic, for one client: the player's purse and
-// things as the server keeps them, the shop's four goods lists, the tavern's room and stored things, a
-// trade with a member of the cast and a party. The answers follow the client's packets:
+// The shop, the tavern, trade and parties of scenario basic, for one client: the purse and things of the
+// character played as the server keeps them (each character's kept apart), the shop's four goods lists, the
+// tavern's room and stored things, a trade with a member of the cast and a party. The answers follow the
+// client's packets:
 //   request 7456 (structure)     -> 73: the shop's name and description (result 1 for another id)
 //   value 768 (list)             -> 80: that goods list
 //   request 784/800/816 (id)     -> 66/67/68: bought, sold, repaired (result 1), else result 0
@@ -33,6 +34,7 @@
 // after the player entered the world (the cast is on the client by then), the server's cancel (record 107)
 // and disbanding (record 123) on call.
 
+#include "tools/gamedata/CharacterRecords.h"
 #include "tools/testserver/ClientPackets.h"
 #include "tools/testserver/SocialRecords.h"
 #include "tools/testserver/WorldUpdates.h"
@@ -61,7 +63,23 @@ public:
     // The pile of the things the player's own holder gave back.
     static constexpr int32_t kDroppedPile = 6003;
 
+    // What a character holds: its purse, the things it wears and those it carries.
+    struct Holdings {
+        int32_t purse = 0;
+        std::vector<character::ThingEntry> worn;
+        std::vector<character::ThingEntry> carried;
+    };
+
+    // Plays the demo character Tessaly with the demo's things until another is chosen.
     TradingPost();
+
+    // The character the client plays from now on (value 736): the party records name it, and the post
+    // keeps its purse and things, those it had when it was played last, else the start given. A change
+    // of character ends the other's trade and party.
+    void play(const KnownCharacter& who, const Holdings& start);
+    // The played character's purse and things as the post keeps them now (its own-character record).
+    Holdings holdings() const;
+    const KnownCharacter& played() const { return m_Own; }
 
     // The answers to one packet; false when the packet is none of the post's.
     bool answer(const ClientPacket& packet, std::vector<Bytes>& answers);
@@ -115,6 +133,14 @@ private:
     void dropHolderThings(const ClientPacket& packet);
     void exchange();
 
+    // The character played, and what the others played before hold.
+    struct Kept {
+        int32_t purse = 0;
+        std::map<int32_t, Thing> carried;
+        std::map<int32_t, Thing> worn;
+    };
+    KnownCharacter m_Own;
+    std::map<int32_t, Kept> m_Kept;
     int32_t m_iPurse;
     std::map<int32_t, Thing> m_Carried;
     std::map<int32_t, Thing> m_Worn;
