@@ -10,12 +10,15 @@
 
 #include "ClientProcess.h"
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -46,6 +49,16 @@ bool holdsInOrder(const std::vector<std::string>& lines, const std::vector<std::
     return next == expected.size();
 }
 
+// The log-in through the window, the first slot on the choice screen and Play, until the game's screens
+// are up (a fading box takes every release: some frames pass once the list is there).
+std::string playFirstSlotScript() {
+    return std::string(
+               "clock 33; frames 10; click Connect; frames 15; click LogIn; frames 20; type \"demo\"; ") +
+           "key Tab; frames 2; type \"" + kPassword +
+           "\"; key Return; wait-state 1 60000; stage 4 120000; frames 20; click ChooseCreatureButton; " +
+           "click ChooseCreatureAction; wait-state 5 120000; frames 60; ";
+}
+
 class LoginRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -74,7 +87,22 @@ protected:
         ClientProcess client;
         client.start(VR_CLIENT_PATH, m_Root / "game", {buildLaunchToken()}, environment,
                      m_Root / "client.out", m_Root / "client.err");
+        // The world ticks ten times a second, as the test server's program lets it, while asked to.
+        std::atomic<bool> running{true};
+        std::thread ticker;
+        if (m_bWorldTicks) {
+            ticker = std::thread([&] {
+                while (running) {
+                    m_pServer->stepWorld();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+            });
+        }
         const int status = client.wait(ClientProcess::kScriptedRunLimit);
+        running = false;
+        if (ticker.joinable()) {
+            ticker.join();
+        }
         m_Err = readFile(m_Root / "client.err");
         m_Out = readFile(m_Root / "client.out");
         m_pServer->stop();
@@ -84,6 +112,9 @@ protected:
 
     // The autopilot's script failed.
     static constexpr int kScriptFailed = 3;
+
+    // The scenario's world ticks while the client runs (its cast, their popups, the party's records).
+    bool m_bWorldTicks = false;
 
     fs::path m_Root;
     std::unique_ptr<testserver::TestServer> m_pServer;
@@ -198,14 +229,7 @@ TEST_F(LoginRun, LogsInThroughTheLogInWindow) {
 // The player's way into the world: the log-in window, the character list on the choice screen, the
 // first slot and Play; the UI reaches the game (state 5) with the character the server read.
 TEST_F(LoginRun, PlaysTheCharacterOfTheFirstSlot) {
-    // (A fading box takes every release: some frames pass once the list is there.)
-    runClient(
-        std::string(
-            "clock 33; frames 10; click Connect; frames 15; click LogIn; frames 20; type \"demo\"; ") +
-            "key Tab; frames 2; type \"" + kPassword +
-            "\"; key Return; wait-state 1 60000; stage 4 120000; frames 20; click ChooseCreatureButton; " +
-            "click ChooseCreatureAction; wait-state 5 120000; frames 60; close",
-        {});
+    runClient(playFirstSlotScript() + "close", {});
     EXPECT_NE(m_Err.find("autopilot: wait-state 5 120000 reached"), std::string::npos) << m_Err;
     const std::string id = std::to_string(kDemoCharacterId);
     std::string missing;
@@ -223,18 +247,40 @@ TEST_F(LoginRun, PlaysTheCharacterOfTheFirstSlot) {
 // which the server answers.
 TEST_F(LoginRun, TheGearPageTakesTheHelmetOffByADoubleClick) {
     runClient(
-        std::string(
-            "clock 33; frames 10; click Connect; frames 15; click LogIn; frames 20; type \"demo\"; ") +
-            "key Tab; frames 2; type \"" + kPassword +
-            "\"; key Return; wait-state 1 60000; stage 4 120000; frames 20; click ChooseCreatureButton; " +
-            "click ChooseCreatureAction; wait-state 5 120000; frames 60; type \"e\"; wait-window HeadIcon "
-            "20000; " +
-            "frames 30; click Weapon; frames 10; dblclick HeadIcon; frames 90; close",
+        playFirstSlotScript() +
+            "type \"e\"; wait-window HeadIcon 20000; frames 30; click Weapon; frames 10; dblclick HeadIcon; "
+            "frames 90; close",
         {});
     EXPECT_NE(m_Err.find("autopilot: wait-window HeadIcon 20000 reached"), std::string::npos) << m_Err;
     std::string missing;
     EXPECT_TRUE(holdsInOrder(
         m_Log, {"<- request 7520 parameter 2", "<- request 864 parameter 503", "-> message 64"}, &missing))
+        << "missing \"" << missing << "\"";
+}
+
+// The main panel's pages in the world: the cast's trade request refused and Arvel's invitation accepted
+// with their popups' buttons; the Gear key ("e") brings the panel out; by clicks, the Statistics tab and a
+// value's explanation, the Party tab with his party and Leave; Bessa selected in the chat, invited, and
+// removed again. The server reads the party's steps in order.
+TEST_F(LoginRun, LeavesArvelsPartyAndInvitesAndRemovesBessaThroughThePartyPage) {
+    m_bWorldTicks = true;
+    runClient(playFirstSlotScript() +
+                  "wait-window CancelButton 120000; frames 40; click CancelButton; "
+                  "wait-window TextButton 120000; frames 40; click TextButton; frames 40; "
+                  "type \"e\"; frames 45; click MainPanelButton 2; frames 45; click Strength; frames 10; "
+                  "click MainPanelButton 3; wait-text PartyMemberInfo \"Arvel\" 120000; frames 40; "
+                  "click PartyMemberTextButton; wait-window PlayerPartyActions 120000; frames 40; "
+                  "chat ##BESSA; frames 10; click PlayerPartyActions; "
+                  "wait-text PartyMemberInfo \"Bessa\" 120000; frames 40; "
+                  "click PartyMemberTextButton 2; frames 60; close",
+              {});
+    const std::string own = std::to_string(kDemoCharacterId);
+    std::string missing;
+    EXPECT_TRUE(holdsInOrder(m_Log,
+                             {"<- value 7984 ", "<- request 7936 ", "<- value 7888 " + own,
+                              "<- request 7904 parameter " + own, "<- value 7968 4102", "<- value 8000 4102",
+                              "<- request 7952 parameter 4102"},
+                             &missing))
         << "missing \"" << missing << "\"";
 }
 
