@@ -3,10 +3,10 @@
 #include "screens/MissionsWindow.h"
 #include "ui/UI.h"
 
-// The view lies on its parent without being among its children: it forgets it, so that the UI manager
-// may delete the windows in any order.
+// A listed view lies on its parent without being among its children: it forgets it, so that the UI
+// manager may delete the windows in any order. A view among its parent's children may be gone already.
 CMissionsModule::~CMissionsModule() {
-    if (m_pView && g_pUI) {
+    if (m_pView && m_bListed) {
         m_pView->ExchangeParent(nullptr);
     }
 }
@@ -21,6 +21,7 @@ void CMissionsModule::CreateView(CinWnd* parent) {
     m_pView->Show(false, false, CinWnd::kNow);
     if (g_pUI) {
         g_pUI->AddWindow(m_pView);
+        m_bListed = true;
     } else {
         parent->AddChild(m_pView);
     }

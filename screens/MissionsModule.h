@@ -23,4 +23,7 @@ public:
 
 private:
     CMissionsWindow* m_pView = nullptr;
+    // The view is in the UI manager's list (made while one was up), not among its parent's children:
+    // the page outlives it then. Otherwise the parent owns it and may delete it first.
+    bool m_bListed = false;
 };

@@ -124,6 +124,36 @@ TEST_F(MissionsTest, ThePageDoesNothingBeforeItsView) {
     EXPECT_EQ(missions()->GetView(), nullptr);
 }
 
+// Made while no UI manager was up, the view is its parent's child and goes with it. The page going later,
+// with a UI manager up again, leaves the deleted view alone (the sanitizer build sees any touch).
+TEST_F(MissionsTest, ThePageLeavesAViewItsParentDeletedAlone) {
+    g_pUI = nullptr;
+    auto* parent = new CinWnd("OwnParent", 10.0f, 40.0f, 380.0f, 470.0f, nullptr, nullptr);
+    parent->SetDevice(device);
+    missions()->CreateView(parent);
+    g_pUI = ui.get();
+    CMissionsWindow* view = missions()->GetView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetParent(), parent);
+    EXPECT_EQ(parent->GetChildCount(), 1);
+    delete parent;
+    ui->SetModule(UIModuleKind::Missions, nullptr);
+    EXPECT_EQ(ui->GetMissionsModule(), nullptr);
+}
+
+// Made while the UI manager is up, the view is in its list; the page forgets the parent for it when it
+// goes, even after g_pUI let go of the UI manager (as the client's shut-down does).
+TEST_F(MissionsTest, ThePageTakesAListedViewOffItsParentWhenItGoes) {
+    missions()->CreateView(standInSlide());
+    CMissionsWindow* view = missions()->GetView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetParent(), standInSlide());
+    g_pUI = nullptr;
+    ui->SetModule(UIModuleKind::Missions, nullptr);
+    g_pUI = ui.get();
+    EXPECT_EQ(view->GetParent(), nullptr);
+}
+
 TEST_F(MissionsTest, TheViewHoldsFiveTestEntriesOneBelowTheOther) {
     missions()->CreateView(standInSlide());
     CMissionsWindow* view = missions()->GetView();
