@@ -1,7 +1,7 @@
 #include "screens/MissionsModule.h"
 
+#include "screens/ListedWindow.h"
 #include "screens/MissionsWindow.h"
-#include "ui/UI.h"
 
 // A listed view lies on its parent without being among its children: it forgets it, so that the UI
 // manager may delete the windows in any order. A view among its parent's children may be gone already.
@@ -19,12 +19,7 @@ void CMissionsModule::CreateView(CinWnd* parent) {
     m_pView = new CMissionsWindow("MissionsFormView", rect, parent->GetDevice(), parent, this);
     m_pView->SetFadeDelay(kFadeDelay);
     m_pView->Show(false, false, CinWnd::kNow);
-    if (g_pUI) {
-        g_pUI->AddWindow(m_pView);
-        m_bListed = true;
-    } else {
-        parent->AddChild(m_pView);
-    }
+    m_bListed = listBesideParent(m_pView, parent);
 }
 
 void CMissionsModule::Show(bool show) {

@@ -1,12 +1,12 @@
 #include "screens/OptionPageWindows.h"
 
+#include "screens/ListedWindow.h"
 #include "ui/EditBox.h"
 #include "ui/Frame.h"
 #include "ui/PanelColors.h"
 #include "ui/ProgressBar.h"
 #include "ui/StaticText.h"
 #include "ui/TextButton.h"
-#include "ui/UI.h"
 #include "ui/UIModule.h"
 
 #include <cstdio>
@@ -52,13 +52,8 @@ CinWnd* makePageRoot(const char* name, CinWnd* menuRoot, float depth, CUIModule*
         return nullptr;
     }
     CinWnd* root = newRoot(name, menuRoot, depth, owner);
-    // Placed on the menu's root but not among its children, so that showing the menu does not show every
-    // page: the UI manager keeps it with the other screens (the menu's root owns it without one).
-    if (g_pUI) {
-        g_pUI->AddWindow(root);
-    } else {
-        menuRoot->AddChild(root);
-    }
+    // Showing the menu does not show every page.
+    listBesideParent(root, menuRoot);
     return root;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/InputStep.h"
 #include "logic/Model.h"
 #include "net/Party.h"
+#include "screens/ListedWindow.h"
 #include "screens/SelView.h"
 #include "screens/TargetStatsView.h"
 #include "ui/Frame.h"
@@ -10,7 +11,6 @@
 #include "ui/ScreenSteps.h"
 #include "ui/StaticText.h"
 #include "ui/TextButton.h"
-#include "ui/UI.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -77,12 +77,7 @@ void CPartyMainPanelModule::MakeWindows(CinWnd* slideWindow) {
     window->SetColor(g_dwPanelColor);
     window->SetFadeDelay(kFadeDelay);
     window->Show(false, false, CinWnd::kNow);
-    if (g_pUI) {
-        g_pUI->AddWindow(window);
-        m_bListed = true;
-    } else {
-        slideWindow->AddChild(window);
-    }
+    m_bListed = listBesideParent(window, slideWindow);
     m_pRootWnd = window;
     const float depth = window->GetDepth() - kPartyPartsNearer;
     auto adopt = [&](auto* part) {
