@@ -1,6 +1,7 @@
 #include "client/Autopilot.h"
 
 #include "client/AutopilotProbes.h"
+#include "client/AutopilotWorldTiming.h"
 #include "client/PickingWiring.h"
 #include "client/PlayerLogicWiring.h"
 #include "client/Showcase.h"
@@ -523,6 +524,7 @@ public:
         if (m_bTimings && usable && presented()) {
             waitForFrame(g_D3DWrapper.m_pDevice);
             timeFrame(begin, Clock::now());
+            m_pWorldTiming->framePresented();
         }
         if (m_iFramesLeft > 0) {
             --m_iFramesLeft;
@@ -611,6 +613,9 @@ private:
         // A double click is two clicks at one time and place.
         const int clicks = command.verb == Verb::Move ? 0 : (command.verb == Verb::DoubleClick ? 2 : 1);
         const bool right = command.verb == Verb::RightClick;
+        if (m_pWorldTiming && clicks > 0) {
+            m_pWorldTiming->clicked(command.window.c_str());
+        }
         for (int i = 0; i < clicks; ++i) {
             winInjectScriptedButton(g_hWnd, right, true);
             winInjectScriptedButton(g_hWnd, right, false);
@@ -714,6 +719,9 @@ private:
             break;
         case Verb::Timings:
             m_bTimings = true;
+            if (!m_pWorldTiming) {
+                m_pWorldTiming = std::make_unique<AutopilotWorldTiming>(m_Start);
+            }
             break;
         case Verb::Close:
             printFrameTimes();
@@ -831,6 +839,7 @@ private:
     std::vector<HeldKey> m_HeldKeys;
     AutopilotReport m_Report;
     bool m_bTimings = false;
+    std::unique_ptr<AutopilotWorldTiming> m_pWorldTiming; // made with "timings"
     bool m_bFirstFrameTimed = false;
     Clock::time_point m_Start;
     Clock::time_point m_WaitEnd;

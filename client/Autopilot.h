@@ -20,7 +20,9 @@
 //   regain-device   the device can be reset again
 //   timings         print to standard output the time to the first presented frame and, at "close",
 //                   the times of the later frames that presented (each is finished with a read-back
-//                   before it is timed; frames of a lost device are not counted)
+//                   before it is timed; frames of a lost device are not counted); from then on each
+//                   click's time, and the time of the first frame after a click that draws the world,
+//                   followed by the game data read since that click (client/AutopilotWorldTiming.h)
 //   close           post WM_CLOSE to the main window: the normal shut-down runs
 //   login NAME PASSWORD
 //                   log in as the log-in window does (the password goes to the game client only and is

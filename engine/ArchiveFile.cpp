@@ -5,6 +5,7 @@
 #include "engine/LittleEndian.h"
 #include "engine/Log.h"
 #include "engine/MemFile.h"
+#include "engine/ReadTrace.h"
 #include "platform/sys/SysPath.h"
 
 #include <climits>
@@ -103,6 +104,7 @@ bool CArchiveFile::OpenFile(const char* path) {
     }
     m_nFileSize = static_cast<uint64_t>(info.st_size);
     MapView(native.c_str());
+    m_Path = std::move(native);
     return true;
 }
 
@@ -196,6 +198,7 @@ int CArchiveFile::Open(const char* path) {
 
 void CArchiveFile::Close() {
     m_View.close();
+    m_Path.clear();
     m_bUnflushed = false;
     if (m_pFile) {
         std::fclose(m_pFile);
@@ -333,6 +336,7 @@ uint8_t* CArchiveFile::LoadEntry(int index, ArchiveEntry* entry) {
         return nullptr;
     }
     std::memset(buffer + length, 0, capacity - length);
+    traceRead(m_Path.c_str(), record.szName);
     return buffer;
 }
 

@@ -102,6 +102,7 @@ private:
     // Streams are read in place from a read-only view of the file when they lie inside it, and
     // otherwise (new bytes past the view, no view) through the file into the scratch buffer.
     MappedFile m_View;
+    std::string m_Path;        // the opened file's native path, for the read trace
     bool m_bUnflushed = false; // writes may still sit in the file stream's buffer
     std::vector<uint8_t> m_Scratch;
 

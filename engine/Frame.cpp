@@ -180,7 +180,10 @@ void prepareWorldPicture() {
     updateViewVolume();
 }
 
+int g_iWorldFramesDrawn = 0;
+
 void renderWorldPicture() {
+    ++g_iWorldFramesDrawn;
     g_iDrawnFaces = 0;
     prepareWorldPicture();
     logIfFailed(device()->BeginScene());
@@ -378,6 +381,10 @@ int configuredMode() {
     const int mode =
         g_D3DWrapper.findMode(static_cast<DWORD>(g_iGfxWidth), static_cast<DWORD>(g_iGfxHeight), g_iGfxBpp);
     return mode >= 0 ? mode : g_D3DWrapper.m_iCurrentMode;
+}
+
+int worldFramesDrawn() {
+    return g_iWorldFramesDrawn;
 }
 
 void renderFrame() {

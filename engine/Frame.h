@@ -41,6 +41,8 @@ struct DeathFade {
 extern DeathFade g_DeathFade;
 
 void renderFrame();
+// Frames that drew the world picture (not the log-in picture) since the start.
+int worldFramesDrawn();
 
 void setProjection();
 void updateCamera();

@@ -1,5 +1,6 @@
 #include "engine/MemFile.h"
 
+#include "engine/ReadTrace.h"
 #include "platform/sys/MappedFile.h"
 #include "platform/sys/SysPath.h"
 
@@ -53,6 +54,7 @@ bool CMemFile::Map(const char* path, bool writable) {
     m_pData = mapping->data();
     m_pCursor = m_pData;
     m_nSize = static_cast<int>(mapping->size());
+    traceRead(path, "");
     return true;
 }
 

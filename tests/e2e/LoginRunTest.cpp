@@ -229,8 +229,16 @@ TEST_F(LoginRun, LogsInThroughTheLogInWindow) {
 // The player's way into the world: the log-in window, the character list on the choice screen, the
 // first slot and Play; the UI reaches the game (state 5) with the character the server read.
 TEST_F(LoginRun, PlaysTheCharacterOfTheFirstSlot) {
-    runClient(playFirstSlotScript() + "close", {});
+    runClient("timings; " + playFirstSlotScript() + "close", {});
     EXPECT_NE(m_Err.find("autopilot: wait-state 5 120000 reached"), std::string::npos) << m_Err;
+    // With "timings": the click on Play, then the first frame of the world, then the reads since the
+    // click, the map's segments among them.
+    const size_t play = m_Out.find("autopilot: clicked ChooseCreatureAction ");
+    const size_t world = m_Out.find("autopilot: first world frame presented ");
+    ASSERT_NE(play, std::string::npos) << m_Out;
+    ASSERT_NE(world, std::string::npos) << m_Out;
+    EXPECT_LT(play, world);
+    EXPECT_NE(m_Out.find("kgb.gm\tsegment", world), std::string::npos) << m_Out;
     const std::string id = std::to_string(kDemoCharacterId);
     std::string missing;
     EXPECT_TRUE(
