@@ -1,6 +1,7 @@
 // Scenario "basic" keeps the account's characters as the creation and deletion requests change them:
 // command 752 carries the new-character record, request 960 asks for its answer again. It plays the
-// character the client chooses: a character made by command 752 starts with the sword and a potion in its
+// character the client chooses: the player record is the chosen character's (a character made by command
+// 752 from its record), a character made by command 752 starts with the sword and a potion in its
 // backpack, its own-character record and the trading post's answers follow its purse and things, the
 // party records name it, and each character keeps its own things.
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -51,6 +53,37 @@ Bytes record(int32_t id, const std::string& name, const std::string& title = "th
     return out;
 }
 
+void putF32(Bytes& out, float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    putU32(out, bits);
+}
+
+// A record of a HumanM with points dealt and an appearance.
+Bytes madeRecord(const std::string& name, const std::string& title) {
+    Bytes out;
+    putU32(out, 0);
+    out.push_back(static_cast<uint8_t>(demo::kRaceHumanM));
+    putU32(out, 777);
+    putF32(out, 1.0f);
+    putField(out, name, 16);
+    putField(out, title, 32);
+    for (const char* text : {"A quiet man.", ""}) {
+        out.push_back(static_cast<uint8_t>(std::strlen(text)));
+        out.insert(out.end(), text, text + std::strlen(text) + 1);
+    }
+    for (float bonus : {3.0f, 2.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}) {
+        putF32(out, bonus);
+    }
+    for (float bonus : {10.0f, 10.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0.0f}) {
+        putF32(out, bonus);
+    }
+    for (uint8_t byte : {0x21, 0, 0x31, 0x01, 0, 0, 0, 0, 0, 0}) {
+        out.push_back(byte);
+    }
+    return out;
+}
+
 ClientPacket command(const Bytes& payload, uint32_t counter) {
     ClientPacket packet;
     packet.kind = ClientPacket::Kind::Command;
@@ -58,6 +91,35 @@ ClientPacket command(const Bytes& payload, uint32_t counter) {
     packet.counter = counter;
     packet.payload = payload;
     return packet;
+}
+
+ClientPacket startupRequest(int32_t parameter) {
+    ClientPacket packet;
+    packet.kind = ClientPacket::Kind::Request;
+    packet.stepId = 880;
+    packet.value = parameter;
+    return packet;
+}
+
+ClientPacket choose(int32_t id) {
+    ClientPacket packet;
+    packet.kind = ClientPacket::Kind::Value;
+    packet.stepId = 736;
+    packet.value = id;
+    return packet;
+}
+
+// A little-endian value of a message (the client's ring form: the type byte at 4).
+int32_t i32At(const Bytes& message, size_t offset) {
+    int32_t value = 0;
+    std::memcpy(&value, message.data() + 4 + offset, sizeof value);
+    return value;
+}
+
+float f32At(const Bytes& message, size_t offset) {
+    float value = 0.0f;
+    std::memcpy(&value, message.data() + 4 + offset, sizeof value);
+    return value;
 }
 
 ClientPacket repeatRequest(int32_t id) {
@@ -254,6 +316,65 @@ TEST_F(ScenarioHoldings, ThePartyRecordsNameTheCharacterPlayed) {
     // Another character's play ends the party.
     choose(kDemoCharacterId);
     EXPECT_FALSE(post.inParty());
+}
+
+// Requests 880/1 and 880/0 answer for the character chosen: Tessaly's records before a choice and for
+// her, the demo's under Brannoc's id and name for him, and a stored character's from its record: its
+// race, name, title and appearance, the race's bases with the points dealt, no experience; what it holds
+// is the trading post's (the sword and a potion in the backpack at first).
+TEST(ScenarioCharacters, TheStartupRecordsAreTheChosenCharacters) {
+    BasicScenario scenario;
+    const auto records = [&] {
+        std::vector<Bytes> both;
+        for (int32_t parameter : {1, 0}) {
+            const std::vector<Bytes> answers = scenario.answer(startupRequest(parameter));
+            EXPECT_EQ(answers.size(), 1u);
+            both.push_back(answers.empty() ? Bytes{} : answers[0]);
+        }
+        return both;
+    };
+    const std::vector<Bytes> tessaly = {testserver::serverMessage(demoPlayerInfo()),
+                                        testserver::serverMessage(demoOwnCharacter())};
+    EXPECT_EQ(records(), tessaly);
+    scenario.answer(choose(kDemoCharacterId));
+    EXPECT_EQ(records(), tessaly);
+    scenario.answer(choose(70002));
+    EXPECT_EQ(records(),
+              (std::vector<Bytes>{testserver::serverMessage(demoPlayerInfo(70002, "Brannoc", "of the demo")),
+                                  testserver::serverMessage(demoOwnCharacter())}));
+    ASSERT_EQ(result(scenario.answer(command(madeRecord("Rowan", "the Bold"), 1))), 1);
+    scenario.answer(choose(BasicScenario::kCreatedId));
+    const std::vector<Bytes> rowan = records();
+    ASSERT_EQ(rowan.size(), 2u);
+    const Bytes& info = rowan[0];
+    ASSERT_GE(info.size(), 4u + 195 + 2 * 16 + 16 + 32 + 13);
+    EXPECT_EQ(info[4], 94);
+    EXPECT_EQ(i32At(info, 17), BasicScenario::kCreatedId);
+    EXPECT_EQ(i32At(info, 29), 0) << "no experience";
+    EXPECT_EQ(info[4 + 77], demo::kRaceHumanM);
+    // HumanM's bases, the level's 1 first; the bonuses dealt.
+    const float bases[8] = {1.0f, 10.0f, 11.0f, 10.0f, 11.0f, 11.0f, 10.0f, 10.0f};
+    const float bonuses[7] = {3.0f, 2.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    for (size_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(f32At(info, 45 + 4 * i), bases[i]) << i;
+    }
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(f32At(info, 78 + 4 * i), bonuses[i]) << i;
+    }
+    int16_t weightBonus = 0;
+    std::memcpy(&weightBonus, info.data() + 4 + 106, sizeof weightBonus);
+    EXPECT_EQ(weightBonus, 10);
+    EXPECT_EQ(i32At(info, 190), BasicScenario::kCreatedId);
+    // HumanM's first skills.
+    const size_t skills = info[4 + 194];
+    EXPECT_EQ(skills, 2u);
+    const size_t name = 195 + 16 * skills;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(info.data()) + 4 + name), "Rowan");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(info.data()) + 4 + name + 16), "the Bold");
+    EXPECT_EQ(Bytes(info.begin() + 4 + static_cast<long>(name) + 48 + 3, info.end()),
+              (Bytes{0x21, 0, 0x31, 0x01, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(rowan[1], testserver::serverMessage(ownCharacterAtStart(demo::kRaceHumanM, kDemoStartingPurse,
+                                                                      {}, createdCarriedThings())));
 }
 
 } // namespace

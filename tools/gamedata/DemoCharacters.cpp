@@ -1,13 +1,39 @@
 #include "tools/gamedata/DemoCharacters.h"
 
 #include "tools/gamedata/DemoContent.h"
+#include "tools/gamedata/DemoRaces.h"
+
+#include <cmath>
 
 namespace {
 
 constexpr uint16_t kNew = 8192; // condition 1.0
 
+constexpr float kStartBase = 10.0f;
+constexpr int32_t kExperienceToLevel = 1000;
+
 std::array<float, 3> startPosition() {
     return {demo::kStartPosition.x, demo::kStartGroundHeight, demo::kStartPosition.z};
+}
+
+// What the player record of every character of the demo starts with: the place and time, the level
+// base 1 and the experience to the first level.
+character::PlayerInfo startInfo(int32_t id) {
+    character::PlayerInfo info;
+    info.position = startPosition();
+    info.id = id;
+    info.idAgain = id;
+    info.hour = 9;
+    info.minute = 30;
+    info.experienceLeft = kExperienceToLevel;
+    info.bases.fill(kStartBase);
+    info.bases[0] = 1.0f;
+    info.left.fill(100);
+    return info;
+}
+
+int16_t weightField(float value) {
+    return static_cast<int16_t>(std::lround(value));
 }
 
 } // namespace
@@ -34,23 +60,44 @@ std::vector<uint8_t> demoCharacterList() {
 }
 
 std::vector<uint8_t> demoPlayerInfo() {
-    character::PlayerInfo info;
-    info.position = startPosition();
-    info.id = kDemoCharacterId;
-    info.hour = 9;
-    info.minute = 30;
-    info.experienceTotal = 0;
-    info.experienceLeft = 1000;
-    info.bases = {1, 10, 10, 10, 10, 10, 10, 10};
+    return demoPlayerInfo(kDemoCharacterId, kDemoCharacterName, kDemoCharacterTitle);
+}
+
+std::vector<uint8_t> demoPlayerInfo(int32_t id, const std::string& name, const std::string& title) {
+    character::PlayerInfo info = startInfo(id);
     info.type = demo::kRaceHirudon;
     info.weightBases = {10, 10, 10, 10, 10, 10, 10};
-    info.left = {100, 100, 100, 100, 100, 100, 100};
-    info.idAgain = kDemoCharacterId;
     info.skills = {{demo::kSkillBasic, 1.0f, 0, 1000}, {demo::kSkillLightWeapon, 2.0f, 120, 880}};
-    info.name = kDemoCharacterName;
-    info.title = kDemoCharacterTitle;
+    info.name = name;
+    info.title = title;
     info.pools = {100, 80, 90};
     info.appearance = {0x10, 1, 2, 1, 0, 0, 0, 0, 0, 0};
+    return character::playerInfo(info);
+}
+
+std::vector<uint8_t> createdPlayerInfo(int32_t id, const character::NewCharacter& made) {
+    character::PlayerInfo info = startInfo(id);
+    info.type = static_cast<int8_t>(made.type);
+    info.weightBases.fill(weightField(kStartBase));
+    for (const RaceFile& race : demoRaces()) {
+        if (race.index != made.type) {
+            continue;
+        }
+        for (size_t i = 0; i < 7; ++i) {
+            info.bases[i + 1] = race.bases[i];
+            info.weightBases[i] = weightField(race.weights[i]);
+        }
+        for (int32_t skill : race.firstSkills) {
+            info.skills.push_back({skill, 1.0f, 0, kExperienceToLevel});
+        }
+    }
+    info.bonuses = made.bonuses;
+    for (size_t i = 0; i < 7; ++i) {
+        info.weightBonuses[i] = weightField(made.weightBonuses[i]);
+    }
+    info.name = made.name;
+    info.title = made.title;
+    info.appearance = made.appearance;
     return character::playerInfo(info);
 }
 

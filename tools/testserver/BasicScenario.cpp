@@ -16,7 +16,6 @@ namespace {
 constexpr int32_t kCharacterListStep = 928;
 constexpr int32_t kChooseStep = 736;
 constexpr int32_t kChoiceRequestStep = 944;
-constexpr int32_t kCreateStep = 752;
 constexpr int32_t kDeleteStep = 960;
 constexpr int32_t kStartupDataStep = 880;
 constexpr int32_t kEntryStep = 7520;
@@ -32,6 +31,17 @@ constexpr float kAboveBall = 1.5f;
 constexpr uint8_t kOwnPositionType = 111;
 // Above the demo map's hills on the east road: the player lands on the ground.
 constexpr float kRoadDropHeight = 60.0f;
+
+// The text as the log shows it: printable ASCII kept, every other byte '?'.
+std::string printable(const std::string& text) {
+    std::string shown = text;
+    for (char& c : shown) {
+        if (c < ' ' || c > '~') {
+            c = '?';
+        }
+    }
+    return shown;
+}
 
 std::vector<structure::StoredThing> tavernList(int list) {
     if (list == 0) {
@@ -61,6 +71,15 @@ Bytes positionMessage(uint8_t type, float x, float y, float z) {
         putF32(body, value);
     }
     return serverMessage(body);
+}
+
+std::string describeNewCharacter(const Bytes& record) {
+    character::NewCharacter made;
+    if (!character::readNewCharacter(record, made)) {
+        return "no new-character record";
+    }
+    return "new character id " + std::to_string(made.modelId) + " race " + std::to_string(made.type) + " \"" +
+           printable(made.name) + "\" \"" + printable(made.title) + "\"";
 }
 
 BasicScenario::BasicScenario() {
@@ -96,7 +115,7 @@ std::vector<Bytes> BasicScenario::answer(const ClientPacket& packet) {
         }
         return {};
     case ClientPacket::Kind::Command:
-        if (packet.stepId == kCreateStep) {
+        if (packet.stepId == BasicScenario::kCreateStep) {
             if (!m_bStored || packet.counter != m_uStoreCounter) {
                 m_bStoreResult = storeCharacter(packet.payload);
                 m_uStoreCounter = packet.counter;
@@ -151,6 +170,18 @@ KnownCharacter BasicScenario::chosenCharacter() const {
     return {slot->id, slot->character.name, title.empty() ? "of the demo" : title};
 }
 
+Bytes BasicScenario::playerRecord() const {
+    const Slot* slot = chosenSlot();
+    if (slot && slot->created) {
+        return serverMessage(createdPlayerInfo(slot->id, slot->character));
+    }
+    if (slot && slot->id != kDemoCharacterId) {
+        const KnownCharacter known = chosenCharacter();
+        return serverMessage(demoPlayerInfo(known.id, known.name, known.title));
+    }
+    return serverMessage(demoPlayerInfo());
+}
+
 // The post keeps the chosen character's purse and things: a created character starts with the sword and
 // a potion in its backpack, one of the demo's cast with the demo character's things.
 void BasicScenario::playChosen() {
@@ -196,7 +227,7 @@ std::vector<Bytes> BasicScenario::answerRequest(const ClientPacket& packet) {
             return {knownCharactersAfter(static_cast<int32_t>(parameter & ~kContinuationBit))};
         }
         if (parameter == 1) {
-            return {serverMessage(demoPlayerInfo())};
+            return {playerRecord()};
         }
         if (parameter == 0) {
             return {ownCharacterRecord()};

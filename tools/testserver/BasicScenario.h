@@ -10,9 +10,12 @@
 //                            first free slot as kCreatedId; 0 when no slot matched (or the record is
 //                            not one)
 //   request 960           -> the last answer to 752 again (74 result 0 before any), nothing done
-//   request 880/1         -> 94, the player record; 880/0 -> 95, the own character of the character
-//                            chosen, with its purse and things as the trading post keeps them (a created
-//                            character starts with the sword and a potion in its backpack)
+//   request 880/1         -> 94, the player record of the character chosen (value 736): the cast's
+//                            under its own id and name, a character stored by 752 from its record
+//                            (DemoCharacters.h); Tessaly's before a choice. 880/0 -> 95, the own
+//                            character of the character chosen, with its purse and things as the
+//                            trading post keeps them (a created character starts with the sword and a
+//                            potion in its backpack)
 //   request 880/2 + page  -> 86, the tavern's goods lists 0 to 3; 880 with bit 31 -> 96, the twelve
 //                            known characters by tens, after the id the parameter names
 //   request 7520/2        -> 110
@@ -44,10 +47,15 @@ Bytes serverMessage(const Bytes& typeAndBody);
 Bytes resultMessage(uint8_t type, uint8_t result);
 // A message of three floats after the type byte (111 the own position, 15 the own death).
 Bytes positionMessage(uint8_t type, float x, float y, float z);
+// A line for the log about command 752's record: its id, race, name and title (each byte outside
+// printable ASCII shown as '?'), or that the bytes hold none.
+std::string describeNewCharacter(const Bytes& record);
 
 class BasicScenario {
 public:
     static constexpr int32_t kCreatedId = 70010;
+    // The command that carries a new-character record.
+    static constexpr int32_t kCreateStep = 752;
     static constexpr int kKnownCharacters = 12;
     static constexpr int kTavernLists = 4;
 
@@ -69,7 +77,9 @@ public:
     // The character chosen (value 736) as others know it; id 0 before a choice of one of the slots.
     KnownCharacter chosenCharacter() const;
     TradingPost& post() { return m_Post; }
-    // The own-character record (95) of the character played, as a message.
+    // The chosen character's player record (94) and the own-character record (95) of the character
+    // played, as messages.
+    Bytes playerRecord() const;
     Bytes ownCharacterRecord() const;
 
 private:

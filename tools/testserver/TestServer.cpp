@@ -589,6 +589,9 @@ void TestServer::handleData(const Bytes& payload, ClientSession& session, std::v
     if (packet.kind == ClientPacket::Kind::Chat) {
         logChatLine(packet);
     }
+    if (packet.kind == ClientPacket::Kind::Command && packet.stepId == BasicScenario::kCreateStep) {
+        writeMessageLog("   " + describeNewCharacter(packet.payload));
+    }
     queueAnswers(m_Party.answer(packet), answers);
     if (m_scenario.empty()) {
         return;

@@ -1,6 +1,7 @@
 // Arbitrary bytes as one data message of a client through the test server's parser and scenario
-// "basic": the parser never reads past the message, and every answer the scenario builds carries the
-// four unread bytes and a type byte, and every record for the extended report its type byte.
+// "basic": the parser never reads past the message, the log's description of a new-character record
+// neither, and every answer the scenario builds carries the four unread bytes and a type byte, and every
+// record for the extended report its type byte.
 
 #include "tools/testserver/BasicScenario.h"
 #include "tools/testserver/ClientPackets.h"
@@ -15,6 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     testserver::describePacket(packet);
+    if (packet.kind == testserver::ClientPacket::Kind::Command) {
+        testserver::describeNewCharacter(packet.payload);
+    }
     for (const testserver::Bytes& answer : scenario->answer(packet)) {
         if (answer.size() < 5) {
             __builtin_trap();
