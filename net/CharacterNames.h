@@ -48,10 +48,10 @@ public:
     // introduced herself|himself to you.\n" from the stored entry. The reader moves past the 52 bytes;
     // a record cut short adds and shows nothing and leaves the reader failed.
     void OnIntroduction(RecordReader& reader);
-    // 1 when the text contains no listed word, else 0.
-    int CheckText(const char* text) const;
+    // 1 when the text contains no listed word, else 0. Character creation asks through these two.
+    virtual int CheckText(const char* text) const;
     // 1 when the own player's name or title contains a listed word, else 0.
-    int CheckOwnName() const;
+    virtual int CheckOwnName() const;
     // Empties the known characters (entering the world).
     void Clear() { m_Known.clear(); }
     int Count() const { return static_cast<int>(m_Known.size()); }

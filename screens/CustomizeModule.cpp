@@ -1,10 +1,13 @@
 #include "screens/CustomizeModule.h"
 
+#include "engine/InputStep.h"
 #include "engine/PsdImage.h"
 #include "screens/ChooseCharacterModule.h"
 #include "screens/CustomizeEmptyModule.h"
 #include "screens/CustomizeSkillsModule.h"
+#include "screens/CustomizeStartModule.h"
 #include "screens/CustomizeStartTextModule.h"
+#include "screens/CustomizeStatsModule.h"
 #include "screens/OptionsModule.h"
 #include "screens/RaceDescriptionModule.h"
 #include "screens/ViewCharacterModule.h"
@@ -55,6 +58,8 @@ CCustomizeModule::CCustomizeModule(COptionsModule* options, CinWnd* menuRoot, fl
     m_bVisible = false;
     m_pChoice = std::make_unique<CChooseCharacterModule>(this, menuRoot, depth);
     m_pRace = std::make_unique<CRaceDescriptionModule>(this, menuRoot, depth);
+    m_pStart = std::make_unique<CCustomizeStartModule>(this, menuRoot, depth);
+    m_pStats = std::make_unique<CCustomizeStatsModule>(this, menuRoot, depth);
     m_pSkills = std::make_unique<CCustomizeSkillsModule>(this, menuRoot, depth);
     m_pEmpty = std::make_unique<CCustomizeEmptyModule>();
     m_pView = std::make_unique<CViewCharacterModule>(this, menuRoot, depth);
@@ -70,6 +75,10 @@ CUIModule* CCustomizeModule::GetScreenModule(int screen) {
         return m_pChoice.get();
     case kRaceScreen:
         return m_pRace.get();
+    case kStartScreen:
+        return m_pStart.get();
+    case kStatsScreen:
+        return m_pStats.get();
     case kSkillsScreen:
         return m_pSkills.get();
     case kEmptyScreen:
@@ -81,6 +90,13 @@ CUIModule* CCustomizeModule::GetScreenModule(int screen) {
     default:
         return nullptr;
     }
+}
+
+CinWnd* CCustomizeModule::GetTimedNotice(DWORD* shownAt) {
+    if (shownAt) {
+        *shownAt = m_pStart->GetErrorTime();
+    }
+    return m_pStart->GetErrorWindow();
 }
 
 CChooseCharacterModuleBase* CCustomizeModule::GetChooseCharacterModule() {
@@ -271,13 +287,20 @@ void CCustomizeModule::ApplyButtons() {
 }
 
 void CCustomizeModule::reset() {
+    m_pStart->ClearBoxes();
     if (g_pRaceImage) {
         clearRaceImage(*g_pRaceImage);
     }
     for (PsdImage* image : {&g_RaceImageA, &g_RaceImageB, &g_RaceImageC}) {
         clearRaceImage(*image);
     }
+    m_pStats->ResetChoices();
     m_pSkills->ClearChosen();
+}
+
+void CCustomizeModule::RequestStore() {
+    g_aPendingActionParams[0] = m_pChoice->GetChosenCharacterId();
+    g_iPendingAction = CChooseCharacterModule::kStoreAction;
 }
 
 void CCustomizeModule::LeaveGameLook() {

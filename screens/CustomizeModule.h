@@ -4,8 +4,8 @@
 // finish and the two arrow pairs) to the screen shown and decides which of those buttons show.
 // The chain the player walks: choose character (0), race (1), name and face (2), statistics (3); the
 // skills choice (4), an empty screen (5), the creation text (6) and the character view (-1) are made
-// too, though no control of the chain selects 4, 6 or -1. Screens 2 and 3 are not built yet: their
-// numbers show no screen. The character being made is the local player's model.
+// too, though no control of the chain selects 4, 6 or -1. The character being made is the local player's
+// model.
 
 #include "ui/UIModuleBases.h"
 
@@ -14,6 +14,8 @@
 class CChooseCharacterModule;
 class CCustomizeEmptyModule;
 class CCustomizeSkillsModule;
+class CCustomizeStartModule;
+class CCustomizeStatsModule;
 class CCustomizeStartTextModule;
 class COptionsModule;
 class CRaceDescriptionModule;
@@ -36,7 +38,7 @@ public:
     static constexpr int kStageCharacterChoice = 4;
     static constexpr int kStageCreating = 7;
 
-    // The screens on the menu's root at the depth, made in the order 0, 1, 4, 5, -1, 6.
+    // The screens on the menu's root at the depth, made in the order 0, 1, 2, 3, 4, 5, -1, 6.
     CCustomizeModule(COptionsModule* options, CinWnd* menuRoot, float depth);
     ~CCustomizeModule() override;
 
@@ -50,14 +52,18 @@ public:
     void SetCurrentScreen(int screen) override { m_iCurrentScreen = screen; }
     // A screen selects another: the number stored and the container shown.
     void Select(int screen);
-    // The screen of a number (0 to 6, -1); null for one not built.
+    // The screen of a number (0 to 6, -1); null for another number.
     CUIModule* GetScreenModule(int screen) override;
-    // The name screen's notice: none while that screen is not built.
-    CinWnd* GetTimedNotice(DWORD*) override { return nullptr; }
+    // The name screen's error window and the time its text appeared (also when it is hidden).
+    CinWnd* GetTimedNotice(DWORD* shownAt) override;
     CChooseCharacterModuleBase* GetChooseCharacterModule() override;
 
-    // The choices of creation forgotten: the race images' layers off and untinted, the skills chosen.
+    // The choices of creation forgotten: the name screen's boxes emptied, the race images' layers off
+    // and untinted, the statistics screen's height class and added points, the skills chosen.
     void reset();
+    // The chosen slot's character to be stored: the frame's pending step 0x2f0 with its id (0 for a
+    // free slot).
+    void RequestStore();
     // The menu's creation buttons for the current screen.
     void ApplyButtons();
     // The choice screen leaves its Escape-menu captions and hides; the creation text screen counts as
@@ -68,6 +74,8 @@ public:
     COptionsModule* GetOptions() const { return m_pOptions; }
     CChooseCharacterModule* GetChoice() const { return m_pChoice.get(); }
     CRaceDescriptionModule* GetRaceScreen() const { return m_pRace.get(); }
+    CCustomizeStartModule* GetStartScreen() const { return m_pStart.get(); }
+    CCustomizeStatsModule* GetStatsScreen() const { return m_pStats.get(); }
     CCustomizeSkillsModule* GetSkillsScreen() const { return m_pSkills.get(); }
 
 private:
@@ -82,6 +90,8 @@ private:
     COptionsModule* m_pOptions = nullptr;
     std::unique_ptr<CChooseCharacterModule> m_pChoice;
     std::unique_ptr<CRaceDescriptionModule> m_pRace;
+    std::unique_ptr<CCustomizeStartModule> m_pStart;
+    std::unique_ptr<CCustomizeStatsModule> m_pStats;
     std::unique_ptr<CCustomizeSkillsModule> m_pSkills;
     std::unique_ptr<CCustomizeEmptyModule> m_pEmpty;
     std::unique_ptr<CViewCharacterModule> m_pView;

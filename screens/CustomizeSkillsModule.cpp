@@ -1,9 +1,7 @@
 #include "screens/CustomizeSkillsModule.h"
 
-#include "engine/InputStep.h"
 #include "logic/Skill.h"
 #include "logic/StartRaceParameters.h"
-#include "screens/ChooseCharacterModule.h"
 #include "screens/CustomizeModule.h"
 #include "screens/OptionPageWindows.h"
 #include "screens/OptionsModule.h"
@@ -142,9 +140,7 @@ void CCustomizeSkillsModule::OnClick(CinWnd* widget) {
     }
     if (widget == options->GetFinishButton()) {
         GoTo(CCustomizeModule::kChoiceScreen);
-        const CChooseCharacterModule* choice = m_pContainer->GetChoice();
-        g_aPendingActionParams[0] = choice ? choice->GetChosenCharacterId() : 0;
-        g_iPendingAction = CChooseCharacterModule::kStoreAction;
+        m_pContainer->RequestStore();
     } else if (widget == options->GetBackButton()) {
         GoTo(CCustomizeModule::kEmptyScreen);
     } else if (widget == options->GetCancelButton()) {

@@ -41,6 +41,15 @@ void ChoiceTest::reachChoice() {
     settle();
 }
 
+void ChoiceTest::startCreation() {
+    ASSERT_NO_FATAL_FAILURE(reachChoice());
+    clickSlot(2);
+    clickAction(CChooseCharacterModule::kNew);
+    settle();
+    ASSERT_EQ(customize->GetCurrentScreen(), CCustomizeModule::kRaceScreen);
+    ASSERT_TRUE(race->GetRootWindow()->IsVisible());
+}
+
 void ChoiceTest::clickSlot(int slot) {
     click(choice->GetSlotButton(slot));
 }

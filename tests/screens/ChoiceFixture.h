@@ -24,6 +24,8 @@ protected:
     // The first tab open, logged in (UI state 1) and the character list arrived: the wait box is gone
     // and the three slots are filled.
     void reachChoice();
+    // The choice reached, New on the free third slot: the race screen of the local player's race.
+    void startCreation();
     // The slot button of that slot (0 to 2), then Play, New or Delete clicked.
     void clickSlot(int slot);
     void clickAction(int action);

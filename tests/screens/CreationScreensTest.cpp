@@ -71,15 +71,6 @@ protected:
                 options->GetNextButton()->IsEnabled(),
                 options->GetCancelButton()->IsEnabled()};
     }
-    // New on the free third slot: the race screen of the local player's race.
-    void startCreation() {
-        ASSERT_NO_FATAL_FAILURE(reachChoice());
-        clickSlot(2);
-        clickAction(CChooseCharacterModule::kNew);
-        settle();
-        ASSERT_EQ(customize->GetCurrentScreen(), CCustomizeModule::kRaceScreen);
-        ASSERT_TRUE(race->GetRootWindow()->IsVisible());
-    }
     // The races of the table kept, the table set to hold exactly these (each entry a race that loaded).
     void keepOnlyRaces(std::initializer_list<int> indices) {
         std::copy(std::begin(g_apRaces), std::end(g_apRaces), m_SavedRaces.begin());
@@ -119,10 +110,10 @@ TEST_F(CreationTest, EachScreenShowsItsCreationButtons) {
          true},
         {CCustomizeModule::kStartScreen,
          {false, true, true, true, false, true, true, true, true, true, true},
-         false},
+         true},
         {CCustomizeModule::kStatsScreen,
          {false, true, false, true, true, false, false, false, true, true, true},
-         false},
+         true},
         {CCustomizeModule::kSkillsScreen,
          {false, true, true, true, false, false, false, false, true, true, true},
          true},
@@ -161,17 +152,15 @@ TEST_F(CreationTest, EachScreenShowsItsCreationButtons) {
             EXPECT_EQ(options->GetBackButton()->GetTextureState(), 2);
         }
     }
-    // The container's screens by number; 2 and 3 are not built.
-    EXPECT_EQ(customize->GetScreenModule(CCustomizeModule::kStartScreen), nullptr);
-    EXPECT_EQ(customize->GetScreenModule(CCustomizeModule::kStatsScreen), nullptr);
+    // The container's screens by number.
     EXPECT_EQ(customize->GetScreenModule(7), nullptr);
-    const int ids[] = {17, 18, -1, -1, 21, 22, 25};
+    EXPECT_EQ(customize->GetScreenModule(-2), nullptr);
+    const int ids[] = {17, 18, 19, 20, 21, 22, 25};
     for (int screen = 0; screen < CCustomizeModuleBase::kScreens; ++screen) {
         const CUIModule* module = customize->GetScreenModule(screen);
         EXPECT_EQ(module ? module->GetModuleId() : -1, ids[screen]) << screen;
     }
     EXPECT_EQ(customize->GetScreenModule(CCustomizeModule::kViewScreen)->GetModuleId(), 23);
-    EXPECT_EQ(customize->GetTimedNotice(nullptr), nullptr);
 }
 
 TEST_F(CreationTest, BackAndCancelReturnToTheChoiceNextGoesOn) {
@@ -430,12 +419,9 @@ TEST_F(CreationTest, TheLogInSceneFollowsTheScreens) {
     DWORD start = 1;
     EXPECT_TRUE(hooks.screenShown(LoginSceneScreen::ChooseCharacter, &start));
     EXPECT_EQ(start, choice->GetRootWindow()->GetFadeStart());
-    EXPECT_FALSE(hooks.screenShown(LoginSceneScreen::RaceDescription, &start));
-    // The name and statistics screens are not built: never shown, no time given.
-    for (LoginSceneScreen absent : {LoginSceneScreen::CustomizeStart, LoginSceneScreen::CustomizeStats}) {
-        start = 7;
-        EXPECT_FALSE(hooks.screenShown(absent, &start));
-        EXPECT_EQ(start, 7u);
+    for (LoginSceneScreen hidden : {LoginSceneScreen::RaceDescription, LoginSceneScreen::CustomizeStart,
+                                    LoginSceneScreen::CustomizeStats}) {
+        EXPECT_FALSE(hooks.screenShown(hidden, &start));
     }
     clickSlot(2);
     clickAction(CChooseCharacterModule::kNew);
@@ -451,6 +437,21 @@ TEST_F(CreationTest, TheLogInSceneFollowsTheScreens) {
     click("ArrowRight1");
     EXPECT_TRUE(hooks.takeModelChanged());
     EXPECT_FALSE(hooks.takeModelChanged());
+    // Next: the name screen, then the statistics screen, each with the time its fade began.
+    const struct {
+        LoginSceneScreen screen;
+        int number;
+    } chain[] = {{LoginSceneScreen::CustomizeStart, CCustomizeModule::kStartScreen},
+                 {LoginSceneScreen::CustomizeStats, CCustomizeModule::kStatsScreen}};
+    for (const auto& step : chain) {
+        click("Next");
+        const DWORD nextAt = timeGetTime();
+        frameFor(100);
+        EXPECT_EQ(hooks.creationScreen(), step.number);
+        EXPECT_TRUE(hooks.screenShown(step.screen, &start));
+        EXPECT_EQ(start, nextAt);
+        type("Rowan");
+    }
 }
 
 } // namespace

@@ -41,6 +41,7 @@ inline constexpr Row kRows[] = {
     {"test_screens_items", 96},
     {"bench_time_to_world", 141},
     {"bench_game_frame", 142},
+    {"test_screens_creation", 94},
 };
 
 // True when every row has a block from 1 to 255 and no block or program appears twice.
