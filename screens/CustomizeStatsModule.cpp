@@ -22,6 +22,11 @@ namespace {
 
 constexpr float kStatsRowTop = 65.0f;
 constexpr float kStatsRowHeight = 15.0f;
+// Labels wrap at their width: the headers and the labels of the pools and load (whose values start
+// further right) are wide enough for their texts in our fonts.
+constexpr float kHeaderWidth = 150.0f;
+constexpr float kLabelWidth = 70.0f;
+constexpr float kPoolLabelWidth = 90.0f;
 constexpr float kButtonLeft[CCustomizeStatsModule::kPairs][CCustomizeStatsModule::kSigns] = {
     {130.0f, 160.0f}, {330.0f, 360.0f}};
 const char* const kSignCaptions[CCustomizeStatsModule::kSigns] = {"+", "-"};
@@ -87,8 +92,8 @@ CCustomizeStatsModule::CCustomizeStatsModule(CCustomizeModule* container, CinWnd
         return;
     }
     m_pFrame = addPageFrame(m_pRootWnd, "StatsFrame", {30.0f, 40.0f, 370.0f, 240.0f}, "");
-    m_apHeaders[0] = addPageLabel(m_pRootWnd, "Stats", {40.0f, 50.0f, 120.0f, 15.0f}, "");
-    m_apHeaders[1] = addPageLabel(m_pRootWnd, "Stats", {200.0f, 50.0f, 120.0f, 15.0f}, "");
+    m_apHeaders[0] = addPageLabel(m_pRootWnd, "Stats", {40.0f, 50.0f, kHeaderWidth, 15.0f}, "");
+    m_apHeaders[1] = addPageLabel(m_pRootWnd, "Stats", {200.0f, 50.0f, kHeaderWidth, 15.0f}, "");
     for (int row = 0; row < kRows; ++row) {
         CreateRow(row);
     }
@@ -100,7 +105,8 @@ CCustomizeStatsModule::CCustomizeStatsModule(CCustomizeModule* container, CinWnd
 // The label, the value (the height text on the height row), the bar and the buttons of a row.
 void CCustomizeStatsModule::CreateRow(int row) {
     const float top = kStatsRowTop + kStatsRowHeight * static_cast<float>(row);
-    m_apLabels[row] = addPageLabel(m_pRootWnd, "Stats", {40.0f, top, 70.0f, 15.0f}, kRowLabels[row]);
+    const float labelWidth = row > kHeightRow ? kPoolLabelWidth : kLabelWidth;
+    m_apLabels[row] = addPageLabel(m_pRootWnd, "Stats", {40.0f, top, labelWidth, 15.0f}, kRowLabels[row]);
     if (row == kHeightRow) {
         m_pHeightText = addPageLabel(m_pRootWnd, "Stats", {80.0f, top, 60.0f, 15.0f}, "");
     } else if (row < kHeightRow) {
