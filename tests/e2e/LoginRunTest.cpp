@@ -49,14 +49,19 @@ bool holdsInOrder(const std::vector<std::string>& lines, const std::vector<std::
     return next == expected.size();
 }
 
-// The log-in through the window, the first slot on the choice screen and Play, until the game's screens
-// are up (a fading box takes every release: some frames pass once the list is there).
-std::string playFirstSlotScript() {
+// The log-in through the window until the character list is there (a fading box takes every release:
+// some frames pass once the list is there).
+std::string logInScript() {
     return std::string(
                "clock 33; frames 10; click Connect; frames 15; click LogIn; frames 20; type \"demo\"; ") +
            "key Tab; frames 2; type \"" + kPassword +
-           "\"; key Return; wait-state 1 60000; stage 4 120000; frames 20; click ChooseCreatureButton; " +
-           "click ChooseCreatureAction; wait-state 5 120000; frames 60; ";
+           "\"; key Return; wait-state 1 60000; stage 4 120000; frames 20; ";
+}
+
+// The first slot on the choice screen and Play, until the game's screens are up.
+std::string playFirstSlotScript() {
+    return logInScript() +
+           "click ChooseCreatureButton; click ChooseCreatureAction; wait-state 5 120000; frames 60; ";
 }
 
 class LoginRun : public ::testing::Test {
@@ -290,6 +295,45 @@ TEST_F(LoginRun, LeavesArvelsPartyAndInvitesAndRemovesBessaThroughThePartyPage) 
                               "<- request 7952 parameter 4102"},
                              &missing))
         << "missing \"" << missing << "\"";
+}
+
+// A character made through the creation screens as the demo makes it: New on the third slot, the other
+// race, the name and the title typed, a head, the points dealt, Finish. The server reads the name in
+// command 752's record and the next character list holds the new character.
+TEST_F(LoginRun, CreatesACharacterInTheThirdSlot) {
+    std::string deal;
+    // "+" of each attribute (the first of its row's four "ModifyStats"), ten in all, then "+10" on the
+    // experience of the first three; more than the double-click time passes before a button is clicked
+    // again.
+    for (int row : {0, 1, 2, 3, 4, 5, 6, 0, 1, 2}) {
+        deal += std::string(row == 0 ? "frames 20; " : "") + "click ModifyStats " +
+                std::to_string(4 * row + 1) + "; frames 2; ";
+    }
+    for (int row : {0, 1, 2}) {
+        deal += "click ModifyStats " + std::to_string(4 * row + 3) + "; frames 2; ";
+    }
+    runClient(
+        logInScript() + "click ChooseCreatureButton 3; click ChooseCreatureAction 2; " +
+            "wait-window RaceDescription 20000; frames 20; click ArrowRight1; frames 20; click Next; " +
+            "wait-window PlayerName 20000; frames 20; type \"Tester\"; key Tab; type \"the Bold\"; " +
+            "frames 20; click ArrowRight1; frames 20; click Next; wait-window StatsDescription 20000; " +
+            deal + "click Finish; stage 4 120000; frames 30; close",
+        {});
+    EXPECT_NE(m_Err.find("autopilot: stage 4 reached"), std::string::npos) << m_Err;
+    std::string missing;
+    EXPECT_TRUE(holdsInOrder(m_Log,
+                             {"-> message 93", "<- command 752, ",
+                              "   new character id 0 race 1 \"Tester\" \"the Bold\"", "-> message 74",
+                              "<- request 928 parameter 0", "-> message 93"},
+                             &missing))
+        << "missing \"" << missing << "\"";
+    // The list the client read after it: the new character's id in a slot.
+    const size_t stored = m_Err.find("Odebralem poprawna wiadomosc oi nowej postaci");
+    ASSERT_NE(stored, std::string::npos) << m_Err;
+    EXPECT_NE(m_Err.find("Character ID " + std::to_string(testserver::BasicScenario::kCreatedId), stored),
+              std::string::npos)
+        << m_Err;
+    EXPECT_EQ(m_Log.back(), "<- log-out");
 }
 
 // A wait of the autopilot that runs out ends the run: the failure line names the command, nothing after
