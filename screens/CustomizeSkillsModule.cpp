@@ -52,10 +52,7 @@ bool listHolds(const std::vector<Skill*>* list, int32_t id) {
 } // namespace
 
 CCustomizeSkillsModule::CCustomizeSkillsModule(CCustomizeModule* container, CinWnd* menuRoot, float depth)
-    : m_pContainer(container) {
-    m_iModuleId = kModuleId;
-    m_bVisible = false;
-    m_pRootWnd = makeScreenRoot("CustomizeStatsMainWnd", menuRoot, depth, this);
+    : CCreationScreen(container, kModuleId, "CustomizeStatsMainWnd", menuRoot, depth) {
     if (!m_pRootWnd) {
         return;
     }
@@ -123,13 +120,6 @@ void CCustomizeSkillsModule::OnPress(CinWnd* widget) {
             }
             Refill();
         }
-    }
-}
-
-void CCustomizeSkillsModule::GoTo(int screen) {
-    Show(false);
-    if (m_pContainer) {
-        m_pContainer->Select(screen);
     }
 }
 

@@ -7,7 +7,7 @@
 // in the chosen slot as the statistics screen would; back goes to the empty screen, cancel to the
 // character choice. No control of the creation chain leads here.
 
-#include "ui/UIModule.h"
+#include "screens/CreationScreen.h"
 
 #include <cstdint>
 #include <vector>
@@ -19,7 +19,7 @@ class CStaticText;
 class CTextButton;
 class Skill;
 
-class CCustomizeSkillsModule : public CUIModule {
+class CCustomizeSkillsModule : public CCreationScreen {
 public:
     static constexpr int kModuleId = 21;
     static constexpr int kCategories = 6;
@@ -57,9 +57,7 @@ private:
     void Choose(int32_t id);
     void GiveBack(int32_t id);
     bool IsChosen(int32_t id) const;
-    void GoTo(int screen);
 
-    CCustomizeModule* m_pContainer = nullptr;
     CListView* m_pOwned = nullptr;
     CListView* m_pAvailable = nullptr;
     CTextButton* m_apCategories[kCategories] = {};

@@ -104,12 +104,6 @@ void unfocus(CEditBox* box) {
     }
 }
 
-void showAppearance() {
-    if (g_pStartRaceParameters) {
-        g_pStartRaceParameters->Apply();
-    }
-}
-
 // An editable box that keeps the typed case, of at most `length` characters, in the panel text colour.
 CEditBox* addTypedBox(CinWnd* root, const char* name, const PageRect& rect, int length) {
     CEditBox* box = addPageTextBox(root, name, rect);
@@ -123,10 +117,7 @@ CEditBox* addTypedBox(CinWnd* root, const char* name, const PageRect& rect, int 
 } // namespace
 
 CCustomizeStartModule::CCustomizeStartModule(CCustomizeModule* container, CinWnd* menuRoot, float depth)
-    : m_pContainer(container) {
-    m_iModuleId = kModuleId;
-    m_bVisible = false;
-    m_pRootWnd = makeScreenRoot("CustomizeStartMainWnd", menuRoot, depth, this);
+    : CCreationScreen(container, kModuleId, "CustomizeStartMainWnd", menuRoot, depth) {
     if (!m_pRootWnd) {
         return;
     }
@@ -148,6 +139,8 @@ void CCustomizeStartModule::CreateWindows(CinWnd* menuRoot) {
     m_apHeaders[1]->SetText("Color");
     for (int row = 0; row < kRows; ++row) {
         const float top = kFaceRowTop + kFaceRowHeight * static_cast<float>(row);
+        // The label ends where the row's first button begins; it starts further left than the frame's
+        // other texts so that "Moustache" fits in our fonts.
         m_apRowLabels[row] = addPageTextBox(m_pRootWnd, "Slot", {32.0f, top, 73.0f, 15.0f});
         m_apRowLabels[row]->SetText(kFirstRowLabels[row]);
         for (int button = 0; button < kRowButtons; ++button) {
@@ -282,13 +275,6 @@ void CCustomizeStartModule::ClickRowButton(int row, int button) {
     }
 }
 
-void CCustomizeStartModule::GoTo(int screen) {
-    Show(false);
-    if (m_pContainer) {
-        m_pContainer->Select(screen);
-    }
-}
-
 void CCustomizeStartModule::ShowError(const char* text) {
     if (!m_pError) {
         return;
@@ -354,16 +340,6 @@ void CCustomizeStartModule::Cancel() {
     g_iStartInforamtionsStatus = CCustomizeModule::kStageCharacterChoice;
 }
 
-int CCustomizeStartModule::StepChoice(int value, int count, int direction) {
-    if (count <= 0) {
-        return 0;
-    }
-    if (direction > 0) {
-        return (value + 1) % count;
-    }
-    return value == 0 ? count - 1 : value - 1;
-}
-
 void CCustomizeStartModule::ChangeHead(int direction) {
     if (!g_pPlayer) {
         return;
@@ -372,7 +348,7 @@ void CCustomizeStartModule::ChangeHead(int direction) {
     uint8_t& byte = g_pPlayer->m_Appearance.aBytes[0];
     const int head = StepChoice(byte >> 4, race ? race->m_iHeadCount : 0, direction);
     byte = static_cast<uint8_t>((byte & kNibble) | ((head & kNibble) << 4));
-    showAppearance();
+    ApplyStartParameters();
 }
 
 void CCustomizeStartModule::ChangeVariant(int slot, int direction) {
@@ -384,7 +360,7 @@ void CCustomizeStartModule::ChangeVariant(int slot, int direction) {
     uint8_t& byte = g_pPlayer->m_Appearance.aBytes[slot + 1];
     const int variant = StepChoice(byte & kNibble, count, direction);
     byte = static_cast<uint8_t>((byte & ~kNibble) | (variant & kNibble));
-    showAppearance();
+    ApplyStartParameters();
 }
 
 // The first colour button raises the colour, 15 wrapping to 0; the second lowers it, 0 wrapping to 15.
@@ -395,7 +371,7 @@ void CCustomizeStartModule::ChangeColour(int slot, int direction) {
     uint8_t& byte = g_pPlayer->m_Appearance.aBytes[slot + 1];
     const int colour = ((byte >> 4) + (direction > 0 ? 1 : kNibble)) & kNibble;
     byte = static_cast<uint8_t>((byte & kNibble) | (colour << 4));
-    showAppearance();
+    ApplyStartParameters();
 }
 
 void CCustomizeStartModule::ClearBoxes() {

@@ -9,7 +9,8 @@
 // The rows pair the variant of slot k + 2 with the colour and the label of slot k + 1 (row k, 0 to 3):
 // slot 1's variant is on the menu's arrows and slot 5 has no colour buttons.
 
-#include "ui/UIModule.h"
+#include "platform/sys/WinTypes.h"
+#include "screens/CreationScreen.h"
 
 #include <cstdint>
 
@@ -18,7 +19,7 @@ class CEditBox;
 class CStaticText;
 class CTextButton;
 
-class CCustomizeStartModule : public CUIModule {
+class CCustomizeStartModule : public CCreationScreen {
 public:
     static constexpr int kModuleId = 19;
     static constexpr int kRows = 4;
@@ -60,10 +61,6 @@ public:
     CEditBox* GetRowLabel(int row) const;
     CTextButton* GetRowButton(int row, int button) const;
 
-    // A variant or head moved one step in the direction among `count` choices: forward wraps to 0, back
-    // from 0 to count - 1; 0 when there are none.
-    static int StepChoice(int value, int count, int direction);
-
 private:
     void CreateWindows(CinWnd* menuRoot);
     void CreateErrorWindow(CinWnd* menuRoot);
@@ -79,10 +76,7 @@ private:
     void ChangeVariant(int slot, int direction);
     void ChangeColour(int slot, int direction);
     void ClickRowButton(int row, int button);
-    // This screen away, the container on another screen.
-    void GoTo(int screen);
 
-    CCustomizeModule* m_pContainer = nullptr;
     CEditBox* m_pNameBox = nullptr;
     CEditBox* m_pTitleBox = nullptr;
     CEditBox* m_pDescriptionBox = nullptr;

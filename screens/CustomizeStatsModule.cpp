@@ -84,10 +84,7 @@ std::string terminatedText(const char* field, size_t size) {
 } // namespace
 
 CCustomizeStatsModule::CCustomizeStatsModule(CCustomizeModule* container, CinWnd* menuRoot, float depth)
-    : m_pContainer(container) {
-    m_iModuleId = kModuleId;
-    m_bVisible = false;
-    m_pRootWnd = makeScreenRoot("CustomizeStatsMainWnd", menuRoot, depth, this);
+    : CCreationScreen(container, kModuleId, "CustomizeStatsMainWnd", menuRoot, depth) {
     if (!m_pRootWnd) {
         return;
     }
@@ -304,11 +301,4 @@ void CCustomizeStatsModule::Finish() {
     }
     GoTo(CCustomizeModule::kChoiceScreen);
     m_pContainer->RequestStore();
-}
-
-void CCustomizeStatsModule::GoTo(int screen) {
-    Show(false);
-    if (m_pContainer) {
-        m_pContainer->Select(screen);
-    }
 }

@@ -6,7 +6,7 @@
 // screen asks them for each change and reads back what they decided. Finish, once every point is dealt,
 // stores the local player's model as the new character of the chosen slot (step 0x2f0).
 
-#include "ui/UIModule.h"
+#include "screens/CreationScreen.h"
 
 #include "logic/StartRaceParameters.h"
 
@@ -18,7 +18,7 @@ class CFrame;
 class CStaticText;
 class CTextButton;
 
-class CCustomizeStatsModule : public CUIModule {
+class CCustomizeStatsModule : public CCreationScreen {
 public:
     static constexpr int kModuleId = 20;
     static constexpr int kAttributes = CStartRaceParameters::kAttributeParameters;
@@ -71,12 +71,9 @@ private:
     void Change(int parameter, float amount);
     void ChangeHeight(int step);
     void Finish();
-    // This screen away, the container on another screen.
-    void GoTo(int screen);
     // The +/- button's row, pair and sign; false for another window.
     bool FindButton(const CinWnd* widget, int* row, int* pair, int* sign) const;
 
-    CCustomizeModule* m_pContainer = nullptr;
     int m_iHeightClass = kNormalHeight;
     float m_afAdded[CStartRaceParameters::kParameters] = {};
     CFrame* m_pFrame = nullptr;

@@ -26,19 +26,10 @@ void reloadStartParameters() {
     }
 }
 
-void applyStartParameters() {
-    if (g_pStartRaceParameters) {
-        g_pStartRaceParameters->Apply();
-    }
-}
-
 } // namespace
 
 CRaceDescriptionModule::CRaceDescriptionModule(CCustomizeModule* container, CinWnd* menuRoot, float depth)
-    : m_pContainer(container) {
-    m_iModuleId = kModuleId;
-    m_bVisible = false;
-    m_pRootWnd = makeScreenRoot("CustomizeStartMainWnd", menuRoot, depth, this);
+    : CCreationScreen(container, kModuleId, "CustomizeStartMainWnd", menuRoot, depth) {
     if (!m_pRootWnd) {
         return;
     }
@@ -69,13 +60,6 @@ bool CRaceDescriptionModule::TakeModelChanged() {
     return changed;
 }
 
-void CRaceDescriptionModule::GoTo(int screen) {
-    Show(false);
-    if (m_pContainer) {
-        m_pContainer->Select(screen);
-    }
-}
-
 void CRaceDescriptionModule::OnClick(CinWnd* widget) {
     COptionsModule* options = m_pContainer ? m_pContainer->GetOptions() : nullptr;
     if (!widget || !options) {
@@ -83,7 +67,7 @@ void CRaceDescriptionModule::OnClick(CinWnd* widget) {
     }
     if (widget == options->GetNextButton()) {
         GoTo(CCustomizeModule::kStartScreen);
-        applyStartParameters();
+        ApplyStartParameters();
     } else if (widget == options->GetBackButton() || widget == options->GetCancelButton()) {
         reloadStartParameters();
         GoTo(CCustomizeModule::kChoiceScreen);
@@ -140,8 +124,7 @@ void CRaceDescriptionModule::ChangeSkin(int direction) {
     }
     uint8_t& byte = g_pPlayer->m_Appearance.aBytes[0];
     const int count = SkinCount(g_pPlayer->m_iType);
-    const int skin = byte & kSkinBits;
-    const int next = direction > 0 ? (skin + 1) % count : (skin == 0 ? count - 1 : skin - 1);
+    const int next = StepChoice(byte & kSkinBits, count, direction);
     byte = static_cast<uint8_t>((byte & ~kSkinBits) | next);
-    applyStartParameters();
+    ApplyStartParameters();
 }

@@ -5,7 +5,7 @@
 // its skin; next goes on to the name screen, back and cancel return to the character choice. The 3D
 // preview draws the model.
 
-#include "ui/UIModule.h"
+#include "screens/CreationScreen.h"
 
 #include <cstdint>
 
@@ -13,7 +13,7 @@ class CCustomizeModule;
 class CEditBox;
 class CFrame;
 
-class CRaceDescriptionModule : public CUIModule {
+class CRaceDescriptionModule : public CCreationScreen {
 public:
     static constexpr int kModuleId = 18;
     // The player races, whose table entries the race arrows go through.
@@ -43,10 +43,7 @@ private:
     void ChangeRace(int direction);
     void ChangeSkin(int direction);
     void ShowRaceText();
-    // This screen away, the container on another screen.
-    void GoTo(int screen);
 
-    CCustomizeModule* m_pContainer = nullptr;
     CEditBox* m_pDescription = nullptr;
     CFrame* m_pFrame = nullptr;
     int m_iRace = -1;
