@@ -4,6 +4,7 @@
 #include "logic/Model.h"
 #include "logic/WorldLogic.h"
 #include "tools/images/PsdWriter.h"
+#include "ui/Button.h"
 
 namespace {
 
