@@ -65,7 +65,18 @@ void CStaticText::SetFont(const char* name, int size) {
     m_pFont = g_pFontCache && name ? g_pFontCache->getFont(name, size) : nullptr;
 }
 
+bool CStaticText::EntryHolds(const char* text, D3DCOLOR color) const {
+    return text && m_bHasText && m_pFont && m_iEntry >= 0 && m_dwColor == color && m_Text == text &&
+           m_pFont->getTextColor(m_iEntry) == color && m_pFont->getTextWidth(m_iEntry) == m_Rect.Width() &&
+           m_pFont->getTextHeight(m_iEntry) == m_Rect.Height();
+}
+
+// Setting the text it holds keeps the entry (an item icon sets its count every frame; a new entry is a
+// new vertex buffer).
 void CStaticText::SetText(const char* text, D3DCOLOR color) {
+    if (EntryHolds(text, color)) {
+        return;
+    }
     m_bHasText = text != nullptr;
     m_Text = text ? text : "";
     m_dwColor = color;

@@ -45,6 +45,8 @@ private:
     void Construct(IDirect3DDevice8* device, const char* fontName, int fontSize);
     void RemoveEntry();
     void MakeEntry();
+    // The entry holds this text in this colour at the window's size: making it again would give the same.
+    bool EntryHolds(const char* text, D3DCOLOR color) const;
     void ReleaseFont();
 
     CD3DFont2* m_pFont;

@@ -68,6 +68,32 @@ TEST_F(TextWidgetsTest, AResizedLabelMakesItsEntryAgainAtTheNextDraw) {
     g_pFontCache->releaseFont(font);
 }
 
+// The text it holds set again (an item icon's count, every frame) keeps the entry and its vertex buffer;
+// another text, another colour or a new size makes the entry again.
+TEST_F(TextWidgetsTest, SettingTheTextItHoldsKeepsTheEntry) {
+    CStaticText label("label", 10, 10, 60, 20, device, "Arial", -9, 0, nullptr, nullptr);
+    label.SetText("12", 0xFFFFFFFF);
+    const auto remade = [&](auto change) {
+        backend().setLogging(true);
+        backend().clearLog();
+        change();
+        const size_t made = backend().callsOf(D3D8NullCall::Kind::CreateBuffer).size();
+        const size_t destroyed = backend().callsOf(D3D8NullCall::Kind::DestroyBuffer).size();
+        EXPECT_EQ(made, destroyed);
+        return made > 0;
+    };
+    EXPECT_FALSE(remade([&] { label.SetText("12", 0xFFFFFFFF); }));
+    EXPECT_STREQ(label.GetText(), "12");
+    EXPECT_TRUE(remade([&] { label.SetText("13", 0xFFFFFFFF); }));
+    EXPECT_TRUE(remade([&] { label.SetText("13", 0xFF00FF00); }));
+    EXPECT_EQ(label.GetColor(), 0xFF00FF00u);
+    label.SetRect(0, 0, 120, 30, 0);
+    EXPECT_TRUE(remade([&] { label.SetText("13", 0xFF00FF00); }));
+    CD3DFont2* font = g_pFontCache->getFont("Arial", -9);
+    EXPECT_FLOAT_EQ(font->getTextWidth(label.GetEntry()), 120.0f);
+    g_pFontCache->releaseFont(font);
+}
+
 TEST_F(TextWidgetsTest, WindowColoursGiveLabelsThePanelTextColourTheirOwnChangesIt) {
     CStaticText label("label", 10, 10, 60, 20, device, "Arial", -9, 0, nullptr, nullptr);
     label.SetText("Hello", 0xFF00FF00);
