@@ -204,6 +204,12 @@ void D3D8NullBackend::draw(const D3D8DrawCall& call) {
     entry.stride = call.stride;
     entry.indexed = call.indexed;
     entry.fromUserMemory = call.userVertices != nullptr;
+    entry.indexBuffer = call.indexBuffer;
+    entry.indexFormat = call.indexFormat;
+    entry.indexOffset = call.indexOffset;
+    entry.baseVertex = call.baseVertex;
+    entry.minIndex = call.minIndex;
+    entry.numVertices = call.numVertices;
     if (call.state) {
         entry.state = *call.state;
     }

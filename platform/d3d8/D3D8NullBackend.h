@@ -40,6 +40,14 @@ struct D3D8NullCall {
     UINT stride = 0;
     bool indexed = false;
     bool fromUserMemory = false;
+    // Indexed draws: the index buffer (0 for indices from memory), its format, the first index's byte
+    // offset, and the vertex range.
+    D3D8Handle indexBuffer = 0;
+    D3DFORMAT indexFormat = D3DFMT_UNKNOWN;
+    UINT indexOffset = 0;
+    INT baseVertex = 0;
+    UINT minIndex = 0;
+    UINT numVertices = 0;
     D3D8DrawState state; // the state in force at the draw
     // Clears
     DWORD clearFlags = 0;

@@ -128,7 +128,17 @@ TEST_F(D3D8Draw, IndexedDrawsCheckEveryIndex) {
     UINT base = 0;
     device->GetIndices(&current, &base);
     EXPECT_EQ(current, nullptr);
-    EXPECT_EQ(backend->callsOf(D3D8NullCall::Kind::Draw).size(), 2u);
+    const auto draws = backend->callsOf(D3D8NullCall::Kind::Draw);
+    ASSERT_EQ(draws.size(), 2u);
+    // The log names each draw's indices: the buffer, its format and the vertex range; none for memory.
+    EXPECT_EQ(draws[0]->indexBuffer, ib->backendBuffer());
+    EXPECT_EQ(draws[0]->indexFormat, D3DFMT_INDEX16);
+    EXPECT_EQ(draws[0]->indexOffset, 0u);
+    EXPECT_EQ(draws[0]->minIndex, 0u);
+    EXPECT_EQ(draws[0]->numVertices, 4u);
+    EXPECT_EQ(draws[1]->indexBuffer, 0u);
+    EXPECT_EQ(draws[1]->minIndex, 1u);
+    EXPECT_EQ(draws[1]->numVertices, 3u);
     vb->Release();
     ib->Release();
 }
