@@ -117,13 +117,3 @@ void emfError(const char* format, ...) {
     writeFormatted("\n:: error ::\n\t", format, args);
     va_end(args);
 }
-
-int emfClampedCell(float scaled, int cells) {
-    if (!(scaled >= 1.0f)) {
-        return 0;
-    }
-    if (scaled >= static_cast<float>(cells)) {
-        return cells - 1;
-    }
-    return std::min(static_cast<int>(scaled), cells - 1);
-}

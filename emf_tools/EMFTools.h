@@ -17,5 +17,14 @@ void emfError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The cell of a coordinate already divided by the cell size: truncated towards zero and clamped to
 // 0 .. cells - 1 (cells at least 1), also far outside the grid and for NaN, whose conversion to int
-// would be undefined.
-int emfClampedCell(float scaled, int cells);
+// would be undefined. Inline: the collision grid and the box classification call it per corner.
+inline int emfClampedCell(float scaled, int cells) {
+    if (!(scaled >= 1.0f)) {
+        return 0;
+    }
+    if (scaled >= static_cast<float>(cells)) {
+        return cells - 1;
+    }
+    const int cell = static_cast<int>(scaled);
+    return cell < cells - 1 ? cell : cells - 1;
+}

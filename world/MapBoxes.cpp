@@ -119,51 +119,61 @@ bool CMapBoxes::HasStackedFloors(const CollisionBox& box) {
         all = {std::min(all.minX, rects[i].minX), std::max(all.maxX, rects[i].maxX),
                std::min(all.minZ, rects[i].minZ), std::max(all.maxZ, rects[i].maxZ)};
     }
-    constexpr int kCells = 8;
-    const float cellX = std::max(all.maxX - all.minX, 1e-3f) / kCells;
-    const float cellZ = std::max(all.maxZ - all.minZ, 1e-3f) / kCells;
+    // About two floors a cell.
+    const int cells = std::clamp(static_cast<int>(std::sqrt(static_cast<float>(floors) * 0.5f)), 1, 32);
+    const float cellX = std::max(all.maxX - all.minX, 1e-3f) / static_cast<float>(cells);
+    const float cellZ = std::max(all.maxZ - all.minZ, 1e-3f) / static_cast<float>(cells);
     // Corners that are not finite fall into the first or the last cell.
-    auto cellOf = [](float offset, float size) { return emfClampedCell(offset / size, kCells); };
+    auto cellOf = [cells](float offset, float size) { return emfClampedCell(offset / size, cells); };
     // Cell lists in one array: counted first, then filled from each cell's start.
-    uint32_t starts[kCells * kCells + 1] = {};
+    std::vector<uint32_t> starts(static_cast<size_t>(cells * cells) + 1, 0);
     auto eachCell = [&](const Rect& rect, auto visit) {
         for (int cz = cellOf(rect.minZ - all.minZ, cellZ); cz <= cellOf(rect.maxZ - all.minZ, cellZ); ++cz) {
             for (int cx = cellOf(rect.minX - all.minX, cellX); cx <= cellOf(rect.maxX - all.minX, cellX);
                  ++cx) {
-                visit(cx + kCells * cz);
+                visit(cx + cells * cz);
             }
         }
     };
     for (uint32_t i = 0; i < floors; ++i) {
         eachCell(rects[i], [&](int cell) { ++starts[cell + 1]; });
     }
-    for (int cell = 0; cell < kCells * kCells; ++cell) {
+    for (int cell = 0; cell < cells * cells; ++cell) {
         starts[cell + 1] += starts[cell];
     }
-    std::vector<uint32_t> listed(starts[kCells * kCells]);
-    uint32_t next[kCells * kCells];
-    std::copy(starts, starts + kCells * kCells, next);
+    std::vector<uint32_t> listed(starts[cells * cells]);
+    std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
     for (uint32_t i = 0; i < floors; ++i) {
         eachCell(rects[i], [&](int cell) { listed[next[cell]++] = i; });
     }
+    // Each corner once: neighbouring floors share their corners (a terrain's corner is on six).
+    std::vector<const EMFVec3*> corners;
+    corners.reserve(static_cast<size_t>(floors) * 3);
     for (uint32_t j = 0; j < floors; ++j) {
         const CollisionFace& r = *faces[first + j];
-        for (int k = 0; k < 3; ++k) {
-            const EMFVec3& s = r.Corner(k);
-            const int cell = cellOf(s.x - all.minX, cellX) + kCells * cellOf(s.z - all.minZ, cellZ);
-            for (uint32_t n = starts[cell]; n < starts[cell + 1]; ++n) {
-                const uint32_t i = listed[n];
-                const Rect& rect = rects[i];
-                if (s.x < rect.minX || s.x > rect.maxX || s.z < rect.minZ || s.z > rect.maxZ) {
-                    continue;
-                }
-                const CollisionFace& q = *faces[first + i];
-                const float k01 = (q.p1->x - s.x) * (q.p0->z - s.z) - (q.p1->z - s.z) * (q.p0->x - s.x);
-                const float k12 = (q.p2->x - s.x) * (q.p1->z - s.z) - (q.p2->z - s.z) * (q.p1->x - s.x);
-                const float k20 = (q.p0->x - s.x) * (q.p2->z - s.z) - (q.p0->z - s.z) * (q.p2->x - s.x);
-                if (k01 * k12 > 0.001f && k01 * k20 > 0.001f) {
-                    return true;
-                }
+        corners.insert(corners.end(), {r.p0, r.p1, r.p2});
+    }
+    std::sort(corners.begin(), corners.end());
+    corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+    for (const EMFVec3* corner : corners) {
+        const EMFVec3& s = *corner;
+        const int cell = cellOf(s.x - all.minX, cellX) + cells * cellOf(s.z - all.minZ, cellZ);
+        for (uint32_t n = starts[cell]; n < starts[cell + 1]; ++n) {
+            const uint32_t i = listed[n];
+            const Rect& rect = rects[i];
+            if (s.x < rect.minX || s.x > rect.maxX || s.z < rect.minZ || s.z > rect.maxZ) {
+                continue;
+            }
+            const CollisionFace& q = *faces[first + i];
+            // A floor never holds its own corner strictly inside.
+            if (q.p0 == corner || q.p1 == corner || q.p2 == corner) {
+                continue;
+            }
+            const float k01 = (q.p1->x - s.x) * (q.p0->z - s.z) - (q.p1->z - s.z) * (q.p0->x - s.x);
+            const float k12 = (q.p2->x - s.x) * (q.p1->z - s.z) - (q.p2->z - s.z) * (q.p1->x - s.x);
+            const float k20 = (q.p0->x - s.x) * (q.p2->z - s.z) - (q.p0->z - s.z) * (q.p2->x - s.x);
+            if (k01 * k12 > 0.001f && k01 * k20 > 0.001f) {
+                return true;
             }
         }
     }
