@@ -264,7 +264,7 @@ int main() {
     if (gl.ours <= 0.0 || null.ours <= 0.0) {
         return 1;
     }
-    std::printf("RATIO creature_pass_null_vs_bare %.2f target >= 0.8\n", null.bare / null.ours);
+    std::printf("RATIO creature_pass_null_vs_bare %.2f target >= 0.9\n", null.bare / null.ours);
     std::printf("RATIO creature_pass_gl_vs_bare %.2f target >= 0.8\n", gl.bare / gl.ours);
     return 0;
 }

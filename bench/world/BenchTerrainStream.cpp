@@ -167,6 +167,6 @@ int main() {
                 bestGame * 1e3);
     std::printf("RATIO terrain_stream_vs_inflate %.2f target <= 2.0\n", bestStream / bestInflate);
     std::printf("RATIO terrain_render_stream_vs_base %.2f target <= 2.0\n", bestRender / bestStream);
-    std::printf("RATIO terrain_game_stream_vs_base %.2f target <= 3.0\n", bestGame / bestStream);
+    std::printf("RATIO terrain_game_stream_vs_base %.2f target <= 2.5\n", bestGame / bestStream);
     return 0;
 }
