@@ -13,7 +13,9 @@
 // plain loop of the same draws that one frame's log lists (the same buffers, textures, transforms and
 // vertex formats under one fixed state, user-memory draws from prepared vertices of the same size).
 // Each side's best of kRounds, taken in turn; the frame's time in each pass (terrain, plants, creatures,
-// effects, interface; the rest is sky, atmospherics, input, logic and Present) is printed as a profile.
+// effects, interface, sky; world updates: effects, weather, atmospherics and the visible terrain's
+// collection, "updates" in the line; the rest is input, logic, the read-back and Present) is printed as a
+// profile.
 
 #include "client/Autopilot.h"
 #include "client/LogicWiring.h"
@@ -58,7 +60,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPathFrames = 120;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
+constexpr int kRecordAttempts = 3;
 // Frames after the main panel showed before the path: the lines said, the popups up, the textures in.
 constexpr int kSettleFrames = 150;
 constexpr const char* kModeVariable = "VR_BENCH_GAME_FRAME";
@@ -78,74 +81,51 @@ double secondsSince(Clock::time_point start) {
 
 // --- The passes' times -------------------------------------------------------------------------------
 
-enum Pass { kTerrain, kPlants, kCreatures, kEffects, kInterface, kPasses };
-constexpr const char* kPassNames[kPasses] = {"terrain", "plants", "creatures", "effects", "interface"};
+enum Pass { kTerrain, kPlants, kCreatures, kEffects, kInterface, kSky, kUpdates, kPasses };
+constexpr const char* kPassNames[kPasses] = {"terrain",   "plants", "creatures", "effects",
+                                             "interface", "sky",    "updates"};
 double g_PassSeconds[kPasses] = {};
 FrameHooks g_Inner;
 
-template <Pass P> struct Timed {
-    explicit Timed() : start(Clock::now()) {}
-    ~Timed() { g_PassSeconds[P] += secondsSince(start); }
-    Clock::time_point start;
-};
+// A frame hook's call with its time added to the pass.
+template <Pass P, auto Hook, typename R, typename... A> R timedCall(A... args) {
+    const Clock::time_point start = Clock::now();
+    struct AddTime {
+        Clock::time_point start;
+        ~AddTime() { g_PassSeconds[P] += secondsSince(start); }
+    } add{start};
+    return (g_Inner.*Hook)(args...);
+}
+
+template <Pass P, auto Hook, typename R, typename... A>
+void timeHookOf(FrameHooks& timed, R (*FrameHooks::*)(A...)) {
+    if (g_Inner.*Hook) {
+        timed.*Hook = &timedCall<P, Hook, R, A...>;
+    }
+}
+
+template <Pass P, auto Hook> void timeHook(FrameHooks& timed) {
+    timeHookOf<P, Hook>(timed, Hook);
+}
 
 void timeHooks() {
     g_Inner = frameHooks();
     FrameHooks timed = g_Inner;
-    if (g_Inner.renderTerrainOpaque) {
-        timed.renderTerrainOpaque = [] {
-            Timed<kTerrain> t;
-            g_Inner.renderTerrainOpaque();
-        };
-    }
-    if (g_Inner.renderTerrainAlpha) {
-        timed.renderTerrainAlpha = [] {
-            Timed<kTerrain> t;
-            g_Inner.renderTerrainAlpha();
-        };
-    }
-    if (g_Inner.renderTerrainLiquids) {
-        timed.renderTerrainLiquids = [] {
-            Timed<kTerrain> t;
-            g_Inner.renderTerrainLiquids();
-        };
-    }
-    if (g_Inner.renderSortFaces) {
-        timed.renderSortFaces = [](const D3DXVECTOR3& eye) {
-            Timed<kTerrain> t;
-            g_Inner.renderSortFaces(eye);
-        };
-    }
-    if (g_Inner.renderPlants) {
-        timed.renderPlants = [] {
-            Timed<kPlants> t;
-            g_Inner.renderPlants();
-        };
-    }
-    if (g_Inner.renderPlayers) {
-        timed.renderPlayers = [](float seconds) {
-            Timed<kCreatures> t;
-            g_Inner.renderPlayers(seconds);
-        };
-    }
-    if (g_Inner.renderPlayerAttachments) {
-        timed.renderPlayerAttachments = [] {
-            Timed<kCreatures> t;
-            g_Inner.renderPlayerAttachments();
-        };
-    }
-    if (g_Inner.renderEffects) {
-        timed.renderEffects = [] {
-            Timed<kEffects> t;
-            g_Inner.renderEffects();
-        };
-    }
-    if (g_Inner.doUI) {
-        timed.doUI = [] {
-            Timed<kInterface> t;
-            return g_Inner.doUI();
-        };
-    }
+    timeHook<kTerrain, &FrameHooks::renderTerrainOpaque>(timed);
+    timeHook<kTerrain, &FrameHooks::renderTerrainAlpha>(timed);
+    timeHook<kTerrain, &FrameHooks::renderTerrainLiquids>(timed);
+    timeHook<kTerrain, &FrameHooks::renderSortFaces>(timed);
+    timeHook<kPlants, &FrameHooks::renderPlants>(timed);
+    timeHook<kCreatures, &FrameHooks::renderPlayers>(timed);
+    timeHook<kCreatures, &FrameHooks::renderPlayerAttachments>(timed);
+    timeHook<kEffects, &FrameHooks::renderEffects>(timed);
+    timeHook<kInterface, &FrameHooks::doUI>(timed);
+    timeHook<kSky, &FrameHooks::renderSkyDome>(timed);
+    timeHook<kSky, &FrameHooks::renderSun>(timed);
+    timeHook<kUpdates, &FrameHooks::updateEffects>(timed);
+    timeHook<kUpdates, &FrameHooks::updateWeather>(timed);
+    timeHook<kUpdates, &FrameHooks::updateAtmospherics>(timed);
+    timeHook<kUpdates, &FrameHooks::collectVisibleTerrain>(timed);
     setFrameHooks(timed);
 }
 
@@ -209,24 +189,44 @@ std::vector<DWORD> readBackBuffer() {
     return pixels;
 }
 
-// The GL back end: the path against its recorded GL calls replayed.
+size_t differingPixels(const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
+    if (a.size() != b.size()) {
+        return std::max(a.size(), b.size());
+    }
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        differing += a[i] != b[i];
+    }
+    return differing;
+}
+
+// The GL back end: the path against its recorded GL calls replayed (a recording that made GL objects,
+// or whose replay did not draw the recorded picture, is made again).
 bool measureGL() {
     runPath(); // every texture and program of the path made
     std::unique_ptr<GLRecording> recording;
-    for (int attempt = 0; attempt < 3 && (!recording || recording->spoiled()); ++attempt) {
+    bool same = false;
+    for (int attempt = 0; attempt < kRecordAttempts && !same; ++attempt) {
         glRecordStart();
         runPath();
         recording = glRecordStop();
+        if (!recording || recording->spoiled()) {
+            std::fprintf(stderr, "bench_game_frame: the path made GL objects (%s)\n",
+                         recording ? recording->spoiledBy().c_str() : "no recording");
+            continue;
+        }
+        const std::vector<DWORD> recorded = readBackBuffer();
+        recording->replay();
+        const std::vector<DWORD> replayed = readBackBuffer();
+        const size_t differing = differingPixels(recorded, replayed);
+        same = !recorded.empty() && differing == 0;
+        if (!same) {
+            std::fprintf(stderr, "bench_game_frame: the replay's picture differs in %zu of %zu pixels\n",
+                         differing, recorded.size());
+        }
     }
-    if (!recording || recording->spoiled()) {
-        std::fprintf(stderr, "bench_game_frame: the path keeps making GL objects (%s)\n",
-                     recording ? recording->spoiledBy().c_str() : "no recording");
-        return false;
-    }
-    const std::vector<DWORD> recorded = readBackBuffer();
-    recording->replay();
-    if (recorded.empty() || readBackBuffer() != recorded) {
-        std::fprintf(stderr, "bench_game_frame: the replay does not draw the recorded picture\n");
+    if (!same) {
+        std::fprintf(stderr, "bench_game_frame: no recording replays the recorded picture\n");
         return false;
     }
     double game = 1e30;

@@ -179,12 +179,17 @@ void D3D8NullBackend::clear(const D3D8ClearCall& call) {
         return;
     }
     const Texture& target = found->second;
+    const LONG width = static_cast<LONG>(target.desc.width);
+    const LONG height = static_cast<LONG>(target.desc.height);
     for (const RECT& rect : call.rects) {
-        for (LONG y = std::max<LONG>(rect.top, 0); y < std::min<LONG>(rect.bottom, target.desc.height); ++y) {
-            for (LONG x = std::max<LONG>(rect.left, 0); x < std::min<LONG>(rect.right, target.desc.width);
-                 ++x) {
-                (*pixels)[static_cast<size_t>(y) * target.desc.width + x] = call.color;
-            }
+        const LONG left = std::max<LONG>(rect.left, 0);
+        const LONG right = std::min<LONG>(rect.right, width);
+        if (left >= right) {
+            continue;
+        }
+        for (LONG y = std::max<LONG>(rect.top, 0); y < std::min<LONG>(rect.bottom, height); ++y) {
+            std::fill_n(pixels->begin() + (static_cast<ptrdiff_t>(y) * width + left), right - left,
+                        call.color);
         }
     }
 }

@@ -175,6 +175,24 @@ TEST_F(D3D8Draw, ClearIsLimitedToTheViewport) {
     EXPECT_EQ(clears[1]->rects[0].top, 165);
     EXPECT_EQ(clears[1]->rects[0].right, 500);
     EXPECT_EQ(clears[1]->rects[0].bottom, 200);
+    // The back buffer's pixels: the clears' rectangles only, each row from its left to its right edge.
+    IDirect3DSurface8* back = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const auto pixel = [&](int x, int y) {
+        return static_cast<const DWORD*>(locked.pBits)[y * (locked.Pitch / 4) + x];
+    };
+    EXPECT_EQ(pixel(465, 165), 0xFF00FF00u);
+    EXPECT_EQ(pixel(499, 199), 0xFF00FF00u);
+    EXPECT_EQ(pixel(500, 199), 0xFF000000u);
+    EXPECT_EQ(pixel(465, 200), 0xFF000000u);
+    EXPECT_EQ(pixel(602, 451), 0xFF000000u);
+    EXPECT_NE(pixel(464, 165), 0xFF000000u);
+    EXPECT_NE(pixel(603, 451), 0xFF000000u);
+    EXPECT_NE(pixel(5, 5), 0xFF00FF00u);
+    back->UnlockRect();
+    back->Release();
 
     EXPECT_EQ(device->Clear(0, nullptr, 0, 0, 1.0f, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3DERR_INVALIDCALL);
