@@ -11,6 +11,7 @@
 #include "screens/MainPanelModule.h"
 #include "screens/SelView.h"
 #include "screens/TargetStatsView.h"
+#include "screens/TradeModule.h"
 #include "screens/WorldMapHud.h"
 #include "ui/ArcProgressBar.h"
 #include "ui/Button.h"
@@ -72,6 +73,10 @@ constexpr SlotSpec kSlotSpecs[CComputerModule::kSlots] = {
     {kWndButton, "module slot 10", kNotActivated},
     {kWndMenuTree, "popups' placeholder", nullptr},
 };
+
+CTradeModule* tradePage() {
+    return g_pUI ? dynamic_cast<CTradeModule*>(g_pUI->GetTradeModule()) : nullptr;
+}
 
 void request(int32_t step, int32_t parameter) {
     g_iPendingAction = step;
@@ -379,7 +384,8 @@ void CComputerModule::EnterTavern() {
     ArrangeForShop();
 }
 
-// The trade page's preparation is the trade page's side.
+// The trade page opens with the asking player as the partner; its Propose button waits for the
+// partner's offer.
 void CComputerModule::AcceptTrade() {
     if (g_bShopOrTavernOpen) {
         return;
@@ -390,16 +396,25 @@ void CComputerModule::AcceptTrade() {
         m_pMainPanel->OpenTrade(true);
     }
     ArrangeForTrade();
+    PrepareTradePage(m_pTradeOfferView->GetTargetId(), false);
     request(kTradeAnswerStep, 1);
     showAtOnce(m_pTargetView->GetSecondButton(), false);
     m_pTargetView->SetSecondAllowed(false);
 }
 
-// The trade page's closed flag is set on the trade page's side.
 void CComputerModule::RefuseTrade() {
     m_bTradeOfferShown = false;
     fadeOut(m_pTradeOfferView);
     request(kTradeAnswerStep, 0);
+    if (CTradeModule* trade = tradePage()) {
+        trade->SetClosed();
+    }
+}
+
+void CComputerModule::PrepareTradePage(int32_t partner, bool composing) {
+    if (CTradeModule* trade = tradePage()) {
+        trade->PrepareTrade(partner, composing);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

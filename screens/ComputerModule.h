@@ -118,6 +118,8 @@ public:
     void OnShopClosed();
     void OnTavernClosed();
     void OnTradeClosed();
+    // The target view's Trade button allowed and shown again.
+    void AllowTrade();
     // The modules the start-up hands over: the medic module is not kept (its UI manager slot owns it).
     void DropMedicModule(CUIModule* medic);
     void SetInventoryModule(CInventoryModule* inventory) { m_pInventory = inventory; }
@@ -171,6 +173,7 @@ private:
     void EnterTavern();
     void AcceptTrade();
     void RefuseTrade();
+    void PrepareTradePage(int32_t partner, bool composing);
     // The panels for a shop or tavern and for a trade, and their restore.
     void ArrangeForShop();
     void ArrangeForTrade();
@@ -178,8 +181,6 @@ private:
     void RestorePanels();
     CSlideWindow* InventoryPanel() const;
     bool GameUiShown() const;
-    // The target view's Trade button allowed and shown again.
-    void AllowTrade();
 
     CSlideWindow* m_pPanel = nullptr;
     CButton* m_apButtons[kSlots] = {};

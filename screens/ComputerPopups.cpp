@@ -271,12 +271,14 @@ void CComputerModule::ShowTradeRequest(Model* partner) {
     m_bTradeOfferShown = true;
 }
 
-// The trade page's preparation is the trade page's side.
+// The partner took the player's request: the trade page opens for the player to compose an offer.
 void CComputerModule::ShowTradeProposal() {
     if (m_pMainPanel) {
         m_pMainPanel->OpenTrade(true);
     }
     ArrangeForTrade();
+    const Transaction* trade = g_pPlayer ? g_pPlayer->m_pTransaction : nullptr;
+    PrepareTradePage(trade ? trade->m_iPartner : 0, true);
     if (m_pTargetView) {
         fadeOut(m_pTargetView->GetSecondButton());
         m_pTargetView->SetSecondAllowed(false);

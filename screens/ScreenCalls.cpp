@@ -12,6 +12,7 @@
 #include "screens/OptionsModule.h"
 #include "screens/PartyMainPanelModule.h"
 #include "screens/RaceDescriptionModule.h"
+#include "screens/TradeModule.h"
 #include "screens/WorldMapHud.h"
 #include "ui/UI.h"
 
@@ -108,6 +109,23 @@ void inventoryShow() {
     }
 }
 
+CTradeModule* trade() {
+    return g_pUI ? dynamic_cast<CTradeModule*>(g_pUI->GetTradeModule()) : nullptr;
+}
+
+// The trade page shows the open trade as it is now (and closes when it is gone).
+void tradeUpdate() {
+    if (CTradeModule* page = trade()) {
+        page->Update();
+    }
+}
+
+void tradeClose() {
+    if (CTradeModule* page = trade()) {
+        page->Close();
+    }
+}
+
 // After the game model equipped or took off a thing.
 void refreshItemScreens() {
     equipmentRefresh();
@@ -176,6 +194,8 @@ void addScreenNetCalls(NetScreenCalls& calls) {
     calls.equipmentRefresh = equipmentRefresh;
     calls.inventoryRefresh = inventoryRefresh;
     calls.inventoryShow = inventoryShow;
+    calls.tradeUpdate = tradeUpdate;
+    calls.tradeClose = tradeClose;
     calls.partyRefresh = partyRefresh;
 }
 

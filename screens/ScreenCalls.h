@@ -10,7 +10,8 @@
 // part of refreshItemScreens (the equipment page); partyRefresh (the main panel's party page);
 // setCharacterSlot (the character choice, slots 0 to 2); the log-in scene's creationScreen, screenShown
 // and takeModelChanged (the creation container and its screens); inventoryRefresh, inventoryShow and
-// the inventory's part of refreshItemScreens (the inventory).
+// the inventory's part of refreshItemScreens (the inventory); tradeUpdate and tradeClose (the trade
+// page).
 
 struct LoginSceneHooks;
 struct LogicServices;

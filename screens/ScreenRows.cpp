@@ -16,6 +16,7 @@
 #include "screens/StatsBaseModule.h"
 #include "screens/StatsProtectionModule.h"
 #include "screens/StatsSwitchModule.h"
+#include "screens/TradeModule.h"
 #include "screens/VideoOptionsModule.h"
 #include "ui/EditBox.h"
 #include "ui/ScreenSteps.h"
@@ -91,6 +92,16 @@ void attachArena(CUI& ui, CUIModule* module) {
 void attachMissions(CUI& ui, CUIModule* module) {
     if (CMainPanelModule* mainPanel = mainPanelOf(ui)) {
         mainPanel->SetMissionsModule(module);
+    }
+}
+
+CUIModule* createTrade() {
+    return new CTradeModule;
+}
+
+void attachTrade(CUI& ui, CUIModule* module) {
+    if (CMainPanelModule* mainPanel = mainPanelOf(ui)) {
+        mainPanel->SetTradeModule(module);
     }
 }
 
@@ -204,7 +215,7 @@ UIScreenRows gameScreenRows() {
          attachInventory},
         {"ui\\mainpanel.ui", UIModuleKind::MainPanel, 2, createMainPanel, false, attachMainPanel},
         {"ui\\shopwindow.ui", UIModuleKind::Shop, 16},
-        {"ui\\trade.ui", UIModuleKind::Trade, 9},
+        {"ui\\trade.ui", UIModuleKind::Trade, CTradeModule::kSlots, createTrade, false, attachTrade},
         {"ui\\tavern.ui", UIModuleKind::Tavern, 8},
         {"ui\\arena.ui", UIModuleKind::Arena, 10, createArena, false, attachArena},
         {"ui\\equipment.ui", UIModuleKind::Equipment, 31, createEquipment, false, attachEquipment},

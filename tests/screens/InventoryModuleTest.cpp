@@ -14,6 +14,7 @@
 #include "screens/InventoryRules.h"
 #include "screens/ItemInfoWnd.h"
 #include "screens/ScreenCalls.h"
+#include "screens/TradeModule.h"
 #include "ui/Button.h"
 #include "ui/EditBox.h"
 #include "ui/PanelColors.h"
@@ -434,23 +435,6 @@ TEST_F(InventoryTest, WithNoPageOpenAThingDropsToTheFoundListAndComesBack) {
     EXPECT_EQ(backpack->GetCurrentPage(), 1);
 }
 
-// A stand-in for the trade page: its root joins the UI manager's list; it counts its updates.
-class RecordingTrade : public CTradeModuleBase {
-public:
-    explicit RecordingTrade(CUI& ui) {
-        m_pRootWnd = new CinWnd("TradePage", 0.0f, 0.0f, 40.0f, 40.0f, nullptr, nullptr);
-        m_pRootWnd->SetDevice(ui.GetDevice());
-        ui.AddWindow(m_pRootWnd);
-    }
-    void Show(bool show) override {
-        m_bVisible = show;
-        showAtOnce(m_pRootWnd, show);
-    }
-    void Update() override { ++updates; }
-
-    int updates = 0;
-};
-
 class InventoryPagesTest : public ItemsTest {
 protected:
     // The main panel out on its Gear page.
@@ -460,13 +444,7 @@ protected:
         ASSERT_TRUE(frameUntil([&] { return !slide->IsMoving(); }, 100));
         frameFor(300);
     }
-    // The stand-in as the UI manager's trade module (which owns it), adopted by the main panel.
-    RecordingTrade* tradePage() {
-        auto* trade = new RecordingTrade(*ui);
-        ui->SetModule(UIModuleKind::Trade, trade);
-        mainPanel()->SetTradeModule(trade);
-        return trade;
-    }
+    CTradeModule* tradePage() const { return module<CTradeModule>(UIModuleKind::Trade); }
     void TearDown() override {
         delete g_pPlayer->m_pTransaction;
         g_pPlayer->m_pTransaction = nullptr;
@@ -494,24 +472,25 @@ TEST_F(InventoryPagesTest, WithTheTradePageOpenAThingIsOffered) {
     emptyPlayer();
     carry(preset(4, "@Flask"), 510);
     carry(preset(4, "@Jar"), 511);
-    RecordingTrade* trade = tradePage();
+    CTradeModule* trade = tradePage();
     mainPanel()->OpenTrade(true);
+    trade->PrepareTrade(4102, true);
     ASSERT_TRUE(trade->GetRootWindow()->IsVisible());
     CInventoryModule* screen = inventory();
     screen->Update();
     screen->OnItemActivate(listIcons(screen->GetBackpackList())[0]);
     EXPECT_NE(debugLog().find("Trade not initialized!!!!!!!!!!!!!!!!!\n"), std::string::npos);
     EXPECT_NE(findThing(g_pPlayer->m_Backpack, 510), nullptr);
-    EXPECT_EQ(trade->updates, 0);
+    EXPECT_FALSE(trade->IsClosed());
     g_pPlayer->m_pTransaction = new Transaction(g_pPlayer, 2, 1, 4102);
     screen->OnItemActivate(listIcons(screen->GetBackpackList())[0]);
     EXPECT_NE(findThing(g_pPlayer->m_Backpack, 510), nullptr);
-    EXPECT_EQ(trade->updates, 0);
+    EXPECT_TRUE(listIds(trade->GetOwnList()).empty());
     g_pPlayer->m_pTransaction->m_uState = 1;
     screen->OnItemActivate(listIcons(screen->GetBackpackList())[0]);
     EXPECT_EQ(findThing(g_pPlayer->m_Backpack, 510), nullptr);
     EXPECT_NE(findThing(g_pPlayer->m_pTransaction->m_OwnOffer, 510), nullptr);
-    EXPECT_EQ(trade->updates, 1);
+    EXPECT_EQ(listIds(trade->GetOwnList()), (std::vector<int32_t>{510}));
     EXPECT_EQ(listIds(screen->GetBackpackList()), (std::vector<int32_t>{511}));
     EXPECT_EQ(g_iPendingAction, 0);
 }

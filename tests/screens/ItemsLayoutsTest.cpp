@@ -15,11 +15,14 @@ TEST_P(ItemsLayoutsTest, EverySlotHoldsAWindowOfItsType) {
     expectLayoutTypes(GetParam().file, GetParam().types);
 }
 
-INSTANTIATE_TEST_SUITE_P(Items, ItemsLayoutsTest,
-                         ::testing::Values(LayoutCase{"ui\\inventory.ui",
-                                                      {kWndSlide, kWndPlain, kWndButton, kWndButton,
-                                                       kWndListView, kWndButton, kWndButton, kWndButton,
-                                                       kWndButton, kWndButton, kWndListView, kWndButton,
-                                                       kWndStaticText}}));
+INSTANTIATE_TEST_SUITE_P(
+    Items, ItemsLayoutsTest,
+    ::testing::Values(LayoutCase{"ui\\inventory.ui",
+                                 {kWndSlide, kWndPlain, kWndButton, kWndButton, kWndListView, kWndButton,
+                                  kWndButton, kWndButton, kWndButton, kWndButton, kWndListView, kWndButton,
+                                  kWndStaticText}},
+                      LayoutCase{"ui\\trade.ui",
+                                 {kWndPlain, kWndFrame, kWndListView, kWndEditBox, kWndListView, kWndEditBox,
+                                  kWndTextButton, kWndTextButton, kWndTextButton}}));
 
 } // namespace
