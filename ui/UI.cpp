@@ -7,6 +7,9 @@
 #include "platform/sys/SysClock.h"
 #include "platform/win/WinCursor.h"
 #include "sound/BackgroundMusic.h"
+#include "ui/ItemGrid.h"
+#include "ui/ItemIcon.h"
+#include "ui/ListView.h"
 #include "ui/ScreenSteps.h"
 #include "ui/SlideWindow.h"
 #include "ui/UIHooks.h"
@@ -93,6 +96,20 @@ bool onScreen(const CinWnd* window, float width, float height) {
     return rect.right > 0.0f && rect.bottom > 0.0f && rect.left < width && rect.top < height;
 }
 
+// The icons a drawn list view shows: the cells of its current page. Its pages hold them, not its
+// children, and it draws them itself (they stay hidden as windows).
+CinWnd* findShownIcon(const CListView* list, const char* name, int* n) {
+    const CItemGrid* page = list->GetPage(list->GetCurrentPage());
+    for (int cell = 0; page && cell < page->GetCellCount(); ++cell) {
+        CItemIcon* icon = page->GetCell(cell);
+        if (icon && std::strcmp(icon->GetName(), name) == 0 &&
+            onScreen(icon, displayWidth(), displayHeight()) && --*n == 0) {
+            return icon;
+        }
+    }
+    return nullptr;
+}
+
 // The n-th window of the name in the subtree that is drawn on the screen (counting down *n); null when
 // the subtree has fewer.
 CinWnd* findShown(CinWnd* window, const char* name, int* n) {
@@ -108,6 +125,9 @@ CinWnd* findShown(CinWnd* window, const char* name, int* n) {
         if (CinWnd* found = child ? findShown(child, name, n) : nullptr) {
             return found;
         }
+    }
+    if (window->GetType() == kWndListView) {
+        return findShownIcon(static_cast<const CListView*>(window), name, n);
     }
     return nullptr;
 }

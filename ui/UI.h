@@ -90,10 +90,12 @@ public:
     const WindowList& GetDrawList() const { return m_DrawList; }
     // The n-th (from 1) window of that name that the UI pass draws (shown with all its parents, a slide
     // window among them shown too) and that lies at least in part on the screen, in the order of the
-    // top-level windows and, under each, its children before its next sibling; null when there is none.
+    // top-level windows and, under each, its children before its next sibling (a list view's children,
+    // then the icons of its current page); null when there is none.
     // For scripted input (the autopilot, the screens' tests).
     CinWnd* FindShownWindow(const char* name, int n) const;
-    // Whether the window is one FindShownWindow finds: drawn with all its parents, some of it on screen.
+    // Whether the window is drawn with all its parents and some of it lies on screen (as FindShownWindow
+    // asks of every window but a list's icons).
     bool IsWindowShown(const CinWnd* window) const;
 
     // The start-up's loading of every screen module (the rows of UIScreenRows.h), the mouse-pointer

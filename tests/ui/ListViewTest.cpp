@@ -74,6 +74,22 @@ protected:
     ListModule module;
 };
 
+// Scripted input finds the icons of the current page by name (the pages hold them, not the list's
+// children; they stay hidden as windows), in cell order, and none of another page or of a hidden list.
+TEST_F(ListViewTest, FindShownWindowFindsTheIconsOfTheCurrentPage) {
+    CListView* l = list(150, 100);
+    const std::vector<CItemIcon*> icons = fill(l, 9);
+    ASSERT_EQ(l->GetPageCount(), 2);
+    EXPECT_EQ(ui->FindShownWindow("icon", 1), icons[0]);
+    EXPECT_EQ(ui->FindShownWindow("icon", 8), icons[7]);
+    EXPECT_EQ(ui->FindShownWindow("icon", 9), nullptr);
+    l->NextPage();
+    EXPECT_EQ(ui->FindShownWindow("icon", 1), icons[8]);
+    EXPECT_EQ(ui->FindShownWindow("icon", 2), nullptr);
+    l->Show(false, false, CinWnd::kNow);
+    EXPECT_EQ(ui->FindShownWindow("icon", 1), nullptr);
+}
+
 TEST_F(ListViewTest, PagesHoldTheGridAndTurnAround) {
     CListView* l = list(150, 100);
     EXPECT_EQ(l->GetType(), kWndListView);
