@@ -1,0 +1,97 @@
+// The trade page drawn for real on the main panel: both lists with their things' own pictures inside
+// the lists, the cash boxes with their amounts, the "Cash offer" texts and the frames' titles.
+
+#include "tests/screens/ItemsFixture.h"
+
+#include "logic/KnownCharacters.h"
+#include "logic/Transaction.h"
+#include "screens/TradeModule.h"
+#include "tools/gamedata/DemoContent.h"
+#include "ui/EditBox.h"
+#include "ui/Frame.h"
+#include "ui/PanelColors.h"
+#include "ui/StaticText.h"
+
+#include <cstdlib>
+
+namespace {
+
+class TradePictures : public ItemsGLTest {
+protected:
+    CTradeModule* trade() const { return module<CTradeModule>(UIModuleKind::Trade); }
+    void TearDown() override {
+        delete g_pPlayer->m_pTransaction;
+        g_pPlayer->m_pTransaction = nullptr;
+        ItemsGLTest::TearDown();
+    }
+    // Pixels of the rectangle in (about) the panel text colour.
+    int textPixels(const FRect& rect) {
+        return countPixels(rect, [](D3DCOLOR pixel) { return colorNear(pixel, g_dwPanelTextColor, 60); });
+    }
+};
+
+bool reddish(D3DCOLOR pixel) {
+    const int r = static_cast<int>((pixel >> 16) & 0xFF);
+    return r > static_cast<int>((pixel >> 8) & 0xFF) + 20 && r > static_cast<int>(pixel & 0xFF) + 20;
+}
+
+bool yellowish(D3DCOLOR pixel) {
+    const int r = static_cast<int>((pixel >> 16) & 0xFF);
+    const int g = static_cast<int>((pixel >> 8) & 0xFF);
+    const int b = static_cast<int>(pixel & 0xFF);
+    return r > b + 40 && g > b + 40 && std::abs(r - g) < 30;
+}
+
+TEST_F(TradePictures, BothOffersAndTheCashAreDrawnOnThePanel) {
+    ASSERT_NO_FATAL_FAILURE(enterWorld());
+    emptyPlayer();
+    // The partner is the player itself: the computer screen's watch ends a trade whose partner is not
+    // near, and the cast walks about.
+    const int32_t partner = g_pPlayer->m_iId;
+    g_pPlayerLogic->m_pCharacterNames->Add(partner, "Bessa", "of the cast");
+    // The own offer: the potion (red); the partner's: the ring (yellow) and 10 credits.
+    carry(preset(4, "@Potion", 0, 0, demo::kIconHealthPotion), 1101);
+    g_pPlayer->m_pTransaction = new Transaction(g_pPlayer, 1, 0, partner);
+    ASSERT_EQ(g_pPlayer->m_pTransaction->OfferThing(1101), Transaction::kOk);
+    g_pPlayer->m_pTransaction->m_PartnerOffer.Insert(
+        new Thing(preset(0, "@Ring", 0, 0, demo::kIconRing), 7101));
+    g_pPlayer->m_pTransaction->m_aiPartnerCash[0] = 10;
+    mainPanel()->OpenTrade(true);
+    trade()->PrepareTrade(partner, true);
+    trade()->Update();
+    CSlideWindow* slide = mainPanel()->GetSlideWindow();
+    ASSERT_TRUE(frameUntil([&] { return !slide->IsMoving() && !slide->IsInFirstPosition(); }, 200));
+    frameFor(600);
+
+    const struct {
+        CListView* list;
+        bool (*hue)(D3DCOLOR);
+    } lists[] = {{trade()->GetPartnerList(), yellowish}, {trade()->GetOwnList(), reddish}};
+    for (const auto& side : lists) {
+        const std::vector<CItemIcon*> icons = listIcons(side.list);
+        ASSERT_EQ(icons.size(), 1u);
+        const FRect cell = screenRect(icons[0]);
+        const FRect list = screenRect(side.list);
+        EXPECT_GE(cell.left, list.left);
+        EXPECT_LE(cell.bottom, list.bottom);
+        const D3DCOLOR top = pixel(static_cast<int>(cell.left) + 16, static_cast<int>(cell.top) + 4);
+        EXPECT_TRUE(side.hue(top)) << std::hex << top;
+    }
+    // "10" and "0" in the boxes, "Cash offer" left of each, the frames' titles above the lists.
+    for (CinWnd* window :
+         {static_cast<CinWnd*>(trade()->GetPartnerCashBox()), static_cast<CinWnd*>(trade()->GetOwnCashBox()),
+          static_cast<CinWnd*>(trade()->GetCashText(true)),
+          static_cast<CinWnd*>(trade()->GetCashText(false))}) {
+        EXPECT_GT(textPixels(screenRect(window)), 5) << window->GetName();
+    }
+    for (const CFrame* frame : {trade()->GetPartnerFrame(), trade()->GetOwnFrame()}) {
+        const FRect place = screenRect(frame);
+        EXPECT_GT(textPixels(FRect{place.left, place.top - 8, place.left + 80, place.top + 8}), 10)
+            << frame->GetName();
+    }
+    // More digits draw more: "10" against "0".
+    EXPECT_GT(textPixels(screenRect(trade()->GetPartnerCashBox())),
+              textPixels(screenRect(trade()->GetOwnCashBox())));
+}
+
+} // namespace
