@@ -222,6 +222,7 @@ void CTradeModule::Show(bool show) {
         m_pRoot->Show(show, true, CinWnd::kNow);
     }
     if (!show) {
+        SetOwnCashEditable(false);
         CComputerModule* computer = computerScreen();
         if (wasShown && computer && computer->GetTargetView()) {
             computer->AllowTrade();
@@ -245,9 +246,7 @@ void CTradeModule::PrepareTrade(int32_t partner, bool composing) {
     }
     composing ? fadeIn(m_pPropose) : showAtOnce(m_pPropose, false);
     showAtOnce(m_pWithdraw, false);
-    if (m_pOwnCash) {
-        m_pOwnCash->SetEditable(composing);
-    }
+    SetOwnCashEditable(composing);
     for (CEditBox* box : {m_pOwnCash, m_pPartnerCash}) {
         if (box) {
             box->SetText("0");
@@ -278,10 +277,20 @@ void CTradeModule::Update() {
         std::snprintf(cash, sizeof(cash), "%u", static_cast<uint32_t>(trade->m_aiPartnerCash[0]));
         m_pPartnerCash->SetText(cash);
     }
-    if (m_pOwnCash) {
-        m_pOwnCash->SetEditable(trade->m_uState == 1);
-    }
+    SetOwnCashEditable(trade->m_uState == 1);
     ShowButtons(*trade);
+}
+
+// A box that cannot be typed into gives up the keyboard focus: the buttons do not take it from the box
+// when clicked, and while a window holds it the game's keys (the inventory, the gear ...) do nothing.
+void CTradeModule::SetOwnCashEditable(bool editable) {
+    if (!m_pOwnCash) {
+        return;
+    }
+    m_pOwnCash->SetEditable(editable);
+    if (!editable) {
+        m_pOwnCash->Deactivate();
+    }
 }
 
 void CTradeModule::FillList(CListView* list, ThingMap& things) {

@@ -95,6 +95,7 @@ private:
     void MakeCashText(CStaticText** text, const char* name, const CEditBox* box);
     void MakePageButtons(const CFrame* frame, int first);
     void PrepareCashBoxes();
+    void SetOwnCashEditable(bool editable);
     void CreateStatsView();
     void FillList(CListView* list, ThingMap& things);
     void ShowButtons(const Transaction& trade);

@@ -439,6 +439,25 @@ TEST_F(TradeTest, TheComputerScreenPreparesThePage) {
     EXPECT_EQ(g_aPendingActionParams[0], 0);
 }
 
+// The own cash box gives up the keyboard focus once it cannot be typed into (the partner's offer waits)
+// and when the page hides: else the game's keys stay dead after the trade.
+TEST_F(TradeTest, TheCashBoxGivesUpTheFocusWhenItCannotBeTyped) {
+    pageOpen();
+    Transaction* open = openTrade(1);
+    trade()->GetOwnCashBox()->Activate();
+    ASSERT_EQ(ui->GetFocusWindow(), trade()->GetOwnCashBox());
+    trade()->Update();
+    EXPECT_EQ(ui->GetFocusWindow(), trade()->GetOwnCashBox());
+    open->m_uState = 2;
+    trade()->Update();
+    EXPECT_EQ(ui->GetFocusWindow(), nullptr);
+    open->m_uState = 1;
+    trade()->Update();
+    trade()->GetOwnCashBox()->Activate();
+    trade()->Close();
+    EXPECT_EQ(ui->GetFocusWindow(), nullptr);
+}
+
 // Closing the panel while another page shows leaves the target view's Trade button as it was; hiding
 // the shown trade page gives it back.
 TEST_F(TradeTest, OnlyTheShownPageGivesTheTradeButtonBack) {
