@@ -41,12 +41,12 @@ constexpr float kTradeElementSpace = 7.0f;
 constexpr float kTradeRaise = 10.0f;
 constexpr float kTradeFrameNearer = 0.01f;
 // The "Cash offer" texts stand this far left of their boxes.
-constexpr float kCashTextShift = 70.0f;
+constexpr float kTradeCashTextShift = 70.0f;
 // The page buttons under a frame: 5 in and 5 below it, 60 x 25, the second 65 further right.
-constexpr float kPageButtonInset = 5.0f;
-constexpr float kPageButtonWidth = 60.0f;
-constexpr float kPageButtonHeight = 25.0f;
-constexpr float kPageButtonStep = 65.0f;
+constexpr float kTradePageButtonInset = 5.0f;
+constexpr float kTradePageButtonWidth = 60.0f;
+constexpr float kTradePageButtonHeight = 25.0f;
+constexpr float kTradePageButtonStep = 65.0f;
 constexpr float kTradeSelectionMargin = 8.0f;
 
 CComputerModule* computerScreen() {
@@ -144,8 +144,8 @@ void CTradeModule::MakeCashText(CStaticText** text, const char* name, const CEdi
     }
     FRect place;
     box->GetRect(place);
-    place.left -= kCashTextShift;
-    place.right -= kCashTextShift;
+    place.left -= kTradeCashTextShift;
+    place.right -= kTradeCashTextShift;
     *text = new CStaticText(name, &place, box->GetDevice(), kTradeFont, kTradeFontSize, 0, parent, this);
     (*text)->SetDepth(m_pOwnCash->GetDepth());
     (*text)->SetText("Cash offer", g_dwPanelTextColor);
@@ -163,9 +163,9 @@ void CTradeModule::MakePageButtons(const CFrame* frame, int first) {
     const char* names[2] = {"PrevPage", "NextPage"};
     const char* captions[2] = {"Prev", "Next"};
     for (int i = 0; i < 2; ++i) {
-        const float left = below.left + kPageButtonInset + kPageButtonStep * static_cast<float>(i);
-        const float top = below.bottom + kPageButtonInset;
-        auto* button = new CTextButton(names[i], left, top, kPageButtonWidth, kPageButtonHeight,
+        const float left = below.left + kTradePageButtonInset + kTradePageButtonStep * static_cast<float>(i);
+        const float top = below.bottom + kTradePageButtonInset;
+        auto* button = new CTextButton(names[i], left, top, kTradePageButtonWidth, kTradePageButtonHeight,
                                        frame->GetDevice(), kTradeFont, kTradeFontSize, 0, parent, this);
         button->SetDepth(m_pOwnCash->GetDepth());
         button->SetText(captions[i]);
