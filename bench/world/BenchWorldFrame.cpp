@@ -1,10 +1,12 @@
 // The client's world frame on the null back end (its CPU side): the demo map and its plants opened and
 // linked through the start-up hooks, the player logic logged in to the test server (scenario "basic",
-// on the benchmark's own loopback block) and in the world as the autopilot brings it there, the
-// showcase's view taking the local player to a fixed place and heading with every texture loaded, and
-// renderFrame drawing the terrain and the plants, against a plain loop that draws the same vertex
-// buffers, ranges and textures that one frame's call log lists (the same stream, texture and transform
-// calls under one fixed state, begin, end and Present).
+// on the benchmark's own loopback block) and in the world as the autopilot brings it there, the game
+// screens up (the UI manager in the game state with the demo's layouts: the computer panel with a wolf
+// in its target view, the chat panel, the attack skills bar, the top bar), the showcase's view taking
+// the local player to a fixed place and heading with every texture loaded, and renderFrame drawing the
+// terrain, the plants and the screens, against a plain loop that draws the same vertex buffers, ranges
+// and textures that one frame's call log lists and the same interface quads from memory (the same
+// stream, texture and transform calls under one fixed state, begin, end and Present).
 
 #include "bench/BenchDevice.h"
 #include "client/AtmosphericsWiring.h"
@@ -12,13 +14,16 @@
 #include "client/PlantsWiring.h"
 #include "client/PlayerLogicWiring.h"
 #include "client/Showcase.h"
+#include "client/UiWiring.h"
 #include "emf_tools/EMFErrors.h"
 #include "emf_tools/EMFRenderSegment.h"
 #include "emf_tools/EMFRenderTexture.h"
 #include "engine/ArchiveFile.h"
 #include "engine/DefaultStateBlock.h"
 #include "engine/EngineGlobals.h"
+#include "engine/FontCache.h"
 #include "engine/Frame.h"
+#include "engine/InputStep.h"
 #include "engine/TextureManager.h"
 #include "logic/LocalPlayer.h"
 #include "models/StaticObject.h"
@@ -26,9 +31,15 @@
 #include "platform/d3d8/D3D8NullBackend.h"
 #include "tests/net/PlayerLogicScene.h"
 #include "tests/support/LoginServer.h"
+#include "tools/demogen/DemoImages.h"
+#include "tools/demogen/DemoStatsDescription.h"
+#include "tools/demogen/UiPictures.h"
+#include "tools/emfwriter/EMFWorldMap.h"
 #include "tools/emfwriter/EMFWriter.h"
 #include "tools/plants/DemoPlants.h"
 #include "tools/skywriter/SkyWriter.h"
+#include "tools/uilayout/DemoLayouts.h"
+#include "ui/UI.h"
 #include "world/Atmospherics.h"
 #include "world/EmfInterface.h"
 #include "world/GameMap.h"
@@ -66,8 +77,15 @@ constexpr auto kLoginLimit = std::chrono::seconds(20);
 // The autopilot's choice of the demo character at stage 4, again after each logic second there.
 constexpr int32_t kChooseCharacterAction = 736;
 constexpr int kChooseEvery = 30;
+// The wolf in the computer panel's target view, and the world's ticks that bring it to the client.
+constexpr int32_t kTargetWolf = 5001;
+constexpr int kWorldTicks = 30;
+// The game state's entry: a second of waiting before the game screens show (real time here).
+constexpr auto kScreensLimit = std::chrono::seconds(10);
 
-// One draw of the frame's log, with the device objects it used.
+using Entries = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
+
+// One draw of the frame's log, with the device objects it used (a draw from memory: no buffer).
 struct Draw {
     IDirect3DVertexBuffer8* buffer;
     UINT stride;
@@ -76,6 +94,7 @@ struct Draw {
     UINT startVertex;
     UINT primitives;
     IDirect3DTexture8* textures[2];
+    UINT vertexCount;
     D3DMATRIX world, view, projection;
 };
 
@@ -103,7 +122,24 @@ void addPlantObjects(MapObjects& objects) {
     }
 }
 
-// The demo's plants file beside the map and its plant list and meshes in a game archive.
+// The interface's part of the demo archive: every layout compiled, every picture drawn, the stand-in
+// picture, the statistics texts and the world map's tiles of the map.
+bool interfaceEntries(Entries& entries) {
+    entries = {{"Textures\\dummy.tga", encodeTga(dummyIconPicture())},
+               {"ui\\statsdescription.txt", demoStatsDescription()}};
+    std::string error;
+    if (!uiPictureEntries(&entries, &error) || !uilayout::compileDemoLayouts(&entries, &error)) {
+        std::fprintf(stderr, "bench_world_frame_null: the demo's layouts and pictures: %s\n", error.c_str());
+        return false;
+    }
+    for (auto& tile : emfWorldMapTiles(kMapSegments, kMapSegments)) {
+        entries.push_back(std::move(tile));
+    }
+    return true;
+}
+
+// The demo's plants file beside the map, and its plant list and meshes with the interface's layouts
+// and pictures in a game archive.
 bool writePlants(const fs::path& dir, CArchiveFile& archive) {
     const std::vector<uint8_t> file = encodePlantsFile(demoPlantDensities(kMapSegments, kMapSegments));
     std::ofstream((dir / "map.xbm").string(), std::ios::binary)
@@ -117,6 +153,13 @@ bool writePlants(const fs::path& dir, CArchiveFile& archive) {
     writer.Append("plantsmeshes.txt", list.data(), static_cast<uint32_t>(list.size()));
     for (const GeneratedFile& entry : makePlantMeshes()) {
         writer.Append(entry.name.c_str(), entry.bytes.data(), static_cast<uint32_t>(entry.bytes.size()));
+    }
+    Entries entries;
+    if (!interfaceEntries(entries)) {
+        return false;
+    }
+    for (const auto& [name, bytes] : entries) {
+        writer.Append(name.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size()));
     }
     return writer.Finish() && archive.Open(path.c_str()) >= 0;
 }
@@ -136,29 +179,47 @@ MapObjects mapObjects(const CGameMap& map) {
     return objects;
 }
 
+// The plain loop's own textures for the interface's (the null back end draws nothing: 64 x 64 will do).
+std::map<D3D8Handle, IDirect3DTexture8*> g_OwnTextures;
+
+// The map's or a plant's texture of the handle; for any other, one of the plain loop's own.
 IDirect3DTexture8* textureOf(const MapObjects& objects, D3D8Handle handle) {
     const auto found = objects.textures.find(handle);
-    return found == objects.textures.end() ? nullptr : found->second;
+    if (found != objects.textures.end() || handle == 0) {
+        return found == objects.textures.end() ? nullptr : found->second;
+    }
+    IDirect3DTexture8*& own = g_OwnTextures[handle];
+    if (own == nullptr) {
+        g_D3DWrapper.m_pDevice->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &own);
+    }
+    return own;
 }
 
-// The draws of one logged frame whose vertex buffer belongs to the map; the others are counted.
-std::vector<Draw> loggedDraws(D3D8NullBackend& backend, const MapObjects& objects, size_t& skipped) {
+// The draws of one logged frame whose vertex buffer belongs to the map, and the draws from memory that
+// are not indexed (the interface's quads); the others are counted.
+std::vector<Draw> loggedDraws(D3D8NullBackend& backend, const MapObjects& objects, size_t& skipped,
+                              size_t& fromMemory) {
     std::vector<Draw> draws;
     skipped = 0;
+    fromMemory = 0;
     for (const D3D8NullCall* call : backend.callsOf(D3D8NullCall::Kind::Draw)) {
         const auto buffer = objects.buffers.find(call->handle);
-        if (call->fromUserMemory || call->indexed || buffer == objects.buffers.end() || call->stride == 0) {
+        const bool memory = call->fromUserMemory && !call->indexed && call->stride != 0;
+        if (!memory &&
+            (call->fromUserMemory || call->indexed || buffer == objects.buffers.end() || call->stride == 0)) {
             ++skipped;
             continue;
         }
-        Draw draw{buffer->second,
+        fromMemory += memory ? 1 : 0;
+        Draw draw{memory ? nullptr : buffer->second,
                   call->stride,
                   call->fvf,
                   call->type,
-                  call->vertexOffset / call->stride,
+                  memory ? 0 : call->vertexOffset / call->stride,
                   call->primitiveCount,
                   {textureOf(objects, call->state.textures[0].texture),
                    textureOf(objects, call->state.textures[1].texture)},
+                  call->vertexCount,
                   call->state.transforms[D3DTS_WORLD],
                   call->state.transforms[D3DTS_VIEW],
                   call->state.transforms[D3DTS_PROJECTION]};
@@ -176,6 +237,8 @@ double secondsOf(void (*frame)(), int frames) {
 }
 
 std::vector<Draw> g_Draws;
+// The vertices of the draws from memory (zeros of the largest draw's size).
+std::vector<uint8_t> g_MemoryVertices;
 
 void worldFrame() {
     renderFrame();
@@ -191,8 +254,12 @@ void plainFrame() {
         device->SetTransform(D3DTS_PROJECTION, &draw.projection);
         device->SetTexture(0, draw.textures[0]);
         device->SetTexture(1, draw.textures[1]);
-        device->SetStreamSource(0, draw.buffer, draw.stride);
         device->SetVertexShader(draw.fvf);
+        if (draw.buffer == nullptr) {
+            device->DrawPrimitiveUP(draw.type, draw.primitives, g_MemoryVertices.data(), draw.stride);
+            continue;
+        }
+        device->SetStreamSource(0, draw.buffer, draw.stride);
         device->DrawPrimitive(draw.type, draw.startVertex, draw.primitives);
     }
     device->EndScene();
@@ -212,6 +279,34 @@ bool logIn() {
         std::this_thread::sleep_for(kLoginPause);
     }
     return g_iStartInforamtionsStatus == 0;
+}
+
+// The game screens as the game state's entry brings them up, with the wolf in the computer panel's
+// target view once the world's ticks brought it. False when they did not come up in time.
+bool gameScreensUp(testserver::TestServer& server) {
+    Model* wolf = nullptr;
+    for (int tick = 0; tick < kWorldTicks && wolf == nullptr; ++tick) {
+        server.stepWorld();
+        for (int i = 0; i < 10; ++i) {
+            stepPlayerLogic(kLoginStep, 0, 0, 0, 0, 0, 0);
+            std::this_thread::sleep_for(kLoginPause);
+        }
+        wolf = findPlayerLogicCreature(kTargetWolf);
+    }
+    g_bLoadAllMapTextures = 0;
+    g_pUI->m_iSavedState = g_pUI->m_iState;
+    g_pUI->m_iSavedSubState = g_pUI->m_iSubState;
+    g_pUI->m_iState = kStateGame;
+    g_pUI->m_iSubState = kSubStateEntry;
+    const Clock::time_point end = Clock::now() + kScreensLimit;
+    while (g_pUI->m_iSubState != kSubStateRunning && Clock::now() < end) {
+        renderFrame();
+    }
+    if (wolf == nullptr || g_pUI->m_iSubState != kSubStateRunning || !g_pUI->m_bGameUiOn) {
+        return false;
+    }
+    g_pUI->GetComputerModule()->ShowTargetView(wolf);
+    return true;
 }
 
 } // namespace
@@ -265,11 +360,18 @@ int main() {
     g_pTextureManager = &g_TextureManager;
     wirePlantsStartup(startup);
     startup.initPlants((dir / "map.xbm").string().c_str());
+    CFontCache fonts(device);
+    g_pFontCache = &fonts;
+    wireUserInterfaceStartup(startup);
+    startup.createUserInterface(device, &g_TextureManager);
+    wireUserInterfaceNetScreens();
+    g_pUI->LoadScreens();
     FrameHooks frame;
     wireMapFrame(frame);
     wirePlantsFrame(frame);
     wireAtmosphericsFrame(frame);
     wirePlayerLogicFrame(frame);
+    wireUserInterfaceFrame(frame);
     wireShowcase(frame);
     joinShowcaseFrame(frame);
     setFrameHooks(frame);
@@ -291,6 +393,10 @@ int main() {
         std::fprintf(stderr, "bench_world_frame_null: the camera does not follow the local player there\n");
         return 1;
     }
+    if (!gameScreensUp(*server)) {
+        std::fprintf(stderr, "bench_world_frame_null: the game screens did not come up with the wolf\n");
+        return 1;
+    }
 
     // Settle the camera, then log one frame.
     secondsOf(worldFrame, 30);
@@ -300,9 +406,15 @@ int main() {
     worldFrame();
     const int plantFaces = g_iDrawnFaces;
     size_t skipped = 0;
+    size_t interfaceDraws = 0;
     MapObjects objects = mapObjects(*g_pGameMap);
     addPlantObjects(objects);
-    g_Draws = loggedDraws(backend, objects, skipped);
+    g_Draws = loggedDraws(backend, objects, skipped, interfaceDraws);
+    size_t memoryBytes = 0;
+    for (const Draw& draw : g_Draws) {
+        memoryBytes = std::max<size_t>(memoryBytes, static_cast<size_t>(draw.vertexCount) * draw.stride);
+    }
+    g_MemoryVertices.assign(memoryBytes, 0);
     backend.setLogging(false);
     backend.clearLog();
 
@@ -312,12 +424,19 @@ int main() {
         world = std::min(world, secondsOf(worldFrame, kFrames));
         plain = std::min(plain, secondsOf(plainFrame, kFrames));
     }
-    std::printf(
-        "world frame: %zu terrain and plant draws (%zu other draws not replayed; %d plant faces), %.3f "
-        "ms a frame; plain draws %.3f ms a frame\n",
-        g_Draws.size(), skipped, plantFaces, world * 1000.0 / kFrames, plain * 1000.0 / kFrames);
+    std::printf("world frame: %zu terrain and plant draws and %zu interface draws (%zu other draws not "
+                "replayed; %d plant faces), %.3f ms a frame; plain draws %.3f ms a frame\n",
+                g_Draws.size() - interfaceDraws, interfaceDraws, skipped, plantFaces,
+                world * 1000.0 / kFrames, plain * 1000.0 / kFrames);
     std::printf("RATIO world_frame_null_vs_plain_draws %.2f target <= 2.0\n", world / plain);
 
+    for (auto& [handle, texture] : g_OwnTextures) {
+        if (texture != nullptr) {
+            texture->Release();
+        }
+    }
+    startup.destroyUserInterface();
+    g_pFontCache = nullptr;
     startup.releasePlayerLogic();
     server->stop();
     startup.releasePlants();
@@ -333,5 +452,5 @@ int main() {
     closeBenchDevice();
     scene.Leave();
     fs::remove_all(dir);
-    return g_Draws.empty() || plantFaces == 0 ? 1 : 0;
+    return g_Draws.empty() || plantFaces == 0 || interfaceDraws == 0 ? 1 : 0;
 }
