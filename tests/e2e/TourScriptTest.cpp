@@ -52,13 +52,29 @@ TEST(TourScript, BothReadersSkipCommentsAndBlanksAndJoinTheCommands) {
     fs::remove(file);
 }
 
+// The tests' reader can take some of the sections: those whose heading starts with one of the names.
+TEST(TourScript, SectionsAreTakenByTheirHeadings) {
+    const fs::path file = fs::temp_directory_path() / ("vr_tour_" + std::to_string(getpid()) + ".autopilot");
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        << "# The tour.\n# More about it.\n\n# Log in.\nclick A\n\nclick B\n# The world: a note\n# on two "
+           "lines\n"
+           "frames 1\n# Fight.\nclick C\n";
+    EXPECT_EQ(readAutopilotScript(file, {"Log in"}), "click A; click B");
+    EXPECT_EQ(readAutopilotScript(file, {"Fight", "Log in"}), "click A; click B; click C");
+    EXPECT_EQ(readAutopilotScript(file, {"The world"}), "frames 1");
+    EXPECT_EQ(readAutopilotScript(file, {"on two lines"}), "");
+    EXPECT_EQ(readAutopilotScript(file, {"Nothing"}), "");
+    EXPECT_EQ(readAutopilotScript(file), "click A; click B; frames 1; click C");
+    fs::remove(file);
+}
+
 TEST(TourScript, TheDemoTourReadsTheSameBothWays) {
     const fs::path tour = VR_SOURCE_ROOT "/data/demo/tour.autopilot";
     const std::string script = readAutopilotScript(tour);
     ASSERT_FALSE(script.empty());
     EXPECT_EQ(shellScript(tour), script);
     // The tour starts at the main menu and logs in through its screens.
-    EXPECT_EQ(script.rfind("wait-window Options", 0), 0u) << script;
+    EXPECT_EQ(script.rfind("wait-window Connect", 0), 0u) << script;
     EXPECT_EQ(script.find("login "), std::string::npos) << script;
 }
 

@@ -38,6 +38,7 @@ inline constexpr Row kRows[] = {
     {"test_screens_chat", 98},
     {"test_screens_pages", 99},
     {"test_screens_choice", 93},
+    {"test_e2e_demo", 121},
     {"test_screens_items", 96},
     {"bench_time_to_world", 141},
     {"bench_game_frame", 142},

@@ -1,0 +1,395 @@
+// The demo's tour (data/demo/tour.autopilot, as tools/demo.sh plays it) on a generated demo game
+// directory against the test server's scenario "basic" in process, headless on a stepped clock: the run
+// ends normally, each station's picture shows what the station is about, the reports tell the sounds and
+// the music, and the server read the tour's packets in their order. A second, shorter run (log in, play,
+// fight) gets through the server's dropped and duplicated datagrams by the client's resends.
+
+#include "engine/TgaImage.h"
+#include "tests/support/LoginServer.h"
+#include "tools/gamedata/CharacterRecords.h"
+#include "tools/testserver/HttpResponder.h"
+
+#include "ClientProcess.h"
+#include "TourScript.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kProgram = "test_e2e_demo";
+const fs::path kTour = VR_SOURCE_ROOT "/data/demo/tour.autopilot";
+constexpr int kClockStep = 33;
+const fs::path kNews = VR_SOURCE_ROOT "/data/update/info.txt";
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> linesStarting(const std::string& text, const std::string& start) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(start, 0) == 0) {
+            lines.push_back(line.substr(start.size()));
+        }
+    }
+    return lines;
+}
+
+// The script on the stepped clock of `step` ms a frame: each "wait MS" (frames on the real clock) becomes
+// the frames that make that time, so that the screens move on as they do in the demo.
+std::string onSteppedClock(const std::string& script, int step) {
+    std::string stepped = "clock " + std::to_string(step);
+    size_t start = 0;
+    while (start < script.size()) {
+        const size_t end = std::min(script.find("; ", start), script.size());
+        const std::string command = script.substr(start, end - start);
+        start = end + 2;
+        if (command.rfind("wait ", 0) == 0 &&
+            command.find_first_not_of("0123456789", 5) == std::string::npos) {
+            const int ms = std::stoi(command.substr(5));
+            stepped += "; frames " + std::to_string((ms + step - 1) / step);
+        } else {
+            stepped += "; " + command;
+        }
+    }
+    return stepped;
+}
+
+// A picture of the tour, its colours as 0xRRGGBB.
+class Picture {
+public:
+    explicit Picture(const fs::path& file) {
+        TgaImage image{};
+        if (!readTgaFile(file.c_str(), &image)) {
+            return;
+        }
+        const std::unique_ptr<uint8_t[]> pixels(image.pixels);
+        m_iWidth = image.width;
+        m_iHeight = image.height;
+        m_Colours.resize(static_cast<size_t>(m_iWidth) * m_iHeight);
+        for (size_t i = 0; i < m_Colours.size(); ++i) {
+            const uint8_t* bgr = image.pixels + i * 3;
+            m_Colours[i] = static_cast<uint32_t>(bgr[2]) << 16 | static_cast<uint32_t>(bgr[1]) << 8 | bgr[0];
+        }
+    }
+    bool empty() const { return m_Colours.empty(); }
+    int width() const { return m_iWidth; }
+    int height() const { return m_iHeight; }
+    uint32_t at(int x, int y) const { return m_Colours[static_cast<size_t>(y) * m_iWidth + x]; }
+    // The number of different colours in the rectangle.
+    size_t colours(int left, int top, int right, int bottom) const {
+        std::vector<uint32_t> seen;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                seen.push_back(at(x, y));
+            }
+        }
+        std::sort(seen.begin(), seen.end());
+        return static_cast<size_t>(std::unique(seen.begin(), seen.end()) - seen.begin());
+    }
+    // The pixels in the rectangle within `tolerance` of the colour on each channel.
+    int near(uint32_t colour, int tolerance, int left, int top, int right, int bottom) const {
+        int count = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                bool close = true;
+                for (int shift : {16, 8, 0}) {
+                    close = close && std::abs(static_cast<int>(at(x, y) >> shift & 0xFF) -
+                                              static_cast<int>(colour >> shift & 0xFF)) <= tolerance;
+                }
+                count += close ? 1 : 0;
+            }
+        }
+        return count;
+    }
+
+private:
+    int m_iWidth = 0;
+    int m_iHeight = 0;
+    std::vector<uint32_t> m_Colours;
+};
+
+// A run of the client against the in-process server, whose world ticks ten times a second meanwhile.
+struct ClientRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+    std::vector<std::string> log;
+    std::vector<testserver::ClientPacket> packets;
+    testserver::LoginRequest login;
+};
+
+class DemoPlay : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_Root = fs::temp_directory_path() / ("vr_e2e_demo_play_" + std::to_string(getpid()));
+        fs::remove_all(s_Root);
+        fs::create_directories(s_Root);
+        s_DemogenStatus = writeDemoGame(s_Root);
+        if (s_DemogenStatus != 0) {
+            return;
+        }
+        s_Http =
+            std::make_unique<testserver::HttpResponder>(loopback::address(loopback::blockOf(kProgram), 1));
+        s_Http->setText(readText(kNews));
+        if (!s_Http->start()) {
+            return;
+        }
+        s_Tour = play(onSteppedClock(readAutopilotScript(kTour), kClockStep) + "; close", "");
+    }
+    static void TearDownTestSuite() {
+        s_Http.reset();
+        fs::remove_all(s_Root);
+    }
+
+    void SetUp() override {
+        ASSERT_EQ(s_DemogenStatus, 0) << readText(s_Root / "demogen.err");
+        ASSERT_NE(s_Tour.status, ClientProcess::kTimedOut) << "the tour did not end in time\n" << s_Tour.err;
+    }
+
+    // Runs the script against a fresh server with the faults (none when empty).
+    static ClientRun play(const std::string& script, const std::string& faults) {
+        ClientRun run;
+        std::unique_ptr<testserver::TestServer> server =
+            startLoginServer(kProgram, 2, s_Root / "words", s_Root / "server.ini");
+        if (!server) {
+            return run;
+        }
+        if (!faults.empty()) {
+            testserver::SendFaults sent;
+            uint32_t seed = 0;
+            if (!testserver::TestServer::parseFaults(faults, sent, seed)) {
+                return run;
+            }
+            server->setFaults(sent);
+            server->setFaultSeed(seed);
+        }
+        const std::string named = readText(s_Root / "server.ini");
+        std::ofstream(s_Root / "game" / "connection.ini", std::ios::trunc)
+            << named.substr(0, named.find('\n')) << "\nUpdateHost= " << s_Http->hostAndPort() << "\n";
+        std::atomic<bool> ticking{true};
+        std::thread ticks([&] {
+            auto next = std::chrono::steady_clock::now();
+            while (ticking) {
+                next += std::chrono::milliseconds(100);
+                std::this_thread::sleep_until(next);
+                server->stepWorld();
+            }
+        });
+        ClientProcess client;
+        client.start(VR_CLIENT_PATH, s_Root / "game", {buildLaunchToken()}, {{"VR_AUTOPILOT", script}},
+                     s_Root / "client.out", s_Root / "client.err");
+        run.status = client.wait(ClientProcess::kScriptedRunLimit);
+        ticking = false;
+        ticks.join();
+        server->stop();
+        run.out = readText(s_Root / "client.out");
+        run.err = readText(s_Root / "client.err");
+        run.log = server->logLines();
+        run.packets = server->receivedPackets();
+        run.login = server->lastLogin();
+        return run;
+    }
+
+    static Picture picture(const std::string& name) { return Picture(s_Root / "game" / name); }
+
+    static inline fs::path s_Root;
+    static inline int s_DemogenStatus = -1;
+    static inline std::unique_ptr<testserver::HttpResponder> s_Http;
+    static inline ClientRun s_Tour;
+};
+
+TEST_F(DemoPlay, TheTourEndsNormally) {
+    EXPECT_EQ(s_Tour.status, ClientProcess::kNormalEnd) << s_Tour.err;
+    EXPECT_EQ(s_Tour.err.find("autopilot: FAILED"), std::string::npos) << s_Tour.err;
+    const std::string startup = readText(s_Root / "game" / "startup.log");
+    EXPECT_NE(startup.find("Initialization succeeded !!! Ready to play !!!"), std::string::npos) << startup;
+    const std::string last = "Closing direct-x\n";
+    EXPECT_TRUE(startup.size() >= last.size() &&
+                startup.compare(startup.size() - last.size(), last.size(), last) == 0)
+        << startup;
+    // Every wait ended on its condition.
+    for (const char* reached :
+         {"wait-text NewsEditBox", "wait-state 1 ", "wait-text ChooseCreatureName",
+          "wait-window RaceDescription", "wait-window PlayerName", "wait-window StatsDescription",
+          "wait-text ChooseCreatureName \"Tester\"", "wait-state 5 ", "wait-window HeadIcon",
+          "wait-text ChatWindow \"The deal is done !\"", "wait-text PartyMemberInfo \"Bessa\"",
+          "wait-window itemicon"}) {
+        const size_t at = s_Tour.err.find(std::string("autopilot: ") + reached);
+        ASSERT_NE(at, std::string::npos) << reached;
+        EXPECT_NE(s_Tour.err.find(" reached\n", at), std::string::npos) << reached;
+    }
+}
+
+// The main menu shows the update host's news in its box, on the first panel colour scheme's colour.
+TEST_F(DemoPlay, TheMenuShowsTheNews) {
+    const Picture menu = picture("tour-menu.tga");
+    ASSERT_FALSE(menu.empty());
+    ASSERT_EQ(menu.width(), 800);
+    ASSERT_EQ(menu.height(), 600);
+    // The news area (78, 100, 442 x 260) below the text: the panel colour 7CA070.
+    EXPECT_GT(menu.near(0x7CA070, 8, 82, 300, 515, 355), (515 - 82) * 55 * 9 / 10);
+    // The news lines: dark text pixels in the box's top part.
+    EXPECT_GT(menu.near(0x101010, 0x30, 90, 105, 480, 195), 500);
+}
+
+// The race screen's 3D preview shows the character, not one colour; the statistics screen its rows
+// on the panel colour.
+TEST_F(DemoPlay, TheCreationScreensShowThePreviewAndTheStatistics) {
+    const Picture race = picture("tour-race.tga");
+    ASSERT_FALSE(race.empty());
+    EXPECT_GT(race.colours(465, 165, 603, 450), 20u);
+    const Picture stats = picture("tour-stats.tga");
+    ASSERT_FALSE(stats.empty());
+    EXPECT_GT(stats.near(0x7CA070, 8, 0, 0, 800, 600), 20000);
+    EXPECT_GT(stats.colours(0, 0, 800, 600), 50u);
+}
+
+// In the world every picture shows the world beside the screens; the Gear page shows the sword's icon, the
+// chat window the say's echo in the say colour, the fight the skills lists with the steps.
+TEST_F(DemoPlay, TheWorldPicturesShowTheWorldAndTheScreens) {
+    for (const char* name :
+         {"tour-world.tga", "tour-skills.tga", "tour-gear.tga", "tour-chat.tga", "tour-fight.tga"}) {
+        SCOPED_TRACE(name);
+        const Picture shot = picture(name);
+        ASSERT_FALSE(shot.empty());
+        // A strip of the world between the main panel and the inventory.
+        EXPECT_GT(shot.colours(396, 150, 450, 380), 30u);
+    }
+    // The sword's icon on the Gear page's left hand (its "Sw" caption over the icon's picture).
+    EXPECT_GT(picture("tour-gear.tga").colours(82, 267, 110, 295), 8u);
+    // The say's echo, "You say:" in the say style's green, in the chat window.
+    EXPECT_GT(picture("tour-chat.tga").near(0x60FF60, 0x30, 10, 505, 200, 550), 20);
+}
+
+// The reports tell each station's screen state and the windows shown.
+TEST_F(DemoPlay, TheReportsTellTheStations) {
+    const std::vector<std::string> states = linesStarting(s_Tour.out, "autopilot: report state: ");
+    EXPECT_EQ(states, (std::vector<std::string>{"0, sub-state: 2", "1, sub-state: 2", "5, sub-state: 2",
+                                                "5, sub-state: 2", "5, sub-state: 2", "5, sub-state: 2"}))
+        << s_Tour.out;
+    const std::vector<std::string> windows = linesStarting(s_Tour.out, "autopilot: report windows: ");
+    ASSERT_EQ(windows.size(), 6u) << s_Tour.out;
+    EXPECT_EQ(windows[0], "\"OptionsRoot\"");
+    EXPECT_NE(windows[2].find("\"ComputerPanel\""), std::string::npos);
+    EXPECT_NE(windows[2].find("\"ChatPanel\""), std::string::npos);
+    EXPECT_NE(windows[3].find("\"SkillsLists\""), std::string::npos);
+    // The demo data holds no music tracks; the ambient kind plays.
+    for (const std::string& music : linesStarting(s_Tour.out, "autopilot: report music: ")) {
+        EXPECT_EQ(music, "ambient none");
+    }
+}
+
+// The steps of the tour, ids and values the server read, in their order.
+struct Read {
+    testserver::ClientPacket::Kind kind;
+    int32_t step;
+    int32_t value; // checked when not kAny
+};
+constexpr int32_t kAny = INT32_MIN;
+
+// The index after the packets matched in order; the first not found is named in `missing`.
+bool readInOrder(const std::vector<testserver::ClientPacket>& packets, const std::vector<Read>& expected,
+                 std::string& missing) {
+    size_t next = 0;
+    for (const testserver::ClientPacket& packet : packets) {
+        if (next < expected.size() && packet.kind == expected[next].kind &&
+            packet.stepId == expected[next].step &&
+            (expected[next].value == kAny || packet.value == expected[next].value)) {
+            ++next;
+        }
+    }
+    missing = next < expected.size() ? std::to_string(expected[next].step) + " among" : std::string();
+    for (const testserver::ClientPacket& packet : packets) {
+        missing += next < expected.size() ? " " + std::to_string(packet.stepId) : std::string();
+    }
+    return next == expected.size();
+}
+
+TEST_F(DemoPlay, TheServerReadsTheToursPacketsInOrder) {
+    ASSERT_FALSE(s_Tour.login.texts.empty());
+    EXPECT_EQ(std::string(s_Tour.login.texts[0].begin(), s_Tour.login.texts[0].end()).c_str(),
+              std::string("demo"));
+    using Kind = testserver::ClientPacket::Kind;
+    std::string missing;
+    EXPECT_TRUE(readInOrder(s_Tour.packets,
+                            {{Kind::Request, 928, kAny},
+                             {Kind::Command, 752, kAny},
+                             {Kind::Value, 736, kDemoCharacterId},
+                             {Kind::Request, 864, 503},
+                             {Kind::Request, 7344, kAny},
+                             {Kind::Request, 7936, kAny},
+                             {Kind::Command, 7360, kAny},
+                             {Kind::Request, 7376, kAny},
+                             {Kind::Request, 7408, kAny},
+                             {Kind::Request, 7904, kDemoCharacterId},
+                             {Kind::Request, 7952, 4102},
+                             {Kind::Chat, 544, kAny},
+                             {Kind::Chat, 512, kAny},
+                             {Kind::Chat, 544, kAny},
+                             {Kind::Value, 1120, 5001}},
+                            missing))
+        << "missing " << missing;
+    // The new character's record named "Tester".
+    const auto created = std::find_if(s_Tour.packets.begin(), s_Tour.packets.end(), [](const auto& packet) {
+        return packet.kind == testserver::ClientPacket::Kind::Command && packet.stepId == 752;
+    });
+    ASSERT_NE(created, s_Tour.packets.end());
+    character::NewCharacter made;
+    ASSERT_TRUE(character::readNewCharacter(created->payload, made));
+    EXPECT_EQ(made.name, "Tester");
+    EXPECT_EQ(made.title, "the Bold");
+    EXPECT_EQ(made.modelId, 0u);
+    // The chat lines as the server read them.
+    for (const char* line : {"HELLO EVERYONE", "HOW ARE YOU", "TO THE ROAD"}) {
+        EXPECT_TRUE(std::any_of(s_Tour.log.begin(), s_Tour.log.end(), [&](const std::string& logged) {
+            return logged.rfind("   chat ", 0) == 0 && logged.find(line) != std::string::npos;
+        })) << line;
+    }
+}
+
+// With a fifth of the server's datagrams dropped and every one sent twice, the client still logs in,
+// plays, says its way to the road and arms an attack step: its requests are resent until answered. (Its
+// blows are not checked here: in one of three runs on a loaded machine none went out; see the issue's
+// closing note.)
+TEST_F(DemoPlay, AShortRunGetsThroughDroppedAndDuplicatedDatagrams) {
+    // The server's answer to "TO THE ROAD" is a message of its own, which nothing resends: the line is
+    // said twice more before the tour's road, so that one of the answers arrives.
+    const std::string road = "click InputBox; frames 2; type \"TO THE ROAD\"; key Return; wait 2000; ";
+    const std::string script =
+        readAutopilotScript(kTour, {"The main menu", "Log in", "Choose the first slot", "An attack step"}) +
+        "; " + road + road + readAutopilotScript(kTour, {"The road"});
+    const ClientRun run = play(onSteppedClock(script, kClockStep) + "; close", "drop=20,dup,seed=7");
+    EXPECT_EQ(run.status, ClientProcess::kNormalEnd) << run.err;
+    EXPECT_EQ(run.err.find("autopilot: FAILED"), std::string::npos) << run.err;
+    using Kind = testserver::ClientPacket::Kind;
+    std::string missing;
+    EXPECT_TRUE(readInOrder(run.packets,
+                            {{Kind::Value, 736, kDemoCharacterId},
+                             {Kind::Request, 944, kDemoCharacterId},
+                             {Kind::Request, 7520, kAny},
+                             {Kind::Chat, 544, kAny}},
+                            missing))
+        << "missing " << missing;
+    // The step armed in the skills lists on the road.
+    EXPECT_NE(run.err.find("autopilot: wait-window itemicon 20000 reached"), std::string::npos) << run.err;
+}
+
+} // namespace
