@@ -4,6 +4,7 @@
 #include "engine/Log.h"
 #include "engine/MemFile.h"
 #include "logic/DirectoryTable.h"
+#include "logic/IndexFiles.h"
 #include "platform/sys/SysPath.h"
 
 #include <memory>
@@ -27,6 +28,7 @@ bool openProfilesArchive() {
 }
 
 void closeProfilesArchive() {
+    forgetTextureAndIconIndexes();
     delete g_pProfilesArchive;
     g_pProfilesArchive = nullptr;
 }

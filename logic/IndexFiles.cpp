@@ -57,25 +57,79 @@ bool recordInside(int n, int size, int fileSize) {
     return static_cast<int64_t>(n) * size <= fileSize;
 }
 
-int readRecord(int n, uint8_t* record, const char* countFile, const char* indexFile, int size) {
+// The count and index files of one kind (textures or icons), read once while the archive stays open:
+// the texture manager and the interface look records up one at a time, and each lookup inflated both
+// entries again. Kept under the entry names they were read from, so that another directory table reads
+// them afresh; the index is read the first time a number within the count needs it.
+struct RecordFiles {
+    RecordFiles(const char* count, const char* index) : countFile(count), indexFile(index) {}
+    const char* countFile;
+    const char* indexFile;
+    bool loaded = false;
+    std::string countName;
+    bool hasCount = false;
+    int32_t count = 0;
+    bool indexRead = false;
+    std::unique_ptr<CMemFile> index;
+};
+
+RecordFiles& textureFiles() {
+    static RecordFiles files("textureno.dat", "texture.idx");
+    return files;
+}
+
+RecordFiles& iconFiles() {
+    static RecordFiles files("iconno.dat", "icon.idx");
+    return files;
+}
+
+void forgetRecordFiles(RecordFiles& files) {
+    files.loaded = false;
+    files.countName.clear();
+    files.hasCount = false;
+    files.count = 0;
+    files.indexRead = false;
+    files.index.reset();
+}
+
+RecordFiles& loadedRecordFiles(RecordFiles& files) {
+    const std::string countName = indexFileName(files.countFile);
+    if (files.loaded && files.countName == countName) {
+        return files;
+    }
+    forgetRecordFiles(files);
+    files.loaded = true;
+    files.countName = countName;
+    files.hasCount = readRecordCount(files.countFile, files.count);
+    return files;
+}
+
+const CMemFile* indexOf(RecordFiles& files) {
+    if (!files.indexRead) {
+        files.indexRead = true;
+        files.index = openIndexFile(indexFileName(files.indexFile));
+    }
+    return files.index.get();
+}
+
+int readRecord(int n, uint8_t* record, RecordFiles& kind, int size) {
     if (n <= 0) {
         return INDEX_BAD_NUMBER;
     }
-    int32_t count = 0;
-    if (!readRecordCount(countFile, count)) {
+    RecordFiles& files = loadedRecordFiles(kind);
+    if (!files.hasCount) {
         return INDEX_NO_COUNT_FILE;
     }
-    if (n - 1 >= count) {
+    if (n - 1 >= files.count) {
         return INDEX_PAST_COUNT;
     }
-    const std::string name = indexFileName(indexFile);
-    std::unique_ptr<CMemFile> index = openIndexFile(name);
-    if (!index) {
+    const CMemFile* index = indexOf(files);
+    if (index == nullptr) {
         return INDEX_NO_INDEX_FILE;
     }
     if (!recordInside(n, size, index->GetSize())) {
-        logDebug("Index file \"%s\": record %d lies outside its %d bytes\n", name.c_str(), n,
-                 index->GetSize());
+        logDebug("Index file \"%s\": record %d lies outside its %d bytes\n",
+                 indexFileName(files.indexFile).c_str(), n, index->GetSize());
         return INDEX_PAST_COUNT;
     }
     std::memcpy(record, index->GetData() + static_cast<int64_t>(n - 1) * size, static_cast<size_t>(size));
@@ -135,8 +189,13 @@ void resetMeshIndex() {
     meshIndex().records.clear();
 }
 
+void forgetTextureAndIconIndexes() {
+    forgetRecordFiles(textureFiles());
+    forgetRecordFiles(iconFiles());
+}
+
 int ReadTextureRecord(int n, uint8_t* record) {
-    return readRecord(n, record, "textureno.dat", "texture.idx", kTextureRecordSize);
+    return readRecord(n, record, textureFiles(), kTextureRecordSize);
 }
 
 std::string TexturesDirectory() {
@@ -171,5 +230,5 @@ void BuildTextureFileName(int32_t n, const std::string& directory, char* name, s
 }
 
 int ReadIconRecord(int n, uint8_t* record) {
-    return readRecord(n, record, "iconno.dat", "icon.idx", kIconRecordSize);
+    return readRecord(n, record, iconFiles(), kIconRecordSize);
 }

@@ -42,6 +42,10 @@ constexpr int INDEX_NO_INDEX_FILE = -2; // the index file is missing
 constexpr int INDEX_PAST_COUNT = -3;    // n is above the count, or its record lies outside the file
 constexpr int INDEX_NO_COUNT_FILE = -4; // the count file is missing or unreadable
 
+// The texture and icon readers read their count and index files once and keep them until the game-logic
+// archive closes (closeProfilesArchive calls this) or the directory table names another directory.
+void forgetTextureAndIconIndexes();
+
 // Copies texture record n into record (300 bytes): an int32 at 0 and the texture name at 4. The name
 // is always zero-terminated (the record's last byte is 0). On failure the record is left as it was.
 int ReadTextureRecord(int n, uint8_t* record);

@@ -1,10 +1,13 @@
 #include "LogicFiles.h"
 
 #include "engine/LittleEndian.h"
+#include "engine/ReadTrace.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +28,12 @@ void prepare(ScratchGameDir& dir, const Entries& entries) {
     dir.writeText("logicinfo2.txt", "MainDirectory data\\ Other o\\ OrselDataDirectory orsel\\ end");
     dir.writeArchive("data/profiles.dat", entries);
     dir.openTables();
+}
+
+std::vector<std::string> g_EntriesRead;
+
+void keepEntryRead(const char*, const char* entry) {
+    g_EntriesRead.emplace_back(entry);
 }
 
 } // namespace
@@ -145,4 +154,46 @@ TEST(IndexFilesTest, MissingMeshFiles) {
         openProfilesArchive();
         EXPECT_EQ(GetMeshRecord(1), nullptr);
     }
+}
+
+// The count and index files are inflated once however many records are looked up, every record gives
+// the bytes of the file, and closing the archive drops them: a new archive's records are read afresh.
+TEST(IndexFilesTest, IndexFilesAreReadOnceWhileTheArchiveStaysOpen) {
+    ScratchGameDir dir("index_cache");
+    prepare(dir, {{"orsel\\iconno.dat", int32Bytes(3)},
+                  {"orsel\\icon.idx", records(3, kIconRecordSize, 'i')},
+                  {"orsel\\textureno.dat", int32Bytes(2)},
+                  {"orsel\\texture.idx", records(2, kTextureRecordSize, 't')}});
+    g_EntriesRead.clear();
+    setReadTrace(keepEntryRead);
+    uint8_t record[kIconRecordSize];
+    for (int round = 0; round < 3; ++round) {
+        for (int n = 1; n <= 3; ++n) {
+            ASSERT_EQ(ReadIconRecord(n, record), INDEX_OK);
+            EXPECT_EQ(readLeI32(record), n * 10);
+            EXPECT_STREQ(reinterpret_cast<const char*>(record + 4), ("i_" + std::to_string(n)).c_str());
+            if (n <= 2) {
+                ASSERT_EQ(ReadTextureRecord(n, record), INDEX_OK);
+                EXPECT_STREQ(reinterpret_cast<const char*>(record + 4), ("t_" + std::to_string(n)).c_str());
+            }
+        }
+        EXPECT_EQ(ReadIconRecord(4, record), INDEX_PAST_COUNT);
+        EXPECT_EQ(ReadTextureRecord(0, record), INDEX_BAD_NUMBER);
+    }
+    EXPECT_EQ(g_EntriesRead, (std::vector<std::string>{"orsel\\iconno.dat", "orsel\\icon.idx",
+                                                       "orsel\\textureno.dat", "orsel\\texture.idx"}));
+
+    // The archive closed, nothing is left to read; another archive gives its own records.
+    closeProfilesArchive();
+    EXPECT_EQ(ReadIconRecord(1, record), INDEX_NO_COUNT_FILE);
+    dir.writeArchive("data/profiles.dat", {{"orsel\\iconno.dat", int32Bytes(1)},
+                                           {"orsel\\icon.idx", records(1, kIconRecordSize, 'j')}});
+    ASSERT_TRUE(openProfilesArchive());
+    g_EntriesRead.clear();
+    ASSERT_EQ(ReadIconRecord(1, record), INDEX_OK);
+    EXPECT_STREQ(reinterpret_cast<const char*>(record + 4), "j_1");
+    EXPECT_EQ(ReadIconRecord(2, record), INDEX_PAST_COUNT);
+    EXPECT_EQ(ReadTextureRecord(1, record), INDEX_NO_COUNT_FILE);
+    setReadTrace(nullptr);
+    EXPECT_EQ(g_EntriesRead, (std::vector<std::string>{"orsel\\iconno.dat", "orsel\\icon.idx"}));
 }
