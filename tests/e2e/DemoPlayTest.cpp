@@ -265,8 +265,8 @@ TEST_F(DemoPlay, TheCreationScreensShowThePreviewAndTheStatistics) {
 // In the world every picture shows the world beside the screens; the Gear page shows the sword's icon, the
 // chat window the say's echo in the say colour, the fight the skills lists with the steps.
 TEST_F(DemoPlay, TheWorldPicturesShowTheWorldAndTheScreens) {
-    for (const char* name :
-         {"tour-world.tga", "tour-skills.tga", "tour-gear.tga", "tour-chat.tga", "tour-fight.tga"}) {
+    for (const char* name : {"tour-world.tga", "tour-skills.tga", "tour-gear.tga", "tour-trade.tga",
+                             "tour-party.tga", "tour-chat.tga", "tour-fight.tga"}) {
         SCOPED_TRACE(name);
         const Picture shot = picture(name);
         ASSERT_FALSE(shot.empty());
@@ -275,6 +275,23 @@ TEST_F(DemoPlay, TheWorldPicturesShowTheWorldAndTheScreens) {
     }
     // The sword's icon on the Gear page's left hand (its "Sw" caption over the icon's picture).
     EXPECT_GT(picture("tour-gear.tga").colours(82, 267, 110, 295), 8u);
+    // The main panel's pages with their contents: the trade page with both offers' things and texts, the
+    // party page with its members' rows; each more than a few colours over the panel's.
+    for (const char* name : {"tour-trade.tga", "tour-party.tga"}) {
+        SCOPED_TRACE(name);
+        const Picture page = picture(name);
+        ASSERT_FALSE(page.empty());
+        EXPECT_GT(page.colours(14, 75, 388, 500), 40u);
+        EXPECT_GT(page.near(0x7CA070, 8, 14, 75, 388, 500), 5000);
+    }
+    // Both offers' things: Bessa's potion above, the player's dagger below.
+    const Picture trade = picture("tour-trade.tga");
+    EXPECT_GT(trade.colours(37, 165, 69, 197), 8u);
+    EXPECT_GT(trade.colours(37, 285, 69, 317), 8u);
+    // The party page's two rows, each with its text (dark pixels on the panel colour).
+    const Picture party = picture("tour-party.tga");
+    EXPECT_GT(party.near(0x101010, 0x30, 40, 150, 300, 180), 100);
+    EXPECT_GT(party.near(0x101010, 0x30, 40, 203, 300, 245), 100);
     // The say's echo, "You say:" in the say style's green, in the chat window.
     EXPECT_GT(picture("tour-chat.tga").near(0x60FF60, 0x30, 10, 505, 200, 550), 20);
 }
