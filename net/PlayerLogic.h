@@ -69,7 +69,9 @@ using CollisionTest = void (*)(Model& creature, Model& target);
 void setCreatureCollisionTest(CollisionTest test);
 
 // The shop's prices for a thing's value: buying costs value x 1.1 (x 1.4 when the fame is below -100),
-// selling brings the value (x 0.7 when the fame is below -100); both truncated toward zero.
+// both factors single-precision (1.10000002, 1.39999998: value 5 at fame -101 costs 6); selling brings
+// the value (x 0.7 when the fame is below -100); both truncated toward zero. The shop page shows the
+// buy price paid.
 int32_t shopBuyPrice(int32_t value, int32_t fame);
 int32_t shopSalePrice(int32_t value, int32_t fame);
 

@@ -24,8 +24,10 @@
 namespace {
 
 constexpr int32_t kFameLimit = -100;
-constexpr double kBuyFactor = 1.1;
-constexpr double kInfamousBuyFactor = 1.4;
+// The buy factors are single-precision numbers (1.10000002 and 1.39999998) taken to double: the price the
+// shop page shows is the price paid.
+constexpr float kBuyFactor = 1.1f;
+constexpr float kInfamousBuyFactor = 1.4f;
 constexpr double kInfamousSaleFactor = 0.7;
 constexpr int32_t kLeaveShopStep = 640;
 constexpr int kBackpackRecord = 10;
@@ -76,7 +78,7 @@ int32_t addToPurse(int32_t purse, int64_t amount) {
 } // namespace
 
 int32_t shopBuyPrice(int32_t value, int32_t fame) {
-    return truncateToInt32(value * (fame < kFameLimit ? kInfamousBuyFactor : kBuyFactor));
+    return truncateToInt32(value * static_cast<double>(fame < kFameLimit ? kInfamousBuyFactor : kBuyFactor));
 }
 
 int32_t shopSalePrice(int32_t value, int32_t fame) {

@@ -9,8 +9,10 @@
 #include "logic/Model.h"
 #include "screens/InventoryModule.h"
 #include "screens/MainPanelModule.h"
+#include "screens/PendingStep.h"
 #include "screens/SelView.h"
 #include "screens/TargetStatsView.h"
+#include "screens/TavernModule.h"
 #include "screens/TradeModule.h"
 #include "screens/WorldMapHud.h"
 #include "ui/ArcProgressBar.h"
@@ -76,11 +78,6 @@ constexpr SlotSpec kSlotSpecs[CComputerModule::kSlots] = {
 
 CTradeModule* tradePage() {
     return g_pUI ? dynamic_cast<CTradeModule*>(g_pUI->GetTradeModule()) : nullptr;
-}
-
-void request(int32_t step, int32_t parameter) {
-    g_iPendingAction = step;
-    g_aPendingActionParams[0] = parameter;
 }
 
 } // namespace
@@ -331,7 +328,7 @@ bool CComputerModule::ClickView(CinWnd* window) {
     }
     if (window == m_pBackPackView->GetFirstButton() || window == m_pBackPackView->GetSecondButton()) {
         if (window == m_pBackPackView->GetFirstButton()) {
-            request(kTakePileStep, m_pBackPackView->GetTarget());
+            requestPendingStep(kTakePileStep, m_pBackPackView->GetTarget());
         }
         fadeOut(m_pBackPackView);
         m_bBackPackShown = false;
@@ -343,10 +340,10 @@ bool CComputerModule::ClickView(CinWnd* window) {
         m_pTargetView->ClearTarget();
         fadeOut(m_pTargetView);
     } else if (window == m_pTargetView->GetSecondButton()) {
-        request(kOpenTradeStep, m_pTargetView->GetTarget());
+        requestPendingStep(kOpenTradeStep, m_pTargetView->GetTarget());
     } else if (window == m_pShopView->GetFirstButton()) {
         if (!g_bShopOrTavernOpen) {
-            request(kEnterShopStep, m_pShopView->GetTargetId());
+            requestPendingStep(kEnterShopStep, m_pShopView->GetTargetId());
         }
     } else if (window == m_pPartyView->GetFirstButton() || window == m_pPartyView->GetSecondButton()) {
         AnswerInvitation(window == m_pPartyView->GetFirstButton() ? 0 : 1);
@@ -365,15 +362,15 @@ bool CComputerModule::ClickView(CinWnd* window) {
 void CComputerModule::AnswerInvitation(int32_t answer) {
     m_bPartyShown = false;
     fadeOut(m_pPartyView);
-    request(kPartyAnswerStep, answer);
+    requestPendingStep(kPartyAnswerStep, answer);
 }
 
-// The tavern page's leave button is the tavern page's side.
+// The tavern page's leave button waits for the server's answer (ShowTavernLeaveButton).
 void CComputerModule::EnterTavern() {
     if (g_bShopOrTavernOpen) {
         return;
     }
-    request(kEnterTavernStep, m_pTavernView->GetTargetId());
+    requestPendingStep(kEnterTavernStep, m_pTavernView->GetTargetId());
     if (g_pUI) {
         g_pUI->SetDoUIResult(1);
     }
@@ -382,6 +379,9 @@ void CComputerModule::EnterTavern() {
         m_pMainPanel->OpenTavern(true);
     }
     ArrangeForShop();
+    if (auto* tavern = g_pUI ? dynamic_cast<CTavernModule*>(g_pUI->GetTavernModule()) : nullptr) {
+        showAtOnce(tavern->GetLeaveButton(), false);
+    }
 }
 
 // The trade page opens with the asking player as the partner; its Propose button waits for the
@@ -397,7 +397,7 @@ void CComputerModule::AcceptTrade() {
     }
     ArrangeForTrade();
     PrepareTradePage(m_pTradeOfferView->GetTargetId(), false);
-    request(kTradeAnswerStep, 1);
+    requestPendingStep(kTradeAnswerStep, 1);
     showAtOnce(m_pTargetView->GetSecondButton(), false);
     m_pTargetView->SetSecondAllowed(false);
 }
@@ -405,7 +405,7 @@ void CComputerModule::AcceptTrade() {
 void CComputerModule::RefuseTrade() {
     m_bTradeOfferShown = false;
     fadeOut(m_pTradeOfferView);
-    request(kTradeAnswerStep, 0);
+    requestPendingStep(kTradeAnswerStep, 0);
     if (CTradeModule* trade = tradePage()) {
         trade->SetClosed();
     }

@@ -117,6 +117,9 @@ public:
     // The pages' close notices.
     void OnShopClosed();
     void OnTavernClosed();
+    // The pages' bytes cleared when a page hides.
+    void ClearShopOpen() { m_bShopOpen = false; }
+    void ClearTavernOpen() { m_bTavernOpen = false; }
     void OnTradeClosed();
     // The target view's Trade button allowed and shown again.
     void AllowTrade();
@@ -165,6 +168,9 @@ private:
     // decision.
     bool UpdatePopups(bool* stop);
     void WithdrawTradeRequest();
+    // The shop's or the tavern's view flag cleared and the view faded out, unless its page is open.
+    void LeaveShopView();
+    void LeaveTavernView();
     // The clicks.
     void ToggleInventory();
     void ToggleMainPanel();

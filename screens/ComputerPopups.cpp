@@ -15,6 +15,7 @@
 #include "screens/MainPanelModule.h"
 #include "screens/SelView.h"
 #include "screens/TargetStatsView.h"
+#include "screens/TavernModule.h"
 #include "screens/WorldMapHud.h"
 #include "ui/ArcProgressBar.h"
 #include "ui/ScreenSteps.h"
@@ -185,6 +186,7 @@ void CComputerModule::ShowTarget(int mode, Structure* structure) {
     fadeOut(m_pBackPackView);
     if (structure->m_iType == Structure::kShop) {
         if (mode == 1) {
+            LeaveTavernView();
             ShowShopView(structure);
         } else if (mode == 0 && !m_bShopOpen) {
             m_bShopShown = false;
@@ -193,12 +195,30 @@ void CComputerModule::ShowTarget(int mode, Structure* structure) {
         }
     } else if (structure->m_iType == Structure::kTavern) {
         if (mode == 1) {
+            LeaveShopView();
             ShowTavernView(structure);
         } else if (mode == 0 && !m_bTavernOpen) {
             m_bTavernShown = false;
             fadeOut(m_pTavernView);
             showModule(g_pUI->GetTavernModule(), false);
         }
+    }
+}
+
+// A player taken straight from one building's radius into the other's passes no frame without a
+// building: the view of the one left goes here (unless its page is open), else the tavern's view would
+// wait for the shop's to go and both would stay.
+void CComputerModule::LeaveShopView() {
+    if (m_bShopShown && !m_bShopOpen) {
+        m_bShopShown = false;
+        fadeOut(m_pShopView);
+    }
+}
+
+void CComputerModule::LeaveTavernView() {
+    if (m_bTavernShown && !m_bTavernOpen) {
+        m_bTavernShown = false;
+        fadeOut(m_pTavernView);
     }
 }
 
@@ -211,7 +231,11 @@ void CComputerModule::ShowShopView(Structure* structure) {
     }
     m_bShopShown = true;
     m_pShopView->SetTitle(structureName(*structure).c_str());
-    m_pShopView->SetDescription("");
+    // The view is shown every frame the player stands in the shop: the description the shop page gave
+    // it stays until another shop is shown.
+    if (m_pShopView->GetTargetId() != structure->m_iId) {
+        m_pShopView->SetDescription("");
+    }
     m_pShopView->SetTargetId(structure->m_iId);
     m_pShopView->createShopIcon();
     m_pShopView->loadItemIconTexture(structure->m_iIcon, nullptr);
@@ -286,7 +310,13 @@ void CComputerModule::ShowTradeProposal() {
 }
 
 // The tavern page's leave button is the tavern page's side: it adds its call here.
-void CComputerModule::ShowTavernLeaveButton(bool) {}
+// Whatever the server answered, the player can leave now.
+void CComputerModule::ShowTavernLeaveButton(bool) {
+    auto* tavern = g_pUI ? dynamic_cast<CTavernModule*>(g_pUI->GetTavernModule()) : nullptr;
+    if (tavern) {
+        fadeIn(tavern->GetLeaveButton());
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // The frame

@@ -11,6 +11,7 @@
 #include "screens/InventoryRules.h"
 #include "screens/ItemInfoWnd.h"
 #include "screens/ItemStats.h"
+#include "screens/PendingStep.h"
 #include "screens/ScreenBinding.h"
 #include "screens/SelectionFrame.h"
 #include "ui/Button.h"
@@ -50,11 +51,6 @@ constexpr InventoryTooltip kInventoryTooltips[] = {
     {CInventoryModule::kTakeSlot, ""},
     {CInventoryModule::kStatusSlot, "Available Cash"},
 };
-
-void requestStep(int32_t step, int32_t parameter) {
-    g_iPendingAction = step;
-    g_aPendingActionParams[0] = parameter;
-}
 
 // The page module's window shows while the main panel is out: the page is open.
 bool pageOpen(const CUIModule* page) {
@@ -492,13 +488,13 @@ bool CInventoryModule::ActivateOnPage(CItemIcon* icon) {
         return false;
     }
     if (pageOpen(g_pUI->GetEquipmentModule())) {
-        requestStep(kPutOnStep, id);
+        requestPendingStep(kPutOnStep, id);
         RememberBackpackPage();
     } else if (pageOpen(g_pUI->GetTradeModule())) {
         OfferInTrade(id);
     } else if (pageOpen(g_pUI->GetTavernModule())) {
         RememberBackpackPage();
-        requestStep(kTavernStoreStep, id);
+        requestPendingStep(kTavernStoreStep, id);
     } else {
         return false;
     }

@@ -1,9 +1,9 @@
 #include "screens/PartyMainPanelModule.h"
 
-#include "engine/InputStep.h"
 #include "logic/Model.h"
 #include "net/Party.h"
 #include "screens/ListedWindow.h"
+#include "screens/PendingStep.h"
 #include "screens/SelView.h"
 #include "screens/TargetStatsView.h"
 #include "ui/Frame.h"
@@ -26,11 +26,6 @@ constexpr float kWindowNearer = 0.02f;
 constexpr float kPartyPartsNearer = 0.01f;
 constexpr float kRowPitch = 50.0f;
 constexpr const char* kSomebody = "Somebody";
-
-void requestPartyStep(int32_t step, int32_t parameter) {
-    g_iPendingAction = step;
-    g_aPendingActionParams[0] = parameter;
-}
 
 void fadeTo(CinWnd* window, bool show) {
     if (show) {
@@ -176,7 +171,7 @@ void CPartyMainPanelModule::OnPress(CinWnd* widget) {
     }
     if (widget == m_pInvite) {
         if (g_pPlayer->m_iTargetId != 0) {
-            requestPartyStep(kInviteStep, g_pPlayer->m_iTargetId);
+            requestPendingStep(kInviteStep, g_pPlayer->m_iTargetId);
         }
         return;
     }
@@ -197,11 +192,11 @@ void CPartyMainPanelModule::PressRow(int row) {
     const int32_t member = party->m_aMembers[row].id;
     if (party->IsLeader(own) == 1) {
         if (row == 0) {
-            requestPartyStep(kLeaveStep, own);
+            requestPendingStep(kLeaveStep, own);
         } else {
-            requestPartyStep(kRemoveStep, member);
+            requestPendingStep(kRemoveStep, member);
         }
     } else if (member == own) {
-        requestPartyStep(kLeaveStep, own);
+        requestPendingStep(kLeaveStep, own);
     }
 }

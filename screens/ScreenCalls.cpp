@@ -1,6 +1,7 @@
 #include "screens/ScreenCalls.h"
 
 #include "logic/LogicServices.h"
+#include "logic/TavernActions.h"
 #include "models/LoginScene.h"
 #include "net/NetScreens.h"
 #include "screens/ChooseCharacterModule.h"
@@ -12,6 +13,8 @@
 #include "screens/OptionsModule.h"
 #include "screens/PartyMainPanelModule.h"
 #include "screens/RaceDescriptionModule.h"
+#include "screens/ShopModule.h"
+#include "screens/TavernModule.h"
 #include "screens/TradeModule.h"
 #include "screens/WorldMapHud.h"
 #include "ui/UI.h"
@@ -38,6 +41,22 @@ void openShop(bool open) {
 void showTavernLeaveButton(bool shown) {
     if (CComputerModule* screen = computer()) {
         screen->ShowTavernLeaveButton(shown);
+    }
+}
+
+// The shop's goods shown again; a description record (a StructureDescription) for the shop view.
+void shopRefresh(bool request, const void* description) {
+    auto* shop = g_pUI ? dynamic_cast<CShopModule*>(g_pUI->GetShopModule()) : nullptr;
+    if (shop) {
+        shop->Refresh(request, static_cast<const StructureDescription*>(description));
+    }
+}
+
+// Kind 0 with a TavernOffer, the other kinds without a record.
+void tavernSetOffer(const void* offer, int kind) {
+    auto* tavern = g_pUI ? dynamic_cast<CTavernModule*>(g_pUI->GetTavernModule()) : nullptr;
+    if (tavern) {
+        tavern->SetOffer(static_cast<const TavernOffer*>(offer), kind);
     }
 }
 
@@ -188,6 +207,8 @@ void addScreenNetCalls(NetScreenCalls& calls) {
     calls.showTarget = showTarget;
     calls.openShop = openShop;
     calls.showTavernLeaveButton = showTavernLeaveButton;
+    calls.shopRefresh = shopRefresh;
+    calls.tavernSetOffer = tavernSetOffer;
     calls.showTradeRequest = showTradeRequest;
     calls.showTradeProposal = showTradeProposal;
     calls.showPartyInvitation = showPartyInvitation;

@@ -5,13 +5,13 @@
 // fills each table.
 //
 // Connected: showTarget, openShop, showTavernLeaveButton, showTradeRequest, showTradeProposal and
-// showPartyInvitation (the computer screen); showEffectValue (the computer screen's effect-value
-// window); enableMapFeature (the map display, g_WorldMapHud); equipmentRefresh and the equipment page's
-// part of refreshItemScreens (the equipment page); partyRefresh (the main panel's party page);
-// setCharacterSlot (the character choice, slots 0 to 2); the log-in scene's creationScreen, screenShown
-// and takeModelChanged (the creation container and its screens); inventoryRefresh, inventoryShow and
-// the inventory's part of refreshItemScreens (the inventory); tradeUpdate and tradeClose (the trade
-// page).
+// showPartyInvitation (the computer screen); shopRefresh (the shop page); tavernSetOffer (the tavern
+// page); showEffectValue (the computer screen's effect-value window); enableMapFeature (the map display,
+// g_WorldMapHud); equipmentRefresh and the equipment page's part of refreshItemScreens (the equipment page);
+// partyRefresh (the main panel's party page); setCharacterSlot (the character choice, slots 0 to 2); the
+// log-in scene's creationScreen, screenShown and takeModelChanged (the creation container and its screens);
+// inventoryRefresh, inventoryShow and the inventory's part of refreshItemScreens (the inventory);
+// tradeUpdate and tradeClose (the trade page).
 
 struct LoginSceneHooks;
 struct LogicServices;

@@ -12,10 +12,12 @@
 #include "screens/MainPanelModule.h"
 #include "screens/MissionsModule.h"
 #include "screens/OptionsModule.h"
+#include "screens/ShopModule.h"
 #include "screens/SkillsListsModule.h"
 #include "screens/StatsBaseModule.h"
 #include "screens/StatsProtectionModule.h"
 #include "screens/StatsSwitchModule.h"
+#include "screens/TavernModule.h"
 #include "screens/TradeModule.h"
 #include "screens/VideoOptionsModule.h"
 #include "ui/EditBox.h"
@@ -82,6 +84,18 @@ void attachEquipment(CUI& ui, CUIModule* module) {
     }
 }
 
+void attachShop(CUI& ui, CUIModule* module) {
+    if (CMainPanelModule* mainPanel = mainPanelOf(ui)) {
+        mainPanel->SetShopModule(module);
+    }
+}
+
+void attachTavern(CUI& ui, CUIModule* module) {
+    if (CMainPanelModule* mainPanel = mainPanelOf(ui)) {
+        mainPanel->SetTavernModule(module);
+    }
+}
+
 void attachArena(CUI& ui, CUIModule* module) {
     showModule(module, false);
     if (CMainPanelModule* mainPanel = mainPanelOf(ui)) {
@@ -103,6 +117,14 @@ void attachTrade(CUI& ui, CUIModule* module) {
     if (CMainPanelModule* mainPanel = mainPanelOf(ui)) {
         mainPanel->SetTradeModule(module);
     }
+}
+
+CUIModule* createShop() {
+    return new CShopModule;
+}
+
+CUIModule* createTavern() {
+    return new CTavernModule;
 }
 
 CUIModule* createArena() {
@@ -214,9 +236,9 @@ UIScreenRows gameScreenRows() {
         {"ui\\inventory.ui", UIModuleKind::Inventory, CInventoryModule::kSlots, createInventory, false,
          attachInventory},
         {"ui\\mainpanel.ui", UIModuleKind::MainPanel, 2, createMainPanel, false, attachMainPanel},
-        {"ui\\shopwindow.ui", UIModuleKind::Shop, 16},
+        {"ui\\shopwindow.ui", UIModuleKind::Shop, CShopModule::kSlots, createShop, false, attachShop},
         {"ui\\trade.ui", UIModuleKind::Trade, CTradeModule::kSlots, createTrade, false, attachTrade},
-        {"ui\\tavern.ui", UIModuleKind::Tavern, 8},
+        {"ui\\tavern.ui", UIModuleKind::Tavern, CTavernModule::kSlots, createTavern, false, attachTavern},
         {"ui\\arena.ui", UIModuleKind::Arena, 10, createArena, false, attachArena},
         {"ui\\equipment.ui", UIModuleKind::Equipment, 31, createEquipment, false, attachEquipment},
         {nullptr, UIModuleKind::Missions, 0, createMissions, false, attachMissions},

@@ -184,19 +184,19 @@ TEST_F(DemoRun, TheInterfaceLoadsItsScreensAndTheMousePointer) {
     // One line per screen module that is not built yet, each naming its layout; the computer screen,
     // the medic panel, the inventory, the attack skills bar and the skills lists, the top bar, the party
     // panel, the main menu, the log-in window, the chat panel, the main panel, the equipment page, the
-    // trade page, the statistics pages and the arena panel are built and load their layouts from the demo
-    // archive (the missions page and the statistics switch have none).
+    // trade page, the statistics pages, the arena panel and the shop and tavern pages are built and load
+    // their layouts from the demo archive (the missions page and the statistics switch have none).
     const std::string skipped = " is not built yet: skipped\n";
     int count = 0;
     for (size_t at = s_Err.find(skipped); at != std::string::npos; at = s_Err.find(skipped, at + 1)) {
         ++count;
     }
-    EXPECT_EQ(count, 2) << s_Err;
+    EXPECT_EQ(count, 0) << s_Err;
     for (const char* file :
          {"ui\\computer.ui", "ui\\medic.ui", "ui\\inventory.ui", "ui\\dings.ui", "ui\\skillslists.ui",
           "ui\\toppierdolnik.ui", "ui\\party.ui", "ui\\options.ui", "ui\\loginwindow.ui", "ui\\chat.ui",
           "ui\\statsbase.ui", "ui\\statsprotection.ui", "ui\\arena.ui", "ui\\mainpanel.ui",
-          "ui\\equipment.ui", "ui\\trade.ui"}) {
+          "ui\\equipment.ui", "ui\\trade.ui", "ui\\shopwindow.ui", "ui\\tavern.ui"}) {
         EXPECT_EQ(s_Err.find(std::string("(") + file + ")" + skipped), std::string::npos) << file;
         EXPECT_EQ(s_Err.find(std::string("Failed while opening file ") + file), std::string::npos) << file;
     }

@@ -310,7 +310,8 @@ TEST_F(TavernTest, TheAnswersOfTheServer) {
     // The offer as the tavern screen gets it; the lost things go with a left room (result 0 only).
     ASSERT_EQ(Feed(structure::tavernInsertAnswer(0, offer)), 0);
     EXPECT_STREQ(screens.offer.text.szName, demo::kTavernName);
-    EXPECT_STREQ(screens.offer.text.szDescription, demo::kTavernDescription);
+    EXPECT_EQ(std::string(screens.offer.text.szDescription),
+              std::string("@") + demo::kTavernName + "\r\n#0#" + demo::kTavernDescription);
     EXPECT_EQ(screens.offer.uRoomMask, 0x0F);
     EXPECT_EQ(screens.offer.aiPrices[3], 160);
     EXPECT_EQ(Player().m_pTavern->m_aLost[2].Count(), 1);

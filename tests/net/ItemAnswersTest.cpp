@@ -114,8 +114,8 @@ TEST_F(ItemAnswersTest, BuyingCostsByFame) {
         float condition;
         int32_t cost;
     } cases[] = {
-        {-101, demo::kPresetHelmet, 1.0f, 49}, // 35 x 1.4
-        {-100, demo::kPresetHelmet, 1.0f, 38}, // 35 x 1.1 = 38.5
+        {-101, demo::kPresetHelmet, 1.0f, 48}, // 35 x 1.39999998 = 48.99...
+        {-100, demo::kPresetHelmet, 1.0f, 38}, // 35 x 1.10000002 = 38.5
         {0, demo::kPresetSword, 1.0f, 132},
         {5000, demo::kPresetDagger, 0.5f, 22}, // value 20
     };

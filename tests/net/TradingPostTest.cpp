@@ -93,13 +93,16 @@ protected:
                 if (shop.List(list)->Count() != sizes[list]) {
                     all = false;
                     if (frames % 20 == 0) {
-                        logic->SendValue(PlayerLogic::kShopContentsStep, list);
+                        logic->SendValue(PlayerLogic::kShopContentsStep, list << 16); // page 0
                     }
                 }
             }
             ++frames;
             return all;
         }));
+        // Page 1 of the weapons (things 8 to 15) is empty; page 0 brings the three again.
+        ListedAfter((1 << 16) | 1, 1, 0);
+        ListedAfter(1 << 16, 1, 3);
         Ask(49, 612); // a dagger: 40 x 1.1
         EXPECT_NE(findThing(player->m_Backpack, 612), nullptr);
         EXPECT_EQ(player->m_aiCash[0], 76);
@@ -113,6 +116,17 @@ protected:
         EXPECT_FLOAT_EQ(findThing(player->m_Backpack, 506)->m_fCondition, 1.0f);
         EXPECT_EQ(player->m_aiCash[0], 71);
         EXPECT_EQ(ServerPurse(), 71);
+    }
+
+    // The page request asked (again, as value packets are not resent) until the list holds `count`.
+    void ListedAfter(int32_t parameter, int32_t list, int count) {
+        int frames = 0;
+        ASSERT_TRUE(StepUntil([&] {
+            if (frames++ % 20 == 0) {
+                logic->SendValue(PlayerLogic::kShopContentsStep, parameter);
+            }
+            return logic->m_pShop->List(list)->Count() == count;
+        })) << parameter;
     }
 
     PlayerClient* player = nullptr;

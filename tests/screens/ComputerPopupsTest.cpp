@@ -65,8 +65,13 @@ TEST_F(ComputerTest, TheStructureUnderThePlayerShowsOrHidesItsView) {
         {"shop, mode 0, the shop open", true, kShopOpen, shop.get(), 0, false, true, true, false, false},
         {"shop, mode 2", true, kShopShown, shop.get(), 2, false, true, true, false, false},
         {"tavern, mode 1", true, kNothing, tavern.get(), 1, false, false, false, true, true},
-        {"tavern, mode 1, the shop view up", true, kShopShown, tavern.get(), 1, false, true, true, false,
+        // Taken straight from the shop's radius into the tavern's: the shop's view goes, the tavern's
+        // comes (and the other way), unless the page of the one left is open.
+        {"tavern, mode 1, the shop view up", true, kShopShown, tavern.get(), 1, false, false, false, true,
+         true},
+        {"shop, mode 1, the tavern view up", true, kTavernShown, shop.get(), 1, false, true, true, false,
          false},
+        {"tavern, mode 1, the shop open", true, kShopOpen, tavern.get(), 1, false, true, true, false, false},
         {"tavern, mode 0", true, kTavernShown, tavern.get(), 0, false, false, false, false, false},
         {"tavern, mode 0, the tavern open", true, kTavernOpen, tavern.get(), 0, false, false, false, true,
          true},

@@ -14,6 +14,7 @@
 #include "screens/InventoryRules.h"
 #include "screens/ItemInfoWnd.h"
 #include "screens/ScreenCalls.h"
+#include "screens/ShopModule.h"
 #include "screens/TradeModule.h"
 #include "ui/Button.h"
 #include "ui/EditBox.h"
@@ -302,32 +303,25 @@ INSTANTIATE_TEST_SUITE_P(
                       PriceCase{15.0f, 0.33f, 50, 4, 11}, PriceCase{1000.0f, 0.0f, -5000, 0, 1000}));
 
 // The shop page shows the prices: each choice in the backpack hands both over, each update clears them.
-// Until the shop page is built a recording stand-in takes its place.
-class PriceRecorder : public CShopModuleBase {
-public:
-    void Bind(CinWnd* const*) override {}
-    void OnPress(CinWnd*) override {}
-    void OnClick(CinWnd*) override {}
-    void Show(bool) override {}
-    void SetSellPrice(int price) override { sell.push_back(price); }
-    void SetRepairPrice(int price) override { repair.push_back(price); }
-    std::vector<int> sell;
-    std::vector<int> repair;
-};
-
 TEST_F(InventoryTest, TheShopPageIsGivenThePricesOfTheChosenThing) {
-    ASSERT_EQ(ui->GetShopModule(), nullptr);
-    auto* shop = new PriceRecorder;
-    ui->SetModule(UIModuleKind::Shop, shop);
+    auto* shop = dynamic_cast<CShopModule*>(ui->GetShopModule());
+    ASSERT_NE(shop, nullptr);
+    const auto shown = [&](CShopModule::Slot slot) {
+        const char* text = shop->GetPriceText(slot)->GetText();
+        return std::string(text ? text : "");
+    };
     emptyPlayer();
     carry(preset(4, "@Flask", 0, 0, 0, 1, 40.0f), 320, 0.5f);
     CInventoryModule* screen = inventory();
     screen->Update();
+    EXPECT_EQ(shown(CShopModule::kSellPriceSlot), "0");
+    EXPECT_EQ(shown(CShopModule::kRepairPriceSlot), "0");
     screen->OnItemSelect(listIcons(screen->GetBackpackList())[0], screen->GetBackpackList());
+    EXPECT_EQ(shown(CShopModule::kSellPriceSlot), "20");
+    EXPECT_EQ(shown(CShopModule::kRepairPriceSlot), "20");
     screen->Update();
-    EXPECT_EQ(shop->sell, (std::vector<int>{0, 20, 0}));
-    EXPECT_EQ(shop->repair, (std::vector<int>{0, 20, 0}));
-    ui->SetModule(UIModuleKind::Shop, nullptr);
+    EXPECT_EQ(shown(CShopModule::kSellPriceSlot), "0");
+    EXPECT_EQ(shown(CShopModule::kRepairPriceSlot), "0");
 }
 
 // A found thing, and an icon whose thing the player does not carry, give no prices and no statistics.

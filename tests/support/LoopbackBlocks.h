@@ -43,6 +43,7 @@ inline constexpr Row kRows[] = {
     {"bench_time_to_world", 141},
     {"bench_game_frame", 142},
     {"test_screens_creation", 94},
+    {"test_screens_shop", 97},
 };
 
 // True when every row has a block from 1 to 255 and no block or program appears twice.

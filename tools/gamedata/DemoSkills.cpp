@@ -42,13 +42,16 @@ SubSkillFile subSkill(int32_t index, const char* name, uint8_t category, uint8_t
 std::vector<SubSkillFile> demoSubSkills() {
     std::vector<SubSkillFile> files;
     // 0: moving, standing, dying, putting things on (38) and taking them off (39), trading, entering a
-    // shop (44) or a tavern (492), the party page's leave, invite and remove (493, 498, 500), picking up
-    // a pile (509), giving the own holder's things back (510) and the steps the network runs.
+    // shop (44), buying, selling, repairing and asking for a page of its goods (41, 42, 43, 48), entering
+    // a tavern (492), renting and upgrading a room, taking a thing out and putting one in, leaving (484,
+    // 486, 488, 490, 482), the party page's leave, invite and remove (493, 498, 500), picking up a pile
+    // (509), giving the own holder's things back (510) and the steps the network runs.
     SubSkillFile moves = subSkill(0, "Moves", demo::kNoItemKind, demo::kNoItemKind);
-    moves.first = everyRace({1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,
-                             16,  17,  18,  19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,
-                             36,  37,  38,  39,  40,  44,  45,  46,  47,  63,  458, 460, 462, 464, 467,
-                             471, 475, 476, 477, 478, 479, 480, 492, 493, 498, 499, 500, 509, 510});
+    moves.first =
+        everyRace({1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  17,
+                   18,  19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  36,  37,  38,  39,
+                   40,  41,  42,  43,  44,  45,  46,  47,  48,  63,  458, 460, 462, 464, 467, 471, 475,
+                   476, 477, 478, 479, 480, 482, 484, 486, 488, 490, 492, 493, 498, 499, 500, 509, 510});
     moves.first.push_back(stepForAllRaces((demo::kActionApproach << 4) | 1, 0));
     files.push_back(moves);
     SubSkillFile gestures = subSkill(1, "Gestures", demo::kNoItemKind, demo::kNoItemKind);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 #include <utility>
 
 namespace {
@@ -56,7 +57,9 @@ std::vector<std::vector<uint8_t>> demoSectorPackets() {
 structure::Offer demoTavernOffer() {
     structure::Offer offer;
     offer.name = demo::kTavernName;
-    offer.description = demo::kTavernDescription;
+    // The offer text as the tavern page reads it: "@", the title and its line end, "#", a number, "#", the
+    // description.
+    offer.description = std::string("@") + demo::kTavernName + "\r\n#0#" + demo::kTavernDescription;
     offer.roomMask = 0x0F;
     offer.prices = {20, 45, 90, 160, 0, 0, 0};
     return offer;

@@ -214,8 +214,10 @@ TradingPost::Holdings TradingPost::holdings() const {
 
 bool TradingPost::answer(const ClientPacket& packet, std::vector<Bytes>& answers) {
     if (packet.kind == ClientPacket::Kind::Value) {
-        if (packet.stepId == kShopPageStep && packet.value >= 0 && packet.value < kGoodsLists) {
-            answers.push_back(goodsList(packet.value));
+        // A page of a list: the list number above the page's 16 bits.
+        const auto list = static_cast<int>(static_cast<uint32_t>(packet.value) >> 16);
+        if (packet.stepId == kShopPageStep && list < kGoodsLists) {
+            answers.push_back(goodsList(list, static_cast<int>(packet.value & 0xffff)));
             return true;
         }
         if (packet.stepId == kTradeOpenStep && packet.value == kTrader && m_iTradePartner == 0) {
@@ -539,10 +541,16 @@ std::vector<PileRecord> TradingPost::droppedPiles() const {
     return m_Dropped.empty() ? std::vector<PileRecord>{} : std::vector<PileRecord>{m_DroppedPlace};
 }
 
-Bytes TradingPost::goodsList(int list) const {
+// Page p holds the list's things 8p to 8p + 7 in id order; a page beyond them is empty.
+Bytes TradingPost::goodsList(int list, int page) const {
     std::vector<shop::ListedThing> things;
+    const size_t first = static_cast<size_t>(page) * kGoodsPerPage;
+    size_t index = 0;
     for (const auto& [id, thing] : m_Goods[static_cast<size_t>(list)]) {
-        things.push_back({id, thing.presetId, thing.condition, static_cast<uint16_t>(valueOf(thing))});
+        if (index >= first && index < first + kGoodsPerPage) {
+            things.push_back({id, thing.presetId, thing.condition, static_cast<uint16_t>(valueOf(thing))});
+        }
+        ++index;
     }
     return message(shop::shopList(static_cast<uint16_t>(list), things));
 }

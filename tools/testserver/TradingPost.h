@@ -56,6 +56,7 @@ public:
     };
 
     static constexpr int kGoodsLists = 4;
+    static constexpr size_t kGoodsPerPage = 8;
     static constexpr int32_t kTrader = 4102;    // the cast member who trades
     static constexpr int32_t kLeader = 4101;    // the cast member who leads the party
     static constexpr int32_t kPartyMate = 4103; // the third member of the party
@@ -127,7 +128,7 @@ private:
     Bytes partyAfterRemoval(int32_t removed);
     std::vector<PartyListMember> partyList() const;
     std::vector<KnownCharacter> partyNames() const;
-    Bytes goodsList(int list) const;
+    Bytes goodsList(int list, int page) const;
     // The things of a pile's answer (70): from then on carried.
     Bytes givePileThings(const std::vector<Thing>& things);
     void dropHolderThings(const ClientPacket& packet);

@@ -12,6 +12,7 @@
 #include "screens/ItemInfoWnd.h"
 #include "screens/ItemStats.h"
 #include "tests/fuzz/logic/FuzzEntry.h"
+#include "tests/fuzz/screens/FuzzPlayer.h"
 #include "tests/platform/d3d8/TestPresentParams.h"
 #include "ui/DescriptionTexts.h"
 #include "ui/Frame.h"
@@ -31,19 +32,9 @@ namespace {
 constexpr size_t kHeader = 12;
 constexpr size_t kMostInput = 64 * 1024;
 
-// The local player: a creature of the game model with nothing but its worn things and slots.
-class WornPlayer : public Model {
-public:
-    WornPlayer() : Model(nullptr, 0) { m_iId = 65201; }
-    void ProcessRecord(RecordReader&, float) override {}
-    void Step(float) override {}
-    void Render(float) override {}
-    int Die() override { return 0; }
-};
-
 struct Page {
     CEquipmentModule equipment;
-    WornPlayer player;
+    FuzzPlayer player;
 };
 
 // The equipment page bound to windows made here: a root, a spare, 28 placeholders and the frame of the

@@ -96,7 +96,7 @@ TEST_F(LogicProbe, PrintsSkillsGrantedStepsAndItems) {
     for (const char* line : {"skill 4 \"Light Weapon\" category 0 owner 4\n  slot 0 sub-skill 4 \"Blades\" "
                              "item 0/0 first: 1152(3/4) "
                              "1136(2/3) 1120(1/2) second: 1184(4/5) 1168(2/3)\n",
-                             "race 0 level 1: 73 steps:", "race 1 level 1: 68 steps:",
+                             "race 0 level 1: 82 steps:", "race 1 level 1: 77 steps:",
                              "item 107 \"Health Potion\" category 4 kind 1 slot 12 alt -1 mask 0x0000 "
                              "classes 0x03 weight 1 level 0",
                              "item 110 \"Ring of Sight\" category 2 kind 1 slot 28", "on-equip 8176",
