@@ -33,9 +33,9 @@
 //   stage S MS      let frames run until the start-up stage is S (0 in the world, 4 choosing a
 //                   character), at most MS milliseconds of real time; a stepped clock moves with each frame
 //   click NAME [N]  the N-th (default 1) shown window of that name (the UI manager's windows and their
-//                   children, in order) clicked at its centre with the left button; rclick the same with
-//                   the right button; dblclick clicks twice at once (a double click); move only moves
-//                   the mouse there
+//                   children, in order; a list view's icons on its page, "itemicon", after its children)
+//                   clicked at its centre with the left button; rclick the same with the right button;
+//                   dblclick clicks twice at once (a double click); move only moves the mouse there
 //   type "TEXT"     the text typed into the window that has the keyboard focus (no '"' or ';' in it; it is
 //                   wiped once handed to the window); keys such as Tab and Return go with "key"
 //   wait-state S MS let frames run until the UI's screen state is S (0 log-in, 1 connected menu, 2

@@ -294,6 +294,14 @@ TEST_F(DemoPlay, TheWorldPicturesShowTheWorldAndTheScreens) {
     EXPECT_GT(party.near(0x101010, 0x30, 40, 203, 300, 245), 100);
     // The say's echo, "You say:" in the say style's green, in the chat window.
     EXPECT_GT(picture("tour-chat.tga").near(0x60FF60, 0x30, 10, 505, 200, 550), 20);
+    // The shop page's goods list with the potion's icon, and the tavern page's rows and stored things,
+    // on the main panel.
+    for (const char* name : {"tour-shop.tga", "tour-tavern.tga"}) {
+        SCOPED_TRACE(name);
+        const Picture shot = picture(name);
+        ASSERT_FALSE(shot.empty());
+        EXPECT_GT(shot.colours(30, 176, 370, 400), 8u);
+    }
 }
 
 // The reports tell each station's screen state and the windows shown.
@@ -361,6 +369,18 @@ TEST_F(DemoPlay, TheServerReadsTheToursPacketsInOrder) {
                              {Kind::Chat, 544, kAny},
                              {Kind::Chat, 512, kAny},
                              {Kind::Chat, 544, kAny},
+                             {Kind::Request, 7456, 501},
+                             {Kind::Value, 768, 0x10000},
+                             {Kind::Request, 784, 601},
+                             {Kind::Request, 800, 503},
+                             {Kind::Request, 832, kAny},
+                             {Kind::Chat, 544, kAny},
+                             {Kind::Request, 7696, 502},
+                             {Kind::Request, 7760, 1},
+                             {Kind::Request, 7856, kAny},
+                             {Kind::Request, 7824, kAny},
+                             {Kind::Request, 7728, kAny},
+                             {Kind::Chat, 544, kAny},
                              {Kind::Value, 1120, 5001}},
                             missing))
         << "missing " << missing;
@@ -375,7 +395,8 @@ TEST_F(DemoPlay, TheServerReadsTheToursPacketsInOrder) {
     EXPECT_EQ(made.title, "the Bold");
     EXPECT_EQ(made.modelId, 0u);
     // The chat lines as the server read them.
-    for (const char* line : {"HELLO EVERYONE", "HOW ARE YOU", "TO THE ROAD"}) {
+    for (const char* line :
+         {"HELLO EVERYONE", "HOW ARE YOU", "TO THE SHOP", "TO THE TAVERN", "TO THE ROAD"}) {
         EXPECT_TRUE(std::any_of(s_Tour.log.begin(), s_Tour.log.end(), [&](const std::string& logged) {
             return logged.rfind("   chat ", 0) == 0 && logged.find(line) != std::string::npos;
         })) << line;

@@ -336,6 +336,36 @@ TEST_F(LoginRun, CreatesACharacterInTheThirdSlot) {
     EXPECT_EQ(m_Log.back(), "<- log-out");
 }
 
+// The shop and the tavern by clicks, as the tour visits them: taken to the shop by a line typed in the
+// chat field, its Shop button, the Medical tab, a potion bought and the dagger chosen in the inventory
+// sold, Leave; taken to the tavern, its Tavern button, the second room rented, the potion stored by a
+// double click in the inventory and taken back from the room's Healing tab, Leave. The server reads the
+// steps in order.
+TEST_F(LoginRun, VisitsTheShopAndTheTavernByClicks) {
+    runClient(
+        playFirstSlotScript() +
+            "key Return; frames 5; type \"TO THE SHOP\"; key Return; wait-window ShopView 120000; "
+            "frames 45; click TextButton; wait-window ShopMedical 120000; frames 45; click OtherItems; "
+            "frames 30; click ShopMedical; frames 45; click itemicon 1; frames 30; click Buy; frames 45; "
+            "click Weapons; frames 30; click itemicon 1; frames 30; click Sell; frames 45; click Leave; "
+            "frames 60; key Return; frames 5; type \"TO THE TAVERN\"; key Return; "
+            "wait-window TavernView 120000; frames 45; click TextButton; "
+            "wait-window AcceptRoomQuality 120000; frames 60; click AcceptRoomQuality 2; frames 45; "
+            "click MedicalEquipment; frames 30; dblclick itemicon 1; frames 45; click OtherItems; "
+            "frames 30; click TavernInventoryButton 3; frames 45; dblclick itemicon 3; frames 45; "
+            "click Leave; frames 60; close",
+        {});
+    std::string missing;
+    EXPECT_TRUE(
+        holdsInOrder(m_Log,
+                     {"<- request 7456 parameter 501", "<- value 768 65536", "<- value 768 0",
+                      "<- request 784 parameter 601", "<- request 800 parameter 506", "<- request 832 ",
+                      "<- request 7696 parameter 502", "<- request 7760 parameter 1",
+                      "<- request 7856 parameter 505", "<- request 7824 parameter 505", "<- request 7728 "},
+                     &missing))
+        << "missing \"" << missing << "\"";
+}
+
 // A wait of the autopilot that runs out ends the run: the failure line names the command, nothing after
 // it runs, and the exit status tells it.
 TEST_F(LoginRun, AWaitThatRunsOutEndsTheRunWithStatusThree) {
