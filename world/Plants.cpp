@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 
 CPlants* g_pPlants = nullptr;
@@ -126,6 +127,7 @@ PlantSector* CPlants::NewSector(int x, int z) {
     auto sector = std::make_unique<PlantSector>();
     sector->x = x;
     sector->z = z;
+    sector->grownUnder = CurrentSettings();
     randomState = static_cast<uint32_t>(x) + kRowSeed * static_cast<uint32_t>(z);
     uint32_t dropState = randomState ^ kDropSeed;
     logDebug("NewSect(%d,%d)\n", x, z);
@@ -209,6 +211,42 @@ void CPlants::FreeSectors() {
             sector.reset();
         }
     }
+    m_Kept.clear();
+}
+
+PlantGrowthSettings CPlants::CurrentSettings() const {
+    PlantGrowthSettings settings;
+    settings.densityFactor = densityFactor;
+    std::copy(std::begin(kindDensity), std::end(kindDensity), settings.kindDensity);
+    std::copy(std::begin(variantCount), std::end(variantCount), settings.variantCount);
+    std::memcpy(settings.alignToGround, alignToGround, sizeof alignToGround);
+    return settings;
+}
+
+void CPlants::KeepLeftSectors() {
+    for (auto& row : m_Sectors) {
+        for (auto& sector : row) {
+            if (sector != nullptr) {
+                m_Kept.push_back(std::move(sector));
+            }
+        }
+    }
+    if (m_Kept.size() > kKeptSectors) {
+        m_Kept.erase(m_Kept.begin(), m_Kept.end() - kKeptSectors);
+    }
+}
+
+PlantSector* CPlants::TakeKeptOrGrow(int x, int z) {
+    const auto kept =
+        std::find_if(m_Kept.begin(), m_Kept.end(),
+                     [x, z](const std::unique_ptr<PlantSector>& k) { return k->x == x && k->z == z; });
+    if (kept == m_Kept.end()) {
+        return NewSector(x, z);
+    }
+    std::unique_ptr<PlantSector> sector = std::move(*kept);
+    m_Kept.erase(kept);
+    // The generator's state is not restored: NewSector seeds it afresh before every use.
+    return sector->grownUnder == CurrentSettings() ? sector.release() : NewSector(x, z);
 }
 
 void CPlants::FillOneMissing() {
@@ -224,7 +262,7 @@ void CPlants::FillOneMissing() {
         if (m_Sectors[row][column] != nullptr) {
             continue;
         }
-        if (PlantSector* grown = NewSector(centre->x + column - 1, centre->z + row - 1)) {
+        if (PlantSector* grown = TakeKeptOrGrow(centre->x + column - 1, centre->z + row - 1)) {
             m_Sectors[row][column].reset(grown);
             m_iLastFilledRow = row;
             m_iLastFilledColumn = column;
@@ -252,7 +290,7 @@ bool CPlants::Move(int x, int z) {
                 }
             }
         }
-        FreeSectors();
+        KeepLeftSectors();
         for (int row = 0; row < 3; ++row) {
             for (int column = 0; column < 3; ++column) {
                 m_Sectors[row][column] = std::move(shifted[row][column]);

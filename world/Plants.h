@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 class CFrustum;
 class CMapBoxes;
@@ -25,12 +26,24 @@ struct PlantRecord {
     float distance = 0.0f;
 };
 
+// What a sector's growth depends on besides its place, its data and the ground.
+struct PlantGrowthSettings {
+    static constexpr int kKinds = 12;
+    static constexpr int kVariants = 16;
+    float densityFactor = 0.0f;
+    float kindDensity[kKinds] = {};
+    int variantCount[kKinds] = {};
+    uint8_t alignToGround[kKinds][kVariants] = {};
+    bool operator==(const PlantGrowthSettings&) const = default;
+};
+
 struct PlantSector {
     static constexpr int kMostPlants = 5000;
     int x = 0;
     int z = 0;
     PlantRecord plants[kMostPlants];
     int count = 0;
+    PlantGrowthSettings grownUnder;
 };
 
 class CPlants {
@@ -39,8 +52,8 @@ public:
     static constexpr float kSectorSize = 100.0f;
     static constexpr int kCellsPerSide = 25;
     static constexpr float kCellSize = 4.0f;
-    static constexpr int kKinds = 12;
-    static constexpr int kVariants = 16;
+    static constexpr int kKinds = PlantGrowthSettings::kKinds;
+    static constexpr int kVariants = PlantGrowthSettings::kVariants;
     static constexpr int kDecodedBytes = 3750;
     static constexpr int kMostVisible = 3000;
     static constexpr int kAttemptsPerCell = 8;
@@ -64,8 +77,12 @@ public:
     // Centres the ring on the sector: keeps what stays in it and grows one missing sector, or after a
     // jump grows all nine; false when the centre cannot grow.
     bool Move(int x, int z);
-    // Deletes the ring's sectors (the directory and the file stay).
+    // Deletes the ring's sectors and those kept for a return (the directory and the file stay).
     void FreeSectors();
+    // At most this many sectors that shifts of the ring let go of are kept: a camera turning near a
+    // sector's edge moves the ring back and forth, and each return would grow them again.
+    static constexpr int kKeptSectors = 8;
+    int GetKeptSectors() const { return static_cast<int>(m_Kept.size()); }
 
     // The frustum the visibility tests use (g_Frustum unless a test sets another).
     void SetFrustum(const CFrustum* frustum) { m_pFrustum = frustum; }
@@ -95,6 +112,11 @@ private:
     void GrowCell(PlantSector& sector, const uint8_t (&densities)[kKinds], float xx, float zz,
                   uint32_t& dropState);
     void FillOneMissing();
+    PlantGrowthSettings CurrentSettings() const;
+    // Keeps the sectors left in the ring after a shift took out those that stay (the oldest go first).
+    void KeepLeftSectors();
+    // The kept sector at (x, z) taken back if it grew under the present settings, else a new one.
+    PlantSector* TakeKeptOrGrow(int x, int z);
     void ClearDirectory();
     bool ExaminesSector(int row, int column, const D3DXVECTOR3& eye) const;
     void ListPlants(PlantSector& sector, const D3DXVECTOR3& eye, int& total);
@@ -104,6 +126,7 @@ private:
     FILE* m_pFile = nullptr;
     std::unique_ptr<DirectoryEntry[]> m_Directory;
     std::unique_ptr<PlantSector> m_Sectors[3][3];
+    std::vector<std::unique_ptr<PlantSector>> m_Kept; // oldest first
     int m_iLastFilledColumn = 0;
     int m_iLastFilledRow = 0;
     PlantRecord* m_Visible[kMostVisible] = {};

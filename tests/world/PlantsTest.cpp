@@ -534,3 +534,51 @@ TEST_F(PlantsDrawing, HalfTheDensityHalvesTheDistancesAndGrowsTheSectorsAgain) {
     meshes->RestoreDeviceObjects();
     EXPECT_NE(mesh.model->GetMainBuffer(), nullptr);
 }
+
+// Turning near a sector's edge moves the ring back and forth: a return takes back the sectors a shift
+// let go of as they were instead of growing them again, at most eight are kept, and a sector grown
+// under other settings (or after the sectors were freed) grows afresh.
+TEST_F(PlantsTest, TheRingTakesBackTheSectorsAShiftLetGo) {
+    ASSERT_TRUE(plants->OpenFile(writePlants(everywhere({9, 3})).c_str()));
+    std::string grown; // the log of the moves since it was last cleared
+    const auto moveTo = [&](int x, int z) {
+        for (int frame = 0; frame < 9; ++frame) {
+            ASSERT_TRUE(Logged([&] { return plants->Move(x, z); }));
+            grown += m_Log;
+        }
+    };
+    moveTo(1, 1);
+    const PlantSector* left = plants->GetSector(0, 0);
+    ASSERT_EQ(left->x, 0); // the only sector with plants
+    ASSERT_GT(left->count, 1000);
+    const std::vector<PlantRecord> before(left->plants, left->plants + left->count);
+    moveTo(2, 1);
+    EXPECT_EQ(plants->GetKeptSectors(), 3);
+    grown.clear();
+    moveTo(1, 1);
+    EXPECT_EQ(grown.find("NewSect("), std::string::npos) << grown;
+    EXPECT_EQ(plants->GetSector(0, 0), left);
+    EXPECT_EQ(plants->GetKeptSectors(), 3); // the column at x = 3 now
+    // Kept sectors hold what a fresh growth holds.
+    const std::unique_ptr<PlantSector> fresh(Logged([&] { return plants->NewSector(0, 0); }));
+    ASSERT_EQ(fresh->count, static_cast<int>(before.size()));
+    for (int i = 0; i < fresh->count; ++i) {
+        EXPECT_EQ(fresh->plants[i].kind, before[static_cast<size_t>(i)].kind);
+        EXPECT_EQ(fresh->plants[i].world, before[static_cast<size_t>(i)].world);
+    }
+    // Round a corner: never more than eight are kept.
+    for (const auto& [x, z] : {std::pair{2, 2}, {1, 2}, {2, 1}, {1, 1}}) {
+        moveTo(x, z);
+        EXPECT_LE(plants->GetKeptSectors(), CPlants::kKeptSectors);
+    }
+    // A sector grown under another density is grown again on return.
+    moveTo(2, 1);
+    plants->densityFactor = 0.5f;
+    grown.clear();
+    moveTo(1, 1);
+    EXPECT_NE(grown.find("NewSect(0,0)"), std::string::npos);
+    EXPECT_NEAR(plants->GetSector(0, 0)->count, static_cast<int>(before.size()) / 2, 150);
+    // Freeing the sectors drops the kept ones too.
+    plants->FreeSectors();
+    EXPECT_EQ(plants->GetKeptSectors(), 0);
+}
