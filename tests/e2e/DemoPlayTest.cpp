@@ -7,6 +7,8 @@
 #include "engine/TgaImage.h"
 #include "tests/support/LoginServer.h"
 #include "tools/gamedata/CharacterRecords.h"
+#include "tools/gamedata/DemoCharacters.h"
+#include "tools/testserver/BasicScenario.h"
 #include "tools/testserver/HttpResponder.h"
 
 #include "ClientProcess.h"
@@ -262,7 +264,7 @@ TEST_F(DemoPlay, TheCreationScreensShowThePreviewAndTheStatistics) {
     EXPECT_GT(stats.colours(0, 0, 800, 600), 50u);
 }
 
-// In the world every picture shows the world beside the screens; the Gear page shows the sword's icon, the
+// In the world every picture shows the world beside the screens; the Gear page shows the sword put on, the
 // chat window the say's echo in the say colour, the fight the skills lists with the steps.
 TEST_F(DemoPlay, TheWorldPicturesShowTheWorldAndTheScreens) {
     for (const char* name : {"tour-world.tga", "tour-skills.tga", "tour-gear.tga", "tour-trade.tga",
@@ -353,36 +355,22 @@ TEST_F(DemoPlay, TheServerReadsTheToursPacketsInOrder) {
     EXPECT_EQ(std::string(s_Tour.login.texts[0].begin(), s_Tour.login.texts[0].end()).c_str(),
               std::string("demo"));
     using Kind = testserver::ClientPacket::Kind;
+    // The tour plays the created character and puts on the sword it starts with in its backpack.
+    constexpr int32_t kTester = testserver::BasicScenario::kCreatedId;
+    const int32_t sword = createdCarriedThings().front().id;
     std::string missing;
-    EXPECT_TRUE(readInOrder(s_Tour.packets,
-                            {{Kind::Request, 928, kAny},
-                             {Kind::Command, 752, kAny},
-                             {Kind::Value, 736, kDemoCharacterId},
-                             {Kind::Request, 864, 503},
-                             {Kind::Request, 7344, kAny},
-                             {Kind::Request, 7936, kAny},
-                             {Kind::Command, 7360, kAny},
-                             {Kind::Request, 7376, kAny},
-                             {Kind::Request, 7408, kAny},
-                             {Kind::Request, 7904, kDemoCharacterId},
-                             {Kind::Request, 7952, 4102},
-                             {Kind::Chat, 544, kAny},
-                             {Kind::Chat, 512, kAny},
-                             {Kind::Chat, 544, kAny},
-                             {Kind::Request, 7456, 501},
-                             {Kind::Value, 768, 0x10000},
-                             {Kind::Request, 784, 601},
-                             {Kind::Request, 800, 503},
-                             {Kind::Request, 832, kAny},
-                             {Kind::Chat, 544, kAny},
-                             {Kind::Request, 7696, 502},
-                             {Kind::Request, 7760, 1},
-                             {Kind::Request, 7856, kAny},
-                             {Kind::Request, 7824, kAny},
-                             {Kind::Request, 7728, kAny},
-                             {Kind::Chat, 544, kAny},
-                             {Kind::Value, 1120, 5001}},
-                            missing))
+    EXPECT_TRUE(
+        readInOrder(s_Tour.packets,
+                    {{Kind::Request, 928, kAny},     {Kind::Command, 752, kAny},  {Kind::Value, 736, kTester},
+                     {Kind::Request, 848, sword},    {Kind::Request, 7344, kAny}, {Kind::Request, 7936, kAny},
+                     {Kind::Command, 7360, kAny},    {Kind::Request, 7376, kAny}, {Kind::Request, 7408, kAny},
+                     {Kind::Request, 7904, kTester}, {Kind::Request, 7952, 4102}, {Kind::Chat, 544, kAny},
+                     {Kind::Chat, 512, kAny},        {Kind::Chat, 544, kAny},     {Kind::Request, 7456, 501},
+                     {Kind::Value, 768, 0x10000},    {Kind::Request, 784, 601},   {Kind::Request, 800, kAny},
+                     {Kind::Request, 832, kAny},     {Kind::Chat, 544, kAny},     {Kind::Request, 7696, 502},
+                     {Kind::Request, 7760, 1},       {Kind::Request, 7856, kAny}, {Kind::Request, 7824, kAny},
+                     {Kind::Request, 7728, kAny},    {Kind::Chat, 544, kAny}},
+                    missing))
         << "missing " << missing;
     // The new character's record named "Tester".
     const auto created = std::find_if(s_Tour.packets.begin(), s_Tour.packets.end(), [](const auto& packet) {
@@ -403,18 +391,45 @@ TEST_F(DemoPlay, TheServerReadsTheToursPacketsInOrder) {
     }
 }
 
+// The short run: log in, play the demo character of the first slot (the run creates none), arm its sword
+// skill's first step in the skills lists, say the way to the road and ask for the blows at the wolf. The
+// server's answer to "TO THE ROAD" is a message of its own, which nothing resends: the line is said twice
+// more before the tour's road, so that one of the answers arrives through dropped datagrams.
+std::string shortRunScript() {
+    const std::string playFirst =
+        "click ChooseCreatureButton; frames 15; click ChooseCreatureAction; wait-state 5 60000; frames 60; ";
+    const std::string road = "click InputBox; frames 2; type \"TO THE ROAD\"; key Return; wait 2000; ";
+    const std::string script = readAutopilotScript(kTour, {"The main menu", "Log in"}) + "; " + playFirst +
+                               readAutopilotScript(kTour, {"The attack skills"}) +
+                               "; click itemicon 2; wait 1500; " + road + road +
+                               readAutopilotScript(kTour, {"The road"});
+    return onSteppedClock(script, kClockStep) + "; close";
+}
+
+// The tour's new character has no weapon skill to strike with (a new character has its race's first skills
+// at their first level); the demo character, with its sword skill's step armed, strikes the wolf on the
+// road.
+TEST_F(DemoPlay, TheDemoCharacterStrikesTheWolfOnTheRoad) {
+    const ClientRun run = play(shortRunScript(), "");
+    EXPECT_EQ(run.status, ClientProcess::kNormalEnd) << run.err;
+    EXPECT_EQ(run.err.find("autopilot: FAILED"), std::string::npos) << run.err;
+    using Kind = testserver::ClientPacket::Kind;
+    std::string missing;
+    EXPECT_TRUE(readInOrder(run.packets,
+                            {{Kind::Value, 736, kDemoCharacterId},
+                             {Kind::Request, 944, kDemoCharacterId},
+                             {Kind::Chat, 544, kAny},
+                             {Kind::Value, 1120, 5001}},
+                            missing))
+        << "missing " << missing;
+}
+
 // With a fifth of the server's datagrams dropped and every one sent twice, the client still logs in,
 // plays, says its way to the road and arms an attack step: its requests are resent until answered. (Its
 // blows are not checked here: in one of three runs on a loaded machine none went out; see the issue's
 // closing note.)
 TEST_F(DemoPlay, AShortRunGetsThroughDroppedAndDuplicatedDatagrams) {
-    // The server's answer to "TO THE ROAD" is a message of its own, which nothing resends: the line is
-    // said twice more before the tour's road, so that one of the answers arrives.
-    const std::string road = "click InputBox; frames 2; type \"TO THE ROAD\"; key Return; wait 2000; ";
-    const std::string script =
-        readAutopilotScript(kTour, {"The main menu", "Log in", "Choose the first slot", "An attack step"}) +
-        "; " + road + road + readAutopilotScript(kTour, {"The road"});
-    const ClientRun run = play(onSteppedClock(script, kClockStep) + "; close", "drop=20,dup,seed=7");
+    const ClientRun run = play(shortRunScript(), "drop=20,dup,seed=7");
     EXPECT_EQ(run.status, ClientProcess::kNormalEnd) << run.err;
     EXPECT_EQ(run.err.find("autopilot: FAILED"), std::string::npos) << run.err;
     using Kind = testserver::ClientPacket::Kind;
