@@ -3,6 +3,7 @@
 // things of presets made by a test (or of the demo's presets) carried by the local player or lying in its
 // own holder, the icons of a list in page and cell order, and the inventory slid onto the screen.
 
+#include "tests/screens/ListIcons.h"
 #include "tests/screens/ScreenFixture.h"
 
 #include "engine/MemFile.h"
@@ -24,20 +25,6 @@
 #include <deque>
 #include <string>
 #include <vector>
-
-// Every icon of the list, pages and cells in order.
-inline std::vector<CItemIcon*> listIcons(const CListView* list) {
-    std::vector<CItemIcon*> found;
-    for (int page = 0; list && page < list->GetPageCount(); ++page) {
-        const CItemGrid* grid = list->GetPage(page);
-        for (int cell = 0; grid && cell < grid->GetCellCount(); ++cell) {
-            if (CItemIcon* icon = grid->GetCell(cell)) {
-                found.push_back(icon);
-            }
-        }
-    }
-    return found;
-}
 
 // The thing ids the list shows, in order.
 inline std::vector<int32_t> listIds(const CListView* list) {

@@ -4,6 +4,7 @@
 // reach the world's wolves.
 
 #include "tests/screens/ChatFixture.h"
+#include "tests/screens/ListIcons.h"
 
 #include "net/ChatSystem.h"
 #include "net/PlayerLogic.h"
@@ -18,23 +19,9 @@
 #include <string>
 #include <vector>
 
-// Every icon of the list, pages and cells in order.
-inline std::vector<CItemIcon*> icons(const CListView* list) {
-    std::vector<CItemIcon*> found;
-    for (int page = 0; list && page < list->GetPageCount(); ++page) {
-        const CItemGrid* grid = list->GetPage(page);
-        for (int cell = 0; grid && cell < grid->GetCellCount(); ++cell) {
-            if (CItemIcon* icon = grid->GetCell(cell)) {
-                found.push_back(icon);
-            }
-        }
-    }
-    return found;
-}
-
 inline std::vector<std::string> descriptions(const CListView* list) {
     std::vector<std::string> texts;
-    for (const CItemIcon* icon : icons(list)) {
+    for (const CItemIcon* icon : listIcons(list)) {
         texts.push_back(icon->GetDescription());
     }
     return texts;
@@ -62,11 +49,11 @@ protected:
         ASSERT_NO_FATAL_FAILURE(this->enterWorldWithCreatures());
         this->click("SkillList1");
         settleSlides();
-        const std::vector<CItemIcon*> skills = icons(lists()->GetSkillList());
+        const std::vector<CItemIcon*> skills = listIcons(lists()->GetSkillList());
         ASSERT_EQ(skills.size(), 1u);
         this->click(skills[0]);
         settleSlides();
-        ASSERT_FALSE(icons(lists()->GetStepList()).empty());
+        ASSERT_FALSE(listIcons(lists()->GetStepList()).empty());
     }
 
     // "TO THE ROAD": the server puts the player on the east road outside the town's protection.

@@ -39,7 +39,7 @@ CCursor* cursor() {
 
 // The icon of the step in the list now (the periodic refresh makes the icons anew), or null.
 CItemIcon* stepIcon(const CListView* list, int32_t step) {
-    for (CItemIcon* icon : icons(list)) {
+    for (CItemIcon* icon : listIcons(list)) {
         if (icon->GetData() == step) {
             return icon;
         }
@@ -168,11 +168,11 @@ TEST_F(SkillsTest, TheCategoryButtonsOpenSwitchAndCloseTheLists) {
     EXPECT_TRUE(skills->IsVisible());
     EXPECT_TRUE(skills->GetRoot()->IsInFirstPosition());
     EXPECT_EQ(descriptions(skills->GetSkillList()), (std::vector<std::string>{"Light Weapon"}));
-    const CItemIcon* light = icons(skills->GetSkillList()).front();
+    const CItemIcon* light = listIcons(skills->GetSkillList()).front();
     EXPECT_EQ(light->GetItemIndex(), demo::kSkillLightWeapon);
     EXPECT_EQ(light->GetData(), demo::kSkillLightWeapon) << "the owner value";
     EXPECT_EQ(light->GetTag(), 0) << "the category byte";
-    click(icons(skills->GetSkillList()).front());
+    click(listIcons(skills->GetSkillList()).front());
     settleSlides();
     EXPECT_EQ(skills->GetSelectedSkill(), demo::kSkillLightWeapon);
     EXPECT_EQ(descriptions(skills->GetStepList()), kLightWeaponSteps);
@@ -183,8 +183,8 @@ TEST_F(SkillsTest, TheCategoryButtonsOpenSwitchAndCloseTheLists) {
     EXPECT_EQ(dings->GetOpenCategory(), 2);
     EXPECT_TRUE(skills->GetRoot()->IsInFirstPosition());
     EXPECT_EQ(descriptions(skills->GetSkillList()), (std::vector<std::string>{"Survival"}));
-    EXPECT_EQ(icons(skills->GetSkillList()).front()->GetTag(), 1);
-    EXPECT_TRUE(icons(skills->GetStepList()).empty());
+    EXPECT_EQ(listIcons(skills->GetSkillList()).front()->GetTag(), 1);
+    EXPECT_TRUE(listIcons(skills->GetStepList()).empty());
     EXPECT_EQ(skills->GetSelectedSkill(), -1);
     EXPECT_EQ(skills->GetRememberedEntry(0), -1);
     EXPECT_TRUE(skills->GetInner()->IsInFirstPosition()) << "the steps slid back in";
@@ -193,7 +193,7 @@ TEST_F(SkillsTest, TheCategoryButtonsOpenSwitchAndCloseTheLists) {
     settleSlides();
     EXPECT_EQ(dings->GetOpenCategory(), 0);
     EXPECT_FALSE(skills->IsVisible());
-    EXPECT_TRUE(icons(skills->GetStepList()).empty());
+    EXPECT_TRUE(listIcons(skills->GetStepList()).empty());
     EXPECT_FALSE(skills->GetRoot()->IsInFirstPosition()) << "the lists slid out";
 }
 
@@ -201,7 +201,7 @@ TEST_F(SkillsTest, TheCategoryButtonsOpenSwitchAndCloseTheLists) {
 // the skill's category.
 TEST_F(SkillsTest, AChosenSkillListsItsOwnedStepsWithTheirIds) {
     ASSERT_NO_FATAL_FAILURE(chooseLightWeapon());
-    const std::vector<CItemIcon*> steps = icons(lists()->GetStepList());
+    const std::vector<CItemIcon*> steps = listIcons(lists()->GetStepList());
     ASSERT_EQ(descriptions(lists()->GetStepList()), kLightWeaponSteps);
     const int32_t ids[] = {kFastStrike, kLunge, kHew};
     const int32_t iconRecords[] = {demo::kIconFirstBladeStep + 3, demo::kIconFirstBladeStep + 1,
@@ -213,7 +213,7 @@ TEST_F(SkillsTest, AChosenSkillListsItsOwnedStepsWithTheirIds) {
     }
     // An id no skill of the player has lists nothing.
     bar()->Refresh(demo::kSkillRangedWeapon + 40);
-    EXPECT_TRUE(icons(lists()->GetStepList()).empty());
+    EXPECT_TRUE(listIcons(lists()->GetStepList()).empty());
 }
 
 // The cool-down of the step icons on the clock: dim while the fatigue does not pay the step (also in its
@@ -223,7 +223,7 @@ TEST_F(SkillsTest, TheStepIconsShowTheirCoolDown) {
     CSkillsListsModule* skills = lists();
     bar()->Refresh(demo::kSkillLightWeapon);
     CItemIcon* hew = nullptr;
-    for (CItemIcon* icon : icons(skills->GetStepList())) {
+    for (CItemIcon* icon : listIcons(skills->GetStepList())) {
         hew = icon->GetData() == kHew ? icon : hew;
     }
     ASSERT_NE(hew, nullptr) << "the constructed player has the hew";
@@ -320,12 +320,12 @@ TEST_F(SkillsTest, AStepArmedOnTheCursorGoesOutWithAClickOnAWolf) {
     tap(SDL_SCANCODE_1);
     settleSlides();
     EXPECT_EQ(bar()->GetOpenCategory(), 1);
-    ASSERT_EQ(icons(lists()->GetSkillList()).size(), 1u);
-    click(icons(lists()->GetSkillList()).front());
+    ASSERT_EQ(listIcons(lists()->GetSkillList()).size(), 1u);
+    click(listIcons(lists()->GetSkillList()).front());
     settleSlides();
     ASSERT_EQ(descriptions(lists()->GetStepList()), kLightWeaponSteps);
     EXPECT_FALSE(cursor()->IsActionSet());
-    click(icons(lists()->GetStepList()).back());
+    click(listIcons(lists()->GetStepList()).back());
     frame();
     EXPECT_TRUE(cursor()->IsActionSet());
     EXPECT_EQ(cursor()->GetAction(), kHew);
@@ -351,7 +351,7 @@ TEST_F(SkillsTest, AStepArmedOnTheCursorGoesOutWithAClickOnAWolf) {
 TEST_F(SkillsTest, TheChosenSkillAndTheMarkedStepSurviveTheRefresh) {
     ASSERT_NO_FATAL_FAILURE(chooseLightWeapon());
     CSkillsListsModule* skills = lists();
-    click(icons(skills->GetStepList())[1]);
+    click(listIcons(skills->GetStepList())[1]);
     frame();
     ASSERT_NE(skills->GetStepList()->GetMarkedIcon(), nullptr);
     ASSERT_EQ(skills->GetStepList()->GetMarkedIcon()->GetData(), kLunge);

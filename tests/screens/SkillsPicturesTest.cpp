@@ -41,13 +41,13 @@ TEST_F(SkillsPictures, TheListsSlideInAndTheStepsBelowThem) {
     settleSlides();
     // All but the plate's rounded corners.
     EXPECT_GT(drawn(plate), 192 * 60 - 60);
-    click(icons(lists()->GetSkillList()).front());
+    click(listIcons(lists()->GetSkillList()).front());
     settleSlides();
     const FRect steps = screenRect(lists()->GetInner());
     EXPECT_EQ(steps.top, 124.0f);
     EXPECT_GT(drawn(steps), 192 * 60 - 60);
     // Each step icon's picture on its plate.
-    for (const CItemIcon* icon : icons(lists()->GetStepList())) {
+    for (const CItemIcon* icon : listIcons(lists()->GetStepList())) {
         EXPECT_GT(countPixelsUnlike(screenRect(icon), g_dwPanelColor, 16), 100) << icon->GetDescription();
     }
 }
@@ -56,7 +56,7 @@ TEST_F(SkillsPictures, TheListsSlideInAndTheStepsBelowThem) {
 // all but fades into it.
 TEST_F(SkillsPictures, AStepThePlayerCannotPayFadesIntoTheList) {
     ASSERT_NO_FATAL_FAILURE(chooseLightWeapon());
-    const FRect icon = screenRect(icons(lists()->GetStepList()).front());
+    const FRect icon = screenRect(listIcons(lists()->GetStepList()).front());
     g_pPlayer->m_PhysicalFatigue.fCurrent = 50.0f;
     frame();
     frame();
