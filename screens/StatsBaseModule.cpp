@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kBasePageName = "Base statistics page";
 
 using Base = CStatsBaseModule;
-constexpr CStatsPageModule::TextSpec kBaseTexts[Base::kRows] = {
+constexpr CStatsPageModule::TextRow kBaseTexts[Base::kRows] = {
     {Base::kValuesFrame, "Name", CStatsPageModule::kWholeRow, 10, "Name:\n", nullptr},
     {Base::kValuesFrame, "Level", CStatsPageModule::kLevelColumn, 25, "Level:\n", nullptr},
     {Base::kValuesFrame, "Experience", CStatsPageModule::kLeftHalf, 25, "Experience:\n", "#EXP"},

@@ -97,23 +97,23 @@ CEditBox* CStatsPageModule::MakeDescriptionBox(int frame, const char* name) {
     return box;
 }
 
-void CStatsPageModule::MakeTexts(const TextSpec* specs, int count) {
+void CStatsPageModule::MakeTexts(const TextRow* rows, int count) {
     m_Texts.assign(static_cast<size_t>(count), ValueText{});
     for (int row = 0; row < count; ++row) {
-        const TextSpec& spec = specs[row];
-        CFrame* frame = GetFrame(spec.frame);
+        const TextRow& entry = rows[row];
+        CFrame* frame = GetFrame(entry.frame);
         if (!frame) {
             continue;
         }
         FRect rect;
         frame->GetRect(rect);
-        const TextPlacement place = placeInFrame(spec.column, rect.Width());
-        auto* text = new CStaticText(spec.name, place.x, spec.y, place.width, kTextHeight, frame->GetDevice(),
-                                     kTextFont, kTextFontSize, 0, frame, this);
+        const TextPlacement place = placeInFrame(entry.column, rect.Width());
+        auto* text = new CStaticText(entry.name, place.x, entry.y, place.width, kTextHeight,
+                                     frame->GetDevice(), kTextFont, kTextFontSize, 0, frame, this);
         text->SetDepth(frame->GetDepth());
-        text->SetText(spec.initial, g_dwPanelTextColor);
+        text->SetText(entry.initial, g_dwPanelTextColor);
         frame->AddChild(text);
-        m_Texts[static_cast<size_t>(row)] = {text, spec.code};
+        m_Texts[static_cast<size_t>(row)] = {text, entry.code};
     }
 }
 

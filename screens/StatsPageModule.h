@@ -23,7 +23,7 @@ public:
     // W/2 - 10), the right half (W/2 + 0.5, W/2 - 10) or the right half of the level (W/2 + 10.5,
     // W/2 - 10).
     enum Column { kWholeRow, kLeftHalf, kRightHalf, kLevelColumn };
-    struct TextSpec {
+    struct TextRow {
         int frame; // the frame's index among the page's frames
         const char* name;
         Column column;
@@ -51,7 +51,7 @@ protected:
     // the frame's depth; null without the frame.
     CEditBox* MakeDescriptionBox(int frame, const char* name);
     // The texts of the table, in its order; a text of a missing frame is not made.
-    void MakeTexts(const TextSpec* specs, int count);
+    void MakeTexts(const TextRow* rows, int count);
     // The root hidden at once, fading 250 ms.
     void HideRoot();
     // The text of the table's row, in the panel text colour (nothing for a text not made).

@@ -9,7 +9,7 @@ constexpr const char* kProtectionPageName = "Protection statistics page";
 
 using Protection = CStatsProtectionModule;
 constexpr CStatsPageModule::Column kWholeRow = CStatsPageModule::kWholeRow;
-constexpr CStatsPageModule::TextSpec kProtectionTexts[Protection::kRows] = {
+constexpr CStatsPageModule::TextRow kProtectionTexts[Protection::kRows] = {
     {Protection::kArmourFrame, "HeadArmour", kWholeRow, 10, "Head: ", "#ARM"},
     {Protection::kArmourFrame, "TorsoArmour", kWholeRow, 25, "Torso: ", "#ARM"},
     {Protection::kArmourFrame, "LeftArmArmour", kWholeRow, 40, "LeftArm: ", "#ARM"},

@@ -273,8 +273,8 @@ TEST_F(StatsPressTest, EveryProtectionValueExplainsItself) {
 class UnknownCodePage : public CStatsPageModule {
 public:
     void Bind(CinWnd* const* table) override {
-        static const TextSpec texts[] = {{0, "Known", kWholeRow, 10, "Known", "#STR"},
-                                         {0, "Unknown", kWholeRow, 25, "Unknown", "#ZZZ"}};
+        static const TextRow texts[] = {{0, "Known", kWholeRow, 10, "Known", "#STR"},
+                                        {0, "Unknown", kWholeRow, 25, "Unknown", "#ZZZ"}};
         BindWindows(table, 3, "Test page");
         SetDescriptionBox(MakeDescriptionBox(2, "StatsDescription"));
         MakeTexts(texts, 2);
