@@ -200,6 +200,28 @@ size_t differingPixels(const std::vector<DWORD>& a, const std::vector<DWORD>& b)
     return differing;
 }
 
+// Each side's best of kRounds, the path and the reference taken in turn; the passes' times summed over
+// the path's rounds for the profile.
+struct RoundTimes {
+    double game = 1e30;
+    double reference = 1e30;
+    double gameTotal = 0.0;
+};
+
+template <typename Reference> RoundTimes interleavedRounds(Reference reference) {
+    RoundTimes times;
+    std::fill(std::begin(g_PassSeconds), std::end(g_PassSeconds), 0.0);
+    for (int round = 0; round < kRounds; ++round) {
+        const double seconds = runPath();
+        times.gameTotal += seconds;
+        times.game = std::min(times.game, seconds);
+        const Clock::time_point start = Clock::now();
+        reference();
+        times.reference = std::min(times.reference, secondsSince(start));
+    }
+    return times;
+}
+
 // The GL back end: the path against its recorded GL calls replayed (a recording that made GL objects,
 // or whose replay did not draw the recorded picture, is made again).
 bool measureGL() {
@@ -229,18 +251,10 @@ bool measureGL() {
         std::fprintf(stderr, "bench_game_frame: no recording replays the recorded picture\n");
         return false;
     }
-    double game = 1e30;
-    double replay = 1e30;
-    std::fill(std::begin(g_PassSeconds), std::end(g_PassSeconds), 0.0);
-    double gameTotal = 0.0;
-    for (int round = 0; round < kRounds; ++round) {
-        const double seconds = runPath();
-        gameTotal += seconds;
-        game = std::min(game, seconds);
-        const Clock::time_point start = Clock::now();
-        recording->replay();
-        replay = std::min(replay, secondsSince(start));
-    }
+    const RoundTimes times = interleavedRounds([&] { recording->replay(); });
+    const double game = times.game;
+    const double replay = times.reference;
+    const double gameTotal = times.gameTotal;
     std::printf(
         "game frame (GL): %.3f ms a frame; the recorded calls replayed %.3f ms a frame (%zu calls and "
         "%.1f MB of data a path of %d frames)\n",
@@ -486,21 +500,15 @@ bool measureNull() {
                      "bench_game_frame: the plain loop's objects could not be made or a draw was refused\n");
         return false;
     }
-    double game = 1e30;
-    double loop = 1e30;
-    std::fill(std::begin(g_PassSeconds), std::end(g_PassSeconds), 0.0);
-    double gameTotal = 0.0;
-    for (int round = 0; round < kRounds; ++round) {
-        const double seconds = runPath();
-        gameTotal += seconds;
-        game = std::min(game, seconds);
-        const Clock::time_point start = Clock::now();
+    const RoundTimes times = interleavedRounds([&] {
         for (int i = 0; i < kPathFrames; ++i) {
             plain.draw();
             waitForFrame(device());
         }
-        loop = std::min(loop, secondsSince(start));
-    }
+    });
+    const double game = times.game;
+    const double loop = times.reference;
+    const double gameTotal = times.gameTotal;
     std::printf(
         "game frame (null): %.3f ms a frame; the plain loop of the middle frame's %zu draws %.3f ms a "
         "frame\n",
