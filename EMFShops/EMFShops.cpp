@@ -308,7 +308,6 @@ void CEMFShops::CreateGrid(float mapSizeX, float mapSizeZ) {
     columns = gridSide(mapSizeX);
     rows = gridSide(mapSizeZ);
     cells.assign(static_cast<size_t>(columns) * rows, ShopCell{});
-    sphereKeys.clear();
     largeSphereEntries = 0;
 }
 
@@ -461,19 +460,12 @@ void CEMFShops::Compact() {
 }
 
 bool CEMFShops::AddLargeSphere(const ShopSphere& sphere) {
-    if (sphere.radius > kShopCellSize * static_cast<float>(columns + rows)) {
-        logDebug(":: sphere :: sphere %d of radius %.1f is larger than the map - ignored !\n", sphere.id,
-                 static_cast<double>(sphere.radius));
-        return false;
-    }
     const int c0 = clampedCell(sphere.x - sphere.radius, columns);
     const int c1 = clampedCell(sphere.x + sphere.radius, columns);
     const int r0 = clampedCell(sphere.z - sphere.radius, rows);
     const int r1 = clampedCell(sphere.z + sphere.radius, rows);
     const int64_t copies = int64_t{c1 - c0 + 1} * (r1 - r0 + 1);
     if (largeSphereEntries + copies > kMaxLargeSphereEntries) {
-        logDebug(":: sphere :: sphere %d covers %lld cells, more than the grid holds - ignored !\n",
-                 sphere.id, static_cast<long long>(copies));
         return false;
     }
     largeSphereEntries += copies;
@@ -485,8 +477,19 @@ bool CEMFShops::AddLargeSphere(const ShopSphere& sphere) {
     return true;
 }
 
-// A record equal to one read before (same centre, radius and identifier) is skipped: it would go to the
-// same cells, and a cell holds such a record once.
+std::set<ShopSphereKey> CEMFShops::HeldSphereKeys() const {
+    std::set<ShopSphereKey> keys;
+    for (const ShopCell& cell : cells) {
+        for (const ShopSphere& sphere : cell.spheres) {
+            keys.insert(sphereKeyOf(sphere));
+        }
+    }
+    return keys;
+}
+
+// A record equal to one the grid holds or one read before (same centre, radius and identifier) is
+// skipped: it would go to the same cells, and a cell holds such a record once. The keys live only while
+// the file is read. Large spheres the grid cannot take are counted and make one line.
 bool CEMFShops::ReadSpheres(CMemFile& input) {
     char magic[8] = {};
     if (input.Read(magic, 8) != 8 || std::memcmp(magic, kSpheresMagic, 8) != 0) {
@@ -495,31 +498,41 @@ bool CEMFShops::ReadSpheres(CMemFile& input) {
     if (cells.empty()) {
         return false;
     }
-    while (input.GetRemaining() >= static_cast<int>(kSphereRecordBytes)) {
+    std::set<ShopSphereKey> keys = HeldSphereKeys();
+    int largerThanMap = 0;
+    int beyondGrid = 0;
+    bool read = true;
+    while (read && input.GetRemaining() >= static_cast<int>(kSphereRecordBytes)) {
         const ShopSphere sphere = readSphereRecord(input);
         if (!std::isfinite(sphere.x) || !std::isfinite(sphere.y) || !std::isfinite(sphere.z) ||
             !std::isfinite(sphere.radius)) {
             logDebug(":: sphere :: error - sphere entry is not a number !\n");
-            return false;
-        }
-        if (sphere.radius <= kSmallSphere) {
+            read = false;
+        } else if (sphere.radius <= kSmallSphere) {
             const int cell = CellIndexOf(sphere.x, sphere.z);
-            if (cell < 0) {
-                return false;
-            }
-            if (sphereKeys.insert(sphereKeyOf(sphere)).second) {
+            read = cell >= 0;
+            if (read && keys.insert(sphereKeyOf(sphere)).second) {
                 cells[static_cast<size_t>(cell)].spheres.push_back(sphere);
             }
-            continue;
-        }
-        if (sphereKeys.insert(sphereKeyOf(sphere)).second) {
-            AddLargeSphere(sphere);
+        } else if (keys.insert(sphereKeyOf(sphere)).second) {
+            if (sphere.radius > kShopCellSize * static_cast<float>(columns + rows)) {
+                ++largerThanMap;
+            } else if (!AddLargeSphere(sphere)) {
+                ++beyondGrid;
+            }
         }
     }
-    if (input.GetRemaining() > 0) {
+    if (largerThanMap + beyondGrid > 0) {
+        logDebug(
+            ":: sphere :: %d spheres ignored - %d larger than the map, %d beyond the %lld copies the grid "
+            "holds !\n",
+            largerThanMap + beyondGrid, largerThanMap, beyondGrid,
+            static_cast<long long>(kMaxLargeSphereEntries));
+    }
+    if (read && input.GetRemaining() > 0) {
         logDebug(":: sphere :: %d bytes after the last whole sphere ignored !\n", input.GetRemaining());
     }
-    return true;
+    return read;
 }
 
 bool CEMFShops::LoadHoloObjects(CArchiveFile* archive, HoloMeshReader projectorReader,
@@ -797,7 +810,6 @@ void CEMFShops::Free() {
         }
     }
     cells.clear();
-    sphereKeys.clear();
     largeSphereEntries = 0;
     shops.clear();
     shops.shrink_to_fit();

@@ -146,8 +146,6 @@ public:
     int columns = 0;
     int rows = 0;
     std::vector<ShopCell> cells;
-    // Every sphere record read into the grid: an equal record is skipped without searching the cells.
-    std::set<ShopSphereKey> sphereKeys;
     // Copies of spheres above 40 units in the cells (at most kMaxLargeSphereEntries).
     int64_t largeSphereEntries = 0;
     DWORD saveBlock = 0;
@@ -165,9 +163,11 @@ public:
 
 private:
     bool AddShop(uint8_t* data, uint32_t size);
-    // A sphere above 40 units into every cell of its clamped square; false (logged) when it is larger
-    // than the map or its copies would go beyond what the grid holds.
+    // A sphere above 40 units (and within the map's size) into every cell of its clamped square; false
+    // when its copies would go beyond what the grid holds.
     bool AddLargeSphere(const ShopSphere& sphere);
+    // The keys of the sphere records the cells hold.
+    std::set<ShopSphereKey> HeldSphereKeys() const;
     bool WriteCell(ShopCell& cell);
     void DrawShops(const NearShopList& cells, IDirect3DTexture8* boardTexture);
     void DrawProjectors(const NearShopList& cells, const CFrustum& frustum, const D3DXMATRIX& bob,

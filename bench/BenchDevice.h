@@ -1,13 +1,12 @@
 #pragma once
 // The client's kind of window and device for the benchmarks that draw through the frame's device:
-// a main window of its own class, the device wrapper's device in the current mode, the null back
-// end's log off, and the screen's orthographic matrix.
+// a main window of its own class, the device wrapper's device in the current mode, and the screen's
+// orthographic matrix.
 
 #include "engine/D3DUtil.h"
 #include "engine/D3DWrapper.h"
 #include "engine/MainWindow.h"
 #include "engine/ViewState.h"
-#include "platform/d3d8/D3D8NullBackend.h"
 #include "platform/d3dx/d3dx8.h"
 
 #include <cstdio>
@@ -25,9 +24,6 @@ inline IDirect3DDevice8* openBenchDevice(const char* classPrefix, const char* ba
         return nullptr;
     }
     IDirect3DDevice8* device = g_D3DWrapper.m_pDevice;
-    if (auto* null = dynamic_cast<D3D8NullBackend*>(&device->backend())) {
-        null->setLogging(false);
-    }
     buildOrthoMatrix(800.0f, 600.0f);
     return device;
 }

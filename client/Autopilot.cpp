@@ -8,8 +8,12 @@
 
 #include "engine/D3DUtil.h"
 #include "engine/D3DWrapper.h"
+#include "engine/FixedWaits.h"
 #include "engine/InputStep.h"
 #include "engine/Log.h"
+#include "logic/ActionInstance.h"
+#include "logic/ActionStep.h"
+#include "logic/PlayerClient.h"
 #include "net/PlayerLogic.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/sys/CrtRand.h"
@@ -32,6 +36,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -71,14 +76,19 @@ enum class Verb {
     Report,
     ClickCreature,
     ClickPile,
-    DoubleClick
+    DoubleClick,
+    WaitSettled,
+    WaitReady,
+    WaitCreature,
+    WaitPile
 };
 constexpr const char* kVerbNames[] = {
-    "frames",     "wait",    "clock",          "seed",          "key",     "view",
-    "time",       "weather", "lose-device",    "regain-device", "timings", "close",
-    "login",      "action",  "stage",          "chat",          "click",   "rclick",
-    "move",       "type",    "wait-state",     "wait-window",   "hold",    "wait-text",
-    "screenshot", "report",  "click-creature", "click-pile",    "dblclick"};
+    "frames",     "wait",          "clock",          "seed",          "key",      "view",
+    "time",       "weather",       "lose-device",    "regain-device", "timings",  "close",
+    "login",      "action",        "stage",          "chat",          "click",    "rclick",
+    "move",       "type",          "wait-state",     "wait-window",   "hold",     "wait-text",
+    "screenshot", "report",        "click-creature", "click-pile",    "dblclick", "wait-settled",
+    "wait-ready", "wait-creature", "wait-pile"};
 // The exit status of a run whose script failed (a wait ran out, a window to click was not there).
 constexpr int kFailedStatus = 3;
 
@@ -97,7 +107,9 @@ struct Command {
     // "click", "rclick", "dblclick", "move", "wait-window", "wait-text": the window's name and which of
     // those shown (from 1); "type": the typed text, wiped once it has been handed on; "wait-text": the
     // text waited for. "wait-state": the state in `stage`. "hold": the key and the frames in `count`.
-    // "click-creature", "click-pile": the id in `count`.
+    // "click-creature", "click-pile", "wait-creature", "wait-pile": the id in `thing` (the waits' longest
+    // wait in `count`); "wait-ready": the step id in `thing`.
+    int32_t thing = 0;
     std::string window;
     int which = 1;
     std::string text;
@@ -235,7 +247,41 @@ bool parseWindow(std::istringstream& words, Command& command) {
     std::string which;
     std::string extra;
     words >> command.window >> which >> extra;
+    if (!which.empty() && which[0] == '-') {
+        // Counted from the last shown window of that name.
+        const bool counted = parseCount(which.substr(1), command.which);
+        command.which = -command.which;
+        return !command.window.empty() && extra.empty() && counted;
+    }
     return !command.window.empty() && extra.empty() && (which.empty() || parseCount(which, command.which));
+}
+
+// The n-th shown window of that name (from 1), or with a negative n the -n-th from the last; null when
+// there are not as many.
+CinWnd* shownWindow(const std::string& name, int n) {
+    if (!g_pUI || n >= 0) {
+        return g_pUI ? g_pUI->FindShownWindow(name.c_str(), n) : nullptr;
+    }
+    int count = 0;
+    while (g_pUI->FindShownWindow(name.c_str(), count + 1)) {
+        ++count;
+    }
+    return count + 1 + n >= 1 ? g_pUI->FindShownWindow(name.c_str(), count + 1 + n) : nullptr;
+}
+
+// Whether a window the interface draws lies over the point (a click there goes to it, not the world).
+bool windowCovers(int x, int y) {
+    if (!g_pUI) {
+        return false;
+    }
+    const FPoint point{static_cast<float>(x), static_cast<float>(y)};
+    const WindowList& drawn = g_pUI->GetDrawList();
+    for (int i = 0; i < drawn.Count(); ++i) {
+        if (drawn[i]->HitTest(point)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // "wait-state S MS" (a UI state of 0 to 5) and "wait-window NAME MS": the longest wait in ms.
@@ -306,7 +352,17 @@ bool parseThing(std::istringstream& words, Command& command) {
     std::string id;
     std::string extra;
     words >> id >> extra;
-    return extra.empty() && parseInt(id, 1, INT32_MAX, command.count);
+    return extra.empty() && parseInt(id, 1, INT32_MAX, command.thing);
+}
+
+// "wait-creature ID MS", "wait-pile ID MS", "wait-ready STEP MS": an id of 1 or more and the longest wait
+// in ms.
+bool parseThingWait(std::istringstream& words, Command& command) {
+    std::string id;
+    std::string time;
+    std::string extra;
+    words >> id >> time >> extra;
+    return extra.empty() && parseInt(id, 1, INT32_MAX, command.thing) && parseCount(time, command.count);
 }
 
 // The commands on the screens' windows and the world's things; false for another verb.
@@ -315,6 +371,12 @@ bool parseScreenCommand(const std::string& verb, std::istringstream& words, Comm
         if (verb == kVerbNames[static_cast<int>(thing)]) {
             command.verb = thing;
             return parseThing(words, command);
+        }
+    }
+    for (Verb thing : {Verb::WaitCreature, Verb::WaitPile, Verb::WaitReady}) {
+        if (verb == kVerbNames[static_cast<int>(thing)]) {
+            command.verb = thing;
+            return parseThingWait(words, command);
         }
     }
     for (Verb pointing : {Verb::Click, Verb::RightClick, Verb::DoubleClick, Verb::Move}) {
@@ -333,13 +395,52 @@ bool parseScreenCommand(const std::string& verb, std::istringstream& words, Comm
 }
 
 bool isScreenVerb(const std::string& verb) {
-    for (Verb screen : {Verb::Click, Verb::RightClick, Verb::DoubleClick, Verb::Move, Verb::WaitState,
-                        Verb::WaitWindow, Verb::ClickCreature, Verb::ClickPile}) {
+    for (Verb screen :
+         {Verb::Click, Verb::RightClick, Verb::DoubleClick, Verb::Move, Verb::WaitState, Verb::WaitWindow,
+          Verb::ClickCreature, Verb::ClickPile, Verb::WaitCreature, Verb::WaitPile, Verb::WaitReady}) {
         if (verb == kVerbNames[static_cast<int>(screen)]) {
             return true;
         }
     }
     return false;
+}
+
+// "wait-settled MS": the longest wait in ms.
+bool parseSettled(std::istringstream& words, Command& command) {
+    std::string time;
+    std::string extra;
+    words >> time >> extra;
+    return extra.empty() && parseCount(time, command.count);
+}
+
+// Whether the player logic has no request pending, no typed line held, and has sent its state after
+// the game time `since`: what the server has been told is then the player's own.
+bool playerLogicSettled(double since) {
+    const PlayerLogic* logic = g_pPlayerLogic;
+    const PlayerClient* player = logic ? logic->Player() : nullptr;
+    return player && !player->m_bRequestPending && logic->HeldLineCount() == 0 &&
+           logic->LastStateTime() > since;
+}
+
+// Whether the own player stands and can take the step now, as the step's run would take it: no step asked
+// for waits to run (a click's), no request waits for its answer (a step asked for meanwhile is dropped),
+// it does not move down (its last motion sub-step fell), the step it runs
+// has run out (its step timer), no step waits to run after it (a walk up to a target, the weapon drawn
+// first) or for its approach, it holds the step, whose cool-down has run out since its last use (the
+// skills lists show it ready), and it can pay the step's costs.
+bool playerLogicReady(int32_t stepId) {
+    const PlayerLogic* logic = g_pPlayerLogic;
+    Model* player = logic ? g_pPlayer : nullptr;
+    if (!player || g_iPendingAction != 0 || player->m_bRequestPending || !player->m_bActive ||
+        player->m_vMoveResult.y < 0.0f || player->m_fStepTimer != 0.0f || player->m_iQueuedStep != 0 ||
+        player->m_iPendingStep != 0) {
+        return false;
+    }
+    const ActionInstance* instance = player->m_Steps.Find(stepId);
+    const ActionStep* step = instance && instance->m_iStepId == stepId ? instance->m_pStep : nullptr;
+    return step && !(instance->m_dLastUse + step->m_fCooldown > logic->GameTime()) &&
+           player->m_PhysicalFatigue.fCurrent - step->m_fPhysicalCost > 0.0f &&
+           player->m_MentalFatigue.fCurrent - step->m_fMentalCost > 0.0f;
 }
 
 // The commands that read the running client or hold a key: false for another verb (`known` false too).
@@ -356,6 +457,10 @@ bool parseProbeCommand(const std::string& verb, std::istringstream& words, Comma
     if (verb == kVerbNames[static_cast<int>(Verb::Screenshot)]) {
         command.verb = Verb::Screenshot;
         return parseScreenshot(words, command);
+    }
+    if (verb == kVerbNames[static_cast<int>(Verb::WaitSettled)]) {
+        command.verb = Verb::WaitSettled;
+        return parseSettled(words, command);
     }
     known = false;
     return false;
@@ -521,10 +626,12 @@ public:
         if (m_Hooks.renderFrame) {
             m_Hooks.renderFrame();
         }
+        injectThingClick();
         if (m_bTimings && usable && presented()) {
             waitForFrame(g_D3DWrapper.m_pDevice);
-            timeFrame(begin, Clock::now());
-            m_pWorldTiming->framePresented();
+            const Clock::time_point end = Clock::now();
+            timeFrame(begin, end);
+            m_pWorldTiming->framePresented(millisecondsBetween(begin, end));
         }
         if (m_iFramesLeft > 0) {
             --m_iFramesLeft;
@@ -601,7 +708,7 @@ private:
 
     // The mouse moved to the centre of the shown window (and the button pressed and released there).
     void point(const Command& command) {
-        CinWnd* target = g_pUI ? g_pUI->FindShownWindow(command.window.c_str(), command.which) : nullptr;
+        CinWnd* target = shownWindow(command.window, command.which);
         if (!target) {
             fail(command.source);
             return;
@@ -623,19 +730,35 @@ private:
     }
 
     // The mouse moved to where the camera shows the creature or pile, and the left button pressed and
-    // released there.
+    // released there. The click goes after the frame that follows: the window's messages are read right
+    // after a frame, so the click is taken with the camera and the creature where that frame drew them.
+    // The script goes on after that frame.
     void clickThing(const Command& command) {
+        m_ThingClick = command;
+        m_iFramesLeft = 1;
+    }
+
+    void injectThingClick() {
+        if (!m_ThingClick) {
+            return;
+        }
+        const Command command = *m_ThingClick;
+        m_ThingClick.reset();
         int x = 0;
         int y = 0;
-        const bool seen = command.verb == Verb::ClickCreature ? creatureScreenPoint(command.count, &x, &y)
-                                                              : pileScreenPoint(command.count, &x, &y);
-        if (!seen) {
+        if (!thingOnScreen(command.verb == Verb::ClickCreature, command.thing, &x, &y)) {
             fail(command.source);
             return;
         }
+        logDebug("autopilot: %s clicked at %d %d\n", command.source.c_str(), x, y);
         winInjectMouseMove(g_hWnd, x, y);
         winInjectScriptedButton(g_hWnd, false, true);
         winInjectScriptedButton(g_hWnd, false, false);
+    }
+
+    // Where the camera shows the creature (or the pile) of that id; false when it is not on the screen.
+    static bool thingOnScreen(bool creature, int32_t id, int* x, int* y) {
+        return creature ? creatureScreenPoint(id, x, y) : pileScreenPoint(id, x, y);
     }
 
     // Typed text may be a password: it is wiped once it is in the window's queue.
@@ -771,6 +894,22 @@ private:
                 return shownWindowHoldsText(name, text);
             });
             break;
+        case Verb::WaitSettled:
+            waitForScreen(command, [since = g_pPlayerLogic ? g_pPlayerLogic->GameTime() : 0.0] {
+                return playerLogicSettled(since);
+            });
+            break;
+        case Verb::WaitCreature:
+        case Verb::WaitPile:
+            waitForScreen(command, [creature = command.verb == Verb::WaitCreature, id = command.thing] {
+                int x = 0;
+                int y = 0;
+                return thingOnScreen(creature, id, &x, &y) && !windowCovers(x, y);
+            });
+            break;
+        case Verb::WaitReady:
+            waitForScreen(command, [step = command.thing] { return playerLogicReady(step); });
+            break;
         case Verb::Screenshot:
             if (!writeScreenshot(command.path)) {
                 fail(command.source);
@@ -798,6 +937,11 @@ private:
             m_bFirstFrameTimed = true;
             std::printf("autopilot: first frame presented %.3f ms after the start (the frame took %.3f ms)\n",
                         millisecondsBetween(m_Start, end), millisecondsBetween(begin, end));
+            const FixedWaits& waits = fixedWaits();
+            std::printf(
+                "autopilot: fixed waits before it %.3f ms (window shown minimised %.3f ms, device reset "
+                "%.3f ms)\n",
+                waits.totalMs(), waits.windowShowMs, waits.deviceResetMs);
             std::fflush(stdout);
             return;
         }
@@ -850,6 +994,8 @@ private:
     std::vector<double> m_FrameTimes;
     std::function<bool()> m_ScreenWait;
     std::string m_ScreenWaitSource;
+    // A click-creature or click-pile whose click goes after the next frame.
+    std::optional<Command> m_ThingClick;
     Clock::time_point m_ScreenWaitEnd;
     bool m_bFailed = false;
 };

@@ -33,8 +33,9 @@
 //   stage S MS      let frames run until the start-up stage is S (0 in the world, 4 choosing a
 //                   character), at most MS milliseconds of real time; a stepped clock moves with each frame
 //   click NAME [N]  the N-th (default 1) shown window of that name (the UI manager's windows and their
-//                   children, in order; a list view's icons on its page, "itemicon", after its children)
-//                   clicked at its centre with the left button; rclick the same with the right button;
+//                   children, in order; a list view's icons on its page, "itemicon", after its children;
+//                   a negative N counts from the last: -1 is the last) clicked at its centre with the
+//                   left button; rclick the same with the right button;
 //                   dblclick clicks twice at once (a double click); move only moves the mouse there
 //   type "TEXT"     the text typed into the window that has the keyboard focus (no '"' or ';' in it; it is
 //                   wiped once handed to the window); keys such as Tab and Return go with "key"
@@ -47,19 +48,36 @@
 //                   '"' or ';') in what it shows: a label's, an edit box's or a chat window's text, a
 //                   button's caption or a frame's title, its own or a visible child's (ui/WindowText.h;
 //                   a password box shows '*'s); at most MS ms of real time
+//   wait-settled MS let frames run until the player logic has no request pending and no typed line
+//                   held, and has sent the player's state after the wait began (so the server has what
+//                   was typed and where the player is), at most MS ms of real time
+//   wait-ready STEP MS
+//                   let frames run until the own player stands (it does not fall) and can take the step:
+//                   no step asked for by a click waits to run, no request waits for its answer (a step
+//                   asked for meanwhile is dropped), the step it runs (a blow, the walk up to a target,
+//                   the weapon being drawn) has run out, none waits after it, the step's cool-down
+//                   has run out (its icon in the skills lists shows it ready) and its costs can be paid,
+//                   so that the step asked for now is not refused; at most MS ms of real time
 //   screenshot FILE the back buffer as the last frame left it, written to FILE (no blanks in it) as an
 //                   uncompressed 24-bit TGA without loss
 //   report          lines on standard output, each "autopilot: report ...": the UI's state and
 //                   sub-state, the shown top-level windows by name, the sounds started since the last
 //                   report and the music playing (client/AutopilotProbes.h gives their form)
 //   click-creature ID, click-pile ID
-//                   the mouse moved to where the camera shows the creature (or the pile) of that id, the
-//                   centre of its picking box, and the left button pressed and released there
-// A wait-state, wait-window or wait-text that runs out, a click, rclick, dblclick or move whose window
-// is not shown, a click-creature or click-pile whose creature or pile is not on the screen, or a
-// screenshot that cannot be written, ends the script: "autopilot: FAILED <command>" on standard error,
-// the window closed, and the program's exit status 3. Two clicks at one place within half a second of
-// the clock are a double click: let frames pass between two clicks meant as single ones.
+//                   after the next frame, the mouse moved to where that frame shows the creature (or the
+//                   pile) of that id, the centre of its picking box, and the left button pressed and
+//                   released there (the window's messages are read between two frames); the script goes
+//                   on after that frame
+//   wait-creature ID MS, wait-pile ID MS
+//                   let frames run until the camera shows the creature (or the pile) of that id on the
+//                   screen where no window lies over it, so that click-creature (click-pile) clicks it
+//                   in the world, at most MS ms of real time
+// A wait (wait-state, wait-window, wait-text, wait-settled, wait-ready, wait-creature, wait-pile) that
+// runs out, a click, rclick, dblclick or move whose window is not shown, a click-creature or click-pile
+// whose creature or pile is not on the screen, or a screenshot that cannot be written, ends the script:
+// "autopilot: FAILED <command>" on standard error, the window closed, and the program's exit status 3.
+// Two clicks at one place within half a second of the clock are a double click: let frames pass between
+// two clicks meant as single ones.
 // A typed text and a log-in's password are kept only in their command, which keeps neither in the text
 // it gives of itself, and wiped once handed on (or when the script ends before them); the environment's
 // copy of the script is wiped as soon as it is read.

@@ -41,16 +41,23 @@ void AutopilotWorldTiming::clicked(const char* window) {
     }
     setReadTrace(recordRead);
     m_iWorldFramesAtClick = worldFramesDrawn();
+    m_iFramesSinceClick = 0;
 }
 
-void AutopilotWorldTiming::framePresented() {
-    if (m_bDone || m_iWorldFramesAtClick < 0 || worldFramesDrawn() <= m_iWorldFramesAtClick) {
+void AutopilotWorldTiming::framePresented(double frameMs) {
+    if (m_bDone || m_iWorldFramesAtClick < 0) {
+        return;
+    }
+    ++m_iFramesSinceClick;
+    if (worldFramesDrawn() <= m_iWorldFramesAtClick) {
         return;
     }
     const double at = millisecondsSince(m_Start);
     m_bDone = true;
     setReadTrace(nullptr);
-    std::printf("autopilot: first world frame presented %.3f ms after the start\n", at);
+    std::printf("autopilot: first world frame presented %.3f ms after the start (the frame took %.3f ms, %d "
+                "frames presented since the click)\n",
+                at, frameMs, m_iFramesSinceClick);
     const std::lock_guard<std::mutex> hold(g_ReadsLock);
     for (const auto& [path, entry] : g_Reads) {
         std::printf("autopilot: read %s\t%s\n", path.c_str(), entry.c_str());

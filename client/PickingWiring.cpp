@@ -125,12 +125,14 @@ bool targetCreatureAt(int index, Model** creature, int* id, D3DXVECTOR3* positio
     return true;
 }
 
-// The screen point of the first candidate of the kind whose object has the id.
+// The screen point of the first candidate of the kind whose object has the id and that the picking
+// takes (`shown`).
 template <typename Object, typename Candidates>
 bool candidateScreenPoint(int32_t id, int kind, Candidates candidates, int* x, int* y) {
     PickCandidate candidate;
-    for (int i = 0; candidates(i, &candidate); ++i) {
-        if (static_cast<const Object*>(candidate.pObject)->m_iId != id) {
+    bool shown = false;
+    for (int i = 0; candidates(i, &candidate, &shown); ++i) {
+        if (static_cast<const Object*>(candidate.pObject)->m_iId != id || !shown) {
             continue;
         }
         D3DXVECTOR3 minimum, maximum, screen;
@@ -152,18 +154,19 @@ bool candidateScreenPoint(int32_t id, int kind, Candidates candidates, int* x, i
 
 } // namespace
 
+// Only a creature the picking takes (drawn with its mesh, alive) is shown where a click picks it.
 bool creatureScreenPoint(int32_t id, int* x, int* y) {
-    return candidateScreenPoint<Model>(
-        id, kPickCreature,
-        [](int i, PickCandidate* out) {
-            bool alive = false;
-            return creatureCandidate(i, out, &alive);
-        },
-        x, y);
+    return candidateScreenPoint<Model>(id, kPickCreature, creatureCandidate, x, y);
 }
 
 bool pileScreenPoint(int32_t id, int* x, int* y) {
-    return candidateScreenPoint<ItemHolder>(id, kPickThing, thingCandidate, x, y);
+    return candidateScreenPoint<ItemHolder>(
+        id, kPickThing,
+        [](int i, PickCandidate* out, bool* shown) {
+            *shown = true;
+            return thingCandidate(i, out);
+        },
+        x, y);
 }
 
 void wirePlayerLogicPicking(InputHooks& input) {

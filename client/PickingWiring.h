@@ -10,7 +10,8 @@
 void wirePlayerLogicPicking(InputHooks& input);
 
 // Where the creature (or pile) of that id lies on the screen: the centre of its picking box as the
-// camera projects it, in whole pixels. False when the player logic holds none of that id or the
-// point falls outside the display.
+// camera projects it, in whole pixels. False when the player logic holds none of that id, when the
+// creature is not one the picking takes (still without its mesh, or dead), or when the point falls
+// outside the display.
 bool creatureScreenPoint(int32_t id, int* x, int* y);
 bool pileScreenPoint(int32_t id, int* x, int* y);

@@ -187,6 +187,7 @@ CCreatureObject* localCreature() {
 
 void (*g_pfnShowMessage)(const char*) = nullptr;
 void (*g_pfnAddNews)(const char*) = nullptr;
+void (*g_pfnShowChoiceRefusal)(const char*) = nullptr;
 
 void showMessageAndLog(const char* text) {
     logDebug("%s", text);
@@ -199,6 +200,13 @@ void addNewsAndLog(const char* text) {
     logDebug("News: %s\n", text);
     if (g_pfnAddNews != nullptr) {
         g_pfnAddNews(text);
+    }
+}
+
+void showChoiceRefusalAndLog(const char* text) {
+    logDebug("%s", text);
+    if (g_pfnShowChoiceRefusal != nullptr) {
+        g_pfnShowChoiceRefusal(text);
     }
 }
 
@@ -301,7 +309,9 @@ void wireNetScreenCalls() {
     }
     g_pfnShowMessage = calls.showMessage;
     g_pfnAddNews = calls.addNews;
+    g_pfnShowChoiceRefusal = calls.showChoiceRefusal;
     calls.showMessage = showMessageAndLog;
     calls.addNews = addNewsAndLog;
+    calls.showChoiceRefusal = showChoiceRefusalAndLog;
     setNetScreenCalls(calls);
 }

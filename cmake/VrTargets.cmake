@@ -1,12 +1,16 @@
 # Target helpers shared by every folder: one static library per source folder, one test
 # executable per test folder (registered with CTest under its folder's label), fuzzers and benchmarks.
 
-# Environment every test runs in: headless video, audio and GL, no writes under $HOME.
+# Environment every test runs in: headless video, audio and GL, no writes under $HOME. Mesa's shader
+# cache lives in the build tree: the software rasteriser compiles the code of each state with LLVM, which
+# every client start of the end-to-end tests did again for the same states (a sixth of such a test's
+# CPU time); the pictures are the same.
 set(VR_TEST_ENVIRONMENT
     SDL_VIDEODRIVER=offscreen
     SDL_AUDIODRIVER=dummy
     ALSOFT_DRIVERS=null
-    MESA_SHADER_CACHE_DISABLE=true
+    MESA_SHADER_CACHE_DISABLE=false
+    MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/mesa-shader-cache
     VR_HEADLESS=1)
 
 # Adds each direct child folder of DIR that has a CMakeLists.txt, in name order.

@@ -20,9 +20,9 @@ void CollisionBox::File(CollisionFace* face) {
     face->kind = (face->kind & FACE_PREPARED) | kind;
     ++kindCount[kind];
     ++total;
-    for (int corner = 0; corner < 3; ++corner) {
-        minY = std::min(minY, face->Corner(corner).y);
-        maxY = std::max(maxY, face->Corner(corner).y);
+    for (const EMFVec3* corner : {face->p0, face->p1, face->p2}) {
+        minY = std::min(minY, corner->y);
+        maxY = std::max(maxY, corner->y);
     }
     if (items.size() == items.capacity()) {
         items.reserve(items.capacity() + growStep);

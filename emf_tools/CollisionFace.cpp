@@ -2,16 +2,25 @@
 
 #include <cmath>
 
+EMFVec3 CollisionFace::RawNormal(const EMFVec3& a, const EMFVec3& b, const EMFVec3& c) {
+    const float ex = b.x - a.x, ey = b.y - a.y, ez = b.z - a.z;
+    const float fx = c.x - a.x, fy = c.y - a.y, fz = c.z - a.z;
+    return {ey * fz - ez * fy, ez * fx - ex * fz, ex * fy - ey * fx};
+}
+
 void CollisionFace::Set(const EMFVec3* a, const EMFVec3* b, const EMFVec3* c, uint32_t faceFlags) {
+    Set(a, b, c, faceFlags, RawNormal(*a, *b, *c));
+}
+
+void CollisionFace::Set(const EMFVec3* a, const EMFVec3* b, const EMFVec3* c, uint32_t faceFlags,
+                        const EMFVec3& rawNormal) {
     p0 = a;
     p1 = b;
     p2 = c;
     flags = faceFlags;
-    const float ex = b->x - a->x, ey = b->y - a->y, ez = b->z - a->z;
-    const float fx = c->x - a->x, fy = c->y - a->y, fz = c->z - a->z;
-    nx = ey * fz - ez * fy;
-    ny = ez * fx - ex * fz;
-    nz = ex * fy - ey * fx;
+    nx = rawNormal.x;
+    ny = rawNormal.y;
+    nz = rawNormal.z;
     // Normalised as D3DXVec3Normalize does: divided by the length; a zero vector stays zero.
     const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
     if (length > 0.0f) {

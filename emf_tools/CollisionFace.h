@@ -44,8 +44,13 @@ struct CollisionFace {
     float d = 0.0f; // plane constant -(n . p0), set at preparation
     uint32_t kind = 0;
 
+    // (b - a) x (c - a), not normalised.
+    static EMFVec3 RawNormal(const EMFVec3& a, const EMFVec3& b, const EMFVec3& c);
     // Corners and flags; the normal is the normalised (p1 - p0) x (p2 - p0) (zero stays zero).
     void Set(const EMFVec3* a, const EMFVec3* b, const EMFVec3* c, uint32_t faceFlags);
+    // The same with that cross product already worked out by the caller.
+    void Set(const EMFVec3* a, const EMFVec3* b, const EMFVec3* c, uint32_t faceFlags,
+             const EMFVec3& rawNormal);
     // The kind by the flags and the raw normal.
     uint32_t Classify() const;
     // Once only: the plane constant and the reciprocal of the dominant normal component.

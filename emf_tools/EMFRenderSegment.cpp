@@ -26,12 +26,6 @@ int quadrantOf(float offset) {
     return offset / CEMFRenderSegment::kQuadrantSize >= 1.0f ? 1 : 0;
 }
 
-bool spansNoArea(const EMFVec3& a, const EMFVec3& b, const EMFVec3& c) {
-    const float ex = b.x - a.x, ey = b.y - a.y, ez = b.z - a.z;
-    const float fx = c.x - a.x, fy = c.y - a.y, fz = c.z - a.z;
-    return ey * fz - ez * fy == 0.0f && ez * fx - ex * fz == 0.0f && ex * fy - ey * fx == 0.0f;
-}
-
 } // namespace
 
 CEMFRenderSegment::CEMFRenderSegment() {
@@ -77,7 +71,9 @@ int CEMFRenderSegment::Load(CMemFile& file) {
         m_SortedFaces.reserve(m_Header.nSortedFaces);
         m_SortedVertices.reserve(static_cast<size_t>(m_Header.nSortedFaces) * kVerticesPerFace);
     }
-    std::vector<EMFVec2> secondUVs(static_cast<size_t>(m_nFaceCount) * kVerticesPerFace);
+    // Filled face after face, in order.
+    std::vector<EMFVec2> secondUVs;
+    secondUVs.reserve(static_cast<size_t>(m_nFaceCount) * kVerticesPerFace);
     m_CollisionFaces.assign(m_Header.nCollisionRecords, CollisionFace{});
     m_RaisedFaces.reserve(static_cast<size_t>(m_nFaceCount) * kVerticesPerFace);
     m_VisitedBits.assign((m_Header.nCollisionRecords + 31u) / 32u, 0);
@@ -87,6 +83,7 @@ int CEMFRenderSegment::Load(CMemFile& file) {
         cell.reserve(static_cast<size_t>(m_nFaceCount) / 8 + 4);
     }
 
+    PlacePositions();
     size_t batchIndex = 0;
     BatchNotes notes = EnterBatch(batchIndex);
     for (int f = 0; f < m_nFaceCount; ++f) {
@@ -113,6 +110,7 @@ int CEMFRenderSegment::Load(CMemFile& file) {
         }
     }
     m_pVertexBuffer->Unlock();
+    m_PositionPlaces = {};
     return EMF_OK;
 }
 
@@ -210,17 +208,20 @@ void CEMFRenderSegment::BuildFace(int f, const BatchNotes& notes, EMFVertex* ver
     const EMFVec3& a = m_Positions[face.wPosition[0]];
     const EMFVec3& b = m_Positions[face.wPosition[1]];
     const EMFVec3& c = m_Positions[face.wPosition[2]];
-    const bool solid = (face.dwFlags & EMF_FACE_SOLID_LOADED) && !spansNoArea(a, b, c);
+    // A face that spans no area (a zero cross product) is not solid.
+    const bool solidLoaded = (face.dwFlags & EMF_FACE_SOLID_LOADED) != 0;
+    const EMFVec3 normal = solidLoaded ? CollisionFace::RawNormal(a, b, c) : EMFVec3{};
+    const bool solid = solidLoaded && !(normal.x == 0.0f && normal.y == 0.0f && normal.z == 0.0f);
     if (solid) {
-        EnterGrid(f, corners);
+        EnterGrid(f, face);
     }
     if (batch.dwFlags & EMF_BATCH_SORTED) {
         AddSortedFace(notes, corners);
     }
     if (solid) {
         CollisionFace& collision = m_CollisionFaces[f];
-        collision.Set(&a, &b, &c, face.dwFlags);
-        FileCollisionFace(collision);
+        collision.Set(&a, &b, &c, face.dwFlags, normal);
+        FileCollisionFace(collision, face);
     }
 }
 
@@ -237,7 +238,7 @@ void CEMFRenderSegment::SecondCoordinates(int f, const BatchNotes& notes, EMFVer
         }
         corners[k].u1 = uv.u;
         corners[k].v1 = uv.v;
-        secondUVs[static_cast<size_t>(f) * kVerticesPerFace + k] = uv;
+        secondUVs.push_back(uv);
     }
 }
 
@@ -274,11 +275,25 @@ bool CEMFRenderSegment::VisitGridFaces(float x0, float z0, float x1, float z1,
     return true;
 }
 
-void CEMFRenderSegment::EnterGrid(int f, const EMFVertex* corners) {
+void CEMFRenderSegment::PlacePositions() {
+    static_assert(kGridSide <= 4, "a grid column or row takes two bits");
+    m_PositionPlaces.resize(m_Positions.size());
+    for (size_t i = 0; i < m_Positions.size(); ++i) {
+        const EMFVec3& position = m_Positions[i];
+        const int column = emfClampedCell((position.x - m_vBoxMin.x) * m_fGridScale, kGridSide);
+        const int row = emfClampedCell((position.z - m_vBoxMin.z) * m_fGridScale, kGridSide);
+        const int qx = quadrantOf(position.x - m_vBoxMin.x);
+        const int qz = quadrantOf(position.z - m_vBoxMin.z);
+        m_PositionPlaces[i] = static_cast<uint8_t>(column | row << 2 | qx << 4 | qz << 5);
+    }
+}
+
+void CEMFRenderSegment::EnterGrid(int f, const EMFFace& face) {
     int firstColumn = kGridSide, lastColumn = -1, firstRow = kGridSide, lastRow = -1;
     for (int k = 0; k < kVerticesPerFace; ++k) {
-        const int column = emfClampedCell((corners[k].x - m_vBoxMin.x) * m_fGridScale, kGridSide);
-        const int row = emfClampedCell((corners[k].z - m_vBoxMin.z) * m_fGridScale, kGridSide);
+        const uint8_t place = m_PositionPlaces[face.wPosition[k]];
+        const int column = place & 3;
+        const int row = (place >> 2) & 3;
         firstColumn = std::min(firstColumn, column);
         lastColumn = std::max(lastColumn, column);
         firstRow = std::min(firstRow, row);
@@ -315,6 +330,24 @@ void CEMFRenderSegment::FileCollisionFace(CollisionFace& face) {
         firstZ = std::min(firstZ, qz);
         lastZ = std::max(lastZ, qz);
     }
+    FileInQuadrants(face, firstX, lastX, firstZ, lastZ);
+}
+
+void CEMFRenderSegment::FileCollisionFace(CollisionFace& face, const EMFFace& placed) {
+    int firstX = 1, lastX = 0, firstZ = 1, lastZ = 0;
+    for (int k = 0; k < kVerticesPerFace; ++k) {
+        const uint8_t place = m_PositionPlaces[placed.wPosition[k]];
+        const int qx = (place >> 4) & 1;
+        const int qz = (place >> 5) & 1;
+        firstX = std::min(firstX, qx);
+        lastX = std::max(lastX, qx);
+        firstZ = std::min(firstZ, qz);
+        lastZ = std::max(lastZ, qz);
+    }
+    FileInQuadrants(face, firstX, lastX, firstZ, lastZ);
+}
+
+void CEMFRenderSegment::FileInQuadrants(CollisionFace& face, int firstX, int lastX, int firstZ, int lastZ) {
     for (int qz = firstZ; qz <= lastZ; ++qz) {
         for (int qx = firstX; qx <= lastX; ++qx) {
             m_Boxes[qx + 2 * qz].File(&face);

@@ -106,12 +106,21 @@ private:
     void BuildFace(int f, const BatchNotes& notes, EMFVertex* vertices, std::vector<EMFVec2>& secondUVs);
     void SecondCoordinates(int f, const BatchNotes& notes, EMFVertex* corners,
                            std::vector<EMFVec2>& secondUVs);
-    void EnterGrid(int f, const EMFVertex* corners);
+    // Each position's grid cell and quadrant, worked out once for the faces that share it.
+    void PlacePositions();
+    void EnterGrid(int f, const EMFFace& face);
     void AddSortedFace(const BatchNotes& notes, const EMFVertex* corners);
+    // A face into the boxes of the quadrants its corners lie in (a triangle's from its corners, a
+    // face's from its positions' places).
     void FileCollisionFace(CollisionFace& face);
+    void FileCollisionFace(CollisionFace& face, const EMFFace& placed);
+    void FileInQuadrants(CollisionFace& face, int firstX, int lastX, int firstZ, int lastZ);
     void FreeRenderData();
 
     std::vector<int> m_TextureRefs;
+    // Per position while loading: grid column (bits 0-1), grid row (bits 2-3), quadrant column (bit 4)
+    // and quadrant row (bit 5).
+    std::vector<uint8_t> m_PositionPlaces;
     // Corner and inverse width of the block of 4 x 4 segments that generated second coordinates span.
     EMFVec3 m_vSecondOrigin{};
     float m_fSecondScale = 0.0f;

@@ -160,50 +160,52 @@ CD3DFont2::~CD3DFont2() {
 // ---------------------------------------------------------------------------------------------
 // Atlas
 
-HFONT CD3DFont2::makeGdiFont(HDC dc) const {
-    const int pixelsPerInch = static_cast<int>(GetDeviceCaps(dc, LOGPIXELSY) * m_fTextScale);
+HFONT CD3DFont2::makeGdiFont(HDC dc, float textScale) const {
+    const int pixelsPerInch = static_cast<int>(GetDeviceCaps(dc, LOGPIXELSY) * textScale);
     int height = MulDiv(absoluteSize(m_iSize), pixelsPerInch, kPointsPerInch);
     const int unscaled = MulDiv(absoluteSize(m_iSize), GetDeviceCaps(dc, LOGPIXELSY), kPointsPerInch);
     if (unscaled < 0 || unscaled > kMaxGlyphPixels) {
         logDebug("D3DFONT2 %s %d: drawn %d pixels high\n", m_szFaceName, m_iSize, kMaxGlyphPixels);
-        height = std::max(1, static_cast<int>(static_cast<float>(kMaxGlyphPixels) * m_fTextScale));
+        height = std::max(1, static_cast<int>(static_cast<float>(kMaxGlyphPixels) * textScale));
     }
     return CreateFontA(-height, 0, 0, 0, (m_dwFlags & kFlagBold) ? FW_BOLD : FW_NORMAL,
                        (m_dwFlags & kFlagItalic) ? TRUE : FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FIXED_PITCH, m_szFaceName);
 }
 
-// The font at the current text scale, with the atlas side grown (up to the device's limit) or the
-// scale reduced until every glyph cell fits the square: a face wider than the one the sizes were
-// chosen for would otherwise lose the last glyphs below the atlas.
-HFONT CD3DFont2::fitGdiFont(HDC dc, UINT* side, UINT maxWidth) {
+// The font at the atlas's text scale, with its side grown (up to the device's limit) or the scale
+// reduced until every glyph cell fits the square: a face wider than the one the sizes were chosen for
+// would otherwise lose the last glyphs below the atlas.
+HFONT CD3DFont2::fitGdiFont(HDC dc, UINT maxWidth, GlyphAtlas* atlas) const {
     for (int attempt = 0;; ++attempt) {
-        HFONT font = makeGdiFont(dc);
+        HFONT font = makeGdiFont(dc, atlas->textScale);
         if (!font) {
             return nullptr;
         }
         HFONT previous = SelectObject(dc, font);
-        LONG needed = cellsHeight(dc, *side);
-        while (needed > static_cast<LONG>(*side) && *side * 2 <= maxWidth) {
-            *side *= 2;
-            needed = cellsHeight(dc, *side);
+        LONG needed = cellsHeight(dc, atlas->side);
+        while (needed > static_cast<LONG>(atlas->side) && atlas->side * 2 <= maxWidth) {
+            atlas->side *= 2;
+            needed = cellsHeight(dc, atlas->side);
         }
         SelectObject(dc, previous);
-        if (needed <= static_cast<LONG>(*side)) {
+        if (needed <= static_cast<LONG>(atlas->side)) {
             return font;
         }
-        const float shrink = std::sqrt(static_cast<float>(*side) / static_cast<float>(needed)) * 0.98f;
+        const float shrink = std::sqrt(static_cast<float>(atlas->side) / static_cast<float>(needed)) * 0.98f;
         if (attempt == kFitAttempts ||
-            static_cast<int>(GetDeviceCaps(dc, LOGPIXELSY) * m_fTextScale * shrink) < 1) {
-            logDebug("D3DFONT2 %s %d: the glyphs do not fit a %u atlas\n", m_szFaceName, m_iSize, *side);
+            static_cast<int>(GetDeviceCaps(dc, LOGPIXELSY) * atlas->textScale * shrink) < 1) {
+            logDebug("D3DFONT2 %s %d: the glyphs do not fit a %u atlas\n", m_szFaceName, m_iSize,
+                     atlas->side);
             return font;
         }
         DeleteObject(font);
-        m_fTextScale *= shrink;
+        atlas->textScale *= shrink;
     }
 }
 
-HRESULT CD3DFont2::rasterise(HDC dc, HFONT font, UINT side, IDirect3DTexture8* texture) {
+HRESULT CD3DFont2::rasterise(HDC dc, HFONT font, GlyphAtlas* atlas) const {
+    const UINT side = atlas->side;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = static_cast<LONG>(side);
@@ -228,36 +230,24 @@ HRESULT CD3DFont2::rasterise(HDC dc, HFONT font, UINT side, IDirect3DTexture8* t
         const char character = static_cast<char>(code);
         ExtTextOutA(dc, x, y, ETO_OPAQUE, nullptr, &character, 1, nullptr);
         const LONG extra = (character == 'V' || character == 'A' || character == 'M') ? 1 : 0;
-        m_Glyphs[code - kFirstChar] = FontGlyph{static_cast<float>(x) / size, static_cast<float>(y) / size,
-                                                static_cast<float>(x + cell.cx + extra) / size,
-                                                static_cast<float>(y + cell.cy + extra) / size};
+        atlas->glyphs[code - kFirstChar] = FontGlyph{
+            static_cast<float>(x) / size, static_cast<float>(y) / size,
+            static_cast<float>(x + cell.cx + extra) / size, static_cast<float>(y + cell.cy + extra) / size};
     });
 
-    D3DLOCKED_RECT locked{};
-    const HRESULT result = texture->LockRect(0, &locked, nullptr, D3DLOCK_NOSYSLOCK);
-    if (SUCCEEDED(result)) {
-        const auto* pixels = static_cast<const uint8_t*>(bits);
-        for (UINT row = 0; row < side; ++row) {
-            auto* out = static_cast<uint8_t*>(locked.pBits) + static_cast<size_t>(row) * locked.Pitch;
-            const uint8_t* in = pixels + static_cast<size_t>(row) * side * 4;
-            for (UINT column = 0; column < side; ++column) {
-                const WORD texel = atlasTexel(in[column * 4]);
-                out[column * 2] = static_cast<uint8_t>(texel);
-                out[column * 2 + 1] = static_cast<uint8_t>(texel >> 8);
-            }
-        }
-        texture->UnlockRect(0);
-    } else {
-        logFailure(result);
+    const auto* pixels = static_cast<const uint8_t*>(bits);
+    atlas->texels.resize(static_cast<size_t>(side) * side);
+    for (size_t texel = 0; texel < atlas->texels.size(); ++texel) {
+        atlas->texels[texel] = atlasTexel(pixels[texel * 4]);
     }
     SelectObject(dc, previousFont);
     SelectObject(dc, previousBitmap);
     DeleteObject(bitmap);
-    return result;
+    return 0;
 }
 
-HRESULT CD3DFont2::createGlyphTexture(IDirect3DDevice8* device) {
-    m_pDevice = device;
+HRESULT CD3DFont2::rasteriseAtlas(IDirect3DDevice8* device, GlyphAtlas* atlas) const {
+    *atlas = GlyphAtlas{};
     if (!device) {
         return D3DERR_INVALIDCALL;
     }
@@ -268,41 +258,68 @@ HRESULT CD3DFont2::createGlyphTexture(IDirect3DDevice8* device) {
     if (SUCCEEDED(device->GetDeviceCaps(&caps)) && caps.MaxTextureWidth > 0) {
         maxWidth = caps.MaxTextureWidth;
     }
-    UINT side = wanted;
-    m_fTextScale = 1.0f;
+    atlas->side = wanted;
     if (maxWidth < wanted) {
-        side = maxWidth;
-        m_fTextScale = static_cast<float>(maxWidth) / static_cast<float>(wanted);
+        atlas->side = maxWidth;
+        atlas->textScale = static_cast<float>(maxWidth) / static_cast<float>(wanted);
     }
-
     HDC dc = CreateCompatibleDC(nullptr);
     SetMapMode(dc, MM_TEXT);
-    HFONT font = fitGdiFont(dc, &side, maxWidth);
-    if (!font) {
-        DeleteDC(dc);
-        return E_FAIL;
-    }
-    IDirect3DTexture8* texture = nullptr;
-    HRESULT result = device->CreateTexture(side, side, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &texture);
-    if (SUCCEEDED(result)) {
-        result = rasterise(dc, font, side, texture);
-    } else {
-        logFailure(result);
-    }
+    HFONT font = fitGdiFont(dc, maxWidth, atlas);
+    const HRESULT result = font ? rasterise(dc, font, atlas) : E_FAIL;
     DeleteObject(font);
     DeleteDC(dc);
     if (FAILED(result)) {
+        *atlas = GlyphAtlas{};
+    }
+    return result;
+}
+
+HRESULT CD3DFont2::createGlyphTexture(IDirect3DDevice8* device) {
+    GlyphAtlas atlas;
+    rasteriseAtlas(device, &atlas);
+    return createGlyphTexture(device, atlas);
+}
+
+HRESULT CD3DFont2::createGlyphTexture(IDirect3DDevice8* device, const GlyphAtlas& atlas) {
+    m_pDevice = device;
+    if (!device) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (atlas.side == 0 || atlas.texels.size() != static_cast<size_t>(atlas.side) * atlas.side) {
+        return E_FAIL;
+    }
+    IDirect3DTexture8* texture = nullptr;
+    HRESULT result =
+        device->CreateTexture(atlas.side, atlas.side, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &texture);
+    D3DLOCKED_RECT locked{};
+    if (SUCCEEDED(result)) {
+        result = texture->LockRect(0, &locked, nullptr, D3DLOCK_NOSYSLOCK);
+    }
+    if (FAILED(result)) {
+        logFailure(result);
         if (texture) {
             texture->Release();
         }
         return result;
     }
+    for (UINT row = 0; row < atlas.side; ++row) {
+        auto* out = static_cast<uint8_t*>(locked.pBits) + static_cast<size_t>(row) * locked.Pitch;
+        const WORD* in = atlas.texels.data() + static_cast<size_t>(row) * atlas.side;
+        for (UINT column = 0; column < atlas.side; ++column) {
+            out[column * 2] = static_cast<uint8_t>(in[column]);
+            out[column * 2 + 1] = static_cast<uint8_t>(in[column] >> 8);
+        }
+    }
+    texture->UnlockRect(0);
     if (m_pAtlas) {
         m_pAtlas->Release();
     }
     m_pAtlas = texture;
-    m_uAtlasWidth = side;
-    m_uAtlasHeight = side;
+    m_uAtlasWidth = atlas.side;
+    m_uAtlasHeight = atlas.side;
+    m_fTextScale = atlas.textScale;
+    m_Glyphs = atlas.glyphs;
     return 0;
 }
 

@@ -31,6 +31,16 @@ struct FontGlyph {
     float tu1, tv1, tu2, tv2;
 };
 
+// The characters 32 to 255 of one face and size rasterised: the square's side (0 when no atlas
+// could be made), the scale the glyphs were drawn at, each glyph's rectangle and the A4R4G4B4 texels
+// row by row.
+struct GlyphAtlas {
+    UINT side = 0;
+    float textScale = 1.0f;
+    std::array<FontGlyph, 224> glyphs{};
+    std::vector<WORD> texels;
+};
+
 // One laid-out text.
 struct FontText {
     int lines = 0;
@@ -50,6 +60,7 @@ class CD3DFont2 {
 public:
     static constexpr int kFirstChar = 32;
     static constexpr int kGlyphCount = 224;
+    static_assert(std::tuple_size_v<decltype(GlyphAtlas::glyphs)> == kGlyphCount);
     static constexpr int kNameSize = 80;
     // Longest text a slot takes: the vertex buffer holds 144 bytes per character.
     static constexpr size_t kMaxTextLength = 65536;
@@ -65,6 +76,12 @@ public:
 
     // Rasterises the atlas for the device; E_FAIL when GDI gives no font, or the texture's result.
     HRESULT createGlyphTexture(IDirect3DDevice8* device);
+    // The same from an atlas rasterised before for this face and size (rasteriseAtlas); E_FAIL for
+    // an atlas that could not be made.
+    HRESULT createGlyphTexture(IDirect3DDevice8* device, const GlyphAtlas& atlas);
+    // Rasterises this face and size for the device into an atlas in memory; E_FAIL (the atlas left
+    // empty) when GDI gives no font or bitmap, D3DERR_INVALIDCALL without a device.
+    HRESULT rasteriseAtlas(IDirect3DDevice8* device, GlyphAtlas* atlas) const;
     // Records the saved and the draw state block (deleting the ones recorded before); 0.
     HRESULT recordStateBlocks();
 
@@ -133,9 +150,9 @@ private:
     bool readVertices(const FontText& slot, std::vector<FontVertex>* vertices) const;
     int caretWalk(const std::vector<FontVertex>& vertices, float caretX, float targetRow, int notFound) const;
     void deleteStateBlocks();
-    HFONT makeGdiFont(HDC dc) const;
-    HFONT fitGdiFont(HDC dc, UINT* side, UINT maxWidth);
-    HRESULT rasterise(HDC dc, HFONT font, UINT side, IDirect3DTexture8* texture);
+    HFONT makeGdiFont(HDC dc, float textScale) const;
+    HFONT fitGdiFont(HDC dc, UINT maxWidth, GlyphAtlas* atlas) const;
+    HRESULT rasterise(HDC dc, HFONT font, GlyphAtlas* atlas) const;
 
     int m_iViewWidth = 800;
     int m_iViewHeight = 600;

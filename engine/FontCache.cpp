@@ -27,11 +27,26 @@ CD3DFont2* CFontCache::getFont(const char* name, int size) {
     entry.size = size;
     entry.references = 1;
     entry.font = std::make_unique<CD3DFont2>(name, size, 0);
-    if (FAILED(entry.font->createGlyphTexture(m_pDevice))) {
+    if (FAILED(entry.font->createGlyphTexture(m_pDevice, atlasFor(*entry.font, name, size)))) {
         logDebug("CFontCache::getFont: no glyph atlas for %s %d\n", name, size);
     }
     entry.font->recordStateBlocks();
     return entry.font.get();
+}
+
+// A face and size that could not be rasterised is kept as an empty atlas: asking again fails alike.
+const GlyphAtlas& CFontCache::atlasFor(const CD3DFont2& font, const char* name, int size) {
+    for (const FontAtlasEntry& entry : m_Atlases) {
+        if (entry.size == size && sysCompareNoCase(entry.name.c_str(), name) == 0) {
+            return *entry.atlas;
+        }
+    }
+    FontAtlasEntry& entry = m_Atlases.emplace_back();
+    entry.name = name;
+    entry.size = size;
+    entry.atlas = std::make_unique<GlyphAtlas>();
+    font.rasteriseAtlas(m_pDevice, entry.atlas.get());
+    return *entry.atlas;
 }
 
 int CFontCache::releaseFont(CD3DFont2* font) {

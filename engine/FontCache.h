@@ -1,7 +1,9 @@
 #pragma once
 // Bitmap fonts shared by face name and size with reference counts: every getFont is paired with one
 // releaseFont, and the last release deletes the font. The fonts take part in the device-loss
-// release and restore. Main thread only.
+// release and restore. Each face name and size is rasterised once: its glyph atlas stays in memory
+// after its font goes, because the widgets are built with a default font and set their own at once,
+// so that a size's last release is often followed by a new request for it. Main thread only.
 
 #include "engine/D3DFont2.h"
 
@@ -14,6 +16,12 @@ struct FontCacheEntry {
     int size = 0;
     std::unique_ptr<CD3DFont2> font;
     int references = 0;
+};
+
+struct FontAtlasEntry {
+    std::string name; // as first asked for; matched ignoring the case of A to Z
+    int size = 0;
+    std::unique_ptr<GlyphAtlas> atlas;
 };
 
 class CFontCache {
@@ -36,9 +44,14 @@ public:
     int count() const { return static_cast<int>(m_Entries.size()); }
     // The references held on a font; 0 when the cache does not hold it.
     int references(const CD3DFont2* font) const;
+    // The glyph atlases rasterised so far, one per face name and size.
+    int atlasCount() const { return static_cast<int>(m_Atlases.size()); }
 
 private:
+    const GlyphAtlas& atlasFor(const CD3DFont2& font, const char* name, int size);
+
     std::vector<FontCacheEntry> m_Entries;
+    std::vector<FontAtlasEntry> m_Atlases;
     IDirect3DDevice8* m_pDevice;
 };
 

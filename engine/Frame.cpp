@@ -7,6 +7,7 @@
 #include "engine/DefaultStateBlock.h"
 #include "engine/DeviceObjects.h"
 #include "engine/EngineGlobals.h"
+#include "engine/FixedWaits.h"
 #include "engine/FrameHooks.h"
 #include "engine/FrameTimer.h"
 #include "engine/Frustum.h"
@@ -337,13 +338,17 @@ void waitForReset() {
     if (deviceIsBack()) {
         restoreDeviceObjects();
         g_iDeviceResetState = 0;
-        // The wait also covers readying the first frame's programs for the new back buffer.
+        // The wait also covers readying the first frame's programs for the new back buffer. It counts as
+        // a wait as long as it really took, unless that work alone outlasted it.
         const DWORD start = GetTickCount();
+        const auto begin = std::chrono::steady_clock::now();
         device()->preparePresent();
         if (loginPictureWanted() && device()->buildsProgramsAtFirstDraw()) {
             prepareLoginBack();
         }
-        Sleep(kResetWait - std::min<DWORD>(GetTickCount() - start, kResetWait));
+        const DWORD spent = GetTickCount() - start;
+        Sleep(kResetWait - std::min<DWORD>(spent, kResetWait));
+        addDeviceResetWait(spent < kResetWait ? waitMillisecondsSince(begin) : kResetWait);
     }
     SetForegroundWindow(g_hWnd);
     const int mode = configuredMode();

@@ -25,14 +25,15 @@ InputHooks g_hooks;
 constexpr float kCameraPitchLower = -1.2566371f;
 constexpr float kCameraPitchUpper = 1.5676548f;
 
-bool keyDown(int virtualKey) {
+// A modifier held now (a tap between two frames means nothing for the mouse camera).
+bool held(int virtualKey) {
     return (GetAsyncKeyState(virtualKey) & 0x8000) != 0;
 }
 
-bool anyKeyDown(int generic, int left, int right) {
-    const bool genericDown = keyDown(generic);
-    const bool leftDown = keyDown(left);
-    const bool rightDown = keyDown(right);
+bool anyHeld(int generic, int left, int right) {
+    const bool genericDown = held(generic);
+    const bool leftDown = held(left);
+    const bool rightDown = held(right);
     return genericDown || leftDown || rightDown;
 }
 
@@ -67,30 +68,30 @@ void updatePlayerPosition() {
 
 // Steps 6 and 7: the held movement and camera view keys.
 void readMovementKeys() {
-    if (keyDown(movementKey(kKeyWalkForward))) {
+    if (gameKeyDown(movementKey(kKeyWalkForward))) {
         g_iMoveStep = kStepWalkForward;
     }
-    if (keyDown(movementKey(kKeyWalkBackward))) {
+    if (gameKeyDown(movementKey(kKeyWalkBackward))) {
         g_iMoveStep = kStepWalkBackward;
     }
-    if (keyDown(movementKey(kKeyStepLeft))) {
+    if (gameKeyDown(movementKey(kKeyStepLeft))) {
         g_iSideStep = kStepLeft;
     }
-    if (keyDown(movementKey(kKeyStepRight))) {
+    if (gameKeyDown(movementKey(kKeyStepRight))) {
         g_iSideStep = kStepRight;
     }
-    if (keyDown(movementKey(kKeyJump))) {
+    if (gameKeyDown(movementKey(kKeyJump))) {
         g_iSideStep = kStepJump;
     }
     for (int view = 0; view < kCameraKeyCount; ++view) {
-        if (keyDown(cameraKey(view))) {
+        if (gameKeyDown(cameraKey(view))) {
             g_Camera.SetMode(view + 1);
         }
     }
-    const bool runKey = keyDown(movementKey(kKeyRun)) || (GetKeyState(VK_CAPITAL) & 1) != 0 ||
+    const bool runKey = gameKeyDown(movementKey(kKeyRun)) || (GetKeyState(VK_CAPITAL) & 1) != 0 ||
                         (g_hooks.autoRun && g_hooks.autoRun());
     const bool run = runKey && g_hooks.playerMayRun && g_hooks.playerMayRun();
-    const bool strafe = keyDown(movementKey(kKeyStrafe));
+    const bool strafe = gameKeyDown(movementKey(kKeyStrafe));
     g_iMoveStep = combineMoveSteps(g_iMoveStep, g_iSideStep, run, strafe);
     g_iSideStep = 0;
 }
@@ -195,12 +196,14 @@ void applyMouseCamera(float dx, float dy, bool ctrl, bool alt, bool invert) {
     }
 }
 
+bool gameKeyDown(int virtualKey) {
+    return (GetAsyncKeyState(virtualKey) & 0x8001) != 0;
+}
+
 void updateInput() {
     updatePlayerPosition();
-    const bool ctrl = anyKeyDown(VK_CONTROL, VK_LCONTROL, VK_RCONTROL);
-    const bool alt = anyKeyDown(VK_MENU, VK_LMENU, VK_RMENU);
     // Held F4 takes a picture every frame; a press between two frames still counts.
-    if ((GetAsyncKeyState(VK_F4) & 0x8001) != 0 && g_hooks.takeScreenshot) {
+    if (gameKeyDown(VK_F4) && g_hooks.takeScreenshot) {
         g_hooks.takeScreenshot();
     }
     const bool focus = g_hooks.uiHasFocus && g_hooks.uiHasFocus();
@@ -208,6 +211,9 @@ void updateInput() {
         setGameFloatMode();
         readMovementKeys();
     }
+    // After the movement keys, whose reads count a tap of Ctrl (strafe) that these reads would take.
+    const bool ctrl = anyHeld(VK_CONTROL, VK_LCONTROL, VK_RCONTROL);
+    const bool alt = anyHeld(VK_MENU, VK_LMENU, VK_RMENU);
 
     g_bCombatThisFrame = 0;
     if (g_hooks.playerStep) {

@@ -95,6 +95,10 @@ void applyMouseCamera(float dx, float dy, bool ctrl, bool alt, bool invert);
 
 void updateInput();
 
+// Whether a game key counts this frame: while it is down, and once for a press that began and ended
+// between two frames (the read takes that press, so that it counts once).
+bool gameKeyDown(int virtualKey);
+
 // The key's name for the key-binding screens: the table's name, the character of a digit or letter
 // key, else "?".
 const char* virtualKeyName(int virtualKey);

@@ -1,13 +1,18 @@
 #include "engine/MemFile.h"
 
+#include "engine/Log.h"
 #include "engine/ReadTrace.h"
 #include "platform/sys/MappedFile.h"
 #include "platform/sys/SysPath.h"
 
+#include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <unistd.h>
 
 namespace {
@@ -81,6 +86,11 @@ bool CMemFile::Reset() {
 }
 
 void CMemFile::Close() {
+    if (m_nRefusedNumbers > 1) {
+        logDebug("CMemFile: %d more numbers outside the range of their type were read as 0\n",
+                 m_nRefusedNumbers - 1);
+    }
+    m_nRefusedNumbers = 0;
     if (m_hMapping) {
         delete m_hMapping; // unmaps the view and closes the file
     } else if (m_bOwnsBuffer && m_pData) {
@@ -238,38 +248,107 @@ int CMemFile::ReadWord(char* buffer, int capacity) {
     return storeRun(start, m_pCursor, buffer, capacity);
 }
 
+bool CMemFile::NumberWord(char (&word)[256]) {
+    return ReadWord(word, sizeof(word)) > 0;
+}
+
+void CMemFile::RefuseNumber(const char* word) {
+    if (m_nRefusedNumbers++ == 0) {
+        logDebug("CMemFile: the number %.40s lies outside the range of its type: read as 0\n", word);
+    }
+}
+
+namespace {
+
+// The word's leading integer in base 10 or 16 within [lowest, highest]; 0 when the word does not begin
+// with a number. False for a number outside the range.
+bool leadingInteger(const char* word, int base, long long lowest, long long highest, long long* value) {
+    char* end = nullptr;
+    errno = 0;
+    const long long parsed = std::strtoll(word, &end, base);
+    if (end == word) {
+        *value = 0;
+        return true;
+    }
+    if (errno == ERANGE || parsed < lowest || parsed > highest) {
+        return false;
+    }
+    *value = parsed;
+    return true;
+}
+
+// The word's leading floating-point number; 0 when the word does not begin with one. False when it
+// overflows the type.
+template <typename Real> bool leadingReal(const char* word, Real* value) {
+    char* end = nullptr;
+    errno = 0;
+    Real parsed;
+    if constexpr (std::is_same_v<Real, float>) {
+        parsed = std::strtof(word, &end);
+    } else {
+        parsed = std::strtod(word, &end);
+    }
+    if (end == word) {
+        *value = 0;
+        return true;
+    }
+    if (errno == ERANGE && std::isinf(parsed)) {
+        return false;
+    }
+    *value = parsed;
+    return true;
+}
+
+} // namespace
+
 int CMemFile::ReadInt() {
     char word[256];
-    int value = 0;
-    if (ReadWord(word, sizeof(word)) > 0) {
-        std::sscanf(word, "%d", &value);
+    long long value = 0;
+    if (!NumberWord(word)) {
+        return 0;
     }
-    return value;
+    if (!leadingInteger(word, 10, INT_MIN, INT_MAX, &value)) {
+        RefuseNumber(word);
+        return 0;
+    }
+    return static_cast<int>(value);
 }
 
 unsigned int CMemFile::ReadUInt() {
     char word[256];
-    unsigned int value = 0;
-    if (ReadWord(word, sizeof(word)) > 0) {
-        std::sscanf(word, "%u", &value);
+    long long value = 0;
+    if (!NumberWord(word)) {
+        return 0;
     }
-    return value;
+    if (!leadingInteger(word, 10, INT_MIN, UINT_MAX, &value)) {
+        RefuseNumber(word);
+        return 0;
+    }
+    return static_cast<unsigned int>(value);
 }
 
 unsigned int CMemFile::ReadHex() {
     char word[256];
-    unsigned int value = 0;
-    if (ReadWord(word, sizeof(word)) > 0) {
-        std::sscanf(word, "%x", &value);
+    long long value = 0;
+    if (!NumberWord(word)) {
+        return 0;
     }
-    return value;
+    if (!leadingInteger(word, 16, INT_MIN, UINT_MAX, &value)) {
+        RefuseNumber(word);
+        return 0;
+    }
+    return static_cast<unsigned int>(value);
 }
 
 float CMemFile::ReadFloat() {
     char word[256];
     float value = 0.0f;
-    if (ReadWord(word, sizeof(word)) > 0) {
-        std::sscanf(word, "%f", &value);
+    if (!NumberWord(word)) {
+        return 0.0f;
+    }
+    if (!leadingReal(word, &value)) {
+        RefuseNumber(word);
+        return 0.0f;
     }
     return value;
 }
@@ -277,8 +356,12 @@ float CMemFile::ReadFloat() {
 double CMemFile::ReadDouble() {
     char word[256];
     double value = 0.0;
-    if (ReadWord(word, sizeof(word)) > 0) {
-        std::sscanf(word, "%lf", &value);
+    if (!NumberWord(word)) {
+        return 0.0;
+    }
+    if (!leadingReal(word, &value)) {
+        RefuseNumber(word);
+        return 0.0;
     }
     return value;
 }

@@ -40,11 +40,19 @@ public:
     // Tokenizer: blanks are tab, line feed, carriage return and space.
     void SkipBlanks();
     int ReadWord(char* buffer, int capacity = 256);
+    // Numbers: the longest leading part of the next word that forms one ("12abc" reads 12); 0 when no
+    // word is left or it does not begin with a number. A number outside its type's range is refused: it
+    // reads as 0 and counts in GetRefusedNumbers, and the first refusal of a memory file is logged (at
+    // closing, one more line counts the further ones). ReadUInt and ReadHex take a negative int32 as its
+    // two's complement ("-3" is 0xFFFFFFFD), as they always did; ReadFloat and ReadDouble refuse only
+    // what overflows.
     int ReadInt();
     unsigned int ReadUInt();
     unsigned int ReadHex();
     float ReadFloat();
     double ReadDouble();
+    // The numbers refused since the memory file was filled.
+    int GetRefusedNumbers() const { return m_nRefusedNumbers; }
     void SkipLine();
     int ReadLine(char* buffer, int capacity = 256);
 
@@ -78,12 +86,17 @@ private:
     bool ReadField(void* value, int n);
     int PutBytes(const void* source, int n);
     bool ReplaceBuffer(int newSize);
+    // Reads the next word into word[256]; false when no word is left.
+    bool NumberWord(char (&word)[256]);
+    // A refused number: counted, the first one logged.
+    void RefuseNumber(const char* word);
 
     MappedFile* m_hMapping = nullptr; // the open file and its whole view, for a mapped memory file
     uint8_t* m_pData = nullptr;
     uint8_t* m_pCursor = nullptr;
     int m_nSize = 0;
     int m_bOwnsBuffer = 0;
+    int m_nRefusedNumbers = 0;
 };
 
 // Creates or truncates a file and sets its length; on failure the file is deleted.

@@ -24,6 +24,13 @@ PsdImage& raceImageFor(int32_t race) {
     return race == 3 ? g_RaceImageC : g_RaceImageB;
 }
 
+PsdImage& creationRaceImageFor(int32_t race) {
+    if (race == 1) {
+        return g_RaceImageB;
+    }
+    return race == 3 ? g_RaceImageC : g_RaceImageA;
+}
+
 namespace {
 
 // A PackBits run expands 2 bytes into at most 128: no channel holds more than 64 pixels a byte.

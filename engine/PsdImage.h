@@ -84,3 +84,7 @@ extern PsdImage* g_pRaceImage;
 
 // The layered image a player race's skin is painted from: A for race 0, C for race 3, B for every other.
 PsdImage& raceImageFor(int32_t race);
+// The image the character creation screens count a race's variants in: B for race 1, C for race 3, A
+// for every other. Painting the skin then takes raceImageFor's; the two differ only for races without a
+// model of their own.
+PsdImage& creationRaceImageFor(int32_t race);

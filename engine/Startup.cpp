@@ -6,6 +6,7 @@
 #include "engine/CommandLine.h"
 #include "engine/D3DWrapper.h"
 #include "engine/EngineGlobals.h"
+#include "engine/FixedWaits.h"
 #include "engine/FontCache.h"
 #include "engine/FrameTimer.h"
 #include "engine/GameDirectory.h"
@@ -40,6 +41,8 @@ bool g_bExitDone = false;
 
 constexpr char kProductName[] = "Velkari Reruva";
 constexpr char kBuildNotice[] = VR_BUILD_NOTICE;
+// Milliseconds the window stays minimised before it is shown maximised.
+constexpr DWORD kWindowShowWait = 200;
 
 // Bit 0 of the texture filter capabilities chooses the linear mip filter of the frame.
 constexpr DWORD kLinearMipFilterCap = 0x1;
@@ -193,7 +196,9 @@ void showMainWindow() {
     SetForegroundWindow(g_hWnd);
     SetWindowPos(g_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ShowWindow(g_hWnd, SW_SHOWMINIMIZED);
-    Sleep(200);
+    const auto begin = std::chrono::steady_clock::now();
+    Sleep(kWindowShowWait);
+    addWindowShowWait(waitMillisecondsSince(begin));
     ShowWindow(g_hWnd, SW_SHOWMAXIMIZED);
     EnableWindow(g_hWnd, TRUE);
 }

@@ -27,6 +27,7 @@
 namespace {
 
 constexpr size_t kStartupSkip = 5; // the type byte and the four bytes after it
+constexpr int kOwnCharacterRecord = 95;
 constexpr size_t kThingEntry = 8;
 constexpr size_t kSlotSize = 24;
 constexpr size_t kPlayerInfoFixed = 195; // up to the skill entries
@@ -92,16 +93,20 @@ size_t appearanceLength(const RecordReader& reader) {
     return at + 4 + SmallRecord::kSize + 2 + 2 + 1;
 }
 
-// The thing of an entry (the reader on it), or null for thing id 0; the entry is consumed either way.
-Thing* readThingEntry(Model& model, RecordReader& reader) {
+// The thing of an entry (the reader on it), or null for thing id 0 and for a preset the game data does
+// not hold (refused through presets); the entry is consumed either way.
+Thing* readThingEntry(Model& model, RecordReader& reader, ListedPresets& presets) {
     const uint16_t presetId = reader.U16();
     const int32_t id = reader.I32();
     const uint16_t condition = reader.U16();
-    ThingPresetCache* cache = model.m_pOwner != nullptr ? model.m_pOwner->m_pThingPresetCache : nullptr;
-    if (id == 0 || cache == nullptr) {
+    if (id == 0 || model.m_pOwner == nullptr || model.m_pOwner->m_pThingPresetCache == nullptr) {
         return nullptr;
     }
-    auto* thing = new Thing(*cache->Get(presetId), id);
+    ThingPreset* preset = presets.Find(id, presetId);
+    if (preset == nullptr) {
+        return nullptr;
+    }
+    auto* thing = new Thing(*preset, id);
     thing->m_fCondition = static_cast<float>(condition) * kConditionUnit;
     return thing;
 }
@@ -207,9 +212,10 @@ bool PlayerClient::ReadCharacter(RecordReader& reader) {
     for (HeldItem& held : m_aHeldItems) {
         held.iMeshId = 0;
     }
+    ListedPresets presets(m_pOwner != nullptr ? m_pOwner->m_pThingPresetCache : nullptr, kOwnCharacterRecord);
     const int32_t worn = reader.I32();
     for (int32_t i = 0; i < worn; ++i) {
-        Thing* thing = readThingEntry(*this, reader);
+        Thing* thing = readThingEntry(*this, reader, presets);
         if (thing == nullptr) {
             continue;
         }
@@ -228,10 +234,11 @@ bool PlayerClient::ReadCharacter(RecordReader& reader) {
     }
     const int32_t carried = reader.I32();
     for (int32_t i = 0; i < carried; ++i) {
-        if (Thing* thing = readThingEntry(*this, reader)) {
+        if (Thing* thing = readThingEntry(*this, reader, presets)) {
             m_Backpack.Insert(thing);
         }
     }
+    presets.LogRefusals();
     m_bAppearanceChanged = 1;
     UpdateLoad();
     return true;
@@ -291,7 +298,7 @@ bool PlayerClient::ReadPlayerInfo(RecordReader& reader) {
     m_iId = reader.I32();
     clearSkills(*this);
     readSkills(*this, reader, reader.I8());
-    reader.Text(m_szName, sizeof(m_szName));
+    reader.FullText(m_szName, kNameField);
     reader.Text(m_szTitle, sizeof(m_szTitle));
     if (m_pOwner != nullptr && m_pOwner->m_pCharacterNames != nullptr) {
         m_pOwner->m_pCharacterNames->Add(m_iId, m_szName, m_szTitle);
@@ -325,8 +332,8 @@ bool Model::ReadCharacterId(RecordReader& reader) {
     setPositions(*this, m_vStartPos);
     for (int slot = 0; slot < 3; ++slot) {
         const int32_t id = reader.I32();
-        char name[16];
-        reader.Text(name, sizeof(name));
+        char name[kNameField + 1];
+        reader.FullText(name, kNameField);
         const int32_t value = reader.I32();
         logDebug("Character ID %d\n", id);
         if (logicServices().setCharacterSlot != nullptr) {
@@ -410,7 +417,7 @@ bool Model::WriteNewCharacter(uint8_t*& cursor, const uint8_t* end, int32_t* len
     cursor[4] = static_cast<uint8_t>(m_iType);
     writeLeU32(cursor + 5, g_pStartRaceParameters != nullptr ? g_pStartRaceParameters->m_uRandom : 0);
     writeLeF32(cursor + 9, m_fScale);
-    std::memcpy(cursor + 13, m_szName, sizeof(m_szName));
+    std::memcpy(cursor + 13, m_szName, kNameField);
     std::memcpy(cursor + 29, m_szTitle, sizeof(m_szTitle));
     cursor += 61;
     writeFreeText(cursor, m_szDescription, sizeof(m_szDescription), kFirstTextMax);

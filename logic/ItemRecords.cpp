@@ -15,6 +15,7 @@ namespace {
 
 constexpr size_t kEarnInfoSize = 21;
 constexpr size_t kThingReceivedSize = 12;
+constexpr int kThingReceivedRecord = 76;
 constexpr int kItemTextStyle = 2;
 constexpr uint8_t kLastEarnKind = 2;
 constexpr int32_t kMaxEarned = 1000000;
@@ -85,8 +86,13 @@ bool ReadThingReceived(Model& model, RecordReader& reader) {
     if (id == 0 || presetId == 0 || cache == nullptr || findThing(model.m_Backpack, id) != nullptr) {
         return true;
     }
-    // The cache always has a preset: one whose file is missing is empty.
-    ThingPreset& preset = *cache->Get(presetId);
+    ListedPresets presets(cache, kThingReceivedRecord);
+    ThingPreset* found = presets.Find(id, presetId);
+    if (found == nullptr) {
+        presets.LogRefusals();
+        return true;
+    }
+    ThingPreset& preset = *found;
     auto* thing = new Thing(preset, id);
     thing->m_fCondition = clampedCondition(condition);
     model.m_Backpack.Insert(thing);

@@ -150,7 +150,10 @@ int meleeAttack(Model& model, ActionStep* step, int32_t* params, const MeleeKind
     }
     if (meleeGap(model, *target) < kind.reach) {
         ActionInstance* attack = model.m_Steps.Find(step->m_iStepId);
-        ComputeHit(&model, step, params);
+        // The animation's attack type is drawn into a word of its own: the first parameter stays the
+        // target's id, which goes to the server with the step.
+        int32_t word = params[0];
+        ComputeHit(&model, step, &word);
         model.m_fStepTimer = animationSteps(model, model.m_iAnim);
         turnToFace(model, target->m_vPos);
         for (int record = 0; record < kind.hitRecords; ++record) {

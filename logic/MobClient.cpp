@@ -123,5 +123,10 @@ int MobClient::Die() {
     for (uint32_t& word : m_auDeathWords) {
         word = 0;
     }
+    // The moves reported before the death are void: a dead creature walks nowhere.
+    for (MoveRecord& move : m_aMoveQueue) {
+        move.iStepId = 0;
+    }
+    m_iQueueCount = 0;
     return result;
 }

@@ -21,7 +21,8 @@ public:
     void Render(float elapsed) override;
     // The held items again, only in combat mode.
     void RenderAttachments() override;
-    // Runs the death step (416, or the default instance without it), then clears the death words.
+    // Runs the death step (416, or the default instance without it), then clears the death words and the
+    // moves queued before the death.
     int Die() override;
 
 private:

@@ -9,6 +9,9 @@
 
 namespace {
 
+// The server's message of the tavern's contents.
+constexpr int kContentsRecord = 86;
+
 void destroyThings(PtrList<Thing>& list) {
     for (auto* node = list.Head(); node != nullptr; node = node->next) {
         delete node->value;
@@ -122,17 +125,20 @@ int Tavern::ReadContents(RecordReader& reader, int32_t& list) {
     ThingPresetCache* cache = m_pOwner != nullptr && m_pOwner->m_pOwner != nullptr
                                   ? m_pOwner->m_pOwner->m_pThingPresetCache
                                   : nullptr;
+    ListedPresets presets(cache, kContentsRecord);
     for (int i = 0; i < count; ++i) {
         const int32_t id = reader.I32();
         const int32_t presetId = reader.I32();
         const float condition = reader.F32();
-        if (cache == nullptr) {
+        ThingPreset* preset = cache != nullptr ? presets.Find(id, presetId) : nullptr;
+        if (preset == nullptr) {
             continue;
         }
-        auto* thing = new Thing(*cache->Get(presetId), id);
+        auto* thing = new Thing(*preset, id);
         thing->m_fCondition = condition;
         m_aGoods[list].Append(thing);
     }
+    presets.LogRefusals();
     return continuation;
 }
 

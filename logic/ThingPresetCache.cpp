@@ -41,3 +41,23 @@ ThingPreset* ThingPresetCache::Get(int32_t id) {
     m_Presets.Insert(preset);
     return preset;
 }
+
+ThingPreset* ListedPresets::Find(int32_t thing, int32_t preset) {
+    ThingPreset* found = m_pCache != nullptr ? m_pCache->FindListed(preset) : nullptr;
+    if (found == nullptr && m_iRefused++ == 0) {
+        m_iFirstThing = thing;
+        m_iFirstPreset = preset;
+    }
+    return found;
+}
+
+void ListedPresets::LogRefusals() const {
+    if (m_iRefused == 1) {
+        logDebug("Record %d: thing %d of preset %d, which the game data does not hold: refused\n", m_iRecord,
+                 m_iFirstThing, m_iFirstPreset);
+    } else if (m_iRefused > 1) {
+        logDebug("Record %d: %d things of presets the game data does not hold refused, the first thing %d of "
+                 "preset %d\n",
+                 m_iRecord, m_iRefused, m_iFirstThing, m_iFirstPreset);
+    }
+}

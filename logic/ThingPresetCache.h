@@ -39,3 +39,25 @@ private:
     std::map<int32_t, ThingPreset*> m_ReadAs;
     WorldLogic* m_pOwner;
 };
+
+// The presets of the things one server record names, through FindListed: a thing whose preset the game
+// data does not hold is refused, and the record's refusals make one log line (LogRefusals), however
+// many things it names.
+class ListedPresets {
+public:
+    // cache may be null: then every thing is refused.
+    ListedPresets(ThingPresetCache* cache, int record) : m_pCache(cache), m_iRecord(record) {}
+
+    // The preset of the thing, or null (the refusal counted).
+    ThingPreset* Find(int32_t thing, int32_t preset);
+    // One log line when things were refused: the thing and preset, or the count and the first ones.
+    void LogRefusals() const;
+    int Refused() const { return m_iRefused; }
+
+private:
+    ThingPresetCache* m_pCache;
+    int m_iRecord;
+    int m_iRefused = 0;
+    int32_t m_iFirstThing = 0;
+    int32_t m_iFirstPreset = 0;
+};

@@ -16,6 +16,8 @@ namespace {
 constexpr int kTraceList = 4;
 constexpr size_t kThingRecord = 12;
 constexpr size_t kCashBytes = 12;
+// The extended report's record of the partner's offer.
+constexpr int kOfferRecord = 98;
 
 ThingPresetCache* presetCache(const Model* model) {
     return model != nullptr && model->m_pOwner != nullptr ? model->m_pOwner->m_pThingPresetCache : nullptr;
@@ -155,6 +157,7 @@ bool Transaction::LoadOfferInfo(RecordReader& reader) {
     }
     m_PartnerOffer.ClearAndDelete();
     ThingPresetCache* cache = presetCache(m_pOwner);
+    ListedPresets presets(cache, kOfferRecord);
     for (int i = 0; i < count; ++i) {
         const int32_t id = reader.I32();
         const int32_t presetId = reader.I32();
@@ -162,11 +165,16 @@ bool Transaction::LoadOfferInfo(RecordReader& reader) {
         if (i >= kMaxThings || id == 0 || presetId == 0 || cache == nullptr) {
             continue;
         }
-        auto* thing = new Thing(*cache->Get(presetId), id);
+        ThingPreset* preset = presets.Find(id, presetId);
+        if (preset == nullptr) {
+            continue;
+        }
+        auto* thing = new Thing(*preset, id);
         // NaN counts as worn out.
         thing->m_fCondition = condition >= 0.0f ? std::min(condition, 1.0f) : 0.0f;
         m_PartnerOffer.Insert(thing);
     }
+    presets.LogRefusals();
     for (int32_t& amount : m_aiPartnerCash) {
         amount = reader.I32();
     }

@@ -240,6 +240,9 @@ private:
     void WriteBins(std::array<SlotBins, kSlotGroups>& slots, std::vector<st_material*>& drawList,
                    IDirect3DVertexBuffer8* buffer, bool composite, int level);
     void AverageNormals();
+    // The positions and averaged normals of the drawn corners, the rest of each vertex as it stands:
+    // the refresh of every frame after the first when the skin is not inflated.
+    void WriteMovedCorners(CreatureVertex* vertices) const;
     void LogDeviceFailure(const char* tag, HRESULT result) const;
     void LogRenderFailure(HRESULT result) const;
     D3DCOLOR TextureFactor() const;
@@ -281,6 +284,9 @@ private:
     float m_fTransparency = 0.0f;
 
     IDirect3DVertexBuffer8* m_pMainBuffer = nullptr;
+    // The main buffer holds the colour and coordinates a skinned refresh writes (white, the faces' own
+    // coordinates): the next refresh writes the positions and normals alone.
+    bool m_bMainRefreshed = false;
     int32_t m_iMainCapacity = 0;        // triangles the fill places
     int32_t m_iMainBufferTriangles = 0; // triangles the buffer holds
     std::array<std::vector<st_material>, kSlotGroups> m_MainBinStore;

@@ -56,6 +56,15 @@ void writeCoordinates(CreatureVertex& v, const CMeshPart& part, const MeshFace& 
     v.v2 = second.y;
 }
 
+void writePositionAndNormal(CreatureVertex& v, const D3DXVECTOR3& position, const D3DXVECTOR3& normal) {
+    v.x = position.x;
+    v.y = position.y;
+    v.z = position.z;
+    v.nx = normal.x;
+    v.ny = normal.y;
+    v.nz = normal.z;
+}
+
 } // namespace
 
 // ---- bins ----
@@ -116,6 +125,7 @@ bool CCreatureObject::CreateVertexBuffers(int composite) {
             return false;
         }
         m_iMainBufferTriangles = m_iMainCapacity;
+        m_bMainRefreshed = false;
     }
     const int doubleSided = GetDoubleSidedPartCount();
     if (m_bProgressive != 0) {
@@ -227,6 +237,9 @@ void CCreatureObject::WriteBins(std::array<SlotBins, kSlotGroups>& slots, std::v
     if (FAILED(result) || data == nullptr) {
         LogDeviceFailure("CCreatureObject - FillMainBuffer", result);
         return;
+    }
+    if (buffer == m_pMainBuffer) {
+        m_bMainRefreshed = false;
     }
     drawList.clear();
     auto* out = reinterpret_cast<CreatureVertex*>(data);
@@ -446,6 +459,12 @@ bool CCreatureObject::RefreshSkinnedVertices() {
     }
     auto* vertices = reinterpret_cast<CreatureVertex*>(data);
     const float inflation = g_fSkinInflation;
+    const bool whole = !m_bMainRefreshed;
+    if (s_bNormals && inflation == 0.0f && !whole) {
+        WriteMovedCorners(vertices);
+        m_pMainBuffer->Unlock();
+        return true;
+    }
     for (const st_material* bin : m_MainDrawList) {
         CreatureVertex* out = vertices + 3 * static_cast<size_t>(bin->iFirstTriangle);
         for (const BinTriangle& t : bin->Triangles) {
@@ -463,19 +482,30 @@ bool CCreatureObject::RefreshSkinnedVertices() {
                         position += normal * (inflation / length);
                     }
                 }
-                v.x = position.x;
-                v.y = position.y;
-                v.z = position.z;
-                v.nx = normal.x;
-                v.ny = normal.y;
-                v.nz = normal.z;
-                v.diffuse = 0xFFFFFFFFu;
-                writeCoordinates(v, part, face, i, face.aiTexCoord[i]);
+                writePositionAndNormal(v, position, normal);
+                if (whole) {
+                    v.diffuse = 0xFFFFFFFFu;
+                    writeCoordinates(v, part, face, i, face.aiTexCoord[i]);
+                }
             }
         }
     }
     m_pMainBuffer->Unlock();
+    m_bMainRefreshed = true;
     return true;
+}
+
+void CCreatureObject::WriteMovedCorners(CreatureVertex* vertices) const {
+    for (const st_material* bin : m_MainDrawList) {
+        CreatureVertex* out = vertices + 3 * static_cast<size_t>(bin->iFirstTriangle);
+        for (const BinTriangle& t : bin->Triangles) {
+            const D3DXVECTOR3* positions = t.pPart->Skinning.SkinnedPositions.data();
+            const D3DXVECTOR3* normals = t.pPart->VertexNormals.data();
+            for (const int32_t corner : t.aiCorner) {
+                writePositionAndNormal(*out++, positions[corner], normals[corner]);
+            }
+        }
+    }
 }
 
 // ---- frame sounds ----

@@ -26,12 +26,18 @@ struct Placement {
     D3DXVECTOR3 look;
 };
 
-Placement fullBody(float h) {
-    return {D3DXVECTOR3(0.0f, h, -h), D3DXVECTOR3(0.0f, 0.55f * h, 0.0f)};
+// The model is drawn this much lower than its own origin.
+constexpr float kModelDrop = -0.8f;
+
+// The two camera placements for a model of height h whose feet are drawn at the height base: the heights
+// are measured from the drawn feet, so that the face view looks at the drawn head.
+Placement fullBody(float h, float base) {
+    return {D3DXVECTOR3(0.0f, base + h, -h), D3DXVECTOR3(0.0f, base + 0.55f * h, 0.0f)};
 }
 
-Placement face(float h, float tilt) {
-    return {D3DXVECTOR3(0.0f, 0.95f * h + 1.5f * tilt, -0.3f * h), D3DXVECTOR3(0.0f, 0.95f * h, 0.0f)};
+Placement face(float h, float base, float tilt) {
+    return {D3DXVECTOR3(0.0f, base + 0.95f * h + 1.5f * tilt, -0.3f * h),
+            D3DXVECTOR3(0.0f, base + 0.95f * h, 0.0f)};
 }
 
 bool shown(LoginSceneScreen screen, DWORD* start) {
@@ -47,9 +53,9 @@ DWORD fadeStart(LoginSceneScreen screen) {
 
 // The camera of the creation screen: the two placements and the fade whose start blends them. False
 // for a screen number that shows no model.
-bool cameraFor(int screen, float h, float tilt, Placement* from, Placement* to, DWORD* start) {
-    const Placement body = fullBody(h);
-    const Placement head = face(h, tilt);
+bool cameraFor(int screen, const LoginSceneView& view, Placement* from, Placement* to, DWORD* start) {
+    const Placement body = fullBody(view.fHeight, view.fBase);
+    const Placement head = face(view.fHeight, view.fBase, view.fTilt);
     const auto set = [&](const Placement& a, const Placement& b, DWORD since) {
         *from = a;
         *to = b;
@@ -109,6 +115,7 @@ void measure(const CCreatureObject& creature) {
     creature.GetPoseBounds(&minimum, &maximum);
     const float scale = g_Hooks.modelScale != nullptr ? g_Hooks.modelScale() : 1.0f;
     g_View.fHeight = (maximum.y - minimum.y) * scale;
+    g_View.fBase = kModelDrop + minimum.y * scale;
     g_View.bMeasured = true;
 }
 
@@ -225,7 +232,7 @@ void renderLoginScene() {
     measure(*creature);
     Placement from, to;
     DWORD start = 0;
-    if (!cameraFor(screen, g_View.fHeight, g_View.fTilt, &from, &to, &start)) {
+    if (!cameraFor(screen, g_View, &from, &to, &start)) {
         return;
     }
     const float p = std::min(static_cast<float>(now - start) * kFadePerMillisecond, 1.0f);
@@ -259,7 +266,7 @@ void renderLoginScene() {
     D3DXMATRIX rotation, placement;
     D3DXMatrixRotationYawPitchRoll(&rotation, g_View.fTurn * std::numbers::pi_v<float> / 180.0f * 2.0f / 3.0f,
                                    0.0f, 0.0f);
-    D3DXMatrixTranslation(&placement, 0.0f, -0.8f, 0.0f);
+    D3DXMatrixTranslation(&placement, 0.0f, kModelDrop, 0.0f);
     D3DXMatrixMultiply(&placement, &rotation, &placement);
     creature->SetTransform(placement, 1.0f);
     creature->Render();

@@ -35,13 +35,14 @@ struct LoginSceneHooks {
 void setLoginSceneHooks(const LoginSceneHooks& hooks);
 const LoginSceneHooks& loginSceneHooks();
 
-// The scene's view: the turn (pixels of mouse-look), the vertical drag, the tilt and the model's
-// measured height (0 until measured).
+// The scene's view: the turn (pixels of mouse-look), the vertical drag, the tilt, the model's measured
+// height (0 until measured) and the height its feet are drawn at.
 struct LoginSceneView {
     float fTurn = 0.0f;
     float fDrag = 0.0f;
     float fTilt = 0.0f;
     float fHeight = 0.0f;
+    float fBase = 0.0f;
     bool bMeasured = false;
 };
 const LoginSceneView& loginSceneView();

@@ -1,8 +1,9 @@
 // The creature updates (packet types 0 to 3): the creatures near the player with their motion records,
 // the own player's state, the piles on the ground, the target point and the party's state bytes. A
 // creature an update does not mention is removed. Every field is read through the message's bounded
-// reader; a record is read whole before it changes anything, so a message cut short keeps the records
-// before the cut and nothing after it.
+// reader; a record is read whole before it changes anything. A message cut short moves the known
+// creatures of the records before the cut and nothing else: creatures and piles are made, piles changed
+// and anything removed only from a message read whole, and within bounds a real crowd never reaches.
 
 #include "engine/LittleEndian.h"
 #include "engine/Log.h"
@@ -15,6 +16,7 @@
 #include "net/PartyRecords.h"
 #include "net/PlayerLogic.h"
 #include "net/ProfilingPoint.h"
+#include "net/UpdateRecords.h"
 
 #include <algorithm>
 #include <bit>
@@ -35,7 +37,7 @@ constexpr size_t kFullRecordFixed = 17;
 constexpr size_t kStillRecordFixed = 13;
 constexpr size_t kPileRecordSize = 9;
 constexpr size_t kMarkedPileRecordSize = 10;
-constexpr int kStatSlotCount = 22;
+constexpr int kStatSlotCount = UpdateStats::kSlots;
 constexpr int kStatSlots[kStatSlotCount] = {11, 12, 18, 9,  10, 19, 13, 8,  3, 2, 15,
                                             21, 6,  7,  17, 1,  0,  14, 20, 4, 5, 16};
 constexpr uint32_t kStatPresenceMask = (1u << kStatSlotCount) - 1;
@@ -43,26 +45,6 @@ constexpr float kHeadingOffset = 3.141592f;
 constexpr float kMotionCodeScale = 128.0f;
 constexpr float kPileCodeScale = 16.0f;
 constexpr float kCodeOrigin = 128.0f;
-
-enum class MotionKind { kNone, kShort, kFull, kStill };
-
-struct StatBlock {
-    uint32_t present = 0;
-    uint8_t values[kStatSlotCount] = {};
-};
-
-// One creature's motion part as the record gives it.
-struct Motion {
-    MotionKind kind = MotionKind::kNone;
-    int32_t step = 0;
-    float heading = 0.0f;
-    D3DXVECTOR3 position{0.0f, 0.0f, 0.0f};
-    int32_t parameter = 0;
-    bool combat = false;
-    uint32_t partMask = 0;
-    uint8_t health = 0;
-    StatBlock stats;
-};
 
 uint32_t readLe24(const uint8_t* bytes) {
     return readLeU16(bytes) | (static_cast<uint32_t>(bytes[2]) << 16);
@@ -94,7 +76,7 @@ float decodeMotionCode(uint16_t code, float origin) {
 }
 
 // The presence bits, then one byte for each present slot; the bytes are checked before they are read.
-bool readStatBlock(RecordReader& reader, StatBlock& block) {
+bool readStatBlock(RecordReader& reader, UpdateStats& block) {
     block.present = read24(reader) & kStatPresenceMask;
     if (!reader.Has(static_cast<size_t>(std::popcount(block.present)))) {
         reader.Fail();
@@ -109,7 +91,7 @@ bool readStatBlock(RecordReader& reader, StatBlock& block) {
 }
 
 // The block replaces the creature's injury bytes (bit k fills slot s(k)) and is shown on its mesh.
-void applyStatBlock(Model& creature, const StatBlock& block) {
+void applyStatBlock(Model& creature, const UpdateStats& block) {
     for (BodyPart& part : creature.m_BodyParts.aParts) {
         part.uInjury = 0;
     }
@@ -122,7 +104,7 @@ void applyStatBlock(Model& creature, const StatBlock& block) {
 }
 
 // Step id, heading and position: the nine bytes that begin every motion record (checked by the caller).
-void decodePlace(const uint8_t* bytes, const D3DXVECTOR3& origin, Motion& motion) {
+void decodePlace(const uint8_t* bytes, const D3DXVECTOR3& origin, CreatureMotion& motion) {
     const uint32_t word = readLe24(bytes);
     motion.step = static_cast<int32_t>(word & 0x1FFFu);
     motion.heading = static_cast<float>((word >> 13) & 0x7FFu) / 32.0f - kHeadingOffset;
@@ -132,7 +114,7 @@ void decodePlace(const uint8_t* bytes, const D3DXVECTOR3& origin, Motion& motion
 }
 
 // The part mask with the combat bit and the health byte (four bytes), then the stat block.
-void readMaskAndHealth(const uint8_t* bytes, RecordReader& reader, Motion& motion) {
+void readMaskAndHealth(const uint8_t* bytes, RecordReader& reader, CreatureMotion& motion) {
     const uint32_t word = readLe24(bytes);
     motion.partMask = word & 0x7FFFFFu;
     motion.combat = (word >> 23) != 0;
@@ -152,7 +134,7 @@ const uint8_t* takeFixed(RecordReader& reader, size_t size) {
 // lie in its first two bytes). The fixed part of each record, id included, is checked whole before it
 // is decoded.
 void readCreatureRecord(RecordReader& reader, int type, const D3DXVECTOR3& origin, int32_t& id,
-                        Motion& motion) {
+                        CreatureMotion& motion) {
     if (!reader.Has(kCreatureRecordMin)) {
         reader.Fail();
         return;
@@ -173,16 +155,16 @@ void readCreatureRecord(RecordReader& reader, int type, const D3DXVECTOR3& origi
     const uint8_t* bytes = record + kIdSize;
     decodePlace(bytes, origin, motion);
     if (!withState) {
-        motion.kind = MotionKind::kShort;
+        motion.kind = CreatureMotion::Kind::kShort;
         const uint32_t word = readLeU32(bytes + 9);
         motion.parameter = static_cast<int32_t>(word & 0x7FFFFFFFu);
         motion.combat = (word >> 31) != 0;
     } else if (moving) {
-        motion.kind = MotionKind::kFull;
+        motion.kind = CreatureMotion::Kind::kFull;
         motion.parameter = readLeI32(bytes + 9);
         readMaskAndHealth(bytes + 13, reader, motion);
     } else {
-        motion.kind = MotionKind::kStill;
+        motion.kind = CreatureMotion::Kind::kStill;
         motion.step = 0;
         readMaskAndHealth(bytes + 9, reader, motion);
     }
@@ -190,7 +172,7 @@ void readCreatureRecord(RecordReader& reader, int type, const D3DXVECTOR3& origi
 
 // The move goes to the first free place of the queue; a full queue has its last place replaced by the
 // newest move.
-void queueMove(Model& creature, const Motion& motion) {
+void queueMove(Model& creature, const CreatureMotion& motion) {
     int place = Model::kMoveQueue - 1;
     for (int i = 0; i < Model::kMoveQueue; ++i) {
         if (creature.m_aMoveQueue[i].iStepId == 0) {
@@ -214,7 +196,7 @@ void applyCombat(Model& creature, bool combat) {
     combat ? creature.EnterCombatMode() : creature.LeaveCombatMode();
 }
 
-void applyCreatureState(Model& creature, const Motion& motion) {
+void applyCreatureState(Model& creature, const CreatureMotion& motion) {
     creature.m_uPartMask = motion.partMask;
     creature.m_Health.fCurrent = static_cast<float>(motion.health) * 0.01f * creature.m_Health.Maximum();
     applyStatBlock(creature, motion.stats);
@@ -228,12 +210,12 @@ void placeNewCreature(Model& creature, int type, const D3DXVECTOR3& position) {
     }
 }
 
-void applyMotion(Model& creature, bool isNew, int type, const Motion& motion) {
+void applyMotion(Model& creature, bool isNew, int type, const CreatureMotion& motion) {
     switch (motion.kind) {
-    case MotionKind::kShort:
-    case MotionKind::kFull:
+    case CreatureMotion::Kind::kShort:
+    case CreatureMotion::Kind::kFull:
         queueMove(creature, motion);
-        if (motion.kind == MotionKind::kFull) {
+        if (motion.kind == CreatureMotion::Kind::kFull) {
             applyCreatureState(creature, motion);
         }
         applyCombat(creature, motion.combat);
@@ -241,7 +223,7 @@ void applyMotion(Model& creature, bool isNew, int type, const Motion& motion) {
             placeNewCreature(creature, type, motion.position);
         }
         break;
-    case MotionKind::kStill:
+    case CreatureMotion::Kind::kStill:
         creature.m_fHeading = motion.heading;
         creature.m_vPos = motion.position;
         creature.m_vVelocity = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
@@ -254,7 +236,7 @@ void applyMotion(Model& creature, bool isNew, int type, const Motion& motion) {
             logDebug("LastPOsition=Position\n");
         }
         break;
-    case MotionKind::kNone:
+    case CreatureMotion::Kind::kNone:
         if (isNew) {
             creature.m_vLastUpdatePos = creature.m_vPos;
         }
@@ -269,7 +251,7 @@ struct OwnState {
     int8_t health = 0;
     int32_t experience = 0;
     int32_t fame = 0;
-    StatBlock stats;
+    UpdateStats stats;
 };
 
 void readOwnState(RecordReader& reader, bool withFame, OwnState& own) {
@@ -324,15 +306,8 @@ bool readOwnHeader(RecordReader& reader, int type, Model& player, UpdateHeader& 
     return true;
 }
 
-struct PileRecord {
-    int32_t id = 0;
-    int32_t kind = 0;
-    D3DXVECTOR3 position{0.0f, 0.0f, 0.0f};
-    uint8_t marker = 0;
-};
-
 // The packed 40-bit record, least significant first: kind, then the x, y and z codes of 12 bits.
-void readPackedPile(RecordReader& reader, const D3DXVECTOR3& origin, PileRecord& pile) {
+void readPackedPile(RecordReader& reader, const D3DXVECTOR3& origin, UpdatePile& pile) {
     const uint64_t low = reader.U32();
     const uint64_t bits = low | (static_cast<uint64_t>(reader.U8()) << 32);
     pile.kind = static_cast<int32_t>(bits & 0xFu);
@@ -358,6 +333,16 @@ Model* findInOrder(CreatureMap& map, int32_t id) {
         return next->Value();
     }
     return map.Find(id);
+}
+
+// One line a message for what the bounds refused.
+void logRefusals(int type, int creatures, int piles) {
+    if (creatures > 0 || piles > 0) {
+        logDebug("Update %d: %d new creatures and %d new piles refused (at most %d and %d a message, %d "
+                 "and %d in all)\n",
+                 type, creatures, piles, PlayerLogic::kMaxNewCreatures, PlayerLogic::kMaxNewPiles,
+                 PlayerLogic::kMaxCreatures, PlayerLogic::kMaxPiles);
+    }
 }
 
 } // namespace
@@ -396,14 +381,18 @@ void PlayerLogic::OnCreatureUpdate(int type, RecordReader& reader) {
     if (whole) {
         DeleteInvisible();
     } else {
-        logDebug("Update %d cut short: no creature removed\n", type);
+        logDebug("Update %d cut short: no creature or pile made or removed\n", type);
     }
 }
 
 bool PlayerLogic::UpdateWorld(RecordReader& reader) {
     UpdateHeader header;
-    return readWorldHeader(reader, *m_pPlayer, header) &&
-           ReadCreatureRecords(0, header.count, header.origin, reader);
+    if (!readWorldHeader(reader, *m_pPlayer, header) ||
+        !ReadCreatureRecords(0, header.count, header.origin, reader)) {
+        return false;
+    }
+    logRefusals(0, AddNewcomers(0), 0);
+    return true;
 }
 
 bool PlayerLogic::UpdateObjects(RecordReader& reader) {
@@ -417,7 +406,11 @@ bool PlayerLogic::UpdateObjects(RecordReader& reader) {
         return false;
     }
     RunOwnStep(step, reader);
-    return !reader.Failed();
+    if (reader.Failed()) {
+        return false;
+    }
+    logRefusals(2, AddNewcomers(2), 0);
+    return true;
 }
 
 bool PlayerLogic::UpdateOwnCharacter(RecordReader& reader) {
@@ -427,9 +420,11 @@ bool PlayerLogic::UpdateOwnCharacter(RecordReader& reader) {
         !ReadCreatureRecords(1, header.count, header.origin, reader)) {
         return false;
     }
-    m_SeenPiles.clear();
-    ReadPiles(header.origin, false, reader);
-    ReadPiles(header.origin, true, reader);
+    m_UpdatePiles.clear();
+    const int passedOver = ReadPiles(header.origin, false, reader) + ReadPiles(header.origin, true, reader);
+    if (passedOver > 0) {
+        logDebug("Update 1: %d piles with id 0 are passed over\n", passedOver);
+    }
     const uint8_t targetFlag = reader.U8();
     int32_t target[3] = {};
     if (targetFlag != 0) {
@@ -447,7 +442,8 @@ bool PlayerLogic::UpdateOwnCharacter(RecordReader& reader) {
     if (!ReadPartyStates(reader)) {
         return false;
     }
-    RemoveUnseenPiles();
+    const int refusedCreatures = AddNewcomers(1);
+    logRefusals(1, refusedCreatures, ApplyPiles());
     m_pPlayer->SetPartState(static_cast<int32_t>(own.partState));
     return true;
 }
@@ -465,48 +461,83 @@ bool PlayerLogic::UpdateLastPosition(RecordReader& reader) {
     }
     RunOwnStep(step, reader);
     m_pPlayer->SetPartState(static_cast<int32_t>(own.partState));
-    return !reader.Failed();
+    if (reader.Failed()) {
+        return false;
+    }
+    logRefusals(3, AddNewcomers(3), 0);
+    return true;
 }
 
+// A known creature takes its record at once; the record of an id not known yet waits for the end of
+// the message (AddNewcomers).
 bool PlayerLogic::ReadCreatureRecords(int type, int32_t count, const D3DXVECTOR3& origin,
                                       RecordReader& reader) {
+    m_Newcomers.clear();
     if (count < 0 || !reader.CheckCount(static_cast<uint32_t>(count), kCreatureRecordMin)) {
         logDebug("Update %d: %d creature records do not fit in the message\n", type, count);
         reader.Fail();
         return false;
     }
     for (int32_t i = 0; i < count; ++i) {
-        int32_t id = 0;
-        Motion motion;
-        readCreatureRecord(reader, type, origin, id, motion);
+        NewcomerRecord record;
+        readCreatureRecord(reader, type, origin, record.id, record.motion);
         if (reader.Failed()) {
             return false;
         }
-        bool isNew = false;
-        Model* creature = FindOrCreateCreature(id, type, isNew);
+        // Id 0 names the maps' placeholder: its record is read and changes nothing.
+        if (record.id == 0) {
+            continue;
+        }
+        Model* creature = FindCreature(record.id);
         if (creature == nullptr) {
+            m_Newcomers.push_back(record);
             continue;
         }
         creature->m_bUpdated = 1;
-        applyMotion(*creature, isNew, type, motion);
+        applyMotion(*creature, false, type, record.motion);
     }
     return true;
 }
 
-// The creature of the id among the creatures with a mesh, else among those waiting for one; a new id
-// makes a creature that waits for its appearance. Id 0 names the maps' placeholder: its record is read
-// and changes nothing.
-Model* PlayerLogic::FindOrCreateCreature(int32_t id, int type, bool& isNew) {
-    isNew = false;
-    if (id == 0) {
-        return nullptr;
+// The creatures of a message read whole that were not known: each is made, up to kMaxNewCreatures a
+// message and kMaxCreatures in all; a second record of the same id goes to the creature the first made.
+// Returns the number of creatures refused.
+int PlayerLogic::AddNewcomers(int type) {
+    int made = 0;
+    int refused = 0;
+    for (const NewcomerRecord& record : m_Newcomers) {
+        bool isNew = false;
+        Model* creature = FindCreature(record.id);
+        if (creature == nullptr) {
+            if (made == kMaxNewCreatures || m_Mobs.Count() + m_Appearing.Count() >= kMaxCreatures) {
+                ++refused;
+                continue;
+            }
+            creature = MakeCreature(record.id, type);
+            isNew = true;
+            ++made;
+        }
+        creature->m_bUpdated = 1;
+        applyMotion(*creature, isNew, type, record.motion);
     }
+    m_Newcomers.clear();
+    return refused;
+}
+
+// The creature of the id among the creatures with a mesh, else among those waiting for one; null when
+// neither holds it.
+Model* PlayerLogic::FindCreature(int32_t id) {
     if (Model* known = findInOrder(m_Mobs, id); known != m_Mobs.Sentinel()) {
         return known;
     }
     if (Model* waiting = m_Appearing.Find(id); waiting != m_Appearing.Sentinel()) {
         return waiting;
     }
+    return nullptr;
+}
+
+// A new creature of the id, waiting for its appearance.
+Model* PlayerLogic::MakeCreature(int32_t id, int type) {
     auto* creature = new MobClient(this);
     creature->m_iId = id;
     if (creature->m_iType >= 0 && creature->m_iType < kCreatureMeshes) {
@@ -517,43 +548,61 @@ Model* PlayerLogic::FindOrCreateCreature(int32_t id, int type, bool& isNew) {
     if (type == 0 || type == 1) {
         logDebug("Nowy gracz ID - %d \n", id);
     }
-    isNew = true;
     return creature;
 }
 
-// One list of piles: a known pile takes the record's kind, a new one is made at the record's place (with
-// the list's marker object when it carries one). Every pile read is seen.
-void PlayerLogic::ReadPiles(const D3DXVECTOR3& origin, bool withMarker, RecordReader& reader) {
+// One list of piles, kept until the message is read whole (ApplyPiles). Returns the number of piles
+// with id 0 passed over.
+int PlayerLogic::ReadPiles(const D3DXVECTOR3& origin, bool withMarker, RecordReader& reader) {
     const uint8_t count = reader.U8();
     if (!reader.CheckCount(count, withMarker ? kMarkedPileRecordSize : kPileRecordSize)) {
         logDebug("Update 1: %d piles do not fit in the message\n", count);
-        return;
+        return 0;
     }
+    int passedOver = 0;
     logDebug("NumberOfBackPack  %d\n", count);
     for (int i = 0; i < count; ++i) {
-        PileRecord pile;
+        UpdatePile pile;
         pile.id = reader.I32();
         readPackedPile(reader, origin, pile);
+        pile.withMarker = withMarker;
         if (withMarker) {
             pile.marker = reader.U8();
         }
         if (reader.Failed()) {
-            return;
+            return passedOver;
         }
         // Id 0 is the map's "not found": such a pile could never be found again nor removed.
         if (pile.id == 0) {
-            logDebug("Update 1: a pile with id 0 is passed over\n");
+            ++passedOver;
             continue;
         }
-        m_SeenPiles.insert(pile.id);
+        m_UpdatePiles.push_back(pile);
+    }
+    return passedOver;
+}
+
+// The piles of a message read whole: a known pile takes the record's kind, a new one is made at the
+// record's place (with the list's marker object when it carries one), up to kMaxNewPiles a message and
+// kMaxPiles in all; the piles not mentioned go. Returns the number of piles refused.
+int PlayerLogic::ApplyPiles() {
+    m_SeenPiles.clear();
+    int made = 0;
+    int refused = 0;
+    for (const UpdatePile& pile : m_UpdatePiles) {
         if (ItemHolder* known = m_ItemHolders.Find(pile.id); known != m_ItemHolders.Sentinel()) {
             known->m_iCreatorValue = pile.kind;
+            m_SeenPiles.insert(pile.id);
+            continue;
+        }
+        if (made == kMaxNewPiles || m_ItemHolders.Count() >= kMaxPiles) {
+            ++refused;
             continue;
         }
         auto* holder = new ItemHolder(this, pile.position.x, pile.position.y, pile.position.z, nullptr);
         holder->m_iId = pile.id;
         holder->m_iCreatorValue = pile.kind;
-        if (withMarker) {
+        if (pile.withMarker) {
             holder->m_uMarkerIndex = pile.marker;
             // An index beyond the markers gives the first; without markers the pile has none.
             holder->m_pMesh = m_Markers.Count() == 0            ? nullptr
@@ -561,7 +610,12 @@ void PlayerLogic::ReadPiles(const D3DXVECTOR3& origin, bool withMarker, RecordRe
                                                                 : m_Markers[0];
         }
         m_ItemHolders.Insert(holder);
+        m_SeenPiles.insert(pile.id);
+        ++made;
     }
+    m_UpdatePiles.clear();
+    RemoveUnseenPiles();
+    return refused;
 }
 
 void PlayerLogic::RemoveUnseenPiles() {

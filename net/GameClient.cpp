@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -255,6 +256,7 @@ void GameClient::ReaderThread() {
     waitForData(socketEvent);
     WSAEventSelect(m_socket, nullptr, 0);
     WSACloseEvent(socketEvent);
+    wakeWaiters();
 }
 
 void GameClient::waitForData(WSAEVENT socketEvent) {
@@ -339,6 +341,7 @@ int GameClient::handleFrame(const uint8_t* frame, int remaining, int payloadEnd)
     case CMD_END_SESSION_2:
         m_iDisconnectReason = frame[7] == CMD_END_SESSION_1 ? 1 : 2;
         m_bConnected = 0;
+        wakeWaiters();
         return 9;
     default:
         std::fprintf(stderr, "Unrecognize packet command\n");
@@ -366,6 +369,7 @@ void GameClient::storeMessage(const uint8_t* wire, int length) {
         m_awLength[m_byWriteIndex] = static_cast<uint16_t>(messageLength);
         m_byWriteIndex = (m_byWriteIndex + 1) & (RING_SLOTS - 1);
     }
+    m_MessageStored.notify_all();
     // Buffered like any standard output: a flush a message would cost the reader a system call each.
     std::printf("Receive message!\n");
 }
@@ -426,6 +430,19 @@ int GameClient::Receive(const uint8_t** message, uint16_t* length) {
     *message = m_aReceived;
     *length = waiting;
     return 0;
+}
+
+bool GameClient::WaitForMessage(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(m_hReadingSemaphore);
+    m_MessageStored.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [this] { return m_iWaiting.load() != 0 || !IsConnected(); });
+    return m_iWaiting.load() != 0;
+}
+
+void GameClient::wakeWaiters() {
+    // Taking the lock orders the change of the session's state before any waiter's next look at it.
+    { const std::lock_guard<std::mutex> lock(m_hReadingSemaphore); }
+    m_MessageStored.notify_all();
 }
 
 void GameClient::ScrubReceived(int length) {

@@ -1,12 +1,16 @@
 #pragma once
 // The connection to the game server: one connected UDP socket, the log-in exchange on the calling
 // thread, then a reader thread that answers pings, takes warnings and end-of-session commands and
-// queues data messages in a ring of 16 that the main thread drains once per frame.
+// queues data messages in a ring of 16 that the main thread drains once per frame. A caller that has
+// nothing to do until a message comes sleeps in WaitForMessage, woken by the reader thread, rather than
+// polling Receive: a polling thread loses its processor on a busy machine and gets it back only at its
+// next turn, long after the message came.
 
 #include "net/FrameCodec.h"
 #include "platform/net/WinSock.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -39,6 +43,9 @@ public:
     int Send(const uint8_t* payload, int length, uint8_t command);
     // 0 with the oldest waiting message (valid until the next call), 1 when none waits.
     int Receive(const uint8_t** message, uint16_t* length);
+    // Sleeps until a message waits in the ring, the session ends or the time is up; true when a
+    // message waits.
+    bool WaitForMessage(int timeoutMs);
     // Overwrites the message Receive handed out with 0xA5: its length plus five bytes, never past the
     // end of its buffer.
     void ScrubReceived(int length);
@@ -65,6 +72,8 @@ private:
     int handleFrame(const uint8_t* data, int remaining, int payloadEnd);
     void storeMessage(const uint8_t* wire, int length);
     bool storeWarning(const uint8_t* data, int remaining);
+    // Wakes the callers of WaitForMessage after the session ended.
+    void wakeWaiters();
 
     winsock::WSADATA m_wsaData{};
     bool m_bLibraryStarted = false;
@@ -78,6 +87,8 @@ private:
     std::atomic<int32_t> m_iDisconnectReason{0};
 
     std::mutex m_hReadingSemaphore;
+    // Signalled by the reader thread when it stores a message or the session ends.
+    std::condition_variable m_MessageStored;
     uint16_t m_awLength[RING_SLOTS] = {};
     uint8_t m_aSlots[RING_SLOTS][MAX_MESSAGE_SIZE] = {};
     uint8_t m_byReadIndex = 0;

@@ -12,6 +12,9 @@ struct NetScreenCalls {
     // The options module's message line and its news (log-in results, the server's wait texts).
     void (*showMessage)(const char* text) = nullptr;
     void (*addNews)(const char* text) = nullptr;
+    // A refusal of the character choice, creation or deletion: the choice screen is back at the choice
+    // and shows the text in its own message box.
+    void (*showChoiceRefusal)(const char* text) = nullptr;
     // The computer panel: the structure the player stands in (or none), the shop's window opened or
     // closed, the tavern's leave button.
     void (*showTarget)(bool shown, Structure* structure) = nullptr;

@@ -46,6 +46,13 @@ RecordReader readerAfterType(const RecordReader& atType, size_t offset) {
     return reader;
 }
 
+// A refusal's text on the choice screen, which is back at the choice.
+void showChoiceRefusal(const char* text) {
+    if (netScreenCalls().showChoiceRefusal != nullptr) {
+        netScreenCalls().showChoiceRefusal(text);
+    }
+}
+
 } // namespace
 
 // The own player's instance of the step runs with the message's reader as its parameter data.
@@ -194,9 +201,33 @@ void PlayerLogic::OnOwnDeath(RecordReader& reader) {
     }
 }
 
+// The answers to the choice (72) and to a creation or deletion (74) count only while the request that
+// asks for them waits, in the stage that sent it: a late or unsolicited one, as in the world, changes
+// nothing.
+bool PlayerLogic::TakeAwaitedAnswer(int type) {
+    const bool awaited = m_AwaitedAnswer.type == type &&
+                         m_AwaitedAnswer.stage == g_iStartInforamtionsStatus &&
+                         (type != 72 || RequestPending(kChoiceRequestStep));
+    if (!awaited) {
+        logDebug("Message %d without its request in stage %d: ignored\n", type, g_iStartInforamtionsStatus);
+        return false;
+    }
+    m_AwaitedAnswer = {};
+    return true;
+}
+
+bool PlayerLogic::RequestPending(int32_t stepId) const {
+    const uint8_t* slot = m_pPlayer->m_abRequest;
+    const uint32_t word =
+        slot[4] | static_cast<uint32_t>(slot[5]) << 8 | static_cast<uint32_t>(slot[6]) << 16;
+    return m_pPlayer->m_bRequestPending && static_cast<int32_t>(word >> 11) == stepId;
+}
+
+// The choice taken: the player data is asked for. Refused (or the choice never reached the server):
+// its text, the request cleared, and the screens back at the choice.
 void PlayerLogic::OnCharacterChoice(RecordReader& reader) {
     const int result = byteAt(reader, kResultOffset);
-    if (result < 0) {
+    if (result < 0 || !TakeAwaitedAnswer(72)) {
         return;
     }
     if (result != 0) {
@@ -205,8 +236,9 @@ void PlayerLogic::OnCharacterChoice(RecordReader& reader) {
         m_pPlayer->ResetItems();
         return;
     }
-    RecordReader body = readerAfterType(reader, kBodyOffset);
-    RunOwnStep(kChooseCharacterStep, body);
+    m_pPlayer->m_bRequestPending = 0;
+    showChoiceRefusal("The character could not be chosen.\n");
+    logDebug("The character choice was refused\n");
 }
 
 // A refusal answers the creation (or deletion) request: its text is shown and the screens are back at
@@ -214,7 +246,7 @@ void PlayerLogic::OnCharacterChoice(RecordReader& reader) {
 // with the id 0 at every refusal and kept the creation stage.
 void PlayerLogic::OnNewCharacter(RecordReader& reader) {
     const int result = byteAt(reader, kResultOffset);
-    if (result < 0) {
+    if (result < 0 || !TakeAwaitedAnswer(74)) {
         return;
     }
     if (result != 0) {
@@ -224,11 +256,9 @@ void PlayerLogic::OnNewCharacter(RecordReader& reader) {
     }
     const char* text = g_iStartInforamtionsStatus == 7 ? "The character could not be created.\n"
                                                        : "The character could not be deleted.\n";
-    if (netScreenCalls().showMessage != nullptr) {
-        netScreenCalls().showMessage(text);
-    }
     m_pPlayer->m_bRequestPending = 0;
     g_iStartInforamtionsStatus = 4;
+    showChoiceRefusal(text);
     logDebug("Odebralem wiadomosc o nie stworzeniu nowej postaci");
 }
 

@@ -9,6 +9,7 @@
 #include "engine/PtrList.h"
 #include "engine/SortedMap.h"
 #include "logic/WorldLogic.h"
+#include "net/UpdateRecords.h"
 
 #include <cstdint>
 #include <deque>
@@ -84,6 +85,13 @@ public:
     // Creature types below this are player races (composite bodies); the others are monsters.
     static constexpr int32_t kPlayerRaceTypes = 16;
     static constexpr double kRequestInterval = 1.0;
+    // What creature updates may make, far beyond a real crowd: new creatures and new piles in one
+    // message, and creatures and piles in all. Beyond them a record is refused (the next update may
+    // bring it again).
+    static constexpr int kMaxNewCreatures = 128;
+    static constexpr int kMaxCreatures = 384;
+    static constexpr int kMaxNewPiles = 128;
+    static constexpr int kMaxPiles = 384;
     static constexpr double kStateInterval = 3.0;
     static constexpr float kRateInterval = 10.0f;
     // At most this many typed lines wait for a pending request; a later one is dropped with a log line.
@@ -107,6 +115,8 @@ public:
     static constexpr int32_t kChatDeliveryStep = 8016;
     static constexpr int32_t kSectorQueryStep = 7536;
     static constexpr int32_t kChooseCharacterStep = 736;
+    // The choice's request, which waits for answer 72 (the choice goes again with each resend).
+    static constexpr int32_t kChoiceRequestStep = 944;
     static constexpr int32_t kNewCharacterStep = 752;
     static constexpr int32_t kShopContentsStep = 768;
 
@@ -182,8 +192,8 @@ public:
     Model* FindCreatureById(int32_t id);
 
     // The creature updates (types 0 to 3), the reader on the type byte: every creature not mentioned is
-    // removed. False when the body was cut short (what was read before stays applied; nothing is
-    // removed then).
+    // removed. False when the body was cut short: the known creatures before the cut keep their records;
+    // no creature or pile is made, no pile changed and nothing removed then.
     bool UpdateWorld(RecordReader& reader);
     bool UpdateOwnCharacter(RecordReader& reader);
     bool UpdateObjects(RecordReader& reader);
@@ -218,6 +228,8 @@ public:
     int32_t HighestSequence() const { return m_iHighestSequence; }
     uint32_t SequenceMask() const { return m_dwSequenceMask; }
     double LastStateTime() const { return m_dLastStateTime; }
+    double GameTime() const { return m_dGameTime; }
+    size_t HeldLineCount() const { return m_HeldLines.size(); }
     double LastRequestTime() const { return m_dLastRequestTime; }
     int FreeBodies() const { return m_FreeCreatureParams.Count(); }
     const CreatureParamsMap& NumberedBodies() const { return m_CreatureParamsInUse; }
@@ -239,8 +251,11 @@ private:
     bool DispatchType(int type, RecordReader& reader);
     void OnCreatureUpdate(int type, RecordReader& reader);
     bool ReadCreatureRecords(int type, int32_t count, const D3DXVECTOR3& origin, RecordReader& reader);
-    Model* FindOrCreateCreature(int32_t id, int type, bool& isNew);
-    void ReadPiles(const D3DXVECTOR3& origin, bool withMarker, RecordReader& reader);
+    int AddNewcomers(int type);
+    Model* FindCreature(int32_t id);
+    Model* MakeCreature(int32_t id, int type);
+    int ReadPiles(const D3DXVECTOR3& origin, bool withMarker, RecordReader& reader);
+    int ApplyPiles();
     void RemoveUnseenPiles();
     bool ReadPartyStates(RecordReader& reader);
     void RunOwnStep(int32_t stepId, RecordReader& body);
@@ -258,6 +273,11 @@ private:
     void OnOwnDeath(RecordReader& reader);
     void OnCharacterChoice(RecordReader& reader);
     void OnNewCharacter(RecordReader& reader);
+    // True (and no longer awaited) when the answer of the type is awaited in this stage; else one log
+    // line.
+    bool TakeAwaitedAnswer(int type);
+    // The own player's request slot holds the step's request and it waits for its answer.
+    bool RequestPending(int32_t stepId) const;
     void OnStructureAnswer(RecordReader& reader);
     void OnTavernAnswer(int type, RecordReader& reader);
     void OnTradeAnswer(int type, RecordReader& reader);
@@ -320,7 +340,17 @@ private:
     CreatureMap m_Appearing;
     PtrList<Model> m_AppearingList;
     PtrArray<MeshObject> m_Markers;
-    // The piles the update being read has mentioned.
+    // The answer that the choice (72) or a creation or deletion (74) waits for, and the stage that sent
+    // its request; type 0: none.
+    struct AwaitedAnswer {
+        int type = 0;
+        int stage = -1;
+    };
+    AwaitedAnswer m_AwaitedAnswer;
+    // The update being read: the creature records of ids not known yet, the pile records, the piles
+    // mentioned.
+    std::vector<NewcomerRecord> m_Newcomers;
+    std::vector<UpdatePile> m_UpdatePiles;
     std::unordered_set<int32_t> m_SeenPiles;
     int32_t m_iHighestSequence = 0;
     uint32_t m_dwSequenceMask = 0;

@@ -66,6 +66,9 @@ void PlayerLogic::SendValue(int32_t stepId, int32_t value) {
     if (m_pGameClient == nullptr) {
         return;
     }
+    if (stepId == kChooseCharacterStep) {
+        m_AwaitedAnswer = {72, g_iStartInforamtionsStatus};
+    }
     uint8_t buffer[kValuePacketSize] = {};
     const D3DXVECTOR3 point = MotionPoint();
     FillHeader(buffer, stepId, point, false);
@@ -81,6 +84,9 @@ void PlayerLogic::SendCommand(int32_t stepId, int32_t, const uint8_t* payload, i
     if (length < 0 || length > kMaxCommandPayload || (length > 0 && payload == nullptr)) {
         logDebug("Command %d: payload of %d bytes refused\n", stepId, length);
         return;
+    }
+    if (stepId == kNewCharacterStep) {
+        m_AwaitedAnswer = {74, g_iStartInforamtionsStatus};
     }
     uint8_t buffer[kCommandBufferSize] = {};
     FillHeader(buffer, stepId, MotionPoint(), true);
@@ -196,9 +202,14 @@ void PlayerLogic::ResendPrivateLine() {
     SendLine(line);
 }
 
+// The choice's request goes with the choice itself: a choice lost on the way would have the server
+// refuse the request for ever.
 void PlayerLogic::ResendRequest() {
     m_dLastRequestTime = m_dGameTime;
     m_dLastStateTime = m_dGameTime;
+    if (RequestPending(kChoiceRequestStep)) {
+        SendValue(kChooseCharacterStep, readLeI32(m_pPlayer->m_abRequest + 7));
+    }
     if (m_pGameClient != nullptr) {
         const int length = std::clamp(m_pPlayer->m_iRequestLength, 0, kRequestSlotSize - kRequestTrailer);
         uint8_t* slot = m_pPlayer->m_abRequest;

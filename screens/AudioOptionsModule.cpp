@@ -31,6 +31,12 @@ constexpr SoundOption kSoundOptions[CAudioOptionsModule::kOptions] = {
 
 // Rows 27 pixels apart.
 constexpr float kAudioRowStep = 27.0f;
+// The page is laid out for its texts in our fonts: the frame takes the page's width and the labels hold
+// "Situation Sensitive" on one line.
+constexpr PageRect kAudioFrame{15, 70, 412, 175};
+constexpr float kAudioLabelLeft = 22.0f;
+constexpr float kAudioLabelWidth = 110.0f;
+constexpr float kAudioControlLeft = 136.0f;
 constexpr int kVolumeEnd = 100;
 // A slider's place until the settings are applied.
 constexpr int kSliderStart = 50;
@@ -73,21 +79,24 @@ void CAudioOptionsModule::CreateWindows(CinWnd* menuRoot, float depth) {
     if (!m_pRootWnd) {
         return;
     }
-    addPageFrame(m_pRootWnd, "SoundSettingsFrame", {30, 70, 370, 175}, "Sound settings");
+    addPageFrame(m_pRootWnd, "SoundSettingsFrame", kAudioFrame, "Sound settings");
     for (int option = 0; option < kOptions; ++option) {
         const SoundOption& row = kSoundOptions[option];
         const float y = audioRowOffset(option);
         if (row.kind == kNotShown) {
             continue;
         }
-        m_apLabels[option] = addPageLabel(m_pRootWnd, "SoundSettingsEdit", {40, 85 + y, 85, 15}, row.label);
+        m_apLabels[option] = addPageLabel(m_pRootWnd, "SoundSettingsEdit",
+                                          {kAudioLabelLeft, 85 + y, kAudioLabelWidth, 15}, row.label);
         if (row.kind == kSlider) {
-            m_apSliders[option] = addPageSlider(m_pRootWnd, "SoundSettingsProgressBar",
-                                                {130, 83 + y, 220, 15}, 0, kVolumeEnd, kSliderStart);
-            m_apValueTexts[option] = addPageLabel(m_pRootWnd, "ProgressBarEdit", {360, 85 + y, 60, 15}, "");
+            m_apSliders[option] =
+                addPageSlider(m_pRootWnd, "SoundSettingsProgressBar", {kAudioControlLeft, 83 + y, 240, 15}, 0,
+                              kVolumeEnd, kSliderStart);
+            m_apValueTexts[option] =
+                addPageLabel(m_pRootWnd, "ProgressBarEdit", {kAudioControlLeft + 246, 85 + y, 40, 15}, "");
         } else {
             m_pSensitiveButton =
-                addPageButton(m_pRootWnd, "SoundButton", {130, 80 + y, 60, 20},
+                addPageButton(m_pRootWnd, "SoundButton", {kAudioControlLeft, 80 + y, 60, 20},
                               sensitiveCaption(g_aSoundSettings[option]), CButton::kPushButton);
         }
     }

@@ -10,6 +10,7 @@
 #include "screens/MessageBox.h"
 #include "screens/OptionPageWindows.h"
 #include "screens/OptionsModule.h"
+#include "screens/PendingStep.h"
 #include "screens/WidgetSteps.h"
 #include "sound/BackgroundMusic.h"
 #include "ui/Button.h"
@@ -41,6 +42,8 @@ const char kLeaveQuestion[] = "Are you sure you want to disconnect your current 
 const char kLoading[] = "Loading game. Please wait...";
 const char kAwakening[] = "The awakening...\n";
 const char kBrokeConnection[] = "You broke connection to server.\n";
+const char kYes[] = "Yes";
+const char kOk[] = "OK";
 
 void switchUiState(int state) {
     if (g_pUI) {
@@ -257,14 +260,14 @@ void CChooseCharacterModule::Resume() {
     switchUiState(kStateGame);
 }
 
-// The chosen character enters the game: its id with the request, the loading state, a fresh chat and
-// no target; the wait box stands until the game is there.
+// The chosen character enters the game: its id with the request, the loading state, no text of an
+// earlier creation, a fresh chat and no target; the wait box stands until the game is there.
 void CChooseCharacterModule::Play() {
     if (!ChosenSlotTaken()) {
         return;
     }
-    g_aPendingActionParams[0] = GetChosenCharacterId();
-    g_iPendingAction = kPlayAction;
+    requestPendingStep(kPlayAction, GetChosenCharacterId());
+    CCustomizeModule::ForgetCreatedTexts();
     switchUiState(kStateLoading);
     clearChat();
     chatAddText(kAwakening, kAwakeningStyle, 0);
@@ -307,10 +310,30 @@ void CChooseCharacterModule::Ask(int purpose, const char* question) {
     if (!m_pQuestionBox) {
         return;
     }
+    m_pQuestionBox->SetFirstButtonCaption(kYes);
     m_pQuestionBox->SetTextAndButtons(question, CMessageBox::kTwoButtons);
     PutUp(m_pQuestionBox);
     g_pCaptureWnd = m_pQuestionBox;
     m_iBoxPurpose = purpose;
+}
+
+void CChooseCharacterModule::ShowRefusal(const char* text) {
+    if (m_iBoxPurpose == kPurposeLoading) {
+        fadeOut(m_pWaitBox);
+        if (g_pUI && g_pUI->m_iState == kStateLoading) {
+            g_pUI->SaveAndSwitch(kStateMenu, kSubStateRunning);
+        }
+    }
+    ReleaseCapture();
+    m_iBoxPurpose = kNoPurpose;
+    if (!m_pQuestionBox || !m_pRootWnd || !m_pRootWnd->IsVisible()) {
+        return;
+    }
+    m_pQuestionBox->SetFirstButtonCaption(kOk);
+    m_pQuestionBox->SetTextAndButtons(text, CMessageBox::kOneButtonCentred);
+    PutUp(m_pQuestionBox);
+    g_pCaptureWnd = m_pQuestionBox;
+    m_iBoxPurpose = kPurposeNotice;
 }
 
 void CChooseCharacterModule::PutUp(CMessageBox* box) {
@@ -352,6 +375,9 @@ void CChooseCharacterModule::OnMessageOk(CinWnd* messageBox) {
     case kPurposeLoading:
         BreakOff(m_iBoxPurpose);
         break;
+    case kPurposeNotice:
+        m_iBoxPurpose = kNoPurpose;
+        break;
     default:
         break;
     }
@@ -362,11 +388,10 @@ void CChooseCharacterModule::ConfirmDelete() {
     if (!ChosenSlotTaken()) {
         return;
     }
-    g_aPendingActionParams[0] = GetChosenCharacterId();
     if (g_pPlayer) {
         g_pPlayer->m_szName[0] = '\0';
     }
-    g_iPendingAction = kStoreAction;
+    requestPendingStep(kStoreAction, GetChosenCharacterId());
 }
 
 void CChooseCharacterModule::LeaveCharacter() {

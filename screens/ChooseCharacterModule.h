@@ -32,6 +32,8 @@ public:
     static constexpr int kPurposeLeave = 1;
     static constexpr int kPurposeCharacterList = 2;
     static constexpr int kPurposeLoading = 3;
+    // A refusal's text with OK.
+    static constexpr int kPurposeNotice = 4;
     enum Action { kPlay, kNew, kDelete, kActions };
 
     // The windows on the menu's root at the depth (none without a root).
@@ -48,6 +50,10 @@ public:
     void Show(bool show) override;
     void OnMessageOk(CinWnd* messageBox) override;
     void OnMessageCancel(CinWnd* messageBox) override;
+
+    // A refusal of the server: the screen is back at the choice (the loading wait ends when the game
+    // was to load) and its question box shows the text with one OK button.
+    void ShowRefusal(const char* text);
 
     CMessageBoxBase* GetWaitBox() override;
     int GetBoxPurpose() override { return m_iBoxPurpose; }

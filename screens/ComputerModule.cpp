@@ -40,6 +40,9 @@ constexpr float kTooltipLeft = 85.0f;
 constexpr float kTooltipWidth = 190.0f;
 constexpr float kLineHeight = 20.0f;
 constexpr float kEffectValueWidth = 35.0f;
+// The line's ground lies behind the compass (0.021 and 0.022 deeper than the panel) and in front of the
+// world map's blank (0.023).
+constexpr float kLineGroundDeeper = 0.0025f;
 // Module slots 7 and 8 lower and raise the world map's zoom by this.
 constexpr float kZoomStep = 0.1f;
 // The popups' place: the placeholder grown 45 to the left, 5 up and 35 to the right.
@@ -89,6 +92,10 @@ CComputerModule::CComputerModule() {
 // The windows belong to the UI manager: the panel with its children to its window list, the popups
 // to the same list.
 CComputerModule::~CComputerModule() = default;
+
+CComputerModule* computerScreen() {
+    return g_pUI ? dynamic_cast<CComputerModule*>(g_pUI->GetComputerModule()) : nullptr;
+}
 
 CButton* CComputerModule::GetButton(Slot slot) const {
     return slot >= 0 && slot < kSlots ? m_apButtons[slot] : nullptr;
@@ -181,6 +188,14 @@ void CComputerModule::MakeRunTimeWindows(const FRect& place) {
     m_pEffectValue->SetDepth(depth);
     m_pEffectValue->Show(false, false, CinWnd::kNow);
     m_pPanel->AddChild(m_pEffectValue);
+    // Behind the line's texts and the compass, in front of the world map's blank.
+    m_pLineGround = new CinWnd("LineGround", kIconFrameLeft, line,
+                               kTooltipLeft + kTooltipWidth - kIconFrameLeft, kLineHeight, m_pPanel, this);
+    m_pLineGround->SetDevice(device);
+    m_pLineGround->SetColor(g_dwPanelColor);
+    m_pLineGround->SetDepth(depth + kLineGroundDeeper);
+    m_pLineGround->Show(false, false, CinWnd::kNow);
+    m_pPanel->AddChild(m_pLineGround);
     const FRect popups{place.left - kPopupGrowLeft, place.top - kPopupGrowUp, place.right + kPopupGrowRight,
                        place.bottom};
     m_pTargetView = new CTargetStatsView("TargetStatsView", popups, device, m_pPanel, this);
@@ -224,10 +239,12 @@ void CComputerModule::Show(bool show) {
         m_pPanel->Transit();
     }
     m_pPanel->Show(show, false, CinWnd::kNow);
-    // The panel's children follow it; the effect value only while it is on.
+    // The panel's children follow it; the effect value only while it is on, the line's ground only under
+    // a text.
     if (m_pEffectValue && !m_bEffectValueOn) {
         m_pEffectValue->Show(false, false, CinWnd::kNow);
     }
+    UpdateLineGround();
 }
 
 void CComputerModule::SetTooltip(const char* text, CinWnd* window) {
@@ -304,7 +321,7 @@ void CComputerModule::ToggleInventory() {
     }
     const ItemHolder* holder = g_pPlayer ? g_pPlayer->m_pHolder : nullptr;
     if (panel->IsInFirstPosition() && holder && holder->m_Things.Count() > 0) {
-        g_iPendingAction = kHolderBackStep;
+        requestPendingStep(kHolderBackStep);
     }
 }
 
@@ -412,6 +429,7 @@ void CComputerModule::RefuseTrade() {
 }
 
 void CComputerModule::PrepareTradePage(int32_t partner, bool composing) {
+    m_bTradeQuitSent = false;
     if (CTradeModule* trade = tradePage()) {
         trade->PrepareTrade(partner, composing);
     }

@@ -143,6 +143,8 @@ public:
     // The window last given to SetTooltip (null: none, the pointer over the world).
     const CinWnd* GetTooltipWindow() const { return m_pTooltipWindow; }
     CStaticText* GetEffectValueWindow() const { return m_pEffectValue; }
+    // The plain window in the panel colour behind the tooltip line and the effect value.
+    CinWnd* GetLineGround() const { return m_pLineGround; }
     CFrame* GetIconFrame() const { return m_pIconFrame; }
     CArcProgressBar* GetGauge(int i) const { return i >= 0 && i < 3 ? m_apGauges[i] : nullptr; }
     CButton* GetButton(Slot slot) const;
@@ -160,6 +162,8 @@ private:
     void WriteTooltips();
     // Update's steps.
     void UpdateGauges();
+    // The line's ground shows while the tooltip line or the effect value has text to read.
+    void UpdateLineGround();
     void WatchOpenTrade();
     // The world map's state after the popups (step 9): the map display shows the map while this allows
     // it and its world-map feature is on.
@@ -167,7 +171,7 @@ private:
     // Steps 5 to 8; whether the map may show. False with `stop` when the frame ends without a map
     // decision.
     bool UpdatePopups(bool* stop);
-    void WithdrawTradeRequest();
+    void DropTradeRequest();
     // The shop's or the tavern's view flag cleared and the view faded out, unless its page is open.
     void LeaveShopView();
     void LeaveTavernView();
@@ -207,9 +211,12 @@ private:
     bool m_bTavernShown = false;
     CSelView* m_pTradeOfferView = nullptr;
     bool m_bTradeOfferShown = false;
+    // The quit of the open trade went out (the partner left); cleared when a trade begins or none is open.
+    bool m_bTradeQuitSent = false;
     const CinWnd* m_pTooltipWindow = nullptr;
     CEditBox* m_pTooltipBox = nullptr;
     CStaticText* m_pEffectValue = nullptr;
+    CinWnd* m_pLineGround = nullptr;
     bool m_bEffectValueOn = false;
     bool m_bPanelWasFirst = false;
     bool m_bInventoryWasFirst = false;
@@ -218,3 +225,6 @@ private:
     bool m_bTavernOpen = false;
     bool m_bWorldMapAllowed = false;
 };
+
+// The UI manager's computer screen; null without a manager or with another module in its place.
+CComputerModule* computerScreen();

@@ -18,7 +18,10 @@
 #include "screens/TavernModule.h"
 #include "screens/WorldMapHud.h"
 #include "ui/ArcProgressBar.h"
+#include "ui/EditBox.h"
 #include "ui/ScreenSteps.h"
+#include "ui/SlideWindow.h"
+#include "ui/StaticText.h"
 #include "ui/TextButton.h"
 #include "ui/UI.h"
 
@@ -51,12 +54,6 @@ bool inGame() {
     return g_pUI && g_pUI->m_iState == kStateGame;
 }
 
-void showFading(CinWnd* window) {
-    if (window) {
-        window->Show(true, true, CinWnd::kNow);
-    }
-}
-
 void fadeOutVisible(CinWnd* window) {
     if (window && window->IsVisible()) {
         fadeOut(window);
@@ -78,7 +75,7 @@ bool CComputerModule::GameUiShown() const {
 
 void CComputerModule::AllowTrade() {
     m_pTargetView->SetSecondAllowed(true);
-    showFading(m_pTargetView->GetSecondButton());
+    fadeIn(m_pTargetView->GetSecondButton());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -105,7 +102,7 @@ void CComputerModule::ShowTargetView(Model* creature) {
         !m_bPartyShown) {
         const bool player = creature->m_iType < PlayerLogic::kPlayerRaceTypes;
         m_pTargetView->SetSecondAllowed(m_pTargetView->IsSecondAllowed() && player && selected);
-        showFading(m_pTargetView);
+        fadeIn(m_pTargetView);
     }
 }
 
@@ -126,7 +123,7 @@ void CComputerModule::OpenBackPack(ItemHolder* pile) {
     }
     fadeOut(m_pTargetView);
     if (GameUiShown()) {
-        showFading(m_pBackPackView);
+        fadeIn(m_pBackPackView);
     }
     const bool things = pile->m_iCreatorValue == 0 || pile->m_iCreatorValue == 1;
     m_pBackPackView->SetTitle(things ? kItemsTitle : kCorpseTitle);
@@ -227,7 +224,7 @@ void CComputerModule::ShowShopView(Structure* structure) {
         return;
     }
     if (GameUiShown()) {
-        showFading(m_pShopView);
+        fadeIn(m_pShopView);
     }
     m_bShopShown = true;
     m_pShopView->SetTitle(structureName(*structure).c_str());
@@ -248,7 +245,7 @@ void CComputerModule::ShowTavernView(Structure* structure) {
     m_bTavernShown = true;
     if (GameUiShown()) {
         fadeOut(m_pShopView);
-        showFading(m_pTavernView);
+        fadeIn(m_pTavernView);
     }
     m_pTavernView->SetTitle(structureName(*structure).c_str());
     m_pTavernView->SetTargetId(structure->m_iId);
@@ -285,7 +282,7 @@ void CComputerModule::ShowTradeRequest(Model* partner) {
         fadeOutVisible(view);
     }
     if (GameUiShown()) {
-        showFading(m_pTradeOfferView);
+        fadeIn(m_pTradeOfferView);
     }
     std::string name;
     std::string title;
@@ -323,6 +320,7 @@ void CComputerModule::ShowTavernLeaveButton(bool) {
 
 void CComputerModule::Update() {
     UpdateGauges();
+    UpdateLineGround();
     WatchOpenTrade();
     if (!m_pTargetView) {
         return;
@@ -347,6 +345,18 @@ void CComputerModule::Update() {
     }
 }
 
+void CComputerModule::UpdateLineGround() {
+    if (!m_pLineGround) {
+        return;
+    }
+    const bool tooltip = m_pTooltipBox && m_pTooltipBox->Text() && *m_pTooltipBox->Text();
+    const bool value = m_pEffectValue && m_pEffectValue->IsVisible();
+    const bool shown = m_pPanel && m_pPanel->IsVisible() && (tooltip || value);
+    if (m_pLineGround->IsVisible() != shown) {
+        showAtOnce(m_pLineGround, shown);
+    }
+}
+
 void CComputerModule::UpdateGauges() {
     if (!g_pPlayer) {
         return;
@@ -361,34 +371,42 @@ void CComputerModule::UpdateGauges() {
     }
 }
 
-void CComputerModule::WithdrawTradeRequest() {
+// The trade request's view goes and the target view's Trade button comes back.
+void CComputerModule::DropTradeRequest() {
     m_bTradeOfferShown = false;
     fadeOut(m_pTradeOfferView);
     AllowTrade();
+}
+
+// An open trade ends when the partner has gone or walked more than 10 units away: the quit goes out
+// once for the trade, not in every frame until the server's close arrives.
+void CComputerModule::WatchOpenTrade() {
+    const Transaction* trade = g_pPlayer ? g_pPlayer->m_pTransaction : nullptr;
+    if (!trade) {
+        m_bTradeQuitSent = false;
+        return;
+    }
+    if (!m_pTargetView || m_bTradeQuitSent || !outOfRange(creatureInWorld(trade->m_iPartner), kTradeRange)) {
+        return;
+    }
+    DropTradeRequest();
+    m_bTradeQuitSent = true;
     int32_t parameters[3] = {kTradeGoneReason, 0, 0};
     if (QuitTradeAction(g_pPlayer, nullptr, parameters, nullptr) == 0) {
         sendValue(kQuitTradeStep, parameters[0]);
     }
 }
 
-// An open trade ends when the partner has gone or walked more than 10 units away.
-void CComputerModule::WatchOpenTrade() {
-    const Transaction* trade = g_pPlayer ? g_pPlayer->m_pTransaction : nullptr;
-    if (!trade || !m_pTargetView || !outOfRange(creatureInWorld(trade->m_iPartner), kTradeRange)) {
-        return;
-    }
-    WithdrawTradeRequest();
-}
-
 bool CComputerModule::UpdatePopups(bool* stop) {
     if (m_bTradeOfferShown) {
         const int32_t requester = g_pPlayer ? g_pPlayer->m_iTradePartner : 0;
+        // A request never accepted opened no trade: it lapses without a quit.
         if (outOfRange(creatureInWorld(requester), kTradeRange)) {
-            WithdrawTradeRequest();
+            DropTradeRequest();
             *stop = true;
             return false;
         }
-        showFading(m_pTradeOfferView);
+        fadeIn(m_pTradeOfferView);
         return false;
     }
     if (m_bPartyShown) {
@@ -402,7 +420,7 @@ bool CComputerModule::UpdatePopups(bool* stop) {
             *stop = true;
             return false;
         }
-        showFading(m_pPartyView);
+        fadeIn(m_pPartyView);
         return false;
     }
     if (m_bBackPackShown) {
@@ -410,7 +428,7 @@ bool CComputerModule::UpdatePopups(bool* stop) {
             g_pPlayerLogic && g_pPlayerLogic->m_ItemHolders.Find(m_pBackPackView->GetTarget()) !=
                                   g_pPlayerLogic->m_ItemHolders.Sentinel();
         if (there) {
-            showFading(m_pBackPackView);
+            fadeIn(m_pBackPackView);
             return false;
         }
         fadeOut(m_pBackPackView);

@@ -2,6 +2,7 @@
 
 #include "engine/InputStep.h"
 #include "engine/PsdImage.h"
+#include "logic/Model.h"
 #include "screens/ChooseCharacterModule.h"
 #include "screens/CustomizeEmptyModule.h"
 #include "screens/CustomizeSkillsModule.h"
@@ -9,6 +10,7 @@
 #include "screens/CustomizeStartTextModule.h"
 #include "screens/CustomizeStatsModule.h"
 #include "screens/OptionsModule.h"
+#include "screens/PendingStep.h"
 #include "screens/RaceDescriptionModule.h"
 #include "screens/ViewCharacterModule.h"
 #include "screens/WidgetSteps.h"
@@ -125,6 +127,15 @@ void CCustomizeModule::Show(bool show) {
     }
     if (m_pOptions) {
         m_pOptions->ApplyMode();
+    }
+}
+
+void CCustomizeModule::HideScreensNotShown() {
+    for (int screen = kViewScreen; screen <= kStartTextScreen; ++screen) {
+        CUIModule* module = GetScreenModule(screen);
+        if (screen != kChoiceScreen && module && !module->IsVisible()) {
+            showAtOnce(module->GetRootWindow(), false);
+        }
     }
 }
 
@@ -296,11 +307,18 @@ void CCustomizeModule::reset() {
     }
     m_pStats->ResetChoices();
     m_pSkills->ClearChosen();
+    ForgetCreatedTexts();
+}
+
+void CCustomizeModule::ForgetCreatedTexts() {
+    if (g_pPlayer) {
+        g_pPlayer->m_szDescription[0] = '\0';
+        g_pPlayer->m_szSecondText[0] = '\0';
+    }
 }
 
 void CCustomizeModule::RequestStore() {
-    g_aPendingActionParams[0] = m_pChoice->GetChosenCharacterId();
-    g_iPendingAction = CChooseCharacterModule::kStoreAction;
+    requestPendingStep(CChooseCharacterModule::kStoreAction, m_pChoice->GetChosenCharacterId());
 }
 
 void CCustomizeModule::LeaveGameLook() {

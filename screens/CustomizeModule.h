@@ -59,13 +59,20 @@ public:
     CChooseCharacterModuleBase* GetChooseCharacterModule() override;
 
     // The choices of creation forgotten: the name screen's boxes emptied, the race images' layers off
-    // and untinted, the statistics screen's height class and added points, the skills chosen.
+    // and untinted, the statistics screen's height class and added points, the skills chosen, and the
+    // model's free texts.
     void reset();
+    // The free texts the name screen wrote into the local player's model are emptied: they belong to
+    // the character made, not to the next one played (the server's records do not carry them).
+    static void ForgetCreatedTexts();
     // The chosen slot's character to be stored: the frame's pending step 0x2f0 with its id (0 for a
     // free slot).
     void RequestStore();
     // The menu's creation buttons for the current screen.
     void ApplyButtons();
+    // Showing the menu's root shows every window on it: the screens the container has not shown (all but
+    // the choice, which shows with the menu) are hidden again at once.
+    void HideScreensNotShown();
     // The choice screen leaves its Escape-menu captions and hides; the creation text screen counts as
     // hidden.
     void LeaveGameLook();

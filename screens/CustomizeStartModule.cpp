@@ -216,7 +216,7 @@ void CCustomizeStartModule::ShowRace(int race) {
         showAtOnce(window, look.lastRow);
     }
     if (race >= 0) {
-        g_pRaceImage = &raceImageFor(race);
+        g_pRaceImage = &creationRaceImageFor(race);
     }
 }
 
@@ -327,7 +327,7 @@ void CCustomizeStartModule::Next() {
 // What was typed kept unchecked, whole fields at most (each terminated).
 void CCustomizeStartModule::Back() {
     if (Model* player = g_pPlayer) {
-        copyBounded(player->m_szName, textOf(m_pNameBox), kNameLength + 1);
+        copyBounded(player->m_szName, textOf(m_pNameBox), static_cast<int>(sizeof(player->m_szName)));
         copyBounded(player->m_szTitle, textOf(m_pTitleBox), kBackTitleLength + 1);
     }
     unfocus(m_pNameBox);

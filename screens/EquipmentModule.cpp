@@ -8,6 +8,7 @@
 #include "logic/ThingPreset.h"
 #include "screens/ItemInfoWnd.h"
 #include "screens/ItemStats.h"
+#include "screens/PendingStep.h"
 #include "screens/ScreenBinding.h"
 #include "screens/SelectionFrame.h"
 #include "ui/DescriptionTexts.h"
@@ -380,6 +381,5 @@ void CEquipmentModule::OnItemActivate(CinWnd* widget) {
     if (i < 0 || m_apIcons[i]->GetData() == -1) {
         return;
     }
-    g_iPendingAction = kTakeOffStep;
-    g_aPendingActionParams[0] = static_cast<int>(m_apIcons[i]->GetData());
+    requestPendingStep(kTakeOffStep, static_cast<int32_t>(m_apIcons[i]->GetData()));
 }

@@ -19,11 +19,20 @@ constexpr const char* kSelectKeyHint = "Please select a key you want to assign t
 constexpr const char* kRefusedHint = "This key can't be assigned.";
 constexpr const char* kStartHint = "Please click left mouse button and select key.";
 constexpr const char* kEmptyKey = "[EMPTY]";
-// Nine rows a column, rows 20 pixels apart, columns 190 apart.
+// Nine rows a column, rows 20 pixels apart. The page is laid out for its texts in our fonts: the frame
+// takes the page's width, the labels hold "Nearest Target" and "Camera view 9" on one line, the key
+// buttons "RIGHT ARROW", the hint the longest of its texts and the reset button its caption.
 constexpr int kRowsPerColumn = 9;
 constexpr float kControlRowStep = 20.0f;
-constexpr float kColumnStep = 190.0f;
+constexpr float kColumnStep = 198.0f;
 constexpr float kCategoryStep = 80.0f;
+constexpr PageRect kControlFrame{15, 65, 412, 190};
+constexpr float kControlLabelLeft = 22.0f;
+constexpr float kControlLabelWidth = 95.0f;
+constexpr float kControlKeyLeft = 120.0f;
+constexpr float kControlKeyWidth = 92.0f;
+constexpr PageRect kControlHintRect{15, 260, 325, 20};
+constexpr PageRect kControlResetRect{343, 260, 84, 20};
 // A key's name beginning with this is no display name.
 constexpr char kNoName = '?';
 
@@ -67,7 +76,7 @@ void CGameControlOptionsModule::CreateWindows(CinWnd* menuRoot, float depth) {
     if (!m_pRootWnd) {
         return;
     }
-    addPageFrame(m_pRootWnd, "ControlSettingsFrame", {30, 65, 370, 190}, "Game control settings");
+    addPageFrame(m_pRootWnd, "ControlSettingsFrame", kControlFrame, "Game control settings");
     for (int category = 0; category < kCategories; ++category) {
         m_apCategoryButtons[category] = addPageButton(
             m_pRootWnd, "ControlType", {35 + kCategoryStep * static_cast<float>(category), 40, 70, 18},
@@ -76,13 +85,15 @@ void CGameControlOptionsModule::CreateWindows(CinWnd* menuRoot, float depth) {
     for (int row = 0; row < kRows; ++row) {
         const float x = controlColumnOffset(row);
         const float y = controlRowOffset(row);
-        m_apLabels[row] = addPageLabel(m_pRootWnd, "ItemsToControl", {40 + x, 77 + y, 70, 15}, "");
-        m_apKeyButtons[row] = addPageButton(m_pRootWnd, "ControlKeysButton", {110 + x, 75 + y, 80, 15}, "",
-                                            CButton::kToggleButton);
+        m_apLabels[row] = addPageLabel(m_pRootWnd, "ItemsToControl",
+                                       {kControlLabelLeft + x, 77 + y, kControlLabelWidth, 15}, "");
+        m_apKeyButtons[row] =
+            addPageButton(m_pRootWnd, "ControlKeysButton",
+                          {kControlKeyLeft + x, 75 + y, kControlKeyWidth, 15}, "", CButton::kToggleButton);
     }
-    m_pHint = addPageLabel(m_pRootWnd, "WhatToDo", {30, 260, 240, 20}, kStartHint);
+    m_pHint = addPageLabel(m_pRootWnd, "WhatToDo", kControlHintRect, kStartHint);
     m_pResetButton =
-        addPageButton(m_pRootWnd, "ResetSettings", {330, 260, 60, 20}, "ResetSettings", CButton::kPushButton);
+        addPageButton(m_pRootWnd, "ResetSettings", kControlResetRect, "ResetSettings", CButton::kPushButton);
 }
 
 int CGameControlOptionsModule::Find(CTextButton* const* buttons, int count, const CinWnd* widget) const {

@@ -111,8 +111,9 @@ void CInventoryModule::Bind(CinWnd* const* table) {
     showAtOnce(m_pRoot, false);
     m_bVisible = false;
     m_iCategory = kMedicalCategory;
+    // The chosen category's button looks pressed from the start.
     if (m_apCategories[kMedicalCategory]) {
-        m_apCategories[kMedicalCategory]->SetTextureState(0);
+        m_apCategories[kMedicalCategory]->SetTextureState(1);
     }
 }
 
@@ -287,7 +288,7 @@ void CInventoryModule::Take() {
         holder->RemoveToInventory(*g_pPlayer, id);
     }
     if (holder->m_Things.Count() > 0) {
-        g_iPendingAction = kHolderBackStep;
+        requestPendingStep(kHolderBackStep);
     } else if (moved > 0) {
         Update();
     }
@@ -307,8 +308,33 @@ void CInventoryModule::Show(bool show) {
     }
     if (show) {
         Update();
-        showAtOnce(m_pRoot, true);
+        ShowPanelAtOnce();
     }
+}
+
+// Showing the root shows its children: the information window, which Update has just hidden, is hidden
+// again unless a thing is chosen.
+void CInventoryModule::ShowPanelAtOnce() {
+    showAtOnce(m_pRoot, true);
+    if (!AnyThingChosen()) {
+        showAtOnce(m_pStatsView, false);
+    }
+}
+
+void CInventoryModule::ShowForNewThing() {
+    if (g_pUI && g_pUI->m_iState == kStateGame && g_pUI->m_bGameUiOn) {
+        Show(true);
+        return;
+    }
+    m_bVisible = true;
+    if (m_pRoot && !m_pRoot->IsMoving() && !m_pRoot->IsInFirstPosition()) {
+        m_pRoot->Transit();
+    }
+    Update();
+}
+
+bool CInventoryModule::AnyThingChosen() const {
+    return (m_pBackpack && m_pBackpack->GetSelectedIcon()) || (m_pFound && m_pFound->GetSelectedIcon());
 }
 
 void CInventoryModule::Update() {
@@ -393,9 +419,7 @@ void CInventoryModule::ScrollDescription() {
 }
 
 void CInventoryModule::HideStatsUnlessChosen() {
-    const bool chosen =
-        (m_pBackpack && m_pBackpack->GetSelectedIcon()) || (m_pFound && m_pFound->GetSelectedIcon());
-    if (!chosen) {
+    if (!AnyThingChosen()) {
         fadeOut(m_pStatsView);
     }
 }

@@ -64,6 +64,12 @@ public:
     void Update() override;
 
     CSlideWindow* GetSlideWindow() override { return m_pRoot; }
+    // The panel shown at once; the information window stays hidden unless a list has a chosen thing.
+    void ShowPanelAtOnce() override;
+    // A thing entered the backpack: while the game's screens are up the panel slides in (Show); before
+    // that only the visible flag is set and the panel moves to its place hidden, so that the game's
+    // screens show it when they come up.
+    void ShowForNewThing();
     bool HasPendingFoundItem() override;
     void StopDescriptionScroll() override { m_bScrollUp = m_bScrollDown = false; }
     void ScrollDescription() override;
@@ -108,6 +114,7 @@ private:
     void OfferInTrade(int32_t id);
     void Take();
     void RememberBackpackPage();
+    bool AnyThingChosen() const;
 
     CSlideWindow* m_pRoot = nullptr;
     CinWnd* m_pBackground = nullptr;

@@ -38,13 +38,6 @@ constexpr int kTabPages[CMainPanelModule::kTabs] = {
 // The statistics switch's two buttons, which it makes in the slide window.
 constexpr const char* kStatsButtonNames[] = {"BaseStats", "ProtectionStats"};
 
-// Shown or hidden with a fade that starts now.
-void fadeMainPanelWindow(CinWnd* window, bool show) {
-    if (window) {
-        window->Show(show, true, CinWnd::kNow);
-    }
-}
-
 bool isPageCode(int code) {
     return code >= 0 && code < CMainPanelModule::kPageCodes;
 }
@@ -288,7 +281,7 @@ void CMainPanelModule::ShowSlide() {
 
 void CMainPanelModule::ShowTabs(bool show) {
     for (CTextButton* tab : m_apTabs) {
-        fadeMainPanelWindow(tab, show);
+        fadeTo(tab, show);
     }
 }
 
@@ -300,7 +293,7 @@ void CMainPanelModule::ShowStatsButtons(bool show) {
         CinWnd* child = m_pSlide->GetChild(i);
         for (const char* name : kStatsButtonNames) {
             if (std::strcmp(child->GetName(), name) == 0) {
-                fadeMainPanelWindow(child, show);
+                fadeTo(child, show);
             }
         }
     }
@@ -308,7 +301,7 @@ void CMainPanelModule::ShowStatsButtons(bool show) {
 
 // Pages 2, 4 and 6 hide the separator; the tab pages show it again.
 void CMainPanelModule::ShowSeparator(bool show) {
-    fadeMainPanelWindow(m_pRootWnd, show);
+    fadeTo(m_pRootWnd, show);
 }
 
 void CMainPanelModule::OpenShop(bool open) {
@@ -334,6 +327,13 @@ void CMainPanelModule::OpenTavern(bool open) {
     } else {
         Show(false);
     }
+}
+
+void CMainPanelModule::SlideBack() {
+    if (m_pSlide) {
+        m_pSlide->Transit();
+    }
+    m_bVisible = false;
 }
 
 bool CMainPanelModule::IsPartyPageShown() {

@@ -74,6 +74,9 @@ public:
     void OpenShop(bool open);
     void OpenTrade(bool open);
     void OpenTavern(bool open);
+    // Leaving the shop or the tavern: the panel slides back to its rest place and counts as hidden; the
+    // page hides itself.
+    void SlideBack();
 
     // Each page module is handed over once; its page window (its root window when none is given) is
     // adopted and the module hidden. The equipment page also becomes the current page.

@@ -158,9 +158,10 @@ bool CMessageBox::OnMouseMove(const FPoint& point) {
 }
 
 bool CMessageBox::OnLButtonDown(const FPoint& point) {
-    if (!CinWnd::OnLButtonDown(point)) {
+    if (!TakesClicks() || !CinWnd::OnLButtonDown(point)) {
         return false;
     }
+    m_bPressInBox = true;
     m_bFirstPressed = m_pFirstButton->OnLButtonDown(point);
     // The second button is neither drawn nor pressed in the one-button modes.
     if (!m_bFirstPressed && m_iButtonMode == kTwoButtons) {
@@ -169,9 +170,15 @@ bool CMessageBox::OnLButtonDown(const FPoint& point) {
     return true;
 }
 
-// Each release ends the press: a release over a button counts only after a press on that button in the
-// same click, also when the press came outside the box.
+// A release is the box's only when the press began in it and the box is up (shown or fading in), neither
+// hidden nor fading out; any other goes on to the windows below (a box fading out took every release,
+// and with it the first click after it went). Each release ends the press: a release over a button counts
+// only after a press on that button in the same click.
 bool CMessageBox::OnLButtonUp(const FPoint& point) {
+    if (!m_bPressInBox || !TakesClicks()) {
+        ClearPresses();
+        return false;
+    }
     CinWnd::OnLButtonUp(point);
     m_bFirstReleased = m_pFirstButton->OnLButtonUp(point);
     if (m_bFirstPressed && m_bFirstReleased && m_pOwner) {
@@ -192,7 +199,13 @@ bool CMessageBox::OnLButtonUp(const FPoint& point) {
     return true;
 }
 
+// A box fading out is already hidden: m_bVisible is its state once the fade ends.
+bool CMessageBox::TakesClicks() const {
+    return m_bVisible;
+}
+
 void CMessageBox::ClearPresses() {
+    m_bPressInBox = false;
     m_bFirstPressed = false;
     m_bFirstReleased = false;
     m_bSecondPressed = false;

@@ -53,7 +53,11 @@ public:
 private:
     void PlaceButtons();
     void ClearPresses();
+    // Shown or fading in (not hidden, not fading out): only then does the box take a click.
+    bool TakesClicks() const;
 
+    // The press of the click under way began in the box.
+    bool m_bPressInBox = false;
     bool m_bFirstPressed = false;
     bool m_bFirstReleased = false;
     bool m_bSecondPressed = false;

@@ -299,6 +299,9 @@ void COptionsModule::Show(bool show) {
         ShowPages(kModeNone);
         return;
     }
+    if (m_pCustomizeModule) {
+        m_pCustomizeModule->HideScreensNotShown();
+    }
     ShowPages(m_iMode);
     ApplyMode();
     showAtOnce(m_pHelpBox, false);
@@ -322,7 +325,10 @@ void COptionsModule::SetMode(int mode) {
     ReleaseCapture();
     showModule(GetCustomizeModule(), mode == kModeCreation);
     showModule(m_pLoginModule, mode == kModeLogin);
-    ShowPages(mode);
+    // Creation leaves the option pages as they are.
+    if (mode != kModeCreation) {
+        ShowPages(mode);
+    }
     switch (mode) {
     case kModeLogin:
         m_bNewsShown = false;

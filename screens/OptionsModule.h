@@ -122,7 +122,8 @@ public:
     void SetConnectedButtons(bool loginOffered);
     // The menu as on the log-in screen after a disconnect: the creation screens and the log-in window
     // away, the panel closing, no tab open, the first tab enabled, the news back; after Break the third
-    // tab and the log-in button stay enabled too.
+    // tab and the log-in button stay enabled too, and the game-news box with the message stays instead of
+    // the news.
     void ShowLogInLook(bool afterBreak);
     // The panel shown and sliding open unless it is open or sliding; closing when it rests open.
     void OpenPanel();

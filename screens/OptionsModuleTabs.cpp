@@ -49,9 +49,10 @@ void COptionsModule::OnPress(CinWnd* widget) {
     const bool isTab = IsTab(widget, &tab);
     const bool quit = widget == m_apThirdTabButtons[0];
     const bool help = widget == m_apThirdTabButtons[2];
-    const bool creation = widget == m_pBackButton || widget == m_pNextButton || widget == m_pCancelButton ||
-                          widget == m_pFinishButton;
-    if (!isTab && !quit && !help && !creation) {
+    // Next passes like the other creation buttons but leaves the tabs as they are.
+    const bool next = widget == m_pNextButton;
+    const bool choosesTab = widget == m_pBackButton || widget == m_pCancelButton || widget == m_pFinishButton;
+    if (!isTab && !quit && !help && !next && !choosesTab) {
         return;
     }
     const bool connected = connectedState();
@@ -73,7 +74,7 @@ void COptionsModule::OnPress(CinWnd* widget) {
         OpenTab(tab, connected);
     } else if (help) {
         fadeOut(m_pNewsBox);
-    } else if (creation) {
+    } else if (choosesTab) {
         if (CButton* current = GetTabButton(m_iCurrentTab)) {
             current->SetTextureState(1);
             m_pOpenTab = current;
@@ -263,10 +264,17 @@ void COptionsModule::ShowLogInLook(bool afterBreak) {
     setEnabled(m_pLoginButton, afterBreak);
     setEnabled(m_pDisconnectButton, false);
     ReAddNewsBoxes();
-    fadeIn(m_pNewsBox);
-    m_bNewsShown = true;
-    m_bGameNewsShown = false;
-    fadeOut(m_pGameNewsBox);
+    // After a Break the game-news box stays, with the text that says so (the news box stood over it);
+    // otherwise the news come back.
+    m_bNewsShown = !afterBreak;
+    m_bGameNewsShown = afterBreak;
+    if (afterBreak) {
+        fadeOut(m_pNewsBox);
+        fadeIn(m_pGameNewsBox);
+    } else {
+        fadeIn(m_pNewsBox);
+        fadeOut(m_pGameNewsBox);
+    }
     if (m_pCustomizeModule) {
         m_pCustomizeModule->LeaveGameLook();
     }

@@ -25,15 +25,10 @@ constexpr FRect kWindowRect{21.0f, 103.0f, 376.0f, 370.0f};
 constexpr float kWindowNearer = 0.02f;
 constexpr float kPartyPartsNearer = 0.01f;
 constexpr float kRowPitch = 50.0f;
+// The frame holds the seven rows and ends above the main panel's bottom, where the chat's lines begin
+// (370 would reach 8 pixels below the panel).
+constexpr float kMembersFrameHeight = 355.0f;
 constexpr const char* kSomebody = "Somebody";
-
-void fadeTo(CinWnd* window, bool show) {
-    if (show) {
-        fadeIn(window);
-    } else {
-        fadeOut(window);
-    }
-}
 
 } // namespace
 
@@ -82,8 +77,8 @@ void CPartyMainPanelModule::MakeWindows(CinWnd* slideWindow) {
         window->AddChild(part);
         return part;
     };
-    m_pFrame = adopt(new CFrame("PartyMembersFrame", 0.0f, 0.0f, 355.0f, 370.0f, device, kFont, kFontSize, 0,
-                                window, this));
+    m_pFrame = adopt(new CFrame("PartyMembersFrame", 0.0f, 0.0f, 355.0f, kMembersFrameHeight, device, kFont,
+                                kFontSize, 0, window, this));
     for (int i = 0; i < kRows; ++i) {
         const float top = kRowPitch * static_cast<float>(i) + 10.0f;
         Row& row = m_aRows[i];

@@ -2,6 +2,7 @@
 
 #include "engine/TextureManager.h"
 #include "screens/ScreenBinding.h"
+#include "screens/SelectionFrame.h"
 #include "ui/Frame.h"
 #include "ui/ItemIcon.h"
 #include "ui/PanelColors.h"
@@ -14,7 +15,7 @@ namespace {
 
 constexpr const char* kPartyModuleName = "Party module";
 constexpr const char* kSelectionName = "InventorySelectionWindow";
-constexpr const char* kSelectionTexture = "selicon.tga";
+constexpr float kPartySelectionMargin = 8.0f;
 constexpr D3DCOLOR kBarBackgroundColor = 0xFF000000;
 // A bar's black background lies just behind it.
 constexpr float kBehind = 0.01f;
@@ -248,17 +249,7 @@ void CPartyModule::LayOutRow() {
 
 // A selection frame: the picture's size and 8 more each way.
 CinWnd* CPartyModule::MakeSelection() {
-    auto* selection = new CinWnd(kSelectionName, 0.0f, 0.0f, 8.0f, 8.0f, nullptr, this);
-    selection->SetDevice(m_pRoot->GetDevice());
-    selection->LoadStateTexture(kSelectionTexture, 0);
-    selection->SetStateTexCoords(kFullTexture, 0);
-    D3DSURFACE_DESC desc{};
-    if (IDirect3DTexture8* texture = selection->GetStateTexture(0);
-        texture && SUCCEEDED(texture->GetLevelDesc(0, &desc))) {
-        selection->SetRect(0.0f, 0.0f, static_cast<float>(desc.Width) + 8.0f,
-                           static_cast<float>(desc.Height) + 8.0f, 0);
-    }
-    return selection;
+    return makeSelectionFrame(kSelectionName, this, m_pRoot->GetDevice(), kPartySelectionMargin);
 }
 
 void CPartyModule::Show(bool show) {

@@ -10,3 +10,8 @@ inline void requestPendingStep(int32_t step, int32_t parameter) {
     g_iPendingAction = step;
     g_aPendingActionParams[0] = parameter;
 }
+
+// A step that takes no parameter: the parameters stay as they are.
+inline void requestPendingStep(int32_t step) {
+    g_iPendingAction = step;
+}

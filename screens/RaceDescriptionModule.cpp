@@ -113,7 +113,7 @@ void CRaceDescriptionModule::ChangeRace(int direction) {
     }
     reloadStartParameters();
     if (m_iRace >= 0) {
-        g_pRaceImage = &raceImageFor(m_iRace);
+        g_pRaceImage = &creationRaceImageFor(m_iRace);
     }
     ShowRaceText();
 }

@@ -21,25 +21,21 @@
 
 namespace {
 
-CComputerModule* computer() {
-    return g_pUI ? dynamic_cast<CComputerModule*>(g_pUI->GetComputerModule()) : nullptr;
-}
-
 // The structure the player stands in (mode 1), or none (mode 0).
 void showTarget(bool shown, Structure* structure) {
-    if (CComputerModule* screen = computer()) {
+    if (CComputerModule* screen = computerScreen()) {
         screen->ShowTarget(shown ? 1 : 0, structure);
     }
 }
 
 void openShop(bool open) {
-    if (CComputerModule* screen = computer()) {
+    if (CComputerModule* screen = computerScreen()) {
         screen->OpenShop(open);
     }
 }
 
 void showTavernLeaveButton(bool shown) {
-    if (CComputerModule* screen = computer()) {
+    if (CComputerModule* screen = computerScreen()) {
         screen->ShowTavernLeaveButton(shown);
     }
 }
@@ -61,25 +57,25 @@ void tavernSetOffer(const void* offer, int kind) {
 }
 
 void showTradeRequest(Model* partner) {
-    if (CComputerModule* screen = computer()) {
+    if (CComputerModule* screen = computerScreen()) {
         screen->ShowTradeRequest(partner);
     }
 }
 
 void showTradeProposal() {
-    if (CComputerModule* screen = computer()) {
+    if (CComputerModule* screen = computerScreen()) {
         screen->ShowTradeProposal();
     }
 }
 
 void showPartyInvitation(Model* inviter) {
-    if (CComputerModule* screen = computer()) {
+    if (CComputerModule* screen = computerScreen()) {
         screen->ShowPartyInvitation(inviter);
     }
 }
 
 void showEffectValue(float value, bool on) {
-    if (CComputerModule* screen = computer()) {
+    if (CComputerModule* screen = computerScreen()) {
         screen->ShowEffectValue(value, on);
     }
 }
@@ -121,10 +117,11 @@ void inventoryRefresh() {
     }
 }
 
-// The inventory slides in (it is updated as it shows).
+// A thing entered the backpack: the inventory slides in while the game's screens are up, else it shows
+// with them.
 void inventoryShow() {
     if (CInventoryModule* screen = inventory()) {
-        screen->Show(true);
+        screen->ShowForNewThing();
     }
 }
 
@@ -159,6 +156,12 @@ CCustomizeModule* customize() {
 void setCharacterSlot(int slot, int32_t id, const char* name, int32_t value) {
     if (CCustomizeModule* container = customize()) {
         container->GetChoice()->SetSlot(slot, id, name, value);
+    }
+}
+
+void showChoiceRefusal(const char* text) {
+    if (CCustomizeModule* container = customize()) {
+        container->GetChoice()->ShowRefusal(text);
     }
 }
 
@@ -218,6 +221,7 @@ void addScreenNetCalls(NetScreenCalls& calls) {
     calls.tradeUpdate = tradeUpdate;
     calls.tradeClose = tradeClose;
     calls.partyRefresh = partyRefresh;
+    calls.showChoiceRefusal = showChoiceRefusal;
 }
 
 void addScreenLogicServices(LogicServices& services) {

@@ -10,6 +10,7 @@
 #include "ui/EditBox.h"
 #include "ui/Frame.h"
 #include "ui/ItemIcon.h"
+#include "ui/PanelColors.h"
 #include "ui/TextButton.h"
 
 #include <cstring>
@@ -26,7 +27,9 @@ constexpr float kViewButtonWidth = 50.0f;
 constexpr float kViewButtonGap = 10.0f;
 constexpr float kViewButtonHeight = 15.0f;
 constexpr float kViewButtonAboveBottom = 30.0f;
-constexpr float kViewIconFromRight = 15.0f;
+// The icon: a list icon's size, 4 in from the frame's right edge.
+constexpr float kViewIconSide = 32.0f;
+constexpr float kViewIconInset = 4.0f;
 constexpr float kViewIconNearer = 0.0001f;
 constexpr float kViewChildNearer = 0.01f;
 constexpr const char* kViewStandInIcon = "dummy.tga";
@@ -97,9 +100,11 @@ CSelView::CSelView(const char* name, const FRect& rect, IDirect3DDevice8* device
     m_pFrame->SetDepth(m_fDepth);
     m_pFrame->SetTitle("");
     AddChild(m_pFrame);
-    m_pDescription = new CEditBox("Description", kViewDescriptionInset, kViewDescriptionInset,
-                                  rect.Width() - kViewDescriptionNarrower,
-                                  rect.Height() - kViewDescriptionLower, this, 0, owner);
+    // Below the frame's title, which reaches half a line under the frame's top.
+    const float top = kViewDescriptionInset + static_cast<float>(TitleHalfHeight());
+    m_pDescription =
+        new CEditBox("Description", kViewDescriptionInset, top, rect.Width() - kViewDescriptionNarrower,
+                     rect.Height() - kViewDescriptionLower, this, 0, owner);
     m_pDescription->SetDevice(device);
     m_pDescription->SetDepth(m_fDepth);
     m_pDescription->SetFont(kViewFont, kViewFontSize);
@@ -182,7 +187,12 @@ void CSelView::CollectVisible(WindowList* list) {
     if (!m_bVisible && !m_bFading) {
         return;
     }
+    m_dwColor = g_dwPanelColor;
     CinWnd::CollectVisible(nullptr);
+    // The ground reaches up under the frame's title, which stands across the frame's top line.
+    const auto raise = static_cast<float>(TitleHalfHeight());
+    m_Vertices[1].y -= raise;
+    m_Vertices[3].y -= raise;
     if (list) {
         list->Append(this);
     }
@@ -196,6 +206,7 @@ void CSelView::CollectVisible(WindowList* list) {
 }
 
 void CSelView::Draw() {
+    CinWnd::Draw();
     m_pFrame->Render();
     DrawIcon();
     m_pDescription->Render();
@@ -228,17 +239,23 @@ void CSelView::createShopIcon() {
     if (m_pIcon) {
         return;
     }
+    // In the frame's top-right corner, below the title's line, right of the description box (which
+    // ends 40 left of the frame's right edge): the description never runs under it.
     FRect frame;
     m_pFrame->GetRect(frame);
-    const float side = frame.Height();
-    const float left = frame.left + frame.Width() - side - kViewIconFromRight;
-    const FRect square{left, frame.top, left + side, frame.top + side};
+    const float left = frame.right - kViewIconSide - kViewIconInset;
+    const float top = frame.top + static_cast<float>(TitleHalfHeight()) + kViewIconInset;
+    const FRect square{left, top, left + kViewIconSide, top + kViewIconSide};
     m_pIcon = std::make_unique<CItemIcon>("ShopIcon", &square, this, nullptr);
     m_pIcon->SetDevice(m_pDevice);
     m_pIcon->SetStateTexCoords(FRect{0.0f, 0.0f, 1.0f, 1.0f}, 0);
     m_pIcon->SetAlpha(kIconAlpha);
     m_pIcon->SetDepth(m_fDepth - kViewIconNearer);
     m_pIcon->Show(m_bVisible, false, kNow);
+}
+
+int CSelView::TitleHalfHeight() const {
+    return m_pFrame->GetCaption().LineHeight() >> 1;
 }
 
 void CSelView::loadItemIconTexture(int index, const char* path) {

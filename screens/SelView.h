@@ -28,14 +28,15 @@ public:
     static constexpr float kIconAlpha = 0.5f;
 
     // The parts are placed in the view's own coordinates: the frame over the whole rectangle, the
-    // description box inside it (5 in, 45 narrower and 50 lower than the view), the two buttons of
+    // description box inside it (5 in, and half the title's line lower, below the title; 45 narrower and
+    // 50 lower than the view), the two buttons of
     // 50 x 15 along the bottom (5 and 65 from the left, 30 above the bottom). The view's depth is its
     // parent's minus 0.01; its target id is -1.
     CSelView(const char* name, const FRect& rect, IDirect3DDevice8* device, CinWnd* parent, CUIModule* owner);
     ~CSelView() override;
 
-    // The frame, the icon (translucent, with linear filtering), the description and the allowed
-    // buttons.
+    // A ground in the panel colour over the whole view (so that its text reads over any world), the
+    // frame, the icon (translucent, with linear filtering), the description and the allowed buttons.
     void Draw() override;
     // The view and every part (the icon too) with the same time, so they fade together.
     void Show(bool show, bool fade, DWORD time) override;
@@ -45,7 +46,8 @@ public:
     bool OnMouseMove(const FPoint& point) override;
     bool OnLButtonDown(const FPoint& point) override;
     bool OnLButtonUp(const FPoint& point) override;
-    // Only the view joins the draw list; its parts build their quads and are drawn by the view.
+    // Only the view joins the draw list; its parts build their quads and are drawn by the view. The
+    // view's own quad, its ground, takes the panel colour of the moment.
     void CollectVisible(WindowList* list) override;
 
     // The four texts kept (each cut to 255 characters), the frame's title, the description box's text,
@@ -66,8 +68,8 @@ public:
     int GetTargetId() const { return GetActionId(); }
     void SetTargetId(int id) { SetActionId(id); }
 
-    // The icon "ShopIcon" at the right end of the frame, a square of the frame's height, when the view
-    // has none yet.
+    // The icon "ShopIcon" of 32 x 32 in the frame's top-right corner, right of the description box, when
+    // the view has none yet.
     void createShopIcon();
     // With a path: that texture on the icon. Without one: the icon record's picture (its file name
     // with ".tga"), "dummy.tga" when the record or the picture cannot be had; nothing for -1 or the
@@ -85,6 +87,8 @@ private:
     // The allowed buttons, then the description box, until one takes the event.
     bool OfferMouse(bool (CinWnd::*handler)(const FPoint&), const FPoint& point);
     void DrawIcon();
+    // Half the line height of the frame's title: how far it reaches below and above the frame's top.
+    int TitleHalfHeight() const;
 
     CFrame* m_pFrame = nullptr;
     char m_szTitle[kTextSize] = {};

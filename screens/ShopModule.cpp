@@ -45,10 +45,6 @@ constexpr float kShopStatsRaise = 10.0f;
 constexpr const char* kShopMedicalCaption = "Medical";
 constexpr int kShopTabCategories[CShopModule::kTabs] = {1, 2, 0, 3};
 
-CComputerModule* shopComputer() {
-    return g_pUI ? dynamic_cast<CComputerModule*>(g_pUI->GetComputerModule()) : nullptr;
-}
-
 CMainPanelModule* shopMainPanel() {
     return g_pUI ? dynamic_cast<CMainPanelModule*>(g_pUI->GetMainPanelModule()) : nullptr;
 }
@@ -271,7 +267,7 @@ void CShopModule::Show(bool show) {
         m_pRoot->Show(show, true, CinWnd::kNow);
     }
     if (!show) {
-        if (CComputerModule* computer = shopComputer()) {
+        if (CComputerModule* computer = computerScreen()) {
             computer->ClearShopOpen();
         }
         return;
@@ -305,7 +301,7 @@ void CShopModule::Refresh(bool request, const StructureDescription* record) {
     // The description holds at most 2047 characters and its end; the view keeps 255 of them.
     const char* text = record->szDescription;
     const std::string description(text, strnlen(text, sizeof(record->szDescription)));
-    if (CComputerModule* computer = shopComputer()) {
+    if (CComputerModule* computer = computerScreen()) {
         if (CSelView* view = computer->GetShopView()) {
             view->SetDescription(description.c_str());
         }
@@ -374,15 +370,12 @@ void CShopModule::Leave() {
     CMainPanelModule* panel = shopMainPanel();
     if (panel) {
         panel->OpenShop(false);
-        if (CSlideWindow* slide = panel->GetSlideWindow()) {
-            slide->Transit();
-        }
-        panel->SetVisibleFlag(false);
+        panel->SlideBack();
     }
     if (g_pUI) {
         g_pUI->SetDoUIResult(0);
     }
-    if (CComputerModule* computer = shopComputer()) {
+    if (CComputerModule* computer = computerScreen()) {
         computer->OnShopClosed();
     }
 }

@@ -5,10 +5,13 @@
 #include "logic/ActionInstance.h"
 #include "logic/ActionStep.h"
 #include "logic/Model.h"
+#include "logic/Truncate.h"
 #include "logic/WorldLogic.h"
 #include "platform/sys/SysClock.h"
 #include "screens/ComputerModule.h"
+#include "screens/PendingStep.h"
 #include "screens/ScreenBinding.h"
+#include "screens/SelectionFrame.h"
 #include "screens/TargetStatsView.h"
 #include "sound/BackgroundMusic.h"
 #include "ui/Button.h"
@@ -19,15 +22,11 @@
 #include "ui/SlideWindow.h"
 #include "ui/UI.h"
 
-#include <cmath>
-
 namespace {
 
 constexpr const char* kListsModuleName = "Skills lists module";
 constexpr const char* kListSelectionName = "InventorySelectionWindow";
-constexpr const char* kListSelectionTexture = "selicon.tga";
 constexpr float kMillisecondsPerSecond = 1000.0f;
-const FRect kWholeTexture{0.0f, 0.0f, 1.0f, 1.0f};
 
 CCursor* mouseCursor() {
     return dynamic_cast<CCursor*>(g_pMousePointerWnd);
@@ -35,24 +34,10 @@ CCursor* mouseCursor() {
 
 // The creature the target view holds: 0 without one (its -1 included) or without the view.
 int32_t targetViewTarget() {
-    auto* computer = g_pUI ? dynamic_cast<CComputerModule*>(g_pUI->GetComputerModule()) : nullptr;
+    const CComputerModule* computer = computerScreen();
     const CTargetStatsView* view = computer ? computer->GetTargetView() : nullptr;
     const int32_t target = view ? view->GetTarget() : -1;
     return target == -1 ? 0 : target;
-}
-
-// The frame drawn around a list's marked icon: the selection picture, at its own size.
-CinWnd* makeSelectionWindow(CUIModule* owner, IDirect3DDevice8* device) {
-    auto* selection = new CinWnd(kListSelectionName, 0.0f, 0.0f, 32.0f, 32.0f, nullptr, owner);
-    selection->SetDevice(device);
-    selection->LoadStateTexture(kListSelectionTexture, 0);
-    selection->SetStateTexCoords(kWholeTexture, 0);
-    D3DSURFACE_DESC desc{};
-    if (IDirect3DTexture8* texture = selection->GetStateTexture(0);
-        texture && SUCCEEDED(texture->GetLevelDesc(0, &desc))) {
-        selection->SetRect(0.0f, 0.0f, static_cast<float>(desc.Width), static_cast<float>(desc.Height), 0);
-    }
-    return selection;
 }
 
 void setTooltip(CButton* button, const char* text) {
@@ -94,7 +79,8 @@ void CSkillsListsModule::PrepareList(CListView* list) {
         return;
     }
     list->SetHighlightColor(kHighlightColor);
-    list->SetSelectionWnd(makeSelectionWindow(this, list->GetDevice()));
+    // The selection picture at its own size.
+    list->SetSelectionWnd(makeSelectionFrame(kListSelectionName, this, list->GetDevice(), 0.0f));
     setTooltip(list->GetNextButton(), "Next");
     setTooltip(list->GetPrevButton(), "Previous");
     list->SetFadeDelay(kFadeDelay);
@@ -201,8 +187,7 @@ void CSkillsListsModule::OnItemHit(CinWnd* window) {
     if (g_pUI) {
         g_pUI->m_bAttackFade = true;
     }
-    g_iPendingAction = static_cast<int32_t>(icon->GetData());
-    g_aPendingActionParams[0] = target;
+    requestPendingStep(static_cast<int32_t>(icon->GetData()), target);
     g_SelectionColorFade.start = timeGetTime();
     if (icon->GetTag() == 0 && g_pBgMusic) {
         g_pBgMusic->RequestPlay(MUSIC_TYPE_BATTLE, kDefaultMusicFade);
@@ -239,12 +224,17 @@ void CSkillsListsModule::ShowCoolDown(CItemIcon* icon, uint32_t now) {
         return;
     }
     const double since = (worldTime(player) - instance->m_dLastUse) * kMillisecondsPerSecond;
-    const uint32_t start = now - static_cast<uint32_t>(static_cast<int64_t>(std::trunc(since)));
-    const uint32_t end =
-        start + static_cast<uint32_t>(static_cast<int64_t>(step.m_fCooldown * kMillisecondsPerSecond));
-    if (now < end) {
-        icon->SetAlphaByProgress(now, start, end);
-    } else {
-        icon->SetAlpha(static_cast<float>(kReady >> 24) / 255.0f);
+    const double length = step.m_fCooldown * kMillisecondsPerSecond;
+    // The game data's cool-down and the times may be any number: a step used longer ago than its
+    // cool-down is ready (so is one of no number); the others are held within the clock's 32 bits (a
+    // cool-down of more than 24 days runs as one of 24 days).
+    if (since < length) {
+        const uint32_t start = now - static_cast<uint32_t>(truncateToInt32(since));
+        const uint32_t end = start + static_cast<uint32_t>(truncateToInt32(length));
+        if (now < end) {
+            icon->SetAlphaByProgress(now, start, end);
+            return;
+        }
     }
+    icon->SetAlpha(static_cast<float>(kReady >> 24) / 255.0f);
 }

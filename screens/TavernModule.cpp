@@ -61,12 +61,12 @@ constexpr float kTavernRowMadeStep = 70.0f;
 constexpr float kTavernRowMadeAbove = 10.0f;
 constexpr float kTavernLineLeft = 5.0f;
 constexpr float kTavernLineWidth = 345.0f;
-// The layout step's rows: 50 apart below the stored things, 20 higher for four rows.
-constexpr float kTavernRowStep = 50.0f;
-constexpr float kTavernFourRowsRaise = 20.0f;
+// The layout step's rows below the stored things, each as tall as its text, 6 apart with the separator
+// between them; the last ends 4 above Leave.
+constexpr float kTavernRowGap = 6.0f;
+constexpr float kTavernRowsClearance = 4.0f;
 constexpr float kTavernRowButtonDown = 13.0f;
 constexpr float kTavernRowTextDown = 10.0f;
-constexpr float kTavernLineDown = 7.0f;
 constexpr float kTavernRowsFrameLeft = 1.0f;
 constexpr float kTavernRowsFrameDown = 5.0f;
 constexpr float kTavernRowsFrameMargin = 10.0f;
@@ -83,10 +83,6 @@ void showTavernPart(CinWnd* window, bool show) {
     } else {
         showAtOnce(window, false);
     }
-}
-
-CComputerModule* tavernComputer() {
-    return g_pUI ? dynamic_cast<CComputerModule*>(g_pUI->GetComputerModule()) : nullptr;
 }
 
 FRect tavernPlaceOf(const CinWnd* window) {
@@ -388,6 +384,8 @@ void CTavernModule::WriteRows() {
                       static_cast<int>(m_aiPrices[entry]));
         m_aRows[k].text->SetText(line, g_dwPanelTextColor);
     }
+    // The rows' places follow their texts' heights.
+    LayOutRows(m_iRowsShown);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -453,33 +451,61 @@ void CTavernModule::HideLostList() {
     showAtOnce(m_pLostFrame, false);
 }
 
-// The rows of `count` offers under the stored things; the others hidden.
+// The rows of `count` offers under the stored things, the others hidden. Each row is as tall as its
+// text (at least its button) with a separator below it; when they would reach Leave, they start higher,
+// at most up to the stored things while those show, else to just below the description frame.
 void CTavernModule::LayOutRows(int count) {
     const int shown = std::clamp(count, 0, kRows);
+    m_iRowsShown = shown;
+    float heights[kRows] = {};
+    float total = 0.0f;
+    for (int k = 0; k < shown; ++k) {
+        heights[k] = RowHeight(m_aRows[k]);
+        total += heights[k] + (k + 1 < shown ? kTavernRowGap : 0.0f);
+    }
     const FRect stored = m_pStored ? tavernPlaceOf(m_pStored) : FRect{};
-    const float base = stored.bottom - (shown == kRows ? kTavernFourRowsRaise : 0.0f);
+    float base = stored.bottom;
+    if (m_pLeave) {
+        const float room = tavernPlaceOf(m_pLeave).top - kTavernRowsClearance - kTavernRowTextDown;
+        const bool storedShown = m_pStored && m_pStored->IsVisible();
+        const float highest = storedShown || !m_pFrame ? base : tavernPlaceOf(m_pFrame).bottom;
+        base = std::max(std::min(base, room - total), highest);
+    }
+    float top = base + kTavernRowTextDown;
     for (int k = 0; k < kRows; ++k) {
         Row& row = m_aRows[k];
-        const float top = base + kTavernRowStep * static_cast<float>(k);
         if (row.button) {
-            row.button->SetRect(kTavernRowButtonLeft, top + kTavernRowButtonDown, 0.0f, 0.0f, 1);
+            row.button->SetRect(kTavernRowButtonLeft, top + kTavernRowButtonDown - kTavernRowTextDown, 0.0f,
+                                0.0f, 1);
             row.button->SetText(m_iMode == kRentMode ? kTavernBuyCaption : kTavernUpgradeCaption);
             showTavernPart(row.button, k < shown);
         }
         if (row.text) {
-            row.text->SetRect(kTavernRowTextLeft, top + kTavernRowTextDown, 0.0f, 0.0f, 1);
+            row.text->SetRect(kTavernRowTextLeft, top, 0.0f, 0.0f, 1);
             showTavernPart(row.text, k < shown);
         }
+        const float bottom = top + heights[k];
         if (row.separator) {
-            row.separator->SetRect(kTavernLineLeft, top + kTavernRowStep + kTavernLineDown, 0.0f, 0.0f, 1);
+            row.separator->SetRect(kTavernLineLeft, bottom + kTavernRowGap * 0.5f, 0.0f, 0.0f, 1);
             showTavernPart(row.separator, k + 1 < shown);
         }
+        top = bottom + kTavernRowGap;
     }
     if (m_pRowsFrame) {
         m_pRowsFrame->SetRect(kTavernRowsFrameLeft, base + kTavernRowsFrameDown, stored.Width(),
-                              kTavernRowStep * static_cast<float>(shown) + kTavernRowsFrameMargin, 2);
+                              total + kTavernRowsFrameMargin, 2);
         showTavernPart(m_pRowsFrame, shown > 0);
     }
+}
+
+// The text's real height (its lines at the label's width), at least the button's.
+float CTavernModule::RowHeight(const Row& row) const {
+    float width = 0.0f;
+    float height = 0.0f;
+    if (row.text) {
+        row.text->GetTextExtent(&width, &height);
+    }
+    return std::max(height, kTavernRowButtonHeight + kTavernRowButtonDown - kTavernRowTextDown);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -630,7 +656,7 @@ void CTavernModule::Show(bool show) {
     }
     showAtOnce(m_pItemView, false);
     if (!show) {
-        if (CComputerModule* computer = tavernComputer()) {
+        if (CComputerModule* computer = computerScreen()) {
             computer->ClearTavernOpen();
         }
         return;
@@ -658,17 +684,13 @@ void CTavernModule::Quit() {
 void CTavernModule::Leave() {
     Quit();
     Show(false);
-    auto* panel = g_pUI ? dynamic_cast<CMainPanelModule*>(g_pUI->GetMainPanelModule()) : nullptr;
-    if (panel) {
-        if (CSlideWindow* slide = panel->GetSlideWindow()) {
-            slide->Transit();
-        }
-        panel->SetVisibleFlag(false);
+    if (auto* panel = g_pUI ? dynamic_cast<CMainPanelModule*>(g_pUI->GetMainPanelModule()) : nullptr) {
+        panel->SlideBack();
     }
     if (g_pUI) {
         g_pUI->SetDoUIResult(0);
     }
-    if (CComputerModule* computer = tavernComputer()) {
+    if (CComputerModule* computer = computerScreen()) {
         computer->OnTavernClosed();
     }
     g_bShopOrTavernOpen = false;

@@ -112,6 +112,7 @@ private:
     void LayOut();
     void LayOutRoom();
     void LayOutRows(int count);
+    float RowHeight(const Row& row) const;
     void PlaceListFrame(CFrame* frame, const CListView* list);
     void ShowStoredList(bool show);
     void HideLostList();
@@ -137,6 +138,8 @@ private:
     CTextButton* m_apTabs[kTabs] = {};
     CFrame* m_pListFrame = nullptr;
     Row m_aRows[kRows];
+    // The rows the layout step shows.
+    int m_iRowsShown = 0;
     CFrame* m_pRowsFrame = nullptr;
     CListView* m_pLost = nullptr;
     CFrame* m_pLostFrame = nullptr;

@@ -9,6 +9,7 @@
 #include "screens/ItemInfoWnd.h"
 #include "screens/ItemStats.h"
 #include "screens/MainPanelModule.h"
+#include "screens/PendingStep.h"
 #include "screens/ScreenBinding.h"
 #include "screens/SelView.h"
 #include "screens/SelectionFrame.h"
@@ -48,10 +49,6 @@ constexpr float kTradePageButtonWidth = 60.0f;
 constexpr float kTradePageButtonHeight = 25.0f;
 constexpr float kTradePageButtonStep = 65.0f;
 constexpr float kTradeSelectionMargin = 8.0f;
-
-CComputerModule* computerScreen() {
-    return g_pUI ? dynamic_cast<CComputerModule*>(g_pUI->GetComputerModule()) : nullptr;
-}
 
 Transaction* openTrade() {
     return g_pPlayer ? g_pPlayer->m_pTransaction : nullptr;
@@ -174,10 +171,12 @@ void CTradeModule::MakePageButtons(const CFrame* frame, int first) {
     }
 }
 
+// The partner's box shows its sum in the panel colour on its dark ground; the own one, an edit box on a
+// light field, in the panel text colour.
 void CTradeModule::PrepareCashBoxes() {
     for (CEditBox* box : {m_pOwnCash, m_pPartnerCash}) {
         if (box) {
-            box->SetColor(g_dwPanelColor);
+            box->SetColor(box == m_pOwnCash ? g_dwPanelTextColor : g_dwPanelColor);
             box->SetMaxLength(kCashDigits);
         }
     }
@@ -346,7 +345,7 @@ void CTradeModule::Close() {
 
 void CTradeModule::Quit() {
     if (m_bQuitPending) {
-        Request(kQuitStep, 0);
+        requestPendingStep(kQuitStep, 0);
         logDebug("Setting QuitTradeAction\n");
         Close();
     }
@@ -356,11 +355,6 @@ void CTradeModule::Quit() {
 
 // ---------------------------------------------------------------------------------------------
 // Clicks, typing, choosing
-
-void CTradeModule::Request(int32_t step, int32_t parameter) {
-    g_iPendingAction = step;
-    g_aPendingActionParams[0] = parameter;
-}
 
 void CTradeModule::OnClick(CinWnd* widget) {
     if (!widget) {
@@ -375,16 +369,16 @@ void CTradeModule::OnClick(CinWnd* widget) {
         if (trade->m_uState == 1) {
             Propose(*trade);
         } else if (trade->m_uState == 2) {
-            Request(kAcceptStep, 1);
+            requestPendingStep(kAcceptStep, 1);
         }
     } else if (widget == m_pWithdraw) {
         if (trade->m_uState == 1) {
-            Request(kOfferStep, 0);
+            requestPendingStep(kOfferStep, 0);
         } else if (trade->m_uState == 2) {
-            Request(kAcceptStep, 0);
+            requestPendingStep(kAcceptStep, 0);
         }
     } else if (widget == m_pLeave) {
-        Request(kQuitStep, 0);
+        requestPendingStep(kQuitStep, 0);
         Close();
     } else {
         CListView* lists[4] = {m_pOwnList, m_pOwnList, m_pPartnerList, m_pPartnerList};
@@ -406,7 +400,7 @@ void CTradeModule::Propose(Transaction& trade) {
         std::snprintf(text, sizeof(text), "%d", amounts[0]);
         m_pOwnCash->SetText(text);
     }
-    Request(kOfferStep, 1);
+    requestPendingStep(kOfferStep, 1);
 }
 
 void CTradeModule::OnTextChanged(CinWnd* box) {

@@ -102,7 +102,6 @@ private:
     void Propose(Transaction& trade);
     // The own cash box's amount held within 0 and the most the player can offer, written back.
     int32_t CorrectOwnCash();
-    void Request(int32_t step, int32_t parameter);
 
     CinWnd* m_pRoot = nullptr;
     CFrame* m_pFrame = nullptr;

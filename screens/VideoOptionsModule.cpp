@@ -18,7 +18,18 @@
 namespace {
 
 constexpr float kVideoRowStep = 22.0f;
-constexpr float kButtonStep = 50.0f;
+// The page is laid out for its texts in our fonts: the frame takes the page's width, the labels are wide
+// enough for "Game resolution" and the value buttons for their captions ("1280x1024", "Very High"), the
+// resolutions' a little wider than the detail levels'; the depth button only holds "16Bit".
+constexpr PageRect kVideoFrame{15, 40, 412, 215};
+constexpr float kVideoLabelLeft = 22.0f;
+constexpr float kVideoLabelWidth = 93.0f;
+constexpr float kVideoButtonsLeft = 118.0f;
+constexpr float kVideoButtonGap = 2.0f;
+constexpr float kResolutionWidth = 66.0f;
+constexpr float kDepthWidth = 34.0f;
+constexpr float kValueWidth = 59.0f;
+constexpr PageRect kVideoResetRect{343, 260, 84, 20};
 constexpr int kGammaEnd = 200;
 // The fall-back display mode.
 constexpr int kFallbackWidth = 800;
@@ -36,6 +47,14 @@ GfxOption& videoOption(int record) {
 bool listedFormat(D3DFORMAT format, bool sixteenBits) {
     return sixteenBits ? format >= kFirst16BitFormat && format <= kLast16BitFormat
                        : format >= kFirst32BitFormat && format <= kLast32BitFormat;
+}
+
+// A value button's left edge and width on its row.
+PageRect valueButtonRect(int record, int button, float top) {
+    const float width = record == GFX_OPTION_RESOLUTION ? kResolutionWidth : kValueWidth;
+    const float left = kVideoButtonsLeft + (width + kVideoButtonGap) * static_cast<float>(button);
+    const bool depth = record == GFX_OPTION_RESOLUTION && button == CVideoOptionsModule::kDepthButton;
+    return {left, top, depth ? kDepthWidth : width, 17};
 }
 
 // The colour-depth button and the panel colours' two are push buttons, the others toggle buttons.
@@ -57,24 +76,25 @@ void CVideoOptionsModule::CreateWindows(CinWnd* menuRoot, float depth) {
     if (!m_pRootWnd) {
         return;
     }
-    addPageFrame(m_pRootWnd, "VideoOptionsFrame", {30, 40, 370, 215}, "Graphics settings");
+    addPageFrame(m_pRootWnd, "VideoOptionsFrame", kVideoFrame, "Graphics settings");
     m_pResetButton =
-        addPageButton(m_pRootWnd, "ResetSettings", {330, 260, 60, 20}, "ResetSettings", CButton::kPushButton);
+        addPageButton(m_pRootWnd, "ResetSettings", kVideoResetRect, "ResetSettings", CButton::kPushButton);
     for (int record = 0; record < kButtonRecords; ++record) {
         const float y = kVideoRowStep * static_cast<float>(record);
-        addPageLabel(m_pRootWnd, "VideOptionsButton", {40, 55 + y, 100, 17}, videoOption(record).label);
+        addPageLabel(m_pRootWnd, "VideOptionsButton", {kVideoLabelLeft, 55 + y, kVideoLabelWidth, 17},
+                     videoOption(record).label);
         for (int button = 0; button < videoOption(record).buttonCount && button < kMostButtons; ++button) {
-            const float x = kButtonStep * static_cast<float>(button);
             m_apButtons[record][button] =
-                addPageButton(m_pRootWnd, "VideoSelectButton", {130 + x, 50 + y, 45, 17},
+                addPageButton(m_pRootWnd, "VideoSelectButton", valueButtonRect(record, button, 50 + y),
                               videoOption(record).valueNames[button], buttonMode(record, button));
         }
     }
     const int gamma = videoOption(GFX_OPTION_GAMMA).current + kGammaMiddle;
-    m_pGammaSlider = addPageSlider(m_pRootWnd, "GammaProgressBar", {130, 204, 245, 17}, 0, kGammaEnd, gamma);
-    m_pGammaText = addPageLabel(m_pRootWnd, "GammaProgressEdit", {380, 204, 45, 15}, "");
+    m_pGammaSlider =
+        addPageSlider(m_pRootWnd, "GammaProgressBar", {kVideoButtonsLeft, 204, 270, 17}, 0, kGammaEnd, gamma);
+    m_pGammaText = addPageLabel(m_pRootWnd, "GammaProgressEdit", {kVideoButtonsLeft + 274, 204, 30, 15}, "");
     setNumberText(m_pGammaText, gamma - kGammaMiddle);
-    addPageLabel(m_pRootWnd, "Gamma", {40, 204, 45, 15}, "Gamma");
+    addPageLabel(m_pRootWnd, "Gamma", {kVideoLabelLeft, 204, 45, 15}, "Gamma");
 }
 
 CTextButton* CVideoOptionsModule::GetValueButton(int record, int button) const {

@@ -63,6 +63,10 @@ public:
     CProgressBar* GetGammaSlider() const { return m_pGammaSlider; }
     CStaticText* GetGammaText() const { return m_pGammaText; }
     int GetListedModes() const { return m_iListedModes; }
+    // The mode table entry of a resolution button, -1 for a button without a mode.
+    int GetListedMode(int button) const {
+        return button >= 0 && button < m_iListedModes ? m_aListedModes[button] : -1;
+    }
     bool Is16Bit() const { return m_b16Bit; }
 
 private:

@@ -18,6 +18,8 @@ constexpr float kStripOrigin = 0.5f - 0.17857143f;
 // The world map's mean reads four pixels: an index from here on would read past the image.
 constexpr uint32_t kFirstIndexPastImage = 0x3FF7FF;
 constexpr uint32_t kBlackTexel16 = 0xF000;
+// The marker's six texels about its texel draw nothing from this far outside the texture on.
+constexpr float kMarkerMargin = 8.0f;
 
 // One image value as a texel: 16-bit its top four bits as alpha over black, 32-bit the whole as alpha.
 uint32_t valueTexel(int value, bool wide) {
@@ -72,17 +74,23 @@ FRect worldMapTexCoords(float c, float d, float zoom) {
     return FRect{1.0f - o - across, o - 1.0f - down, o - across, -o - down};
 }
 
+// A point of no number (NaN, or infinity at a zoom of no scale) counts as 0; a marker far outside the
+// texture is held a little outside it, where it draws nothing, so that its texel fits an int.
 MapPlace placeMap(float c, float d, float inverse, float halfWidth, float halfHeight) {
     const float size = static_cast<float>(kWorldImageSize);
-    const auto hold = [inverse, size](float value, float half, int* marker) {
+    const auto hold = [inverse, size](float point, float half, int* marker) {
+        const float scaled = inverse * point;
+        const float value = std::isnan(scaled) ? 0.0f : scaled;
         float held = std::max(value, half);
         held = std::min(held, size * inverse - half);
-        *marker = held == value ? static_cast<int>(half) : static_cast<int>(std::trunc(value - held + half));
+        const float offset =
+            std::clamp(std::trunc(value - held + half), -kMarkerMargin, 2.0f * half + kMarkerMargin);
+        *marker = held == value ? static_cast<int>(half) : static_cast<int>(offset);
         return held;
     };
     MapPlace place;
-    place.x = hold(inverse * c, halfWidth, &place.markerColumn);
-    place.y = hold(inverse * d, halfHeight, &place.markerRow);
+    place.x = hold(c, halfWidth, &place.markerColumn);
+    place.y = hold(d, halfHeight, &place.markerRow);
     return place;
 }
 
@@ -98,9 +106,11 @@ void MapTexels::Set(int column, int row, uint32_t texel) const {
 void fillWorldMap(const uint8_t* image, const MapPlace& place, float zoom, const MapTexels& texels,
                   D3DCOLOR markerColor) {
     const float scale = std::max(zoom, 1.0f);
+    const auto size = static_cast<float>(kWorldImageSize);
     for (int row = 0; row < kWorldMapRows; ++row) {
         const float p = (static_cast<float>(row) + place.y - 64.0f) * scale;
-        const auto imageRow = static_cast<float>((kWorldImageSize - static_cast<int>(p)) * kWorldImageSize);
+        // In floats, so that a far place or a large zoom gives an index past the image, not an overflow.
+        const float imageRow = (size - std::trunc(p)) * size;
         for (int column = 0; column < kMapTextureWidth; ++column) {
             const float n = (static_cast<float>(column) + place.x - 128.0f) * scale;
             const float index = imageRow + n;

@@ -16,6 +16,8 @@
 constexpr float kWorldMapScale = 0.19980487f;
 constexpr int kWorldImageSize = 2048;
 constexpr int kWorldImageBytes = kWorldImageSize * kWorldImageSize;
+// An image value the maps draw see-through: open ground, and what the image holds where no tile is.
+constexpr uint8_t kOpenGround = 255;
 // The world map texture (256 x 128) and the tactic map texture (256 x 256).
 constexpr int kMapTextureWidth = 256;
 constexpr int kWorldMapRows = 128;

@@ -38,13 +38,6 @@ template <typename... Args> void appendStatus(char* status, int size, const char
     }
 }
 
-// Shown or hidden with a fade.
-void fadeShown(CinWnd* window, bool show) {
-    if (window) {
-        window->Show(show, true, CinWnd::kNow);
-    }
-}
-
 } // namespace
 
 CWorldMapHud::CWorldMapHud() = default;
@@ -90,8 +83,9 @@ void CWorldMapHud::Release() {
 // The world image
 
 int CWorldMapHud::LoadWorldMap(const char* baseName) {
-    // Zero-filled: the area of a tile the archive lacks shows as the ground beyond the map.
-    m_Image.assign(kWorldImageBytes, 0);
+    // The area of a tile the archive lacks reads as open ground (drawn see-through), as the ground beyond
+    // a map does in its own tiles.
+    m_Image.assign(kWorldImageBytes, kOpenGround);
     for (int column = 0; column < kTiles && g_pGameArchive; ++column) {
         for (int row = 0; row < kTiles; ++row) {
             char name[256];
@@ -207,13 +201,13 @@ bool CWorldMapHud::PlayerPlace(float* x, float* z) {
 
 void CWorldMapHud::UpdateCompass(float heading, bool reset) {
     if (!m_bCompassOn) {
-        fadeShown(m_pCompassBar, false);
-        fadeShown(m_pCompassFrame, false);
+        fadeTo(m_pCompassBar, false);
+        fadeTo(m_pCompassFrame, false);
         return;
     }
     const bool shown = g_bWorldHover && InGame();
-    fadeShown(m_pCompassBar, shown);
-    fadeShown(m_pCompassFrame, shown);
+    fadeTo(m_pCompassBar, shown);
+    fadeTo(m_pCompassFrame, shown);
     const DWORD now = timeGetTime();
     const DWORD elapsed = m_dwCompassTime != 0 && !reset ? now - m_dwCompassTime : 0;
     m_dwCompassTime = now;

@@ -44,7 +44,8 @@ public:
     // themselves belong to the UI manager, which deletes them.
     void Release();
 
-    // A new world image, zero-filled, with every tile of the base name that the game archive holds
+    // A new world image, open ground (kOpenGround) where no tile is, with every tile of the base name that
+    // the game archive holds
     // ("%s%.2i%.2i.am", tile column and row); a tile that is not 16,384 bytes is skipped with a log line.
     // Then the world map drawn at (0, 0). Returns 1.
     int LoadWorldMap(const char* baseName);

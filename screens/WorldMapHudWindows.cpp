@@ -14,6 +14,8 @@
 #include "ui/SlideWindow.h"
 #include "ui/UI.h"
 
+#include <algorithm>
+
 namespace {
 
 // Depths in front of the computer panel's (greater: deeper).
@@ -21,6 +23,9 @@ constexpr float kCompassFrameDepth = 0.021f;
 constexpr float kCompassBarDepth = 0.022f;
 constexpr float kWorldBlankDepth = 0.023f;
 constexpr float kWorldMapDepth = 0.024f;
+// The world map and its blank strip: 50 into the computer panel, 256 wide.
+constexpr float kWorldMapLeft = 50.0f;
+constexpr float kWorldMapWidth = static_cast<float>(kMapTextureWidth);
 // The tactic page lies in front of the main panel's plate, as the other pages do.
 constexpr float kTacticPanelNearer = 0.02f;
 // The tactic map lies just in front of its panel.
@@ -62,16 +67,15 @@ int CWorldMapHud::Create(CComputerModule* computer, CMainPanelModuleBase* mainPa
         MakeComputerWindows(panel, *computer);
     }
     LoadWorldMap(kWorldMapBase);
+    // The tactic page, handed to the main panel there.
     MakeTacticMap(mainPanel);
-    if (auto* pages = dynamic_cast<CMainPanelModule*>(mainPanel)) {
-        pages->SetTacticMapModule(m_pTacticMap.get(), m_pTacticMap->GetPanel());
-    }
     drawTacticMap(0.0f, 0.0f, true);
     return 1;
 }
 
 // The compass, the blank strip and the world map along the icon frame's line ("bottom"): the compass
-// on it, the blank strip below it, the world map above it where the popups show.
+// on it, the blank strip below it, the world map above it where the popups show. The map and the strip
+// move left where the panel is too narrow for them, so that they stay within it (and on the screen).
 void CWorldMapHud::MakeComputerWindows(CSlideWindow* panel, const CComputerModule& computer) {
     IDirect3DDevice8* device = panel->GetDevice();
     const float depth = panel->GetDepth();
@@ -80,11 +84,15 @@ void CWorldMapHud::MakeComputerWindows(CSlideWindow* panel, const CComputerModul
         iconFrame->GetRect(frame);
     }
     const float bottom = frame.top + frame.Height();
+    FRect plate;
+    panel->GetRect(plate);
+    const float left = std::min(kWorldMapLeft, plate.Width() - kWorldMapWidth);
+    const float right = left + kWorldMapWidth;
     m_pCompassFrame =
         makeWindow({"CompassFrame", {105, bottom - 5, 233, bottom + 27}, depth + kCompassFrameDepth}, panel,
                    device, nullptr);
     setPicture(m_pCompassFrame, "ui4_2.tga", FRect{0, 0, 1, 1});
-    m_pWorldBlank = makeWindow({"WorldBlank", {50, bottom, 306, bottom + 32}, depth + kWorldBlankDepth},
+    m_pWorldBlank = makeWindow({"WorldBlank", {left, bottom, right, bottom + 32}, depth + kWorldBlankDepth},
                                panel, device, nullptr);
     m_pWorldBlank->SetColor(g_dwPanelColor);
     m_pCompassBar = makeWindow({"CompassBar", {105, bottom - 5, 233, bottom + 27}, depth + kCompassBarDepth},
@@ -93,7 +101,7 @@ void CWorldMapHud::MakeComputerWindows(CSlideWindow* panel, const CComputerModul
     m_pCompassBar->SetTextureSize(256, 256, 0);
     const float top = bottom - static_cast<float>(kWorldMapRows);
     m_pWorldMap =
-        makeWindow({"WorldMap", {50, top, 306, bottom}, depth + kWorldMapDepth}, panel, device, nullptr);
+        makeWindow({"WorldMap", {left, top, right, bottom}, depth + kWorldMapDepth}, panel, device, nullptr);
     m_pWorldMapTexture = MakeMapTexture(device, kWorldMapRows, "WorldMap: %s\n");
     m_pWorldMap->SetStateTexture(m_pWorldMapTexture, 0);
     m_pWorldMap->SetStateTexCoords(FRect{0, 0, -1, 1}, 0);
@@ -141,7 +149,7 @@ void CWorldMapHud::MakeTacticMap(CMainPanelModuleBase* mainPanel) {
 
 // Through the UI manager each time: the computer screen may be replaced while the display lives.
 CEditBox* CWorldMapHud::FreeTooltipBox() {
-    auto* computer = g_pUI ? dynamic_cast<CComputerModule*>(g_pUI->GetComputerModule()) : nullptr;
+    const CComputerModule* computer = computerScreen();
     return computer && !computer->GetTooltipWindow() ? computer->GetTooltipBox() : nullptr;
 }
 

@@ -9,7 +9,7 @@ packages=(
     libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
     zlib1g-dev libjpeg62-turbo-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    lame xvfb xdotool
+    lame xvfb xdotool gdb
 )
 missing=()
 for p in "${packages[@]}"; do

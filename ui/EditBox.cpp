@@ -190,6 +190,14 @@ bool CEditBox::CutToLineLimit() {
     return true;
 }
 
+void CEditBox::SetEditable(bool editable) {
+    if (editable && !m_bEditable) {
+        m_iCaret = GetTextLength();
+        Relayout();
+    }
+    m_bEditable = editable;
+}
+
 bool CEditBox::SetText(const char* text) {
     m_bChanged = true;
     EmptyText();
@@ -201,7 +209,8 @@ bool CEditBox::SetText(const char* text) {
             cut = CutToLineLimit();
         }
     }
-    m_iCaret = GetTextLength();
+    // Typing goes on at the end; a read-only display opens at its first line.
+    m_iCaret = m_bEditable ? GetTextLength() : 0;
     Relayout();
     return cut;
 }

@@ -60,7 +60,8 @@ public:
     void Deactivate() override;
 
     // The text (cut to the maximum length and, with the line limit, to its lines); true when the line
-    // limit cut it. Null or empty empties the box.
+    // limit cut it. Null or empty empties the box. The caret goes to the end of an editable box's text and
+    // to the start of a read-only one's, which then shows its first lines.
     virtual bool SetText(const char* text);
     // At most length - 1 characters and the terminator.
     virtual void GetText(char* buffer, int length) const;
@@ -77,7 +78,8 @@ public:
     void SetMaxLength(int length);
     int GetMaxLength() const { return m_iMaxLength; }
     void SetNextEditBox(CEditBox* next) { m_pNextEditBox = next; }
-    void SetEditable(bool editable) { m_bEditable = editable; }
+    // A box made editable takes its caret to the end of its text, where typing goes on.
+    void SetEditable(bool editable);
     bool IsEditable() const { return m_bEditable; }
     void SetDigitsOnly(bool digits) { m_bDigitsOnly = digits; }
     void SetLineLimit(bool on, int lines);

@@ -150,9 +150,10 @@ void LayoutWordReader::Common(LayoutRecord& record) {
     record.top = NextInt();
     record.width = NextInt();
     record.height = NextInt();
-    Int(); // placement
-    if (Int() != 0) {
-        Word(kLayoutWordSize); // the insert-after window
+    record.placement = Int();
+    record.insertAfter = Int();
+    if (record.insertAfter != 0) {
+        record.insertAfterName = Word(kLayoutWordSize);
     }
     record.depth = Float();
     record.color = Hex();
@@ -314,8 +315,8 @@ bool LayoutWordReader::Block(LayoutRecord& record, int depth) {
         record.fontName = Word(kLayoutWordSize);
         record.fontSize = Int();
         record.fontColor = Hex();
-        Int(); // show stats, not used
-        Int(); // stats id, not used
+        record.labelShowStats = Int();
+        record.labelStatsId = Int();
         record.hasText = Int() == 1;
         if (record.hasText) {
             record.text = Word(kLayoutWordSize);
@@ -389,19 +390,22 @@ std::unique_ptr<LayoutRecord> LayoutWordReader::Record(int depth) {
     const int32_t childCount = Int();
     for (int i = 0; i < 3; ++i) {
         // The mouse "_PROCESS" keys: a non-zero value has one more key and int after it.
-        if (Int() != 0) {
-            Int();
+        record->mouseProcesses[i] = Int();
+        if (record->mouseProcesses[i] != 0) {
+            record->mouseProcessValues[i] = Int();
         }
     }
-    Int(); // the middle button's, nothing follows
+    record->middleProcess = Int(); // nothing follows
     record->actionId = Int();
     if (record->actionId != kLayoutNoActionId) {
         const int32_t actions = Int();
         for (int32_t i = 0; i < actions && More(); ++i) {
-            for (int value = 0; value < 4; ++value) {
-                Int();
+            LayoutAction action;
+            for (int32_t& value : action.values) {
+                value = Int();
             }
-            Float();
+            action.value = Float();
+            record->actions.push_back(action);
         }
     }
     if (!Block(*record, depth)) {
@@ -421,6 +425,7 @@ std::unique_ptr<LayoutRecord> LayoutWordReader::Record(int depth) {
 
 bool parseLayoutFile(CMemFile& file, const char* path, LayoutFile& out) {
     out = LayoutFile{};
+    const int refusedBefore = file.GetRefusedNumbers();
     LayoutWordReader reader(file, path);
     out.version = reader.Int();
     if (out.version != kLayoutVersion) {
@@ -435,7 +440,7 @@ bool parseLayoutFile(CMemFile& file, const char* path, LayoutFile& out) {
     }
     for (int32_t i = 0; i < entries && reader.More(); ++i) {
         const int32_t entry = reader.Int();
-        if (i < size) {
+        if (i < size || size == 0) {
             out.table.push_back(entry);
         }
     }
@@ -448,6 +453,7 @@ bool parseLayoutFile(CMemFile& file, const char* path, LayoutFile& out) {
     }
     out.stopped = reader.Stopped();
     out.ranOut = reader.RanOut();
+    out.refusedNumbers = file.GetRefusedNumbers() - refusedBefore;
     if (out.ranOut) {
         logDebug("Layout %s: the file ends early; what it lacks reads as zeros\n", path ? path : "");
     }

@@ -62,6 +62,12 @@ struct LayoutPicture {
     std::string stateName;
 };
 
+// A window action of the common record: four ints and a float, which the client reads and does not use.
+struct LayoutAction {
+    int32_t values[4] = {};
+    float value = 0.0f;
+};
+
 // Every value of a record but the records it holds.
 struct LayoutValues {
     // The common record.
@@ -78,6 +84,17 @@ struct LayoutValues {
     std::string collisionName;
     uint32_t collisionColor = 0;
     int32_t actionId = kLayoutNoActionId;
+    // What the client reads and does not use, kept so that a file's records give it back: the
+    // placement; the insert-after flag and, when it is not 0, the window name after it; the mouse-move,
+    // left and right button "_PROCESS" values, each with the value that follows a non-zero one, and the
+    // middle button's; the window actions (only with an action id).
+    int32_t placement = 0;
+    int32_t insertAfter = 0;
+    std::string insertAfterName;
+    int32_t mouseProcesses[3] = {};
+    int32_t mouseProcessValues[3] = {};
+    int32_t middleProcess = 0;
+    std::vector<LayoutAction> actions;
 
     // Button block (types 1, 2 and 17): the mode and states 1 and 2.
     int32_t buttonMode = 0;
@@ -89,6 +106,9 @@ struct LayoutValues {
     std::string fontName;
     int32_t fontSize = 0;
     uint32_t fontColor = 0;
+    // A label's statistics values, read and not used.
+    int32_t labelShowStats = 0;
+    int32_t labelStatsId = -1;
     // List view.
     int32_t elementWidth = 0;
     int32_t elementHeight = 0;
@@ -155,15 +175,19 @@ struct LayoutFile {
     // empty words, the missing records as none.
     bool ranOut = false;
     int32_t componentType = -1;
-    // The table entries of the file as read (at most the type's size kept).
+    // The table entries of the file as read: at most the type's size for a module's file, every entry
+    // for a file of no module (which the client reads and does not use).
     std::vector<int32_t> table;
+    // Numbers of the file outside the range of their type, read as 0 (CMemFile refuses them).
+    int refusedNumbers = 0;
     std::vector<std::unique_ptr<LayoutRecord>> windows;
 };
 
 // Reads the words of a whole layout file. False (and nothing read) unless the version is 9. Reading
 // stops, with one log line naming the file, at a window type outside 0..17, beyond 64 levels or
-// 10,000 records; what was read before stays. Counts above their limits are read and dropped. A file
-// that ends early is read to its end with one log line (ranOut).
+// 10,000 records; what was read before stays. Counts above their limits are read and dropped (a file
+// of no module keeps its table). A file that ends early is read to its end with one log line
+// (ranOut).
 bool parseLayoutFile(CMemFile& file, const char* path, LayoutFile& out);
 
 // Writes the records as a version-9 layout file (the key texts, one blank before each value, the

@@ -10,6 +10,14 @@
 
 namespace {
 
+// The mouse "_PROCESS" keys of the move and the left and right buttons, and the keys of the value that
+// follows a non-zero one (the middle button's has none).
+constexpr const char* kMouseProcessKeys[3] = {
+    "INWND_MOUSEMOVE_PROCESS=", "INWND_MSG_MOUSELCLICKDOWN_PROCESS=", "INWND_MSG_MOUSERCLICKDOWN_PROCESS="};
+constexpr const char* kMouseProcessValueKeys[3] = {
+    "INWND_MOUSEMOVE_PROCESS_VALUE=", "INWND_MSG_MOUSELCLICKDOWN_PROCESS_VALUE=",
+    "INWND_MSG_MOUSERCLICKDOWN_PROCESS_VALUE="};
+
 class LayoutTextWriter {
 public:
     std::string& Text() { return m_Text; }
@@ -53,8 +61,11 @@ void LayoutTextWriter::Common(const LayoutRecord& record, const std::string& par
     Line("INWND_NAME= %s", record.name.c_str());
     Line("INWND_TYPE= %d", record.type);
     Line("INWND_RECT= %d %d %d %d", record.left, record.top, record.width, record.height);
-    Line("INWND_PLACEMENT= 0");
-    Line("INWND_ISINSERTAFTER= 0");
+    Line("INWND_PLACEMENT= %d", record.placement);
+    Line("INWND_ISINSERTAFTER= %d", record.insertAfter);
+    if (record.insertAfter != 0) {
+        Line("INWND_INSERTAFTERNAME= %s", record.insertAfterName.c_str());
+    }
     Line("INWND_DEPTH= %f", static_cast<double>(record.depth));
     Line("INWND_COLOR= %08X", record.color);
     if (record.type != kWndCursor && record.type != kWndLed) {
@@ -80,13 +91,22 @@ void LayoutTextWriter::Common(const LayoutRecord& record, const std::string& par
         Line("INWND_PARENTNAME= %s", parent.c_str());
     }
     Line("INWND_CHILDCOUNT= %zu", record.children.size());
-    Line("INWND_MOUSEMOVE_PROCESS= 0");
-    Line("INWND_MSG_MOUSELCLICKDOWN_PROCESS= 0");
-    Line("INWND_MSG_MOUSERCLICKDOWN_PROCESS= 0");
-    Line("INWND_MSG_MOUSEMCLICKDOWN_PROCESS= 0");
+    for (int i = 0; i < 3; ++i) {
+        Line("%s %d", kMouseProcessKeys[i], record.mouseProcesses[i]);
+        if (record.mouseProcesses[i] != 0) {
+            Line("%s %d", kMouseProcessValueKeys[i], record.mouseProcessValues[i]);
+        }
+    }
+    Line("INWND_MSG_MOUSEMCLICKDOWN_PROCESS= %d", record.middleProcess);
     Line("MSG2_WINDOW_ID= %d", record.actionId);
     if (record.actionId != kLayoutNoActionId) {
-        Line("MSG2_WINDOW_ACTIONS= 0");
+        Line("MSG2_WINDOW_ACTIONS= %zu", record.actions.size());
+        for (const LayoutAction& action : record.actions) {
+            for (int i = 0; i < 4; ++i) {
+                Line("MSG2_ACTION_VALUE_%d= %d", i + 1, action.values[i]);
+            }
+            Line("MSG2_ACTION_TIME= %f", static_cast<double>(action.value));
+        }
     }
 }
 
@@ -166,8 +186,8 @@ void LayoutTextWriter::Block(const LayoutRecord& record) {
         Line("EDIT_FONTNAME= %s", record.fontName.c_str());
         Line("EDIT_FONTSIZE= %d", record.fontSize);
         Line("EDIT_FONTCOLOR= %08X", record.fontColor);
-        Line("EDIT_SHOWSTATS= 0");
-        Line("EDIT_STATSID= -1");
+        Line("EDIT_SHOWSTATS= %d", record.labelShowStats);
+        Line("EDIT_STATSID= %d", record.labelStatsId);
         Line("EDIT_SHOWTEXT= %d", record.hasText ? 1 : 0);
         if (record.hasText) {
             Line("EDIT_TEXT= %s", record.text.c_str());

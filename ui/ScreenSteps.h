@@ -45,6 +45,13 @@ inline void fadeOut(CinWnd* window) {
     }
 }
 
+// Shown or hidden with a fade that starts now.
+inline void fadeTo(CinWnd* window, bool show) {
+    if (window) {
+        window->Show(show, true, CinWnd::kNow);
+    }
+}
+
 inline void showModule(CUIModule* module, bool show) {
     if (module) {
         module->Show(show);

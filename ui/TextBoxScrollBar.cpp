@@ -64,6 +64,7 @@ void CTextBoxScrollBar::Reset() {
     m_iScrollOffset = 0;
     m_Glyphs = GlyphPicture{};
     m_Tiles.Release();
+    ForgetLayout();
 }
 
 void CTextBoxScrollBar::DeleteLines() {
@@ -78,6 +79,7 @@ void CTextBoxScrollBar::DeleteLines() {
 
 void CTextBoxScrollBar::Clear() {
     DeleteLines();
+    ForgetLayout();
     m_CurrentPieces.clear();
     m_bTracking = true;
     m_iScrollOffset = 0;
@@ -85,6 +87,7 @@ void CTextBoxScrollBar::Clear() {
 
 void CTextBoxScrollBar::SetWrapIndent(int indent) {
     m_iWrapIndent = indent;
+    ForgetLayout();
 }
 
 void CTextBoxScrollBar::SetStyle(int index, const TextBoxStyle* style) {
@@ -92,6 +95,7 @@ void CTextBoxScrollBar::SetStyle(int index, const TextBoxStyle* style) {
         m_Styles[index] = *style;
         m_Styles[index].name[sizeof(m_Styles[index].name) - 1] = '\0';
         m_Styles[index].fontFace[sizeof(m_Styles[index].fontFace) - 1] = '\0';
+        ForgetLayout();
     }
 }
 
@@ -366,12 +370,21 @@ void CTextBoxScrollBar::LayoutPass(bool write) {
         }
     }
     if (write) {
-        m_Tiles.EndLayout();
+        m_bLayoutKept = m_Tiles.EndLayout();
+        m_LaidOut = CurrentLayoutKey();
     }
 }
 
 void CTextBoxScrollBar::Layout() {
     LayoutPass(true);
+}
+
+CTextBoxScrollBar::LayoutKey CTextBoxScrollBar::CurrentLayoutKey() const {
+    return {m_pNewestVisibleLine, m_iScrollOffset, m_Rect.Width(), m_Rect.Height()};
+}
+
+bool CTextBoxScrollBar::IsLayoutCurrent() const {
+    return m_bLayoutKept && m_LaidOut == CurrentLayoutKey();
 }
 
 void CTextBoxScrollBar::ScrollBackStep(int amount) {
@@ -477,7 +490,9 @@ void CTextBoxScrollBar::Draw() {
         } else if (speed > 0) {
             ScrollForwardStep(speed);
         }
-        Layout();
+        if (!IsLayoutCurrent()) {
+            Layout();
+        }
     }
     FRect screen;
     GetScreenRect(screen);

@@ -57,8 +57,9 @@ public:
 
     // Type 10, right drag allowed, the 20 default styles, tracking, all fits, no offset.
     void Reset() override;
-    // With lines: when interactive the drag scrolling and the layout of this frame, then the tiles
-    // from the bottom edge up, then the scroll bar when shown.
+    // With lines: when interactive the drag scrolling and the layout of this frame (kept from the last
+    // frame while the lines, the scrolling, the size, the indent and the styles are the same), then the
+    // tiles from the bottom edge up, then the scroll bar when shown.
     void Draw() override;
     // The box and its scroll bar (a box made without a device gets it later, from its chat window).
     void SetDevice(IDirect3DDevice8* device) override;
@@ -90,6 +91,8 @@ public:
     void ScrollForward(int amount);
     // Writes the visible lines into the tiles, newest at the bottom.
     void Layout();
+    // Whether the tiles hold the layout of the box as it is now.
+    bool IsLayoutCurrent() const;
 
     void SetInteractive(bool interactive) { m_bInteractive = interactive; }
     bool IsInteractive() const { return m_bInteractive; }
@@ -123,6 +126,18 @@ public:
     int GetContentHeight();
 
 private:
+    // What a layout depends on besides the lines themselves, which never change once complete (Clear,
+    // the styles and the indent drop the tiles' layout instead).
+    struct LayoutKey {
+        const TextLine* newestVisible = nullptr;
+        int32_t scrollOffset = 0;
+        float width = 0.0f;
+        float height = 0.0f;
+        bool operator==(const LayoutKey&) const = default;
+    };
+    LayoutKey CurrentLayoutKey() const;
+    void ForgetLayout() { m_bLayoutKept = false; }
+
     // Glyph picture from style 0, and the tiles once there is a device.
     void PrepareGlyphs();
     // Lays the line's rows out with the first row's top at `top` (y upward from the bottom edge),
@@ -159,4 +174,7 @@ private:
     TextBoxStyle m_Styles[kStyleCount] = {};
     GlyphPicture m_Glyphs;
     TextTileGrid m_Tiles;
+    // The key of the layout the tiles hold whole, when m_bLayoutKept.
+    LayoutKey m_LaidOut;
+    bool m_bLayoutKept = false;
 };

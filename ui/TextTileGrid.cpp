@@ -35,6 +35,7 @@ void TextTileGrid::Release() {
         tile = Tile{};
     }
     m_bCreated = false;
+    m_bMissedRow = false;
 }
 
 int TextTileGrid::Index(int column, int row) {
@@ -91,6 +92,7 @@ WORD* TextTileGrid::Row(int column, int row, int textureRow) {
     Tile* tile = &m_Tiles[index];
     if (!tile->written) {
         if (!Lock(*tile)) {
+            m_bMissedRow = true;
             return nullptr;
         }
         Clear(*tile);
@@ -101,11 +103,17 @@ WORD* TextTileGrid::Row(int column, int row, int textureRow) {
                                    static_cast<size_t>(textureRow) * static_cast<size_t>(tile->pitch));
 }
 
-void TextTileGrid::EndLayout() {
+bool TextTileGrid::EndLayout() {
+    bool whole = !m_bMissedRow;
+    m_bMissedRow = false;
     for (Tile& tile : m_Tiles) {
-        if (tile.hasText && !tile.written && Lock(tile)) {
-            Clear(tile);
-            tile.hasText = false;
+        if (tile.hasText && !tile.written) {
+            if (Lock(tile)) {
+                Clear(tile);
+                tile.hasText = false;
+            } else {
+                whole = false;
+            }
         }
     }
     for (Tile& tile : m_Tiles) {
@@ -116,4 +124,5 @@ void TextTileGrid::EndLayout() {
         tile.written = false;
         tile.lockFailed = false;
     }
+    return whole;
 }

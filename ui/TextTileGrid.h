@@ -3,7 +3,7 @@
 // covering a text area of 768 x 1280 pixels; tile (column c, row r) holds x from 256c and y from 256r,
 // y counted upward from the box's bottom edge. A layout locks a tile when it first writes to it and
 // clears it then; at the layout's end the tiles that lost their text are cleared and every locked tile
-// is unlocked.
+// is unlocked. The tiles keep what the last layout wrote until the next one.
 
 #include "platform/d3d8/d3d8.h"
 
@@ -36,8 +36,9 @@ public:
     // tile outside the grid or a lock that failed.
     WORD* Row(int column, int row, int textureRow);
     // The end of a layout: tiles that had text before but got none are cleared and lose the mark, then
-    // every locked tile is unlocked.
-    void EndLayout();
+    // every locked tile is unlocked. False when a row asked for in the grid had no tile to write to (a
+    // missing tile or a failed lock): the tiles do not hold the whole layout.
+    bool EndLayout();
 
 private:
     struct Tile {
@@ -56,4 +57,5 @@ private:
 
     Tile m_Tiles[kColumns * kRows];
     bool m_bCreated = false;
+    bool m_bMissedRow = false;
 };

@@ -154,17 +154,27 @@ CUI::~CUI() {
     m_pTextureManager = nullptr;
     m_pFocusWnd = nullptr;
     g_pCaptureWnd = nullptr;
-    DeleteModule(UIModuleKind::Computer);
-    if (CUIModule* medic = GetModule(UIModuleKind::Medic)) {
-        delete medic->GetRootWindow();
-        DeleteModule(UIModuleKind::Medic);
-    }
-    for (UIModuleKind kind :
-         {UIModuleKind::Shop, UIModuleKind::Dings, UIModuleKind::Inventory, UIModuleKind::SkillsLists,
-          UIModuleKind::MainPanel, UIModuleKind::TopBar, UIModuleKind::Options, UIModuleKind::Login,
-          UIModuleKind::Chat, UIModuleKind::Tavern, UIModuleKind::Trade, UIModuleKind::Arena,
-          UIModuleKind::Equipment, UIModuleKind::StatsBase, UIModuleKind::StatsProtection,
-          UIModuleKind::StatsSwitch, UIModuleKind::Missions, UIModuleKind::Party}) {
+    // The medic module keeps its root out of the window list and deletes it itself.
+    for (UIModuleKind kind : {UIModuleKind::Computer,
+                              UIModuleKind::Medic,
+                              UIModuleKind::Shop,
+                              UIModuleKind::Dings,
+                              UIModuleKind::Inventory,
+                              UIModuleKind::SkillsLists,
+                              UIModuleKind::MainPanel,
+                              UIModuleKind::TopBar,
+                              UIModuleKind::Options,
+                              UIModuleKind::Login,
+                              UIModuleKind::Chat,
+                              UIModuleKind::Tavern,
+                              UIModuleKind::Trade,
+                              UIModuleKind::Arena,
+                              UIModuleKind::Equipment,
+                              UIModuleKind::StatsBase,
+                              UIModuleKind::StatsProtection,
+                              UIModuleKind::StatsSwitch,
+                              UIModuleKind::Missions,
+                              UIModuleKind::Party}) {
         DeleteModule(kind);
     }
     delete g_pMousePointerWnd;

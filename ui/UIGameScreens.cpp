@@ -89,7 +89,7 @@ void CUI::EnableGameUi(bool on) {
         showModule(GetComputerModule(), true);
         CInventoryModuleBase* inventory = GetInventoryModule();
         if (inventory && inventory->IsVisible()) {
-            showAtOnce(inventory->GetSlideWindow(), true);
+            inventory->ShowPanelAtOnce();
         }
         CMainPanelModuleBase* mainPanel = GetMainPanelModule();
         if (mainPanel && mainPanel->IsVisible()) {

@@ -132,20 +132,25 @@ void CUI::LoadModuleLayout(CUIModule* module, const char* path, int slots) {
     ReadLayoutFile(path, &local, &table, &type, module);
     // The module reads its slots: those beyond the file's are none.
     table.resize(std::max(table.size(), static_cast<size_t>(std::max(slots, 1))), nullptr);
+    // The file's further top-level windows are the module's when its table reaches them; the others
+    // nothing would ever reach, show or free. Which they are is known before Bind, which may free windows
+    // of its table (spare buttons, placeholders).
+    std::vector<CinWnd*> unreached;
+    for (int i = 1; i < local.Count(); ++i) {
+        if (!tableReaches(table, local[i])) {
+            unreached.push_back(local[i]);
+        }
+    }
     if (module) {
         module->Bind(table.data());
     }
     if (local.Count() > 0) {
         AddWindow(local[0]);
     }
-    // The file's further top-level windows are the module's when its table reaches them; the others
-    // nothing would ever reach, show or free.
-    for (int i = 1; i < local.Count(); ++i) {
-        if (!tableReaches(table, local[i])) {
-            logDebug("Layout %s: top-level window %s is in none of the module's slots: deleted\n", path,
-                     local[i]->GetName());
-            delete local[i];
-        }
+    for (CinWnd* window : unreached) {
+        logDebug("Layout %s: top-level window %s is in none of the module's slots: deleted\n", path,
+                 window->GetName());
+        delete window;
     }
 }
 

@@ -48,6 +48,8 @@ public:
 class CInventoryModuleBase : public CUIModule {
 public:
     virtual CSlideWindow* GetSlideWindow() { return nullptr; }
+    // The panel shown at once as the game's screens come up (the slide window and what it holds).
+    virtual void ShowPanelAtOnce();
     // The local player's found-items container holds a pending entry.
     virtual bool HasPendingFoundItem() { return false; }
     // Both scroll-button-held flags of the item description cleared.

@@ -111,7 +111,8 @@ void CUI::UpdateState() {
     const bool connected = hooks.gameConnected && hooks.gameConnected();
     const int reason = hooks.gameConnected && hooks.disconnectReason ? hooks.disconnectReason() : 0;
     UpdateMouseLook();
-    if (held(VK_ESCAPE)) {
+    // Escape counts as every game key: also once for a tap between two frames.
+    if (gameKeyDown(VK_ESCAPE)) {
         SaveAndSwitch(kStateEscape, kSubStateEntry);
     }
     COptionsModuleBase* options = GetOptionsModule();
@@ -527,7 +528,7 @@ void CUI::ShowGameScreens() {
     showModule(GetComputerModule(), true);
     CInventoryModuleBase* inventory = GetInventoryModule();
     if (inventory && inventory->IsVisible()) {
-        showAtOnce(inventory->GetSlideWindow(), true);
+        inventory->ShowPanelAtOnce();
     }
     CMainPanelModuleBase* mainPanel = GetMainPanelModule();
     CSlideWindow* panel = mainPanel ? mainPanel->GetSlideWindow() : nullptr;

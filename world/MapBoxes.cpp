@@ -5,6 +5,7 @@
 #include "platform/sys/CrtRand.h"
 #include "world/GameMap.h"
 #include "world/MapVectors.h"
+#include "world/StackedFloors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,83 +102,9 @@ void CMapBoxes::ClassifyBox(int index) {
 bool CMapBoxes::HasStackedFloors(const CollisionBox& box) {
     const std::vector<CollisionFace*>& faces = box.Sorted();
     const uint32_t first = box.endWallZ;
-    const uint32_t floors = box.endFloor - first;
-    if (floors == 0) {
-        return false;
-    }
-    // The floors' x-z rectangles go into the cells of a small grid over them, so that each corner is
-    // tested only against the floors whose rectangle can hold it.
-    struct Rect {
-        float minX, maxX, minZ, maxZ;
-    };
-    std::vector<Rect> rects(floors);
-    Rect all{1e30f, -1e30f, 1e30f, -1e30f};
-    for (uint32_t i = 0; i < floors; ++i) {
-        const CollisionFace& q = *faces[first + i];
-        rects[i] = {std::min({q.p0->x, q.p1->x, q.p2->x}), std::max({q.p0->x, q.p1->x, q.p2->x}),
-                    std::min({q.p0->z, q.p1->z, q.p2->z}), std::max({q.p0->z, q.p1->z, q.p2->z})};
-        all = {std::min(all.minX, rects[i].minX), std::max(all.maxX, rects[i].maxX),
-               std::min(all.minZ, rects[i].minZ), std::max(all.maxZ, rects[i].maxZ)};
-    }
-    // About two floors a cell.
-    const int cells = std::clamp(static_cast<int>(std::sqrt(static_cast<float>(floors) * 0.5f)), 1, 32);
-    const float cellX = std::max(all.maxX - all.minX, 1e-3f) / static_cast<float>(cells);
-    const float cellZ = std::max(all.maxZ - all.minZ, 1e-3f) / static_cast<float>(cells);
-    // Corners that are not finite fall into the first or the last cell.
-    auto cellOf = [cells](float offset, float size) { return emfClampedCell(offset / size, cells); };
-    // Cell lists in one array: counted first, then filled from each cell's start.
-    std::vector<uint32_t> starts(static_cast<size_t>(cells * cells) + 1, 0);
-    auto eachCell = [&](const Rect& rect, auto visit) {
-        for (int cz = cellOf(rect.minZ - all.minZ, cellZ); cz <= cellOf(rect.maxZ - all.minZ, cellZ); ++cz) {
-            for (int cx = cellOf(rect.minX - all.minX, cellX); cx <= cellOf(rect.maxX - all.minX, cellX);
-                 ++cx) {
-                visit(cx + cells * cz);
-            }
-        }
-    };
-    for (uint32_t i = 0; i < floors; ++i) {
-        eachCell(rects[i], [&](int cell) { ++starts[cell + 1]; });
-    }
-    for (int cell = 0; cell < cells * cells; ++cell) {
-        starts[cell + 1] += starts[cell];
-    }
-    std::vector<uint32_t> listed(starts[cells * cells]);
-    std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
-    for (uint32_t i = 0; i < floors; ++i) {
-        eachCell(rects[i], [&](int cell) { listed[next[cell]++] = i; });
-    }
-    // Each corner once: neighbouring floors share their corners (a terrain's corner is on six).
-    std::vector<const EMFVec3*> corners;
-    corners.reserve(static_cast<size_t>(floors) * 3);
-    for (uint32_t j = 0; j < floors; ++j) {
-        const CollisionFace& r = *faces[first + j];
-        corners.insert(corners.end(), {r.p0, r.p1, r.p2});
-    }
-    std::sort(corners.begin(), corners.end());
-    corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
-    for (const EMFVec3* corner : corners) {
-        const EMFVec3& s = *corner;
-        const int cell = cellOf(s.x - all.minX, cellX) + cells * cellOf(s.z - all.minZ, cellZ);
-        for (uint32_t n = starts[cell]; n < starts[cell + 1]; ++n) {
-            const uint32_t i = listed[n];
-            const Rect& rect = rects[i];
-            if (s.x < rect.minX || s.x > rect.maxX || s.z < rect.minZ || s.z > rect.maxZ) {
-                continue;
-            }
-            const CollisionFace& q = *faces[first + i];
-            // A floor never holds its own corner strictly inside.
-            if (q.p0 == corner || q.p1 == corner || q.p2 == corner) {
-                continue;
-            }
-            const float k01 = (q.p1->x - s.x) * (q.p0->z - s.z) - (q.p1->z - s.z) * (q.p0->x - s.x);
-            const float k12 = (q.p2->x - s.x) * (q.p1->z - s.z) - (q.p2->z - s.z) * (q.p1->x - s.x);
-            const float k20 = (q.p0->x - s.x) * (q.p2->z - s.z) - (q.p0->z - s.z) * (q.p2->x - s.x);
-            if (k01 * k12 > 0.001f && k01 * k20 > 0.001f) {
-                return true;
-            }
-        }
-    }
-    return false;
+    // The work arrays are kept from box to box.
+    thread_local StackedFloors stacked;
+    return stacked.Any(faces.data() + first, box.endFloor - first);
 }
 
 int CMapBoxes::getBoxNumber(const EMFVec3& pos) {

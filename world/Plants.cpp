@@ -26,6 +26,9 @@ constexpr float kCornerDrop = 100.0f;
 constexpr int kNearPlane = 5;
 constexpr int kRightPlane = 0;
 constexpr int kLeftPlane = 1;
+// A block is passed over only when its box misses a side by more than this (world units): the box's
+// corner and the plants inside it are rounded apart by far less.
+constexpr float kBlockMargin = 0.05f;
 
 // Reads past count bytes; false when the file ends first.
 bool skipBytes(FILE* file, size_t count) {
@@ -48,6 +51,16 @@ float side(const CFrustum& frustum, int plane, const D3DXVECTOR3& point) {
 bool inView(const CFrustum& frustum, const D3DXVECTOR3& point, float slack) {
     return side(frustum, kNearPlane, point) >= 0.0f && side(frustum, kRightPlane, point) >= slack &&
            side(frustum, kLeftPlane, point) >= slack;
+}
+
+// Whether some point of the box may lie on the inner side of the plane within the slack: its corner
+// farthest on the inner side is tested.
+bool boxReaches(const CFrustum& frustum, int plane, const D3DXVECTOR3& low, const D3DXVECTOR3& high,
+                float slack) {
+    const D3DXPLANE& p = frustum.GetPlane(plane);
+    const D3DXVECTOR3 corner(p.a >= 0.0f ? high.x : low.x, p.b >= 0.0f ? high.y : low.y,
+                             p.c >= 0.0f ? high.z : low.z);
+    return D3DXPlaneDotCoord(&p, &corner) >= slack - kBlockMargin;
 }
 
 // The plant's up axis turned onto the ground normal (identity on level ground: the axis is zero there).
@@ -133,6 +146,7 @@ PlantSector* CPlants::NewSector(int x, int z) {
     logDebug("NewSect(%d,%d)\n", x, z);
     uint8_t data[kDecodedBytes];
     if (!LoadSectorData(data, x, z)) {
+        IndexSector(*sector);
         return sector.release();
     }
     NibbleCursor cells(data, kDecodedBytes);
@@ -142,11 +156,34 @@ PlantSector* CPlants::NewSector(int x, int z) {
             for (uint8_t& d : densities) {
                 d = static_cast<uint8_t>(cells.Read());
             }
+            sector->cellStart[zz * kCellsPerSide + xx] = static_cast<uint16_t>(sector->count);
             GrowCell(*sector, densities, static_cast<float>(xx) * kCellSize,
                      static_cast<float>(zz) * kCellSize, dropState);
         }
     }
+    IndexSector(*sector);
     return sector.release();
+}
+
+void CPlants::IndexSector(PlantSector& sector) {
+    constexpr int kCells = kCellsPerSide * kCellsPerSide;
+    sector.cellStart[kCells] = static_cast<uint16_t>(sector.count);
+    constexpr float kEmpty = 1e30f;
+    std::fill(std::begin(sector.blockLow), std::end(sector.blockLow), D3DXVECTOR3(kEmpty, kEmpty, kEmpty));
+    std::fill(std::begin(sector.blockHigh), std::end(sector.blockHigh),
+              D3DXVECTOR3(-kEmpty, -kEmpty, -kEmpty));
+    for (int cell = 0; cell < kCells; ++cell) {
+        const int block = cell / kCellsPerSide / PlantSector::kBlockCells * PlantSector::kBlocksPerSide +
+                          cell % kCellsPerSide / PlantSector::kBlockCells;
+        D3DXVECTOR3& low = sector.blockLow[block];
+        D3DXVECTOR3& high = sector.blockHigh[block];
+        for (int i = sector.cellStart[cell]; i < sector.cellStart[cell + 1]; ++i) {
+            const PlantRecord& plant = sector.plants[i];
+            low = D3DXVECTOR3(std::min(low.x, plant.x), std::min(low.y, plant.y), std::min(low.z, plant.z));
+            high =
+                D3DXVECTOR3(std::max(high.x, plant.x), std::max(high.y, plant.y), std::max(high.z, plant.z));
+        }
+    }
 }
 
 void CPlants::GrowCell(PlantSector& sector, const uint8_t (&densities)[kKinds], float xx, float zz,
@@ -331,9 +368,47 @@ bool CPlants::ExaminesSector(int row, int column, const D3DXVECTOR3& eye) const 
     return false;
 }
 
+bool CPlants::BlockMayShow(const PlantSector& sector, int block, const D3DXVECTOR3& eye,
+                           float farthest) const {
+    const D3DXVECTOR3& low = sector.blockLow[block];
+    const D3DXVECTOR3& high = sector.blockHigh[block];
+    if (low.x > high.x) {
+        return false; // no plant
+    }
+    if (!boxReaches(*m_pFrustum, kNearPlane, low, high, 0.0f) ||
+        !boxReaches(*m_pFrustum, kRightPlane, low, high, kPlantSideSlack) ||
+        !boxReaches(*m_pFrustum, kLeftPlane, low, high, kPlantSideSlack)) {
+        return false;
+    }
+    const D3DXVECTOR3 nearest(std::clamp(eye.x, low.x, high.x), std::clamp(eye.y, low.y, high.y),
+                              std::clamp(eye.z, low.z, high.z));
+    const D3DXVECTOR3 away = nearest - eye;
+    return D3DXVec3Length(&away) < farthest + kBlockMargin;
+}
+
+// The plants in the order they grew: the rows of cells in turn, each row in runs of a block's cells,
+// a run passed over when its block cannot show.
 void CPlants::ListPlants(PlantSector& sector, const D3DXVECTOR3& eye, int& total) {
     total += sector.count;
-    for (int i = 0; i < sector.count && m_iVisible < kMostVisible; ++i) {
+    const float farthest = *std::max_element(&viewDistance[0][0], &viewDistance[0][0] + kKinds * kVariants);
+    bool mayShow[PlantSector::kBlocksPerSide * PlantSector::kBlocksPerSide];
+    for (int block = 0; block < PlantSector::kBlocksPerSide * PlantSector::kBlocksPerSide; ++block) {
+        mayShow[block] = BlockMayShow(sector, block, eye, farthest);
+    }
+    for (int row = 0; row < kCellsPerSide; ++row) {
+        for (int run = 0; run < PlantSector::kBlocksPerSide; ++run) {
+            if (!mayShow[row / PlantSector::kBlockCells * PlantSector::kBlocksPerSide + run]) {
+                continue;
+            }
+            const int cell = row * kCellsPerSide + run * PlantSector::kBlockCells;
+            ListRange(sector, sector.cellStart[cell], sector.cellStart[cell + PlantSector::kBlockCells], eye);
+        }
+    }
+}
+
+void CPlants::ListRange(PlantSector& sector, int first, int end, const D3DXVECTOR3& eye) {
+    for (int i = first; i < end && m_iVisible < kMostVisible; ++i) {
+        ++m_iTestedPlants;
         PlantRecord& plant = sector.plants[i];
         const D3DXVECTOR3 at(plant.x, plant.y, plant.z);
         if (!inView(*m_pFrustum, at, kPlantSideSlack)) {
@@ -351,6 +426,7 @@ void CPlants::ListPlants(PlantSector& sector, const D3DXVECTOR3& eye, int& total
 PlantRecord* const* CPlants::GetVisible(const D3DXVECTOR3& eye, int* count) {
     m_iVisible = 0;
     m_iExaminedSectors = 0;
+    m_iTestedPlants = 0;
     *count = 0;
     if (!Move(static_cast<int>(std::floor(eye.x / kSectorSize)),
               static_cast<int>(std::floor(eye.z / kSectorSize)))) {

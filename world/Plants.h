@@ -37,20 +37,29 @@ struct PlantGrowthSettings {
     bool operator==(const PlantGrowthSettings&) const = default;
 };
 
+// A sector's plants in the order they grew, cell by cell along the rows of cells. For the listing, each
+// cell's first plant and, for each block of 5 x 5 cells, the box around its plants' ground points.
 struct PlantSector {
     static constexpr int kMostPlants = 5000;
+    static constexpr int kCellsPerSide = 25;
+    static constexpr int kBlockCells = 5;
+    static constexpr int kBlocksPerSide = kCellsPerSide / kBlockCells;
     int x = 0;
     int z = 0;
     PlantRecord plants[kMostPlants];
     int count = 0;
     PlantGrowthSettings grownUnder;
+    // cellStart[row * 25 + column] is the first plant of that cell; the last entry is the count.
+    uint16_t cellStart[kCellsPerSide * kCellsPerSide + 1] = {};
+    D3DXVECTOR3 blockLow[kBlocksPerSide * kBlocksPerSide];
+    D3DXVECTOR3 blockHigh[kBlocksPerSide * kBlocksPerSide];
 };
 
 class CPlants {
 public:
     static constexpr int kSectorCount = 103;
     static constexpr float kSectorSize = 100.0f;
-    static constexpr int kCellsPerSide = 25;
+    static constexpr int kCellsPerSide = PlantSector::kCellsPerSide;
     static constexpr float kCellSize = 4.0f;
     static constexpr int kKinds = PlantGrowthSettings::kKinds;
     static constexpr int kVariants = PlantGrowthSettings::kVariants;
@@ -80,15 +89,18 @@ public:
     // Deletes the ring's sectors and those kept for a return (the directory and the file stay).
     void FreeSectors();
     // At most this many sectors that shifts of the ring let go of are kept: a camera turning near a
-    // sector's edge moves the ring back and forth, and each return would grow them again.
-    static constexpr int kKeptSectors = 8;
+    // sector's edge or corner moves the ring back and forth over the 4 x 4 sectors there, and each
+    // return would grow them again (the ring and the kept ones hold a square of 5 x 5).
+    static constexpr int kKeptSectors = 16;
     int GetKeptSectors() const { return static_cast<int>(m_Kept.size()); }
 
     // The frustum the visibility tests use (g_Frustum unless a test sets another).
     void SetFrustum(const CFrustum* frustum) { m_pFrustum = frustum; }
     PlantSector* GetSector(int row, int column) const { return m_Sectors[row][column].get(); }
-    // The sectors the last GetVisible examined (its first trace line).
+    // The sectors the last GetVisible examined (its first trace line), and the plants it tested one by
+    // one in them (the blocks of cells that cannot show are passed over).
     int GetExaminedSectors() const { return m_iExaminedSectors; }
+    int GetTestedPlants() const { return m_iTestedPlants; }
     uint32_t GetDirectoryOffset(int x, int z) const { return m_Directory[x + kSectorCount * z].offset; }
     uint16_t GetDirectorySize(int x, int z) const { return m_Directory[x + kSectorCount * z].size; }
     bool HasFile() const { return m_pFile != nullptr; }
@@ -119,7 +131,13 @@ private:
     PlantSector* TakeKeptOrGrow(int x, int z);
     void ClearDirectory();
     bool ExaminesSector(int row, int column, const D3DXVECTOR3& eye) const;
+    // Notes the cells' first plants and the blocks' boxes of a grown sector.
+    static void IndexSector(PlantSector& sector);
+    // False when no plant of the block can be listed: its box lies outside a side of the view, or
+    // farther than any kind's distance.
+    bool BlockMayShow(const PlantSector& sector, int block, const D3DXVECTOR3& eye, float farthest) const;
     void ListPlants(PlantSector& sector, const D3DXVECTOR3& eye, int& total);
+    void ListRange(PlantSector& sector, int first, int end, const D3DXVECTOR3& eye);
 
     CMapBoxes* m_pGrid;
     const CFrustum* m_pFrustum;
@@ -132,6 +150,7 @@ private:
     PlantRecord* m_Visible[kMostVisible] = {};
     int m_iVisible = 0;
     int m_iExaminedSectors = 0;
+    int m_iTestedPlants = 0;
 };
 
 extern CPlants* g_pPlants;

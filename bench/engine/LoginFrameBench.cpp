@@ -33,8 +33,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kFrames = 150;
-constexpr int kRounds = 3;
+// Many short rounds taken in turn: on a busy machine the best of each side meets the same quiet moments.
+constexpr int kFrames = 50;
+constexpr int kRounds = 9;
 constexpr UINT kTextureSide = 256;
 
 struct QuadVertex {

@@ -9,7 +9,6 @@
 #include "engine/TextureManager.h"
 #include "models/ModelArchive.h"
 #include "models/StaticObject.h"
-#include "platform/d3d8/D3D8NullBackend.h"
 #include "tests/platform/d3d8/TestPresentParams.h"
 #include "tools/models/ModelGen.h"
 
@@ -93,7 +92,6 @@ int main() {
         std::printf("no device\n");
         return 1;
     }
-    dynamic_cast<D3D8NullBackend&>(device->backend()).setLogging(false);
     {
         CStaticObject sword(0);
         sword.SetDevice(device);

@@ -1,6 +1,7 @@
-// Round trip through the game client (Send, the test server's echo, the reader thread, Receive)
-// against a bare UDP ping-pong between two sockets, measured in the same run: the best of 10 rounds
-// of 2,000 round trips each, the rounds of the two taken in turn.
+// Round trip through the game client (Send, the test server's echo, the reader thread, Receive, the
+// caller sleeping in WaitForMessage until the reader thread has stored the answer) against a bare UDP
+// ping-pong between two sockets, measured in the same run: the best of 10 rounds of 2,000 round trips each,
+// the rounds of the two taken in turn.
 
 #include "net/GameClient.h"
 #include "tests/support/LoopbackBlocks.h"
@@ -44,6 +45,7 @@ public:
             const uint8_t* message = nullptr;
             uint16_t length = 0;
             while (m_client.Receive(&message, &length) != 0) {
+                m_client.WaitForMessage(1000);
             }
         }
         return secondsSince(start);

@@ -480,8 +480,6 @@ private:
 // frame, logged).
 bool measureNull() {
     auto& backend = static_cast<D3D8NullBackend&>(device()->backend());
-    backend.setLogging(false);
-    backend.clearLog();
     runPath();
     for (int i = 0; i < kPathFrames / 2; ++i) {
         pathFrame(i);

@@ -1,6 +1,7 @@
-// The chat text box at its fullest: 510 x 550 pixels, 500 lines of mixed styles and lengths,
-// interactive, so every frame lays the visible lines out again and writes their glyphs into the
-// tiles. Against the same frame without any glyph: the same tiles locked, cleared, unlocked and drawn.
+// The chat text box at its fullest: 510 x 550 pixels, 500 lines of mixed styles and lengths, every
+// frame laid out again (as after a new line or a scroll; an unchanged box keeps its tiles) with the
+// visible lines' glyphs written into the tiles. Against the same frame without any glyph: the same
+// tiles locked, cleared, unlocked and drawn.
 // On the GL back end offscreen, each frame finished by a read-back.
 
 #include "bench/BenchBackend.h"
@@ -99,7 +100,10 @@ int main() {
         fillChat(*box);
         for (int round = 0; round < kRounds; ++round) {
             box->SetInteractive(true);
-            text = std::min(text, secondsPerFrame(device, [&] { ui.DoUI(); }));
+            text = std::min(text, secondsPerFrame(device, [&] {
+                                box->Layout();
+                                ui.DoUI();
+                            }));
             box->SetInteractive(false);
             refill = std::min(refill, secondsPerFrame(device, [&] {
                                   refillTiles(box->GetTiles());

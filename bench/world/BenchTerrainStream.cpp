@@ -11,7 +11,6 @@
 #include "emf_tools/EMFSegment.h"
 #include "emf_tools/EMFSettings.h"
 #include "engine/MemFile.h"
-#include "platform/d3d8/D3D8NullBackend.h"
 #include "platform/d3d8/d3d8.h"
 #include "tests/platform/d3d8/TestPresentParams.h"
 #include "tools/emfwriter/EMFWriter.h"
@@ -94,7 +93,6 @@ template <typename Map> double renderStreamOnce(const std::string& base, const s
     if (!device) {
         return -1.0;
     }
-    static_cast<D3D8NullBackend&>(device->backend()).setLogging(false);
     g_pEMFDevice = device;
     double seconds = -1.0;
     {

@@ -4,7 +4,6 @@
 
 #include "emf_tools/EMFErrors.h"
 #include "emf_tools/EMFSettings.h"
-#include "platform/d3d8/D3D8NullBackend.h"
 #include "tests/platform/d3d8/TestPresentParams.h"
 #include "world/GameMap.h"
 
@@ -14,7 +13,6 @@
 class BenchWholeMap {
 public:
     BenchWholeMap() : m_pDevice(createTestDevice(&m_pD3D)) {
-        static_cast<D3D8NullBackend&>(m_pDevice->backend()).setLogging(false);
         g_pEMFDevice = m_pDevice;
         g_pGameMap = &m_Map;
     }

@@ -20,12 +20,27 @@ std::vector<const D3D8NullCall*> D3D8NullBackend::callsOf(D3D8NullCall::Kind kin
     return found;
 }
 
+void D3D8NullBackend::setLogging(bool on, size_t capacity) {
+    m_logging = on;
+    m_logCapacity = std::max<size_t>(capacity, 1);
+    while (m_calls.size() > m_logCapacity) {
+        m_calls.pop_front();
+    }
+}
+
+void D3D8NullBackend::record(D3D8NullCall&& entry) {
+    if (m_calls.size() >= m_logCapacity) {
+        m_calls.pop_front();
+    }
+    m_calls.push_back(std::move(entry));
+}
+
 void D3D8NullBackend::log(D3D8NullCall::Kind kind, D3D8Handle handle) {
     if (m_logging) {
         D3D8NullCall entry;
         entry.kind = kind;
         entry.handle = handle;
-        m_calls.push_back(std::move(entry));
+        record(std::move(entry));
     }
 }
 
@@ -129,19 +144,34 @@ void D3D8NullBackend::uploadTexture(D3D8Handle handle, UINT level, const RECT& r
     }
 }
 
+bool D3D8NullBackend::isRenderTarget(const Texture& texture) {
+    return (texture.desc.usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0;
+}
+
 std::vector<DWORD>* D3D8NullBackend::pixelsOf(Texture& texture) {
-    if (!(texture.desc.usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL))) {
+    if (!isRenderTarget(texture)) {
         return nullptr;
     }
-    if (texture.pixels.empty()) {
-        texture.pixels.assign(static_cast<size_t>(texture.desc.width) * texture.desc.height, 0);
+    const size_t count = static_cast<size_t>(texture.desc.width) * texture.desc.height;
+    if (texture.uniform) {
+        texture.pixels.assign(count, texture.uniformColor);
+        texture.uniform = false;
+    } else if (texture.pixels.empty()) {
+        texture.pixels.assign(count, 0);
     }
     return texture.pixels.empty() ? nullptr : &texture.pixels;
 }
 
+DWORD D3D8NullBackend::pixelOf(const Texture& texture, LONG x, LONG y) {
+    if (texture.uniform) {
+        return texture.uniformColor;
+    }
+    return texture.pixels.empty() ? 0 : texture.pixels[static_cast<size_t>(y) * texture.desc.width + x];
+}
+
 D3D8Handle D3D8NullBackend::createBuffer(const D3D8BufferDesc& desc) {
     D3D8Handle handle = m_next++;
-    m_buffers.emplace(handle, std::vector<BYTE>(desc.size));
+    m_buffers.emplace(handle, Buffer{desc.size, {}});
     log(D3D8NullCall::Kind::CreateBuffer, handle);
     return handle;
 }
@@ -154,9 +184,20 @@ void D3D8NullBackend::destroyBuffer(D3D8Handle buffer) {
 void D3D8NullBackend::uploadBuffer(D3D8Handle buffer, UINT offset, UINT size, const void* data) {
     log(D3D8NullCall::Kind::UploadBuffer, buffer);
     auto found = m_buffers.find(buffer);
-    if (found != m_buffers.end() && offset <= found->second.size() && size <= found->second.size() - offset) {
-        std::memcpy(found->second.data() + offset, data, size);
+    if (found == m_buffers.end() || offset > found->second.size || size > found->second.size - offset) {
+        return;
     }
+    std::vector<BYTE>& bytes = found->second.bytes;
+    if (bytes.empty() && offset == 0 && size == found->second.size) {
+        // Most buffers are written whole at once: no zeros first.
+        const auto* first = static_cast<const BYTE*>(data);
+        bytes.assign(first, first + size);
+        return;
+    }
+    if (bytes.empty()) {
+        bytes.assign(found->second.size, 0);
+    }
+    std::memcpy(bytes.data() + offset, data, size);
 }
 
 void D3D8NullBackend::clear(const D3D8ClearCall& call) {
@@ -168,19 +209,30 @@ void D3D8NullBackend::clear(const D3D8ClearCall& call) {
         entry.color = call.color;
         entry.z = call.z;
         entry.rects = call.rects;
-        m_calls.push_back(std::move(entry));
+        record(std::move(entry));
     }
     if (!(call.flags & D3DCLEAR_TARGET)) {
         return;
     }
     auto found = m_textures.find(call.renderTarget.texture);
-    std::vector<DWORD>* pixels = found == m_textures.end() ? nullptr : pixelsOf(found->second);
+    if (found == m_textures.end() || !isRenderTarget(found->second)) {
+        return;
+    }
+    Texture& target = found->second;
+    const LONG width = static_cast<LONG>(target.desc.width);
+    const LONG height = static_cast<LONG>(target.desc.height);
+    const bool whole = std::any_of(call.rects.begin(), call.rects.end(), [&](const RECT& rect) {
+        return rect.left <= 0 && rect.top <= 0 && rect.right >= width && rect.bottom >= height;
+    });
+    if (whole) {
+        target.uniform = true;
+        target.uniformColor = call.color;
+        return;
+    }
+    std::vector<DWORD>* pixels = pixelsOf(target);
     if (!pixels) {
         return;
     }
-    const Texture& target = found->second;
-    const LONG width = static_cast<LONG>(target.desc.width);
-    const LONG height = static_cast<LONG>(target.desc.height);
     for (const RECT& rect : call.rects) {
         const LONG left = std::max<LONG>(rect.left, 0);
         const LONG right = std::min<LONG>(rect.right, width);
@@ -218,7 +270,7 @@ void D3D8NullBackend::draw(const D3D8DrawCall& call) {
     if (call.state) {
         entry.state = *call.state;
     }
-    m_calls.push_back(std::move(entry));
+    record(std::move(entry));
 }
 
 void D3D8NullBackend::copySurface(D3D8SurfaceRef source, const RECT& sourceRect, D3D8SurfaceRef dest,
@@ -226,9 +278,11 @@ void D3D8NullBackend::copySurface(D3D8SurfaceRef source, const RECT& sourceRect,
     log(D3D8NullCall::Kind::CopySurface, dest.texture);
     auto from = m_textures.find(source.texture);
     auto to = m_textures.find(dest.texture);
-    const std::vector<DWORD>* sourcePixels = from == m_textures.end() ? nullptr : pixelsOf(from->second);
+    if (from == m_textures.end() || !isRenderTarget(from->second)) {
+        return;
+    }
     std::vector<DWORD>* destPixels = to == m_textures.end() ? nullptr : pixelsOf(to->second);
-    if (!sourcePixels || !destPixels) {
+    if (!destPixels) {
         return;
     }
     const Texture& src = from->second;
@@ -242,8 +296,7 @@ void D3D8NullBackend::copySurface(D3D8SurfaceRef source, const RECT& sourceRect,
                 dx >= static_cast<LONG>(dst.desc.width) || dy >= static_cast<LONG>(dst.desc.height)) {
                 continue;
             }
-            (*destPixels)[static_cast<size_t>(dy) * dst.desc.width + dx] =
-                (*sourcePixels)[static_cast<size_t>(y) * src.desc.width + x];
+            (*destPixels)[static_cast<size_t>(dy) * dst.desc.width + dx] = pixelOf(src, x, y);
         }
     }
 }
@@ -260,9 +313,7 @@ HRESULT D3D8NullBackend::present(const RECT*, const RECT*) {
 bool D3D8NullBackend::readPixels(D3D8SurfaceRef surface, const RECT& rect, DWORD* argb, UINT pitchPixels) {
     log(D3D8NullCall::Kind::ReadPixels, surface.texture);
     auto found = m_textures.find(surface.texture);
-    const std::vector<DWORD>* pixels =
-        found == m_textures.end() || surface.level != 0 ? nullptr : pixelsOf(found->second);
-    if (!pixels) {
+    if (found == m_textures.end() || surface.level != 0 || !isRenderTarget(found->second)) {
         return false;
     }
     const Texture& texture = found->second;
@@ -272,9 +323,14 @@ bool D3D8NullBackend::readPixels(D3D8SurfaceRef surface, const RECT& rect, DWORD
         return false;
     }
     for (LONG y = rect.top; y < rect.bottom; ++y) {
-        std::memcpy(argb + static_cast<size_t>(y - rect.top) * pitchPixels,
-                    pixels->data() + static_cast<size_t>(y) * texture.desc.width + rect.left,
-                    static_cast<size_t>(rect.right - rect.left) * sizeof(DWORD));
+        DWORD* row = argb + static_cast<size_t>(y - rect.top) * pitchPixels;
+        const size_t count = static_cast<size_t>(rect.right - rect.left);
+        if (texture.uniform || texture.pixels.empty()) {
+            std::fill_n(row, count, pixelOf(texture, rect.left, y));
+        } else {
+            std::memcpy(row, texture.pixels.data() + static_cast<size_t>(y) * texture.desc.width + rect.left,
+                        count * sizeof(DWORD));
+        }
     }
     return true;
 }
@@ -299,7 +355,7 @@ const std::vector<BYTE>* D3D8NullBackend::textureLevel(D3D8Handle texture, UINT 
 
 const std::vector<BYTE>* D3D8NullBackend::bufferData(D3D8Handle buffer) const {
     auto found = m_buffers.find(buffer);
-    return found == m_buffers.end() ? nullptr : &found->second;
+    return found == m_buffers.end() ? nullptr : &found->second.bytes;
 }
 
 void D3D8NullBackendFactory::describeAdapter(D3D8AdapterInfo& info) {

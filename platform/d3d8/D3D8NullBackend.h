@@ -1,11 +1,12 @@
 #pragma once
-// A back end that draws nothing and keeps a log of what it was asked to do, for tests of the front
-// end and of the game's rendering code, and for CPU benchmarks (with the log switched off).
-// It does keep the bytes uploaded to its textures and buffers, and the colour of its render targets
-// (clears only), so that uploads, clears and back-buffer reads can be checked.
+// A back end that draws nothing, for tests of the front end and of the game's rendering code and for
+// CPU benchmarks. A test that checks the calls switches its log on: the log then keeps the newest calls
+// up to its capacity. It does keep the bytes uploaded to its textures and buffers, and the colour of
+// its render targets (clears only), so that uploads, clears and back-buffer reads can be checked.
 
 #include "platform/d3d8/D3D8Backend.h"
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -78,11 +79,15 @@ public:
     bool readPixels(D3D8SurfaceRef surface, const RECT& rect, DWORD* argb, UINT pitchPixels) override;
     void setGammaRamp(const D3DGAMMARAMP& ramp) override;
 
-    // The log; switched on at creation.
-    const std::vector<D3D8NullCall>& calls() const { return m_calls; }
+    // The log, oldest call first; off at creation. While on it keeps the newest `capacity` calls, the
+    // oldest making way, so that a long run cannot grow it without bound (a call with its draw state is
+    // about 3.4 KB).
+    static constexpr size_t kDefaultLogCapacity = 16384;
+    const std::deque<D3D8NullCall>& calls() const { return m_calls; }
     std::vector<const D3D8NullCall*> callsOf(D3D8NullCall::Kind kind) const;
     void clearLog() { m_calls.clear(); }
-    void setLogging(bool on) { m_logging = on; }
+    void setLogging(bool on, size_t capacity = kDefaultLogCapacity);
+    bool logging() const { return m_logging; }
 
     // What the back end holds.
     size_t liveTextures() const { return m_textures.size(); }
@@ -91,6 +96,7 @@ public:
     // Bytes of a level as uploaded (rows tightly packed); null for unknown handles, empty for a level of
     // a render target or depth buffer that had no upload.
     const std::vector<BYTE>* textureLevel(D3D8Handle texture, UINT level) const;
+    // The buffer's bytes, made at its first upload (empty before); null for unknown handles.
     const std::vector<BYTE>* bufferData(D3D8Handle buffer) const;
     const D3DGAMMARAMP& gammaRamp() const { return m_gamma; }
     UINT presentCount() const { return m_presents; }
@@ -105,21 +111,35 @@ private:
         // Level 0 of render targets and depth buffers, A8R8G8B8: made (zero) on first use, as most
         // targets of a test are never cleared, copied or read, and a device's back buffer is megabytes.
         std::vector<DWORD> pixels;
+        // A clear of the whole target only notes its colour (most frames clear the whole back buffer
+        // and read one pixel back): the pixels take it when next written or copied.
+        bool uniform = false;
+        D3DCOLOR uniformColor = 0;
     };
-    // The texture's pixels, zero until written; null when it is no render target or depth buffer.
+    static bool isRenderTarget(const Texture& texture);
+    // The texture's pixels to write, zero until written; null when it is no render target or depth
+    // buffer.
     static std::vector<DWORD>* pixelsOf(Texture& texture);
+    // The colour of one pixel of a render target or depth buffer (inside it).
+    static DWORD pixelOf(const Texture& texture, LONG x, LONG y);
     void log(D3D8NullCall::Kind kind, D3D8Handle handle);
+    void record(D3D8NullCall&& entry);
     D3D8Handle newTexture(const D3D8TextureDesc& desc);
     void openChain(D3DPRESENT_PARAMETERS& params, D3D8SwapChain& swapChain);
 
     std::map<D3D8Handle, Texture> m_textures;
-    std::map<D3D8Handle, std::vector<BYTE>> m_buffers;
+    struct Buffer {
+        UINT size = 0;
+        std::vector<BYTE> bytes;
+    };
+    std::map<D3D8Handle, Buffer> m_buffers;
     // Levels of destroyed textures; behind a pointer so that users of this header skip its containers.
     std::unique_ptr<D3D8StoragePool> m_storage;
     D3D8Handle m_next = 1;
     D3D8SwapChain m_chain;
-    std::vector<D3D8NullCall> m_calls;
-    bool m_logging = true;
+    std::deque<D3D8NullCall> m_calls;
+    bool m_logging = false;
+    size_t m_logCapacity = kDefaultLogCapacity;
     D3DGAMMARAMP m_gamma{};
     UINT m_presents = 0;
     HRESULT m_presentFailure = 0;

@@ -1,7 +1,5 @@
 #include "platform/gdi/GdiDeviceContext.h"
 
-#include "platform/sys/Windows1252.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -73,10 +71,11 @@ void HDC__::fillRect(const RECT& rect, COLORREF color) {
 }
 
 void HDC__::drawGlyph(HFONT__* font, uint8_t code, int penX, int baseline, const RECT& clip) {
-    GlyphImage image;
-    if (!font->renderGlyph(windows1252ToUnicode(code), &image)) {
+    const GlyphImage* rendered = font->glyphImage(code);
+    if (!rendered) {
         return;
     }
+    const GlyphImage& image = *rendered;
     for (int row = 0; row < image.height; ++row) {
         int y = baseline - image.top + row;
         if (y < clip.top || y >= clip.bottom) {

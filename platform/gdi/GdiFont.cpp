@@ -224,12 +224,23 @@ bool HFONT__::loadGlyph(uint32_t codePoint) {
 }
 
 const GlyphMetrics& HFONT__::glyphMetrics(uint8_t code) {
+    measure(code);
+    return m_glyphMetrics[code];
+}
+
+const GlyphImage* HFONT__::glyphImage(uint8_t code) {
+    measure(code);
+    return m_rendered[code] ? &m_glyphImages[code] : nullptr;
+}
+
+void HFONT__::measure(uint8_t code) {
     if (m_measured[code]) {
-        return m_glyphMetrics[code];
+        return;
     }
     GlyphMetrics metrics;
-    GlyphImage image;
-    if (renderGlyph(windows1252ToUnicode(code), &image)) {
+    GlyphImage& image = m_glyphImages[code];
+    m_rendered[code] = renderGlyph(windows1252ToUnicode(code), &image);
+    if (m_rendered[code]) {
         metrics.advance = (static_cast<int>(m_face->glyph->advance.x) + 32) >> 6;
         metrics.a = image.width > 0 ? image.left : 0;
         metrics.b = image.width;
@@ -237,7 +248,6 @@ const GlyphMetrics& HFONT__::glyphMetrics(uint8_t code) {
     }
     m_glyphMetrics[code] = metrics;
     m_measured[code] = true;
-    return m_glyphMetrics[code];
 }
 
 bool HFONT__::renderGlyph(uint32_t codePoint, GlyphImage* image) {
@@ -255,10 +265,11 @@ bool HFONT__::renderGlyph(uint32_t codePoint, GlyphImage* image) {
 }
 
 bool HFONT__::drawCoverage(uint8_t code, int x, int y, uint8_t* pixels, int width, int height, int pitch) {
-    GlyphImage image;
-    if (!pixels || !renderGlyph(windows1252ToUnicode(code), &image)) {
+    const GlyphImage* rendered = pixels ? glyphImage(code) : nullptr;
+    if (!rendered) {
         return false;
     }
+    const GlyphImage& image = *rendered;
     int originX = x + image.left;
     int originY = y + m_metrics.tmAscent - image.top;
     for (int row = 0; row < image.height; ++row) {

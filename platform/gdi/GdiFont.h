@@ -45,6 +45,9 @@ public:
 
     // Metrics of a Windows-1252 byte.
     const GlyphMetrics& glyphMetrics(uint8_t code);
+    // The rendered glyph of a Windows-1252 byte, kept from its first use (text is measured before it
+    // is drawn); null when it cannot be rendered.
+    const GlyphImage* glyphImage(uint8_t code);
     // Whether the face has a glyph of its own for a code point (else the empty-box glyph is used).
     bool hasGlyph(uint32_t codePoint) const;
     bool renderGlyph(uint32_t codePoint, GlyphImage* image);
@@ -58,6 +61,7 @@ public:
 private:
     HFONT__(const LOGFONTA& logFont, const FontMatch& match, FT_FaceRec_* face);
     bool setSize();
+    void measure(uint8_t code);
     bool loadGlyph(uint32_t codePoint);
     bool synthesiseBold() const;
     bool synthesiseItalic() const;
@@ -70,4 +74,6 @@ private:
     bool m_monochrome = false;
     std::array<GlyphMetrics, 256> m_glyphMetrics{};
     std::array<bool, 256> m_measured{};
+    std::array<GlyphImage, 256> m_glyphImages{};
+    std::array<bool, 256> m_rendered{};
 };

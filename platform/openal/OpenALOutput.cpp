@@ -1,5 +1,6 @@
 #include "platform/openal/OpenALOutput.h"
 
+#include "platform/sys/SysModule.h"
 #include "platform/sys/SysPath.h"
 
 #include <AL/al.h>
@@ -90,19 +91,37 @@ bool sameSettings(const OpenALOutputSettings& a, const OpenALOutputSettings& b) 
            a.loopbackSlice == b.loopbackSlice;
 }
 
-// The one output opened ahead of its open, and the thread that opens it.
+// The one output opened ahead of its open, and the thread that opens it. While the thread runs, the
+// library that holds this code (the music module) is held loaded: its last unload would otherwise run
+// the destructor under the loader's lock and wait there for a thread that may need that lock (OpenAL
+// loads its back ends on first use). At the process's end the loader runs destructors without it.
 struct PreparedOutput {
     std::mutex mutex;
     OpenALOutputSettings settings{};
     std::thread worker;
+    HMODULE heldLibrary = nullptr;
     OpenedParts parts;
 
-    ~PreparedOutput() { closeUntaken(); }
+    // Runs at the library's last unload, when nothing is held, or at the process's end, when the held
+    // library stays: giving up its last reference here would unmap the code that runs.
+    ~PreparedOutput() {
+        heldLibrary = nullptr;
+        closeUntaken();
+    }
 
-    // Under the mutex: waits for the preparation to end.
+    // Under the mutex: the worker started, its library held.
+    template <typename Work> void start(Work work) {
+        heldLibrary = sysHoldModuleOf(reinterpret_cast<const void*>(&COpenALOutput::prepare));
+        worker = std::thread(std::move(work));
+    }
+
+    // Under the mutex: waits for the preparation to end and lets the library go.
     void finish() {
         if (worker.joinable()) {
             worker.join();
+        }
+        if (heldLibrary) {
+            FreeLibrary(std::exchange(heldLibrary, nullptr));
         }
     }
 
@@ -156,7 +175,7 @@ void COpenALOutput::prepare(const OpenALOutputSettings& settings) {
     std::lock_guard<std::mutex> guard(waiting.mutex);
     waiting.closeUntaken();
     waiting.settings = settings;
-    waiting.worker = std::thread([&waiting] {
+    waiting.start([&waiting] {
         waiting.parts = openParts(waiting.settings, false);
         alcSetThreadContext(nullptr);
     });

@@ -58,13 +58,24 @@ void Sleep(DWORD milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-ManualClock::ManualClock() : m_now(realMicroseconds()) {
-    g_manualClock.store(this);
-}
+ManualClock::ManualClock() : ManualClock(sysClockMicroseconds()) {}
 
+ManualClock::ManualClock(uint64_t startMicroseconds)
+    : m_now(startMicroseconds), m_replaced(g_manualClock.exchange(this)) {}
+
+// A clock that ends before one installed over it leaves the chain too: the later clock then gives
+// back the one this clock replaced.
 ManualClock::~ManualClock() {
     ManualClock* expected = this;
-    g_manualClock.compare_exchange_strong(expected, nullptr);
+    if (g_manualClock.compare_exchange_strong(expected, m_replaced)) {
+        return;
+    }
+    for (ManualClock* later = expected; later != nullptr; later = later->m_replaced) {
+        if (later->m_replaced == this) {
+            later->m_replaced = m_replaced;
+            return;
+        }
+    }
 }
 
 void ManualClock::advance(uint64_t milliseconds) {

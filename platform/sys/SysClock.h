@@ -19,11 +19,14 @@ uint64_t sysClockMicroseconds();
 // True while a ManualClock is installed.
 bool sysClockIsManual();
 
-// A clock that moves only when told. Installing one replaces the process clock until it is
-// destroyed; it starts at the real clock's current reading so that time never runs backwards.
+// A clock that moves only when told. Installing one replaces the process clock (or the manual clock
+// installed before it) until it is destroyed, when the replaced clock is back.
 class ManualClock {
 public:
+    // Starts at the replaced clock's current reading, so that time never runs backwards.
     ManualClock();
+    // Starts at the given reading, so that what a test reads does not depend on the process's age.
+    explicit ManualClock(uint64_t startMicroseconds);
     ~ManualClock();
     ManualClock(const ManualClock&) = delete;
     ManualClock& operator=(const ManualClock&) = delete;
@@ -34,4 +37,5 @@ public:
 
 private:
     std::atomic<uint64_t> m_now;
+    ManualClock* m_replaced;
 };

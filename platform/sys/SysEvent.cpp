@@ -4,14 +4,20 @@
 
 #include <atomic>
 #include <chrono>
-#include <unordered_set>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
 
 namespace {
 
-// The events that exist: a closed or never-made handle fails like an invalid handle instead of
-// reaching freed memory (sound buffers may still hold an event their owner has closed).
+// The events that exist, by handle. A handle is a number that is never given out again (not the
+// event's address, which the next event may reuse), so a closed or never-made handle fails like an
+// invalid one instead of reaching freed memory or signalling a newer event (sound buffers may still
+// hold an event their owner has closed). A wait holds its event, so closing the handle meanwhile frees
+// nothing under it.
 std::mutex g_eventsLock;
-std::unordered_set<SysEvent*> g_events;
+std::unordered_map<uintptr_t, std::shared_ptr<SysEvent>> g_events;
+uintptr_t g_lastHandle = 0;
 std::atomic<int> g_waitsInProgress{0};
 std::atomic<int> g_staleSignals{0};
 
@@ -34,9 +40,10 @@ private:
     bool m_counted;
 };
 
-SysEvent* liveEvent(HANDLE handle) {
-    auto* event = static_cast<SysEvent*>(handle);
-    return g_events.count(event) ? event : nullptr;
+// The event of a handle, or null; the caller holds g_eventsLock.
+std::shared_ptr<SysEvent> liveEvent(HANDLE handle) {
+    const auto found = g_events.find(reinterpret_cast<uintptr_t>(handle));
+    return found != g_events.end() ? found->second : nullptr;
 }
 
 } // namespace
@@ -73,15 +80,16 @@ DWORD SysEvent::wait(DWORD milliseconds) {
 }
 
 HANDLE CreateEvent(void*, BOOL manualReset, BOOL initialState, const char*) {
-    auto* event = new SysEvent(manualReset != FALSE, initialState != FALSE);
+    auto event = std::make_shared<SysEvent>(manualReset != FALSE, initialState != FALSE);
     std::lock_guard<std::mutex> lock(g_eventsLock);
-    g_events.insert(event);
-    return event;
+    const uintptr_t handle = ++g_lastHandle;
+    g_events.emplace(handle, std::move(event));
+    return reinterpret_cast<HANDLE>(handle);
 }
 
 BOOL SetEvent(HANDLE handle) {
     std::lock_guard<std::mutex> lock(g_eventsLock);
-    SysEvent* event = liveEvent(handle);
+    const std::shared_ptr<SysEvent> event = liveEvent(handle);
     if (!event) {
         if (handle) {
             ++g_staleSignals;
@@ -94,7 +102,7 @@ BOOL SetEvent(HANDLE handle) {
 
 BOOL ResetEvent(HANDLE handle) {
     std::lock_guard<std::mutex> lock(g_eventsLock);
-    SysEvent* event = liveEvent(handle);
+    const std::shared_ptr<SysEvent> event = liveEvent(handle);
     if (!event) {
         return FALSE;
     }
@@ -103,7 +111,7 @@ BOOL ResetEvent(HANDLE handle) {
 }
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
-    SysEvent* event = nullptr;
+    std::shared_ptr<SysEvent> event;
     {
         std::lock_guard<std::mutex> lock(g_eventsLock);
         event = liveEvent(handle);
@@ -120,16 +128,15 @@ bool sysSleepUntilSignalled(HANDLE event, DWORD milliseconds) {
 }
 
 BOOL CloseHandle(HANDLE handle) {
-    SysEvent* event = nullptr;
+    std::shared_ptr<SysEvent> event;
     {
         std::lock_guard<std::mutex> lock(g_eventsLock);
         event = liveEvent(handle);
         if (!event) {
             return FALSE;
         }
-        g_events.erase(event);
+        g_events.erase(reinterpret_cast<uintptr_t>(handle));
     }
-    delete event;
     return TRUE;
 }
 

@@ -24,6 +24,7 @@ private:
     bool m_signalled;
 };
 
+// The handle is a number no other event ever gets, also after this one is closed.
 HANDLE CreateEvent(void* attributes, BOOL manualReset, BOOL initialState, const char* name);
 BOOL SetEvent(HANDLE event);
 BOOL ResetEvent(HANDLE event);
@@ -34,7 +35,8 @@ DWORD WaitForSingleObject(HANDLE event, DWORD milliseconds);
 // On a manual clock it advances that clock by the whole time, then looks at the event. A null or
 // closed handle gives false, on the real clock at once.
 bool sysSleepUntilSignalled(HANDLE event, DWORD milliseconds);
-// Destroys an event made by CreateEvent.
+// Closes an event made by CreateEvent: its handle names no event any more. A wait in progress on it
+// keeps the event until it ends.
 BOOL CloseHandle(HANDLE event);
 
 // Test seam: how many threads are blocked in an event wait now (waits with a time-out of 0 only look

@@ -46,3 +46,11 @@ BOOL FreeLibrary(HMODULE module) {
     }
     return dlclose(module) == 0 ? TRUE : FALSE;
 }
+
+HMODULE sysHoldModuleOf(const void* address) {
+    Dl_info info{};
+    if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) {
+        return nullptr;
+    }
+    return static_cast<HMODULE>(dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD));
+}

@@ -13,3 +13,6 @@ HMODULE sysLoadLibraryQuietly(const char* path);
 // The entry point of that name, or null.
 FARPROC GetProcAddress(HMODULE module, const char* name);
 BOOL FreeLibrary(HMODULE module);
+// One more reference on the loaded library that holds the address (given back with FreeLibrary), so
+// that it stays loaded meanwhile; null when the address lies in no library that can be held.
+HMODULE sysHoldModuleOf(const void* address);

@@ -74,6 +74,9 @@ void InputTranslator::handleSdlEvent(const SDL_Event& event) {
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
+        if (event.type == SDL_MOUSEBUTTONDOWN) {
+            winActivateOnPress(WindowRegistry::instance().findBySdlId(event.button.windowID));
+        }
         if (!CursorState::instance().relative()) {
             mouseMoveTo(targetOf(event.button.windowID), event.button.x, event.button.y);
         }

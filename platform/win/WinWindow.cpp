@@ -203,6 +203,17 @@ void winActivate(HWND handle) {
     }
 }
 
+void winActivateOnPress(HWND handle) {
+    HWND__* window = registry().find(handle);
+    if (!window || registry().active() == handle) {
+        return;
+    }
+    if (window->sdl) {
+        SDL_SetWindowInputFocus(window->sdl);
+    }
+    winActivate(handle);
+}
+
 void winDeactivate(HWND handle) {
     if (!handle || registry().active() != handle) {
         return;

@@ -84,6 +84,10 @@ private:
 // active window losing the focus gets WM_ACTIVATEAPP (FALSE).
 void winActivate(HWND window);
 void winDeactivate(HWND window);
+// A press on a window that is not the active one activates it and asks for the keyboard focus, as a
+// click does on Windows (without a window manager nobody else gives the focus back to a window that lost
+// it to a window now closed).
+void winActivateOnPress(HWND window);
 // Tells the focus listener about a window's present state.
 void winNotifyFocus(HWND window);
 // A window's SDL events: focus, close, move, size and minimise.

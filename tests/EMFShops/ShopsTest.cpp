@@ -186,15 +186,20 @@ TEST_F(ShopsTest, SpheresGoToTheCellsTheyReach) {
         }
     }
     // A sphere as large as the map reaches every cell, clamped to the grid; one larger than the map is
-    // refused with a line, and the read goes on.
+    // refused, counted in the file's line, and the read goes on.
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(Spheres({{500.0f, 0.0f, 500.0f, 1e30f, 10, 0}, {500.0f, 0.0f, 500.0f, 2000.0f, 9, 0}}));
     const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find(":: sphere :: sphere 10 of radius 1"), std::string::npos);
-    EXPECT_NE(log.find(" is larger than the map - ignored !\n"), std::string::npos);
+    EXPECT_EQ(log,
+              ":: sphere :: 1 spheres ignored - 1 larger than the map, 0 beyond the 65536 copies the grid "
+              "holds !\n");
     for (const ShopCell& cell : shops.cells) {
         EXPECT_EQ(cell.spheres.back().id, 9);
     }
+    // A record the grid holds from an earlier file is not taken again.
+    ASSERT_TRUE(Spheres({{500.0f, 0.0f, 500.0f, 2000.0f, 9, 0}, {10.0f, 1.0f, 10.0f, 40.0f, 7, 0}}));
+    EXPECT_EQ(shops.CellAt(0, 0)->spheres.size(), 2u);
+    EXPECT_EQ(shops.CellAt(3, 3)->spheres.size(), 1u);
     // A small sphere outside the map, or one that is not a number, fails the read.
     EXPECT_FALSE(Spheres({{-500.0f, 0.0f, 10.0f, 5.0f, 1, 0}}));
     ::testing::internal::CaptureStderr();
@@ -220,7 +225,8 @@ TEST_F(ShopsTest, SpheresGoToTheCellsTheyReach) {
 
 // Large spheres are copied into every cell of their square: on the largest grid a file of a few
 // hundred of them once took minutes and gigabytes. The grid takes copies up to its bound and refuses
-// the spheres beyond it; repeated records cost one look-up each.
+// the spheres beyond it, counted in one line for the file (there was one for each); repeated records
+// cost one look-up each.
 TEST_F(ShopsTest, LargeSpheresStayWithinWhatTheGridHolds) {
     const float side = 150.0f * kMaxShopGridSide;
     shops.CreateGrid(side, side);
@@ -246,14 +252,9 @@ TEST_F(ShopsTest, LargeSpheresStayWithinWhatTheGridHolds) {
     ASSERT_EQ(corner->spheres.size(), static_cast<size_t>(fitting));
     EXPECT_EQ(corner->spheres.front().id, 100);
     EXPECT_EQ(corner->spheres.front().extra, 0) << "the first of the equal records";
-    size_t refused = 0;
-    for (size_t at = log.find("more than the grid holds - ignored !\n"); at != std::string::npos;
-         at = log.find("more than the grid holds - ignored !\n", at + 1)) {
-        ++refused;
-    }
-    EXPECT_EQ(refused, static_cast<size_t>(2 * fitting)) << "one line per refused sphere";
-    EXPECT_NE(log.find(":: sphere :: sphere " + std::to_string(100 + fitting) + " covers 65536 cells"),
-              std::string::npos);
+    EXPECT_EQ(log, ":: sphere :: " + std::to_string(2 * fitting) +
+                       " spheres ignored - 0 larger than the map, " + std::to_string(2 * fitting) +
+                       " beyond the 65536 copies the grid holds !\n");
     // Small spheres still go in: each takes one cell.
     ASSERT_TRUE(Spheres({{10.0f, 0.0f, 10.0f, 5.0f, 1, 0}}));
     EXPECT_EQ(shops.CellAt(0, 0)->spheres.back().id, 1);

@@ -145,8 +145,8 @@ struct BuildPath {
     std::string relative; // below the build tree
 };
 
-// A build/ or build-san/ path below this build tree; the benchmarks and the fuzz targets exist only in
-// builds that make them, and the run-time outputs only once their scripts ran.
+// A build/ or build-san/ path below this build tree; the benchmarks, the fuzz targets and the tools exist
+// only in builds that make them, and the run-time outputs only once their scripts ran.
 BuildPath buildPath(const std::string& path) {
     BuildPath result;
     for (const char* prefix : kBuildPrefixes) {
@@ -161,6 +161,7 @@ BuildPath buildPath(const std::string& path) {
     }
     const std::string top = result.relative.substr(0, result.relative.find('/'));
     if ((top == "bench" && !VR_BENCH_BUILT) || (top == "fuzz" && !VR_FUZZ_BUILT) ||
+        (top == "tools" && !VR_TOOLS_BUILT) ||
         std::find(std::begin(kRunTimeOutputs), std::end(kRunTimeOutputs), top) != std::end(kRunTimeOutputs)) {
         result.checked = false;
     }

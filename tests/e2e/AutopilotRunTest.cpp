@@ -65,7 +65,7 @@ protected:
     }
     static void TearDownTestSuite() {
         s_Http.reset();
-        fs::remove_all(s_Root);
+        removeRunDirectory(s_Root, currentSuiteFailed());
     }
 
     void SetUp() override {
@@ -158,6 +158,29 @@ TEST_F(AutopilotRun, AWaitTextThatRunsOutEndsTheRunWithStatusThree) {
     EXPECT_NE(m_Err.find("autopilot: FAILED wait-text NewsEditBox \"no such news\" 500\n"), std::string::npos)
         << m_Err;
     EXPECT_TRUE(linesStarting(m_Out, "autopilot: report ").empty()) << m_Out;
+}
+
+// The player logic sends its state every 3 seconds of game time, also before the log-in, which settles a
+// wait: with the clock stepped by 1 ms a frame those seconds take 3,000 frames, which no machine draws
+// within the wait's 500 ms, so the wait runs out and ends the run (at 33 ms a frame, 91 frames, which a
+// fast machine drew in time, and the run ended normally).
+TEST_F(AutopilotRun, AWaitSettledThatRunsOutEndsTheRunWithStatusThree) {
+    runClient("clock 33; wait-window Connect 120000; clock 1; wait-settled 500; report; close",
+              kScriptFailed);
+    EXPECT_NE(m_Err.find("autopilot: FAILED wait-settled 500\n"), std::string::npos) << m_Err;
+    EXPECT_TRUE(linesStarting(m_Out, "autopilot: report ").empty()) << m_Out;
+}
+
+// Before the log-in there is no player and no world: a wait-ready, a wait-creature or a wait-pile runs
+// out and ends the run.
+TEST_F(AutopilotRun, AWaitForTheWorldBeforeTheLogInRunsOutWithStatusThree) {
+    for (const char* wait : {"wait-ready 1120 500", "wait-creature 5004 500", "wait-pile 6014 500"}) {
+        SCOPED_TRACE(wait);
+        runClient(std::string("clock 33; wait-window Connect 120000; ") + wait + "; report; close",
+                  kScriptFailed);
+        EXPECT_NE(m_Err.find(std::string("autopilot: FAILED ") + wait + "\n"), std::string::npos) << m_Err;
+        EXPECT_TRUE(linesStarting(m_Out, "autopilot: report ").empty()) << m_Out;
+    }
 }
 
 // The screenshot is the menu as drawn: the display's size, rows top-down, the news area a flat panel

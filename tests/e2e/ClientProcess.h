@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -22,6 +24,41 @@ inline std::string buildLaunchToken() {
     return token;
 }
 #include <vector>
+
+// Every thread's stack of a running process, from gdb in batch mode (with gdb's complaint when it
+// cannot attach).
+inline std::string threadStacks(pid_t pid) {
+    const std::string command = "timeout 120 gdb -nx -batch -iex 'set debuginfod enabled off' -p " +
+                                std::to_string(pid) +
+                                " -ex 'set pagination off' -ex 'thread apply all bt' 2>&1";
+    FILE* gdb = popen(command.c_str(), "r");
+    if (gdb == nullptr) {
+        return "gdb did not start\n";
+    }
+    std::string stacks;
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), gdb)) > 0;) {
+        stacks.append(chunk, n);
+    }
+    pclose(gdb);
+    return stacks;
+}
+
+// Removes a run's directory; a failed run's stays, with a line saying where, since its game
+// directory, "startup.log" and the client's output explain the failure.
+inline void removeRunDirectory(const std::filesystem::path& root, bool failed) {
+    if (failed) {
+        std::fprintf(stderr, "The failed run's files are kept in %s\n", root.c_str());
+        return;
+    }
+    std::filesystem::remove_all(root);
+}
+
+// Whether the test suite that runs now has a failure (for a suite's own tear-down).
+inline bool currentSuiteFailed() {
+    const testing::TestSuite* suite = testing::UnitTest::GetInstance()->current_test_suite();
+    return suite != nullptr && suite->Failed();
+}
 
 class ClientProcess {
 public:
@@ -48,10 +85,13 @@ public:
                const std::vector<std::string>& args,
                const std::vector<std::pair<std::string, std::string>>& environment,
                const std::filesystem::path& out, const std::filesystem::path& err) {
+        m_Err = err;
         m_Child = fork();
         if (m_Child != 0) {
             return;
         }
+        // gdb may attach to the client at its time limit, also where only ancestors may trace.
+        prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
         for (const auto& [name, value] : environment) {
             setenv(name.c_str(), value.c_str(), 1);
         }
@@ -83,11 +123,13 @@ public:
         return true;
     }
 
-    // The exit status; kNoExit for a signal; kTimedOut (the child killed) when the limit passed.
+    // The exit status; kNoExit for a signal; kTimedOut (the child killed) when the limit passed,
+    // after every thread's stack was appended to the child's standard error file (stacks()).
     int wait(std::chrono::milliseconds limit) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!finished()) {
             if (std::chrono::steady_clock::now() > deadline) {
+                appendStacks();
                 kill(m_Child, SIGKILL);
                 waitpid(m_Child, nullptr, 0);
                 m_Child = -1;
@@ -100,17 +142,49 @@ public:
     }
 
     pid_t pid() const { return m_Child; }
+    // The threads' stacks taken at the time limit; empty when the child ended in time.
+    const std::string& stacks() const { return m_Stacks; }
 
 private:
+    void appendStacks() {
+        m_Stacks = threadStacks(m_Child);
+        std::ofstream(m_Err, std::ios::app) << "\n--- every thread's stack at the time limit ---\n"
+                                            << m_Stacks;
+    }
+
     pid_t m_Child = -1;
     int m_iStatus = kNoExit;
+    std::filesystem::path m_Err;
+    std::string m_Stacks;
 };
 
 // The demo game directory ROOT/game written by demogen (without music tracks), demogen's output in ROOT;
-// demogen's exit status (ClientProcess::kTimedOut when it took more than a minute).
+// demogen's exit status (ClientProcess::kTimedOut when it took more than a minute). Demogen writes the
+// same files wherever it writes them, so a program runs it once and copies its game directory to each
+// further root.
 inline int writeDemoGame(const std::filesystem::path& root) {
-    ClientProcess demogen;
-    demogen.start(DEMOGEN_PATH, std::filesystem::temp_directory_path(),
-                  {(root / "game").string(), "--no-mp3"}, {}, root / "demogen.out", root / "demogen.err");
-    return demogen.wait(std::chrono::seconds(60));
+    namespace fs = std::filesystem;
+    struct Pristine {
+        fs::path root = fs::temp_directory_path() / ("vr_e2e_pristine_" + std::to_string(getpid()));
+        int status = ClientProcess::kNoExit;
+        ~Pristine() { fs::remove_all(root); }
+    };
+    static Pristine pristine;
+    if (pristine.status != ClientProcess::kNormalEnd) {
+        fs::remove_all(pristine.root);
+        fs::create_directories(pristine.root);
+        ClientProcess demogen;
+        demogen.start(DEMOGEN_PATH, fs::temp_directory_path(),
+                      {(pristine.root / "game").string(), "--no-mp3"}, {}, pristine.root / "demogen.out",
+                      pristine.root / "demogen.err");
+        pristine.status = demogen.wait(std::chrono::seconds(60));
+    }
+    fs::create_directories(root);
+    for (const char* output : {"demogen.out", "demogen.err"}) {
+        fs::copy_file(pristine.root / output, root / output, fs::copy_options::overwrite_existing);
+    }
+    if (pristine.status == ClientProcess::kNormalEnd) {
+        fs::copy(pristine.root / "game", root / "game", fs::copy_options::recursive);
+    }
+    return pristine.status;
 }

@@ -53,7 +53,7 @@ protected:
         ASSERT_TRUE(writeSpheresFile((m_root / "game" / "map" / "kgb.sph").string(),
                                      {{50.0f, 0.0f, 50.0f, 4.0f, 1, 0}}));
     }
-    void TearDown() override { fs::remove_all(m_root); }
+    void TearDown() override { removeRunDirectory(m_root, HasFailure()); }
 
     static std::string token() { return buildLaunchToken(); }
 

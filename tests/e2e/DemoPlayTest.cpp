@@ -8,8 +8,11 @@
 #include "tests/support/LoginServer.h"
 #include "tools/gamedata/CharacterRecords.h"
 #include "tools/gamedata/DemoCharacters.h"
+#include "tools/gamedata/DemoContent.h"
 #include "tools/testserver/BasicScenario.h"
+#include "tools/testserver/CorpsePiles.h"
 #include "tools/testserver/HttpResponder.h"
+#include "tools/testserver/WorldScript.h"
 
 #include "ClientProcess.h"
 #include "TourScript.h"
@@ -158,7 +161,7 @@ protected:
     }
     static void TearDownTestSuite() {
         s_Http.reset();
-        fs::remove_all(s_Root);
+        removeRunDirectory(s_Root, currentSuiteFailed());
     }
 
     void SetUp() override {
@@ -306,22 +309,38 @@ TEST_F(DemoPlay, TheWorldPicturesShowTheWorldAndTheScreens) {
     }
 }
 
-// The reports tell each station's screen state and the windows shown.
+// The reports tell each station's screen state and the windows shown: the menu, the race, the world, the
+// skills lists, the wolf selected, the first strike, the wolf killed and the potion picked up.
 TEST_F(DemoPlay, TheReportsTellTheStations) {
+    constexpr size_t kReports = 8;
+    constexpr size_t kTarget = 4;
+    constexpr size_t kFight = 5;
     const std::vector<std::string> states = linesStarting(s_Tour.out, "autopilot: report state: ");
-    EXPECT_EQ(states, (std::vector<std::string>{"0, sub-state: 2", "1, sub-state: 2", "5, sub-state: 2",
-                                                "5, sub-state: 2", "5, sub-state: 2", "5, sub-state: 2"}))
-        << s_Tour.out;
+    std::vector<std::string> expected(kReports, "5, sub-state: 2");
+    expected[0] = "0, sub-state: 2";
+    expected[1] = "1, sub-state: 2";
+    EXPECT_EQ(states, expected) << s_Tour.out;
     const std::vector<std::string> windows = linesStarting(s_Tour.out, "autopilot: report windows: ");
-    ASSERT_EQ(windows.size(), 6u) << s_Tour.out;
+    ASSERT_EQ(windows.size(), kReports) << s_Tour.out;
     EXPECT_EQ(windows[0], "\"OptionsRoot\"");
     EXPECT_NE(windows[2].find("\"ComputerPanel\""), std::string::npos);
     EXPECT_NE(windows[2].find("\"ChatPanel\""), std::string::npos);
     EXPECT_NE(windows[3].find("\"SkillsLists\""), std::string::npos);
-    // The demo data holds no music tracks; the ambient kind plays.
-    for (const std::string& music : linesStarting(s_Tour.out, "autopilot: report music: ")) {
-        EXPECT_EQ(music, "ambient none");
+    // The clicked wolf in the target view.
+    EXPECT_NE(windows[kTarget].find("\"TargetStatsView\""), std::string::npos);
+    // The demo data holds no music tracks: the ambient kind plays, the battle kind from the first blow
+    // asked for at the wolf on (it outlasts the fight).
+    const std::vector<std::string> music = linesStarting(s_Tour.out, "autopilot: report music: ");
+    ASSERT_EQ(music.size(), kReports) << s_Tour.out;
+    for (size_t i = 0; i < kReports; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(music[i], i >= kFight ? "battle none" : "ambient none");
     }
+    // While fighting: the sword's swing and the wolf's bite answered by the player's hit (its body's hit
+    // sound).
+    const std::vector<std::string> sounds = linesStarting(s_Tour.out, "autopilot: report sounds: ");
+    ASSERT_EQ(sounds.size(), kReports) << s_Tour.out;
+    EXPECT_NE(sounds[kFight].find("\\swing.wav\""), std::string::npos) << sounds[kFight];
 }
 
 // The steps of the tour, ids and values the server read, in their order.
@@ -358,19 +377,24 @@ TEST_F(DemoPlay, TheServerReadsTheToursPacketsInOrder) {
     // The tour plays the created character and puts on the sword it starts with in its backpack.
     constexpr int32_t kTester = testserver::BasicScenario::kCreatedId;
     const int32_t sword = createdCarriedThings().front().id;
+    // On the road: the sword's first step at the wolf by clicks until it dies, then the pick-up from its
+    // corpse.
+    constexpr int32_t kWolf = testserver::WorldScript::kRoadWolf;
+    const int32_t corpse = testserver::CorpsePiles::corpseOf(kWolf);
     std::string missing;
-    EXPECT_TRUE(
-        readInOrder(s_Tour.packets,
-                    {{Kind::Request, 928, kAny},     {Kind::Command, 752, kAny},  {Kind::Value, 736, kTester},
-                     {Kind::Request, 848, sword},    {Kind::Request, 7344, kAny}, {Kind::Request, 7936, kAny},
-                     {Kind::Command, 7360, kAny},    {Kind::Request, 7376, kAny}, {Kind::Request, 7408, kAny},
-                     {Kind::Request, 7904, kTester}, {Kind::Request, 7952, 4102}, {Kind::Chat, 544, kAny},
-                     {Kind::Chat, 512, kAny},        {Kind::Chat, 544, kAny},     {Kind::Request, 7456, 501},
-                     {Kind::Value, 768, 0x10000},    {Kind::Request, 784, 601},   {Kind::Request, 800, kAny},
-                     {Kind::Request, 832, kAny},     {Kind::Chat, 544, kAny},     {Kind::Request, 7696, 502},
-                     {Kind::Request, 7760, 1},       {Kind::Request, 7856, kAny}, {Kind::Request, 7824, kAny},
-                     {Kind::Request, 7728, kAny},    {Kind::Chat, 544, kAny}},
-                    missing))
+    EXPECT_TRUE(readInOrder(
+        s_Tour.packets,
+        {{Kind::Request, 928, kAny},     {Kind::Command, 752, kAny},  {Kind::Value, 736, kTester},
+         {Kind::Request, 848, sword},    {Kind::Request, 7344, kAny}, {Kind::Request, 7936, kAny},
+         {Kind::Command, 7360, kAny},    {Kind::Request, 7376, kAny}, {Kind::Request, 7408, kAny},
+         {Kind::Request, 7904, kTester}, {Kind::Request, 7952, 4102}, {Kind::Chat, 544, kAny},
+         {Kind::Chat, 512, kAny},        {Kind::Chat, 544, kAny},     {Kind::Request, 7456, 501},
+         {Kind::Value, 768, 0x10000},    {Kind::Request, 784, 601},   {Kind::Request, 800, kAny},
+         {Kind::Request, 832, kAny},     {Kind::Chat, 544, kAny},     {Kind::Request, 7696, 502},
+         {Kind::Request, 7760, 1},       {Kind::Request, 7856, kAny}, {Kind::Request, 7824, kAny},
+         {Kind::Request, 7728, kAny},    {Kind::Chat, 544, kAny},     {Kind::Value, 1120, kWolf},
+         {Kind::Value, 1120, kWolf},     {Kind::Value, 1120, kWolf},  {Kind::Request, 896, corpse}},
+        missing))
         << "missing " << missing;
     // The new character's record named "Tester".
     const auto created = std::find_if(s_Tour.packets.begin(), s_Tour.packets.end(), [](const auto& packet) {
@@ -391,24 +415,39 @@ TEST_F(DemoPlay, TheServerReadsTheToursPacketsInOrder) {
     }
 }
 
-// The short run: log in, play the demo character of the first slot (the run creates none), arm its sword
-// skill's first step in the skills lists, say the way to the road and ask for the blows at the wolf. The
-// server's answer to "TO THE ROAD" is a message of its own, which nothing resends: the line is said twice
-// more before the tour's road, so that one of the answers arrives through dropped datagrams.
-std::string shortRunScript() {
+// The short run: log in, play the demo character of the first slot (the run creates none), say the way to
+// the road, click the wolf, arm the sword skill's first step in the skills lists (the last of the steps of
+// its only skill, Light Weapon) and strike the wolf by clicks until it dies. The server's answer to "TO THE
+// ROAD" is a message of its own, which nothing resends: the line is said twice more before the tour's
+// road, so that one of the answers arrives through dropped datagrams.
+// The kill's text comes once, in the answer to the last blow; with dropped datagrams it may never come,
+// so a run with faults waits instead for the wolf's corpse, which every update names until it is gone,
+// and for the player to be ready again (see its checks).
+std::string shortRunScript(bool waitForKillText = true) {
     const std::string playFirst =
         "click ChooseCreatureButton; frames 15; click ChooseCreatureAction; wait-state 5 60000; frames 60; ";
+    const std::string arm = "click itemicon 1; wait-window itemicon 20000; wait 1500; click itemicon -1; "
+                            "wait 1000; click SkillList1; "
+                            "wait 1500";
     const std::string road = "click InputBox; frames 2; type \"TO THE ROAD\"; key Return; wait 2000; ";
     const std::string script = readAutopilotScript(kTour, {"The main menu", "Log in"}) + "; " + playFirst +
-                               readAutopilotScript(kTour, {"The attack skills"}) +
-                               "; click itemicon 2; wait 1500; " + road + road +
-                               readAutopilotScript(kTour, {"The road"});
-    return onSteppedClock(script, kClockStep) + "; close";
+                               readAutopilotScript(kTour, {"The attack skills"}) + "; " + road + road +
+                               readAutopilotScript(kTour, {"The road"}) + "; " + arm + "; " +
+                               readAutopilotScript(kTour, {"The strikes"});
+    const std::string killText = "wait-text ChatWindow \"You have killed\" 20000";
+    std::string ending = script;
+    if (!waitForKillText) {
+        const size_t at = ending.find(killText);
+        EXPECT_NE(at, std::string::npos) << "the strikes no longer wait for the kill's text";
+        if (at != std::string::npos) {
+            ending.replace(at, killText.size(), "wait-pile 6014 30000; wait-ready 1120 20000");
+        }
+    }
+    return onSteppedClock(ending, kClockStep) + "; close";
 }
 
-// The tour's new character has no weapon skill to strike with (a new character has its race's first skills
-// at their first level); the demo character, with its sword skill's step armed, strikes the wolf on the
-// road.
+// The demo character, with its sword skill's step armed, strikes the wolf of the road's pack by clicks
+// until it dies.
 TEST_F(DemoPlay, TheDemoCharacterStrikesTheWolfOnTheRoad) {
     const ClientRun run = play(shortRunScript(), "");
     EXPECT_EQ(run.status, ClientProcess::kNormalEnd) << run.err;
@@ -419,17 +458,22 @@ TEST_F(DemoPlay, TheDemoCharacterStrikesTheWolfOnTheRoad) {
                             {{Kind::Value, 736, kDemoCharacterId},
                              {Kind::Request, 944, kDemoCharacterId},
                              {Kind::Chat, 544, kAny},
-                             {Kind::Value, 1120, 5001}},
+                             {Kind::Value, demo::kStepBladeAttack, testserver::WorldScript::kRoadWolf},
+                             {Kind::Value, demo::kStepBladeAttack, testserver::WorldScript::kRoadWolf},
+                             {Kind::Value, demo::kStepBladeAttack, testserver::WorldScript::kRoadWolf}},
                             missing))
         << "missing " << missing;
+    EXPECT_NE(run.err.find("autopilot: wait-text ChatWindow \"You have killed\" 20000 reached"),
+              std::string::npos)
+        << run.err;
 }
 
 // With a fifth of the server's datagrams dropped and every one sent twice, the client still logs in,
-// plays, says its way to the road and arms an attack step: its requests are resent until answered. (Its
-// blows are not checked here: in one of three runs on a loaded machine none went out; see the issue's
-// closing note.)
+// plays, says its way to the road and fights the wolf to the end: its requests are resent until answered,
+// and each click waits until the player can take the step (a click while a request waits for its answer,
+// such as the client's own answer to Arvel's invitation left behind in the town, would be dropped).
 TEST_F(DemoPlay, AShortRunGetsThroughDroppedAndDuplicatedDatagrams) {
-    const ClientRun run = play(shortRunScript(), "drop=20,dup,seed=7");
+    const ClientRun run = play(shortRunScript(false), "drop=20,dup,seed=7");
     EXPECT_EQ(run.status, ClientProcess::kNormalEnd) << run.err;
     EXPECT_EQ(run.err.find("autopilot: FAILED"), std::string::npos) << run.err;
     using Kind = testserver::ClientPacket::Kind;
@@ -438,11 +482,17 @@ TEST_F(DemoPlay, AShortRunGetsThroughDroppedAndDuplicatedDatagrams) {
                             {{Kind::Value, 736, kDemoCharacterId},
                              {Kind::Request, 944, kDemoCharacterId},
                              {Kind::Request, 7520, kAny},
-                             {Kind::Chat, 544, kAny}},
+                             {Kind::Chat, 544, kAny},
+                             {Kind::Value, demo::kStepBladeAttack, testserver::WorldScript::kRoadWolf},
+                             {Kind::Value, demo::kStepBladeAttack, testserver::WorldScript::kRoadWolf},
+                             {Kind::Value, demo::kStepBladeAttack, testserver::WorldScript::kRoadWolf}},
                             missing))
         << "missing " << missing;
-    // The step armed in the skills lists on the road.
-    EXPECT_NE(run.err.find("autopilot: wait-window itemicon 20000 reached"), std::string::npos) << run.err;
+    // The third blow killed the wolf on the server; its corpse, which every update names again until it
+    // is gone, reached the client after that blow.
+    const size_t lastBlow = run.err.rfind("Action 1120   Paramter 5004");
+    ASSERT_NE(lastBlow, std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("NumberOfBackPack  1", lastBlow), std::string::npos) << run.err;
 }
 
 } // namespace

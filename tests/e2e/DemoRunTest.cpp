@@ -145,7 +145,7 @@ protected:
     }
     static void TearDownTestSuite() {
         s_Http.reset();
-        fs::remove_all(s_Root);
+        removeRunDirectory(s_Root, currentSuiteFailed());
     }
 
     void SetUp() override {

@@ -12,9 +12,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -49,19 +51,32 @@ bool holdsInOrder(const std::vector<std::string>& lines, const std::vector<std::
     return next == expected.size();
 }
 
-// The log-in through the window until the character list is there (a fading box takes every release:
-// some frames pass once the list is there).
+// The log-in through the window until the character list is there.
 std::string logInScript() {
     return std::string(
                "clock 33; frames 10; click Connect; frames 15; click LogIn; frames 20; type \"demo\"; ") +
-           "key Tab; frames 2; type \"" + kPassword +
-           "\"; key Return; wait-state 1 60000; stage 4 120000; frames 20; ";
+           "key Tab; frames 2; type \"" + kPassword + "\"; key Return; wait-state 1 60000; stage 4 120000; ";
 }
 
 // The first slot on the choice screen and Play, until the game's screens are up.
 std::string playFirstSlotScript() {
     return logInScript() +
            "click ChooseCreatureButton; click ChooseCreatureAction; wait-state 5 120000; frames 60; ";
+}
+
+// The log-in and the entry into the world by the autopilot, a said and a told line there: one run for
+// the tests of the way in and of the chat.
+std::string sayAndTellScript() {
+    return loginScript(kPassword) +
+           "chat hello everyone; frames 1; chat #sparrow \\tell how are you; wait-settled 120000; close";
+}
+
+// The log-in window, the first slot, Play, and the helmet taken off on the Gear page: one run for the
+// tests of the log-in window, the first slot and the Gear page.
+std::string firstSlotAndGearScript() {
+    return "timings; " + playFirstSlotScript() +
+           "type \"e\"; wait-window HeadIcon 20000; frames 30; click Weapon; frames 10; dblclick HeadIcon; "
+           "frames 90; close";
 }
 
 class LoginRun : public ::testing::Test {
@@ -81,13 +96,13 @@ protected:
         if (m_pServer) {
             m_pServer->stop();
         }
-        fs::remove_all(m_Root);
+        removeRunDirectory(m_Root, HasFailure());
     }
 
     // Runs the client with the script and the environment; its debug output, and the server's log. The
-    // run must end with the exit status.
-    void runClient(const std::string& script, std::vector<std::pair<std::string, std::string>> environment,
-                   int exitStatus = ClientProcess::kNormalEnd) {
+    // run must end with the exit status, which it returns.
+    int runClient(const std::string& script, std::vector<std::pair<std::string, std::string>> environment,
+                  int exitStatus = ClientProcess::kNormalEnd) {
         environment.emplace_back("VR_AUTOPILOT", script);
         ClientProcess client;
         client.start(VR_CLIENT_PATH, m_Root / "game", {buildLaunchToken()}, environment,
@@ -113,6 +128,29 @@ protected:
         m_pServer->stop();
         m_Log = m_pServer->logLines();
         EXPECT_EQ(status, exitStatus) << m_Err;
+        return status;
+    }
+
+    // Runs the client once per program for the tests that check one path: the first test of the path
+    // runs its script, the others read that run's outputs.
+    void runSharedClient(const std::string& path, const std::string& script) {
+        struct Outputs {
+            int status = 0;
+            std::string err;
+            std::string out;
+            std::vector<std::string> log;
+        };
+        static std::map<std::string, Outputs> s_Runs;
+        const auto found = s_Runs.find(path);
+        if (found != s_Runs.end()) {
+            EXPECT_EQ(found->second.status, ClientProcess::kNormalEnd) << found->second.err;
+            m_Err = found->second.err;
+            m_Out = found->second.out;
+            m_Log = found->second.log;
+            return;
+        }
+        const int status = runClient(script, {});
+        s_Runs[path] = {status, m_Err, m_Out, m_Log};
     }
 
     // The autopilot's script failed.
@@ -129,7 +167,7 @@ protected:
 };
 
 TEST_F(LoginRun, LogsInChoosesTheCharacterAndEntersTheWorld) {
-    runClient(loginScript(kPassword) + "frames 60; close", {});
+    runSharedClient("say and tell", sayAndTellScript());
     // The greeting after it ("mrau :)") lands in the chat window (tests/screens/ChatModuleTest.cpp).
     const size_t ok = m_Err.find("OK. YOU ARE ZADOZU.\n");
     ASSERT_NE(ok, std::string::npos) << m_Err;
@@ -174,9 +212,7 @@ TEST_F(LoginRun, LogsInChoosesTheCharacterAndEntersTheWorld) {
 // reached, while the request of the entry may still be pending, and one frame apart: a line held for a
 // request goes out once it is over.
 TEST_F(LoginRun, SaysAndTellsALineInTheWorld) {
-    runClient(loginScript(kPassword) +
-                  "chat hello everyone; frames 1; chat #sparrow \\tell how are you; frames 60; close",
-              {});
+    runSharedClient("say and tell", sayAndTellScript());
     // Game texts no longer reach the debug output once the chat window exists.
     EXPECT_EQ(m_Err.find("chat [10 0] You say: "), std::string::npos) << m_Err;
     const auto logged = [&](const std::string& start, const std::string& text) {
@@ -214,11 +250,7 @@ TEST_F(LoginRun, WithTheShowcaseTheLocalPlayerWalksOnceInTheWorld) {
 // The player's way in: the main menu's first tab, its log-in button, the two fields typed and Enter; the
 // UI reaches the connected menu once the server has accepted. The password appears in no log.
 TEST_F(LoginRun, LogsInThroughTheLogInWindow) {
-    runClient(std::string(
-                  "clock 33; frames 10; click Connect; frames 15; click LogIn; frames 20; type \"demo\"; ") +
-                  "key Tab; frames 2; type \"" + kPassword +
-                  "\"; key Return; wait-state 1 60000; frames 5; close",
-              {});
+    runSharedClient("first slot", firstSlotAndGearScript());
     EXPECT_NE(m_Err.find("autopilot: wait-state 1 60000 reached"), std::string::npos) << m_Err;
     EXPECT_NE(m_Err.find("OK. YOU ARE ZADOZU.\n"), std::string::npos) << m_Err;
     ASSERT_GE(m_Log.size(), 1u);
@@ -234,7 +266,7 @@ TEST_F(LoginRun, LogsInThroughTheLogInWindow) {
 // The player's way into the world: the log-in window, the character list on the choice screen, the
 // first slot and Play; the UI reaches the game (state 5) with the character the server read.
 TEST_F(LoginRun, PlaysTheCharacterOfTheFirstSlot) {
-    runClient("timings; " + playFirstSlotScript() + "close", {});
+    runSharedClient("first slot", firstSlotAndGearScript());
     EXPECT_NE(m_Err.find("autopilot: wait-state 5 120000 reached"), std::string::npos) << m_Err;
     // With "timings": the click on Play, then the first frame of the world, then the reads since the
     // click, the map's segments among them.
@@ -243,6 +275,19 @@ TEST_F(LoginRun, PlaysTheCharacterOfTheFirstSlot) {
     ASSERT_NE(play, std::string::npos) << m_Out;
     ASSERT_NE(world, std::string::npos) << m_Out;
     EXPECT_LT(play, world);
+    // The line gives the world frame's own time and the frames presented since the click, itself one.
+    double at = 0.0;
+    double frameMs = 0.0;
+    int frames = 0;
+    ASSERT_EQ(
+        std::sscanf(m_Out.c_str() + world,
+                    "autopilot: first world frame presented %lf ms after the start (the frame took %lf ms, "
+                    "%d frames presented since the click)",
+                    &at, &frameMs, &frames),
+        3)
+        << m_Out.substr(world, 200);
+    EXPECT_GT(frameMs, 0.0);
+    EXPECT_GE(frames, 1);
     EXPECT_NE(m_Out.find("kgb.gm\tsegment", world), std::string::npos) << m_Out;
     const std::string id = std::to_string(kDemoCharacterId);
     std::string missing;
@@ -259,11 +304,7 @@ TEST_F(LoginRun, PlaysTheCharacterOfTheFirstSlot) {
 // statistics and a double click on the helmet asks the server to take it off (request 864 with its id),
 // which the server answers.
 TEST_F(LoginRun, TheGearPageTakesTheHelmetOffByADoubleClick) {
-    runClient(
-        playFirstSlotScript() +
-            "type \"e\"; wait-window HeadIcon 20000; frames 30; click Weapon; frames 10; dblclick HeadIcon; "
-            "frames 90; close",
-        {});
+    runSharedClient("first slot", firstSlotAndGearScript());
     EXPECT_NE(m_Err.find("autopilot: wait-window HeadIcon 20000 reached"), std::string::npos) << m_Err;
     std::string missing;
     EXPECT_TRUE(holdsInOrder(

@@ -44,16 +44,13 @@ protected:
         m_Root = fs::temp_directory_path() / ("vr_e2e_options_" + std::to_string(getpid()));
         fs::remove_all(m_Root);
         fs::create_directories(m_Root);
-        ClientProcess demogen;
-        demogen.start(DEMOGEN_PATH, fs::temp_directory_path(), {(m_Root / "game").string(), "--no-mp3"}, {},
-                      m_Root / "demogen.out", m_Root / "demogen.err");
-        ASSERT_EQ(demogen.wait(std::chrono::seconds(60)), 0) << readRunFile(m_Root / "demogen.err");
+        ASSERT_EQ(writeDemoGame(m_Root), 0) << readRunFile(m_Root / "demogen.err");
         // No server and no update host are needed before the log-in: a refused address ends the download.
         std::ofstream(m_Root / "game" / "connection.ini", std::ios::trunc)
             << "GameServer= 127.0.0.1\nUpdateHost= 127.0.0.1:1\n";
     }
 
-    void TearDown() override { fs::remove_all(m_Root); }
+    void TearDown() override { removeRunDirectory(m_Root, HasFailure()); }
 
     // Runs the client with the script; it must end normally. Its debug output.
     std::string runClient(const std::string& script) {

@@ -5,12 +5,13 @@
 // beside the creatures (without rain, none is found there); its creatures stand in the lower middle of
 // the picture before and after a lost device; the terrain is drawn under the player and comes back
 // after a device loss; midnight is darker than noon; K shows the town's kiosks with their red roofs.
-// Every script steps the process clock by a fixed time a frame, so that each picture shows the
-// showcase's timed turns (the effects from the 8th second after the view, the creatures' steps) at the
-// same moment on a fast machine and on a slow one, and fixes the random numbers once in the world,
-// whose seed is otherwise the time of day: how many of the rain's drops fall close enough to the camera
-// to cross the picture depends on them (from 5 to 170 of the counted columns over the first dozen
-// seeds).
+// The kiosks, the creatures and the day's times need no setting of their own, so one client run shows
+// them one after another and their tests read its pictures. Every script steps the process clock by a fixed
+// time a frame, so that each picture shows the showcase's timed turns (the effects from the 8th second after
+// the view, the creatures' steps) at the same moment on a fast machine and on a slow one, and fixes the
+// random numbers once in the world, whose seed is otherwise the time of day: how many of the rain's drops
+// fall close enough to the camera to cross the picture depends on them (from 5 to 170 of the counted columns
+// over the first dozen seeds).
 
 #include "engine/JpegImage.h"
 #include "tests/support/LoginServer.h"
@@ -44,7 +45,7 @@ constexpr const char* kShowcaseScript =
 // Noon, then midnight, at the same place.
 constexpr const char* kDayNightScript =
     "clock 16; seed 1; view 400 200 0; time 12 0; frames 120; key F4; frames 5; "
-    "wait 1100; time 0 0; frames 60; key F4; frames 5; close";
+    "wait 1100; time 0 0; frames 60; key F4; frames 5; ";
 // On the plain hills south of the map's middle, looking north; a picture before and one after a device
 // loss, both before the effects begin in front of the camera. The camera settles behind the player
 // before each picture, and the pictures, named by the second, lie more than a second apart.
@@ -53,11 +54,21 @@ constexpr const char* kTerrainScript =
     "regain-device; frames 150; wait 1100; key F4; frames 5; close";
 // At the map's middle; a picture before and one after a device loss.
 constexpr const char* kCreaturesScript =
-    "clock 33; seed 1; view 400 400 0; frames 90; key F4; frames 5; "
+    "clock 33; seed 1; wait-settled 120000; view 400 400 0; wait-settled 120000; frames 90; key F4; frames "
+    "5; "
     "lose-device; frames 10; regain-device; frames 30; wait 1100; key F4; "
-    "frames 5; close";
+    "frames 5; ";
 // K takes the player east of the town, looking west over its four kiosks.
-constexpr const char* kKioskScript = "clock 16; frames 10; key K; frames 60; key F4; frames 5; close";
+constexpr const char* kKioskScript = "clock 16; frames 10; key K; frames 60; key F4; frames 5; ";
+// The run of the default settings: the kiosks right after the log-in, then the creatures, then noon and
+// midnight (the darkest last). The pictures are named by the second, so a second passes between parts.
+const std::string kDefaultSettingsScript =
+    std::string(kKioskScript) + "wait 1100; " + kCreaturesScript + "wait 1100; " + kDayNightScript + "close";
+// The pictures of the run in their order: the kiosks', the creatures' two, noon's and midnight's.
+constexpr size_t kKioskShot = 0;
+constexpr size_t kCreaturesShots = 1;
+constexpr size_t kDayNightShots = 3;
+constexpr size_t kDefaultSettingsShots = 5;
 
 std::string readLogText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -255,7 +266,7 @@ protected:
             m_pServer->stop();
         }
         if (!m_Root.empty()) {
-            fs::remove_all(m_Root);
+            removeRunDirectory(m_Root, HasFailure());
         }
     }
 
@@ -271,8 +282,9 @@ protected:
     }
 
     // Runs the client with the showcase on: the log-in, then the script. Its debug output, the server's
-    // log and the screenshots in order; the run ended by the script's close, in the world.
-    void run(const std::string& script, std::chrono::milliseconds limit) {
+    // log and the screenshots in order; the run ended by the script's close, in the world. Returns the
+    // client's exit status.
+    int run(const std::string& script, std::chrono::milliseconds limit) {
         ClientProcess client;
         client.start(VR_CLIENT_PATH, m_Root / "game", {buildLaunchToken()},
                      {{"VR_AUTOPILOT", loginScript("demo", kLoginClockStep) + script}, {"VR_SHOWCASE", "1"}},
@@ -290,6 +302,44 @@ protected:
             }
         }
         std::sort(m_Shots.begin(), m_Shots.end());
+        return status;
+    }
+
+    // A picture of a run, read from its screenshot.
+    struct Picture {
+        std::vector<uint8_t> pixels;
+        int width = 0;
+        int height = 0;
+    };
+
+    // The run of the default settings once per program: the first test that needs it runs the client,
+    // the others read that run's debug output, server log and pictures.
+    void runDefaultSettings() {
+        struct Outputs {
+            int status = ClientProcess::kNoExit;
+            std::string err;
+            std::vector<std::string> log;
+            std::vector<Picture> pictures;
+        };
+        static std::unique_ptr<Outputs> s_Run;
+        if (!s_Run) {
+            prepare("defaults");
+            // Three scripts' frames in one run.
+            const int status = run(kDefaultSettingsScript, 3 * ClientProcess::kScriptedRunLimit);
+            s_Run = std::make_unique<Outputs>();
+            s_Run->status = status;
+            s_Run->err = m_Err;
+            s_Run->log = m_Log;
+            for (const fs::path& shot : m_Shots) {
+                Picture picture;
+                picture.pixels = loadPicture(shot, picture.width, picture.height);
+                s_Run->pictures.push_back(std::move(picture));
+            }
+        }
+        EXPECT_EQ(s_Run->status, ClientProcess::kNormalEnd) << s_Run->err;
+        m_Err = s_Run->err;
+        m_Log = s_Run->log;
+        m_Pictures = s_Run->pictures;
     }
 
     fs::path m_Root;
@@ -297,6 +347,8 @@ protected:
     std::string m_Err;
     std::vector<std::string> m_Log;
     std::vector<fs::path> m_Shots;
+    // The pictures of the default settings' run.
+    std::vector<Picture> m_Pictures;
 };
 
 } // namespace
@@ -318,20 +370,17 @@ TEST_F(ShowcaseRun, RainFallsBeforeTheCamera) {
 }
 
 TEST_F(ShowcaseRun, CreaturesStandBeforeTheCameraThroughADeviceLoss) {
-    prepare("creatures");
-    run(kCreaturesScript, ClientProcess::kScriptedRunLimit);
+    runDefaultSettings();
     EXPECT_EQ(m_Err.find("HRESULT failed"), std::string::npos);
     EXPECT_NE(m_Err.find("Recreating VBs for hirudon.msh...DONE"), std::string::npos);
     EXPECT_TRUE(movedTo(m_Err, 400.0f, 400.0f)) << m_Err;
     EXPECT_TRUE(stateAt(m_Log, 400.0f, 400.0f)) << stateLines(m_Log);
-    ASSERT_EQ(m_Shots.size(), 2u) << m_Err;
+    ASSERT_EQ(m_Pictures.size(), kDefaultSettingsShots) << m_Err;
     int areas[2] = {};
     for (size_t i = 0; i < 2; ++i) {
-        int width = 0;
-        int height = 0;
-        const std::vector<uint8_t> pixels = loadPicture(m_Shots[i], width, height);
-        ASSERT_FALSE(pixels.empty());
-        areas[i] = warmPixels(pixels, width, height);
+        const Picture& picture = m_Pictures[kCreaturesShots + i];
+        ASSERT_FALSE(picture.pixels.empty());
+        areas[i] = warmPixels(picture.pixels, picture.width, picture.height);
     }
     EXPECT_GT(areas[0], 1000);
     EXPECT_GT(areas[1], 1000);
@@ -377,22 +426,19 @@ TEST_F(ShowcaseRun, TheTerrainIsDrawnAndComesBackAfterADeviceLoss) {
 // the world's upper part (the showcase draws the world under the log-in screens), so the lower third is
 // compared.
 TEST_F(ShowcaseRun, MidnightIsDarkerThanNoon) {
-    prepare("daynight");
-    run(kDayNightScript, ClientProcess::kScriptedRunLimit);
+    runDefaultSettings();
     EXPECT_NE(m_Err.find(":: info :: atmoshperices created !\n"), std::string::npos) << m_Err;
     EXPECT_NE(m_Err.find("showcase: the time is 00:00\n"), std::string::npos) << m_Err;
     EXPECT_TRUE(movedTo(m_Err, 400.0f, 200.0f)) << m_Err;
-    ASSERT_EQ(m_Shots.size(), 2u) << m_Err;
+    ASSERT_EQ(m_Pictures.size(), kDefaultSettingsShots) << m_Err;
     double mean[2] = {};
     for (size_t i = 0; i < 2; ++i) {
-        int width = 0;
-        int height = 0;
-        const std::vector<uint8_t> pixels = loadPicture(m_Shots[i], width, height);
-        ASSERT_FALSE(pixels.empty());
+        const Picture& picture = m_Pictures[kDayNightShots + i];
+        ASSERT_FALSE(picture.pixels.empty());
         // The picture's rows are stored bottom-up: its lower third comes first.
-        const size_t lowerThird = static_cast<size_t>(width) * (height / 3) * 3;
+        const size_t lowerThird = static_cast<size_t>(picture.width) * (picture.height / 3) * 3;
         for (size_t at = 0; at < lowerThird; ++at) {
-            mean[i] += pixels[at];
+            mean[i] += picture.pixels[at];
         }
         mean[i] /= static_cast<double>(lowerThird);
     }
@@ -402,16 +448,13 @@ TEST_F(ShowcaseRun, MidnightIsDarkerThanNoon) {
 // The kiosks' red roofs stand out above the creatures (with an empty shops file the same picture has
 // no pixel of that red).
 TEST_F(ShowcaseRun, KShowsTheTownsKiosks) {
-    prepare("kiosks");
-    run(kKioskScript, ClientProcess::kScriptedRunLimit);
+    runDefaultSettings();
     EXPECT_NE(m_Err.find("::info:: shops rendering data initialized succesfully !\n"), std::string::npos)
         << m_Err;
     EXPECT_EQ(m_Err.find("HRESULT failed"), std::string::npos) << m_Err;
     EXPECT_TRUE(movedTo(m_Err, demo::kKioskViewPosition.x, demo::kKioskViewPosition.z)) << m_Err;
-    ASSERT_EQ(m_Shots.size(), 1u) << m_Err;
-    int width = 0;
-    int height = 0;
-    const std::vector<uint8_t> pixels = loadPicture(m_Shots[0], width, height);
-    ASSERT_FALSE(pixels.empty());
-    EXPECT_GT(roofPixels(pixels, width, height), 1000);
+    ASSERT_EQ(m_Pictures.size(), kDefaultSettingsShots) << m_Err;
+    const Picture& picture = m_Pictures[kKioskShot];
+    ASSERT_FALSE(picture.pixels.empty());
+    EXPECT_GT(roofPixels(picture.pixels, picture.width, picture.height), 1000);
 }

@@ -39,6 +39,10 @@ protected:
         ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, pp.hDeviceWindow,
                                        D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &m_pDevice),
                   D3D_OK);
+        // The tests read what the library drew from the null back end's log.
+        if (auto* null = dynamic_cast<D3D8NullBackend*>(&m_pDevice->backend())) {
+            null->setLogging(true);
+        }
         g_pEMFDevice = m_pDevice;
     }
 

@@ -1,6 +1,7 @@
 // The world map's tiles of a generated map: which tiles hold ground, their names and sizes, each pixel
 // the relief of the ground at its middle (k = 0.19980487 map pixels a unit, row 2048 - z k), pixels off
-// the map clear, and the relief darker in the lake than on the hills.
+// the map open ground (255, as the client reads a missing tile), and the relief darker in the lake than
+// on the hills.
 
 #include "tools/emfwriter/EMFWorldMap.h"
 #include "tools/emfwriter/EMFWriter.h"
@@ -23,10 +24,10 @@ Tiles tilesOf(int columns, int rows) {
     return tiles;
 }
 
-// The image pixel of the tiles, 0 where no tile is.
+// The image pixel of the tiles, open ground where no tile is.
 uint8_t imagePixel(const Tiles& tiles, int column, int row) {
     const auto tile = tiles.find(emfWorldMapTileName(column / 128, row / 128));
-    return tile == tiles.end() ? 0 : tile->second[static_cast<size_t>((row % 128) * 128 + column % 128)];
+    return tile == tiles.end() ? 255 : tile->second[static_cast<size_t>((row % 128) * 128 + column % 128)];
 }
 
 uint8_t groundAt(int column, int row) {
@@ -50,9 +51,10 @@ TEST(EMFWorldMap, TheDemoMapsTilesHoldItsGround) {
             ASSERT_GE(imagePixel(tiles, column, row), 1);
         }
     }
+    // Off the map, in its tiles (the first three) and beyond them: open ground.
     for (const auto& [column, row] :
          {std::pair{160, 1950}, std::pair{255, 2000}, std::pair{40, 1888}, std::pair{0, 1800}}) {
-        EXPECT_EQ(imagePixel(tiles, column, row), 0) << column << ", " << row;
+        EXPECT_EQ(imagePixel(tiles, column, row), 255) << column << ", " << row;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 #include "engine/ArchiveFile.h"
 #include "engine/EngineGlobals.h"
+#include "platform/d3d8/D3D8NullBackend.h"
 #include "platform/d3d8/d3d8.h"
 #include "tests/platform/d3d8/TestPresentParams.h"
 #include "tools/images/DdsWriter.h"
@@ -64,6 +65,10 @@ protected:
         ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, pp.hDeviceWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                     &pp, &device),
                   D3D_OK);
+        // The tests read what the device drew from the null back end's log.
+        if (auto* null = dynamic_cast<D3D8NullBackend*>(&device->backend())) {
+            null->setLogging(true);
+        }
         g_pD3DDevice = device;
     }
 

@@ -65,6 +65,53 @@ TEST_F(FontCacheTest, SharesOneFontPerFaceAndSizeUntilTheLastRelease) {
     // device is left alive.
 }
 
+std::vector<WORD> fontAtlasTexels(CD3DFont2* font) {
+    std::vector<WORD> texels;
+    D3DLOCKED_RECT locked{};
+    if (!font->atlas() || FAILED(font->atlas()->LockRect(0, &locked, nullptr, D3DLOCK_READONLY))) {
+        return texels;
+    }
+    for (UINT row = 0; row < font->atlasSize(); ++row) {
+        const auto* line =
+            reinterpret_cast<const WORD*>(static_cast<const BYTE*>(locked.pBits) + row * locked.Pitch);
+        texels.insert(texels.end(), line, line + font->atlasSize());
+    }
+    font->atlas()->UnlockRect(0);
+    return texels;
+}
+
+TEST_F(FontCacheTest, EachFaceAndSizeIsRasterisedOnceAndDrawsAsAFontOfItsOwn) {
+    CFontCache cache(device);
+    CD3DFont2* first = cache.getFont("Arial", 7);
+    ASSERT_NE(first, nullptr);
+    const std::vector<WORD> texels = fontAtlasTexels(first);
+    ASSERT_FALSE(texels.empty());
+    EXPECT_EQ(cache.releaseFont(first), 0);
+    EXPECT_EQ(cache.atlasCount(), 1);
+
+    // The size asked for again after its last release takes the kept atlas.
+    CD3DFont2* again = cache.getFont("ARIAL", 7);
+    EXPECT_EQ(cache.atlasCount(), 1);
+    EXPECT_NE(again->savedStateBlock(), 0u);
+    CD3DFont2 own("Arial", 7, 0);
+    ASSERT_EQ(own.createGlyphTexture(device), 0);
+    EXPECT_EQ(fontAtlasTexels(again), fontAtlasTexels(&own));
+    EXPECT_EQ(fontAtlasTexels(again), texels);
+    EXPECT_EQ(again->atlasSize(), own.atlasSize());
+    EXPECT_EQ(again->textScale(), own.textScale());
+    for (int code = CD3DFont2::kFirstChar; code < 256; ++code) {
+        const FontGlyph& kept = again->glyph(static_cast<uint8_t>(code));
+        const FontGlyph& made = own.glyph(static_cast<uint8_t>(code));
+        EXPECT_EQ(std::memcmp(&kept, &made, sizeof(FontGlyph)), 0) << code;
+    }
+    const int slot = again->addText("Kept glyphs", 200.0f, 20.0f, 0xFFFFFFFF, 0);
+    const int ownSlot = own.addText("Kept glyphs", 200.0f, 20.0f, 0xFFFFFFFF, 0);
+    EXPECT_EQ(again->getTextWidth(slot), own.getTextWidth(ownSlot));
+
+    cache.getFont("Arial", 8);
+    EXPECT_EQ(cache.atlasCount(), 2);
+}
+
 TEST_F(FontCacheTest, LongNamesAreSharedAndOddRequestsAreHandled) {
     CFontCache cache(device);
     const std::string longName = "A Face Name Much Longer Than Thirty-Four Characters";

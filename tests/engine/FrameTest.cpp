@@ -6,6 +6,7 @@
 #include "engine/DefaultStateBlock.h"
 #include "engine/DeviceObjects.h"
 #include "engine/EngineGlobals.h"
+#include "engine/FixedWaits.h"
 #include "engine/FontCache.h"
 #include "engine/FrameHooks.h"
 #include "engine/InputStep.h"
@@ -39,6 +40,7 @@ bool g_buildsPrograms = false;
 // builds programs at first draws when g_buildsPrograms is set.
 class CapturingBackend : public D3D8NullBackend {
 public:
+    CapturingBackend() { setLogging(true); }
     bool buildsProgramsAtFirstDraw() const override { return g_buildsPrograms; }
     void draw(const D3D8DrawCall& call) override {
         if (call.userVertices) {
@@ -332,9 +334,11 @@ TEST_F(FrameTest, DeviceLossReleasesWaitsRestoresInOrderAndDrawsAgain) {
 
     // While the device refuses, frames wait and draw nothing.
     g_calls.clear();
+    const double resetWaits = fixedWaits().deviceResetMs;
     for (int i = 0; i < 3; ++i) {
         frame();
     }
+    EXPECT_EQ(fixedWaits().deviceResetMs, resetWaits) << "no reset, no reset wait";
     EXPECT_EQ(g_iDeviceResetState, 2);
     EXPECT_TRUE(g_calls.empty());
     EXPECT_EQ(presents(), presentsBefore);
@@ -344,6 +348,7 @@ TEST_F(FrameTest, DeviceLossReleasesWaitsRestoresInOrderAndDrawsAgain) {
     g_D3DWrapper.m_pDevice->emulateFocusRegained();
     frame();
     EXPECT_EQ(g_iDeviceResetState, 0);
+    EXPECT_GT(fixedWaits().deviceResetMs, resetWaits) << "the wait after the reset is counted as it took";
     EXPECT_EQ(g_calls, kRestoreOrder);
     EXPECT_NE(g_dwDefaultStateBlock, 0u);
     EXPECT_FLOAT_EQ(g_matOrtho._11, 2.0f / 1024.0f);

@@ -248,6 +248,35 @@ TEST_F(InputStep, ScreenshotKeyPressedBetweenFramesStillCounts) {
     EXPECT_EQ(m_world.screenshots, 1);
 }
 
+// A key pressed and released between two frames counts in the next frame, once.
+TEST_F(InputStep, AKeyTappedBetweenTwoFramesCountsOnce) {
+    const struct {
+        const char* name;
+        std::vector<SDL_Scancode> keys;
+        int move;
+    } cases[] = {
+        {"walk forward", {SDL_SCANCODE_UP}, 96},
+        {"jump", {SDL_SCANCODE_SPACE}, 256},
+        {"step left", {SDL_SCANCODE_LEFT}, 128},
+        {"strafe right: Ctrl and right", {SDL_SCANCODE_LCTRL, SDL_SCANCODE_RIGHT}, 32},
+        {"run forward: Shift and up", {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_UP}, 80},
+    };
+    for (const auto& c : cases) {
+        for (SDL_Scancode key : c.keys) {
+            ASSERT_TRUE(winInjectKey(m_window, key, true)) << c.name;
+        }
+        for (SDL_Scancode key : c.keys) {
+            ASSERT_TRUE(winInjectKey(m_window, key, false)) << c.name;
+        }
+        EXPECT_EQ(frame().move, c.move) << c.name;
+        EXPECT_EQ(frame().move, 0) << c.name;
+    }
+    tapLock(SDL_SCANCODE_NUMLOCKCLEAR);
+    tapLock(SDL_SCANCODE_KP_5);
+    frame();
+    EXPECT_EQ(g_Camera.m_iMode, 5);
+}
+
 TEST_F(InputStep, CameraViewKeysTheLastOneWins) {
     tapLock(SDL_SCANCODE_NUMLOCKCLEAR);
     hold({SDL_SCANCODE_KP_2, SDL_SCANCODE_KP_7});

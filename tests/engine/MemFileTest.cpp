@@ -2,6 +2,7 @@
 
 #include "TestFiles.h"
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -52,6 +53,16 @@ TEST(MemFileTokenizer, EveryNumberReader) {
         {"xyz", 0, 0u, 0u, 0.0},
         {"\xE5\x00", 0, 0u, 0u, 0.0},
         {"65535", 65535, 65535u, 0x65535u, 65535.0},
+        // Beyond a type's range a number is refused and reads as 0 ("%d" read "4294967297" as 1).
+        {"4294967297", 0, 0u, 0u, 4294967297.0},
+        {"2147483648", 0, 0x80000000u, 0u, 2147483648.0},
+        {"-2147483648", INT_MIN, 0x80000000u, 0u, -2147483648.0},
+        {"-2147483649", 0, 0u, 0u, -2147483649.0},
+        {"4294967295", 0, 0xFFFFFFFFu, 0u, 4294967295.0},
+        {"FFFFFFFF", 0, 0u, 0xFFFFFFFFu, 0.0},
+        {"1FFFFFFFF", 1, 1u, 0u, 1.0},
+        {"99999999999999999999999", 0, 0u, 0u, 1e23},
+        {"1e999", 1, 1u, 0x1E999u, 0.0},
     };
     for (const Case& c : cases) {
         std::string text(c.text);
@@ -62,6 +73,34 @@ TEST(MemFileTokenizer, EveryNumberReader) {
         EXPECT_EQ(file.ReadHex(), c.asHex) << c.text;
         EXPECT_DOUBLE_EQ(file.ReadDouble(), c.asDouble) << c.text;
     }
+}
+
+// A refused number is counted; the first of a memory file is logged at once, the others counted in one
+// line when it closes.
+TEST(MemFileTokenizer, RefusedNumbersAreCountedAndLoggedOnce) {
+    CMemFile file;
+    attachText(file, "7 4294967296 1e39 -1e400 2147483648 0x1FFFFFFFF 3.5");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(file.ReadInt(), 7);
+    EXPECT_EQ(file.ReadInt(), 0);
+    EXPECT_EQ(file.ReadFloat(), 0.0f);
+    EXPECT_EQ(file.ReadDouble(), 0.0);
+    EXPECT_EQ(file.ReadInt(), 0);
+    EXPECT_EQ(file.ReadHex(), 0u);
+    EXPECT_FLOAT_EQ(file.ReadFloat(), 3.5f);
+    EXPECT_EQ(file.GetRefusedNumbers(), 5);
+    const std::string whileOpen = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(whileOpen, "CMemFile: the number 4294967296 lies outside the range of its type: read as 0\n");
+    testing::internal::CaptureStderr();
+    file.Close();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "CMemFile: 4 more numbers outside the range of their type were read as 0\n");
+    EXPECT_EQ(file.GetRefusedNumbers(), 0);
+    // Underflow is no refusal: the nearest value is read.
+    attachText(file, "1e-50 1e-400");
+    EXPECT_EQ(file.ReadFloat(), 0.0f);
+    EXPECT_EQ(file.ReadDouble(), 0.0);
+    EXPECT_EQ(file.GetRefusedNumbers(), 0);
 }
 
 TEST(MemFileTokenizer, WordsAreCutToTheBufferAndConsumedWhole) {

@@ -160,14 +160,17 @@ TEST(FormatNameTest, NamesAndMisses) {
     EXPECT_STREQ(psdColorModeName(5), "unknown");
 }
 
-// The image a race's skin is painted from, for the composer and the race screen alike.
-TEST(RaceImageTest, RaceZeroTakesAThreeCAndEveryOtherB) {
+// The image a race's skin is painted from, and the one the creation screens count variants in.
+TEST(RaceImageTest, TheSkinAndTheCreationScreensTakeTheirRacesImages) {
     const struct {
         int32_t race;
-        const PsdImage* image;
-    } cases[] = {{0, &g_RaceImageA}, {1, &g_RaceImageB},  {2, &g_RaceImageB},
-                 {3, &g_RaceImageC}, {15, &g_RaceImageB}, {-1, &g_RaceImageB}};
+        const PsdImage* skin;
+        const PsdImage* creation;
+    } cases[] = {{0, &g_RaceImageA, &g_RaceImageA},  {1, &g_RaceImageB, &g_RaceImageB},
+                 {2, &g_RaceImageB, &g_RaceImageA},  {3, &g_RaceImageC, &g_RaceImageC},
+                 {15, &g_RaceImageB, &g_RaceImageA}, {-1, &g_RaceImageB, &g_RaceImageA}};
     for (const auto& c : cases) {
-        EXPECT_EQ(&raceImageFor(c.race), c.image) << c.race;
+        EXPECT_EQ(&raceImageFor(c.race), c.skin) << c.race;
+        EXPECT_EQ(&creationRaceImageFor(c.race), c.creation) << c.race;
     }
 }

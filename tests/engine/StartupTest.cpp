@@ -8,6 +8,7 @@
 #include "engine/CommandLine.h"
 #include "engine/D3DWrapper.h"
 #include "engine/EngineGlobals.h"
+#include "engine/FixedWaits.h"
 #include "engine/FontCache.h"
 #include "engine/GameDirectory.h"
 #include "engine/JpegImage.h"
@@ -230,6 +231,8 @@ int check(bool condition, const char* what) {
         failures += check(g_bFullScreen == 1, "full screen flag");
         failures += check(g_pFontCache != nullptr, "font cache");
         failures += check(IsWindowVisible(g_hWnd) && IsWindowEnabled(g_hWnd), "window shown");
+        failures += check(fixedWaits().windowShowMs >= 200.0 && fixedWaits().deviceResetMs == 0.0,
+                          "the minimised window's wait counted as it took");
         DWORD value = 0;
         g_pD3DDevice->GetRenderState(D3DRS_DESTBLEND, &value);
         failures += check(value == D3DBLEND_INVSRCALPHA, "default states");

@@ -160,6 +160,37 @@ TEST_F(CharacterRecordsTest, ThingEntriesOfTheOwnCharacter) {
     EXPECT_EQ(player->m_pThingBeingEquipped, nullptr);
 }
 
+// Worn and carried things of presets the game data does not hold are refused, with one line for the
+// record, and no empty preset is kept for them.
+TEST_F(CharacterRecordsTest, ThingsOfPresetsTheGameDataLacksAreRefused) {
+    ThingPresetCache& cache = *world->m_pThingPresetCache;
+    cache.Get(demo::kPresetSword);
+    const int kept = cache.Count();
+    character::OwnCharacter record;
+    record.type = demo::kRaceHirudon;
+    record.worn = {{4321, 61, 8192}};
+    record.backpack = {{demo::kPresetSword, 62, 8192}};
+    for (int32_t id = 63; id < 563; ++id) {
+        record.backpack.push_back({static_cast<uint16_t>(10000 + id), id, 8192});
+    }
+    const std::vector<uint8_t> bytes = character::ownCharacter(record);
+    RecordReader reader(bytes.data(), bytes.size());
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(player->ReadCharacter(reader));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reader.Position(), bytes.size());
+    EXPECT_EQ(player->m_Worn.Count(), 0);
+    EXPECT_EQ(player->m_Backpack.Count(), 1);
+    EXPECT_NE(findThing(player->m_Backpack, 62), nullptr);
+    EXPECT_EQ(cache.Count(), kept);
+    EXPECT_NE(
+        log.find("Record 95: 501 things of presets the game data does not hold refused, the first thing 61 "
+                 "of preset 4321\n"),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Record 95", log.find("Record 95") + 1), std::string::npos) << "one line";
+}
+
 TEST_F(CharacterRecordsTest, AThingThatTestsItsRequirementsOnArrival) {
     ThingPreset& helmet = *world->m_pThingPresetCache->Get(demo::kPresetHelmet);
     helmet.m_uArrivalFlags = 4;
@@ -258,7 +289,8 @@ TEST_F(CharacterRecordsTest, ANewCharacterReadsTheWelcomeLinesInTown) {
     const std::vector<uint8_t> bytes = character::playerInfo(info);
     RecordReader reader(bytes.data(), bytes.size());
     ASSERT_TRUE(player->ReadPlayerInfo(reader));
-    EXPECT_STREQ(player->m_szName, "ABCDEFGHIJKLMNO");
+    // All 16 characters, as the known characters and the character list keep them.
+    EXPECT_STREQ(player->m_szName, "ABCDEFGHIJKLMNOP");
     const std::vector<std::string> welcome = {
         "Welcome to the world of Velkari Reruva.\n",
         "Your first task is to find a guide.\n",
@@ -305,7 +337,7 @@ TEST_F(CharacterRecordsTest, TheCharacterListFillsTheThreeSlots) {
     EXPECT_EQ(g_Slots[0].id, 11);
     EXPECT_EQ(g_Slots[0].name, "Ann");
     EXPECT_EQ(g_Slots[0].value, 5);
-    EXPECT_EQ(g_Slots[1].name, "ABCDEFGHIJKLMNO");
+    EXPECT_EQ(g_Slots[1].name, "ABCDEFGHIJKLMNOP");
     EXPECT_EQ(g_Slots[2].slot, 2);
     for (const char* line : {"Character ID 11\n", "Character ID 12\n", "Character ID 0\n"}) {
         EXPECT_NE(log.find(line), std::string::npos) << line;

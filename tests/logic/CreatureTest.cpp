@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -340,6 +341,26 @@ TEST_F(CreatureTest, OtherCreaturesDieThroughTheirDeathStepOrTheDefault) {
     MobClient bare(world.get());
     bare.Die();
     EXPECT_EQ(stepsSeen(), std::vector<int32_t>{0});
+}
+
+// The moves the server reported before a creature's death are void: dead, it stays where it fell when
+// its death step's time is up, instead of walking on to where those moves went.
+TEST_F(CreatureTest, ADeadCreatureRunsNoMoveQueuedBeforeItsDeath) {
+    QueueMove({201.0f, 0.0f, 200.0f}, 0.0f);
+    mob->m_aMoveQueue[2].iStepId = kMoveStep;
+    mob->m_aMoveQueue[2].vTarget = D3DXVECTOR3(202.0f, 0.0f, 200.0f);
+    mob->m_iQueueCount = 3;
+    ASSERT_EQ(mob->Die(), 0);
+    mob->m_fStepTimer = 0.0f;
+    seen().clear();
+    mob->Step(0.01f);
+    EXPECT_EQ(mob->m_vPos, D3DXVECTOR3(200.0f, 0.0f, 200.0f));
+    const std::vector<int32_t> steps = stepsSeen();
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), kMoveStep), 0);
+    for (const MoveRecord& move : mob->m_aMoveQueue) {
+        EXPECT_EQ(move.iStepId, 0);
+    }
+    EXPECT_EQ(mob->m_iQueueCount, 0);
 }
 
 TEST_F(CreatureTest, TheLocalPlayerStartsAtTheStartPosition) {

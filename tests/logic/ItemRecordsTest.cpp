@@ -114,6 +114,24 @@ TEST_F(ItemRecordsTest, NewThings) {
     }
 }
 
+// A thing of a preset the game data does not hold is refused with a line, and no empty preset is kept
+// for it (the preset cache used to keep one for every id the server named).
+TEST_F(ItemRecordsTest, AThingOfAPresetTheGameDataLacksIsRefused) {
+    ThingPresetCache& cache = *world->m_pThingPresetCache;
+    const int kept = cache.Count();
+    testing::internal::CaptureStderr();
+    for (int32_t id = 1; id <= 50; ++id) {
+        EXPECT_EQ(ReadRecord(ReadThingReceived, items::thingReceived(100 + id, 50000 + id, 1.0f)), 0u);
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(model->m_Backpack.Count(), 0);
+    EXPECT_EQ(cache.Count(), kept);
+    EXPECT_TRUE(services.chat.empty());
+    EXPECT_NE(log.find("Record 76: thing 101 of preset 50001, which the game data does not hold: refused\n"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(ItemRecordsTest, ConditionsAreClampedAndNamesCut) {
     ThingPreset& preset = *world->m_pThingPresetCache->Get(demo::kPresetDagger);
     std::memcpy(preset.m_szName, "ABCDEFGHIJKLMNOPQ", 17);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -102,13 +103,15 @@ TEST_F(MeleeHandlersTest, SkillAttackChecks) {
 
 TEST_F(MeleeHandlersTest, ReachApproachAndCost) {
     const HandlerRow rows[] = {
+        // The first parameter, which goes to the server with the step, keeps the target's id.
         HandlerRow("skill attack at a gap of 1.5 is in reach",
                    Fighter(kGapOneAndHalf).Moving({1.0f, 0.0f, 1.0f}), kSkillAttack, {kTargetId})
             .Fields({{"physical", 100 - kCost},
                      {"velocity x", 0.0},
                      {"velocity z", 0.0},
                      {"queued step", 0},
-                     {"current step", kSkillAttack}}),
+                     {"current step", kSkillAttack},
+                     {"param 0", kTargetId}}),
         // The added cost pays the approach, which Execute charges: the walk is free.
         HandlerRow("skill attack out of reach walks up for free",
                    Fighter(kGapThree).Knows({kApproachWalk, kApproachRun}), kSkillAttack, {kTargetId})
@@ -117,7 +120,7 @@ TEST_F(MeleeHandlersTest, ReachApproachAndCost) {
                      {"pending step", kSkillAttack},
                      {"approach target", kTargetId}}),
         HandlerRow("reach attack at a gap of 0.5", Fighter(kGapHalf), kReachAttack, {kTargetId})
-            .Fields({{"physical", 100 - kCost}, {"queued step", 0}}),
+            .Fields({{"physical", 100 - kCost}, {"queued step", 0}, {"param 0", kTargetId}}),
         HandlerRow("reach attack at a gap of 1.5 walks up and pays",
                    Fighter(kGapOneAndHalf).Knows({kApproachWalk, kApproachRun}), kReachAttack, {kTargetId})
             .Fields({{"physical", 100 - kCost},
@@ -127,6 +130,17 @@ TEST_F(MeleeHandlersTest, ReachApproachAndCost) {
     };
     for (const HandlerRow& row : rows) {
         RunRow(row);
+    }
+}
+
+// The player logic hands a step its one parameter: a blow in reach reads no further (under the address
+// sanitizer a read past the single value fails).
+TEST_F(MeleeHandlersTest, ABlowInReachReadsOnlyItsOneParameter) {
+    for (const int32_t stepId : {kSkillAttack, kReachAttack}) {
+        Model& model = Prepare(Fighter(kGapHalf), stepId);
+        const auto param = std::make_unique<int32_t>(kTargetId);
+        EXPECT_EQ(model.m_Steps.Find(stepId)->Execute(10.0, param.get()), ActionInstance::kDone) << stepId;
+        EXPECT_EQ(*param, kTargetId) << stepId;
     }
 }
 

@@ -425,6 +425,24 @@ TEST_F(TavernTest, ContentsPieces) {
         EXPECT_EQ(Feed({whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)}), -1) << size;
         EXPECT_EQ(idsOf(Room().m_aGoods[2]), std::vector<int32_t>{3});
     }
+    // Things of presets the game data does not hold are refused, with one line for the piece, and no
+    // empty preset is kept for them.
+    const int kept = cache.Count();
+    std::vector<structure::StoredThing> fresh = {{20, demo::kPresetSword, 1.0f}};
+    for (int32_t id = 21; id <= 120; ++id) {
+        fresh.push_back({id, 30000 + id, 1.0f});
+    }
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(Feed(structure::tavernContents(3, 0, 0, fresh)), 0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(idsOf(Room().m_aGoods[0]), std::vector<int32_t>{20});
+    EXPECT_EQ(cache.Count(), kept);
+    EXPECT_NE(
+        log.find("Record 86: 100 things of presets the game data does not hold refused, the first thing 21 "
+                 "of preset 30021\n"),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Record 86", log.find("Record 86") + 1), std::string::npos) << "one line";
     // Without a tavern the piece is passed over and its continuation reported as 0.
     delete Player().m_pTavern;
     Player().m_pTavern = nullptr;

@@ -162,6 +162,9 @@ protected:
         for (int32_t id : {1, 2, 3}) {
             Give(id, kPotion);
         }
+        // The archive holds only the actions: the sword's preset is kept as one the game data holds, so
+        // that the partner's offers may name it.
+        world->m_pThingPresetCache->Get(kSword);
         model->m_aiCash[0] = 150;
         model->m_aiCash[1] = 7;
         std::strcpy(race.m_szName, "HumanM");
@@ -591,6 +594,32 @@ TEST_F(TradeTest, AnOfferOfFortyTakesThirtySixAndReadsTheCashBehind) {
     EXPECT_NE(findThing(model->m_pTransaction->m_PartnerOffer, 136), nullptr);
     EXPECT_EQ(findThing(model->m_pTransaction->m_PartnerOffer, 137), nullptr);
     EXPECT_EQ(trade.m_aiPartnerCash[2], 33);
+}
+
+// The partner's things of presets the game data does not hold are refused with one line for the offer,
+// and no empty preset is kept for them (the preset cache used to keep one for every id the server named).
+TEST_F(TradeTest, AnOfferOfPresetsTheGameDataLacksIsRefused) {
+    Play(step(kOpenStep, kPartner));
+    Play(message(accepted(), 0));
+    ThingPresetCache& cache = *world->m_pThingPresetCache;
+    const int kept = cache.Count();
+    std::vector<trade::OfferedThing> things = {{70, kSword, 1.0f}};
+    for (int32_t id = 71; id <= 80; ++id) {
+        things.push_back({id, 40000 + id, 1.0f});
+    }
+    testing::internal::CaptureStderr();
+    Play(message(trade::offer(2, things, {11, 22, 33}), 0));
+    const std::string log = testing::internal::GetCapturedStderr();
+    const Transaction& trade = *model->m_pTransaction;
+    EXPECT_EQ(ids(trade.m_PartnerOffer), std::vector<int32_t>{70});
+    EXPECT_EQ(trade.m_aiPartnerCash[2], 33);
+    EXPECT_EQ(cache.Count(), kept);
+    EXPECT_NE(
+        log.find("Record 98: 10 things of presets the game data does not hold refused, the first thing 71 "
+                 "of preset 40071\n"),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Record 98", log.find("Record 98") + 1), std::string::npos) << "one line";
 }
 
 TEST_F(TradeTest, AnOfferCutShortLeavesThePartnersOfferAndFailsTheReader) {

@@ -441,6 +441,16 @@ TEST_F(CreatureRender, TheRewriteWritesSkinnedPositionsNormalsAndTheInflation) {
     // At 0 the buffer is the plain one, bit for bit.
     humanoid->RefreshSkinnedVertices();
     EXPECT_EQ(std::memcmp(humanoid->GetMainBuffer()->data(), plain.data(), bytes), 0);
+    // A refill in between (its colour carries the transparency): the rewrite writes the colour and the
+    // coordinates again, not only the positions and normals.
+    humanoid->SetTransparency(0.5f);
+    ASSERT_TRUE(humanoid->RecreateVertexBuffers(0));
+    ASSERT_EQ(reinterpret_cast<const CreatureVertex*>(humanoid->GetMainBuffer()->data())->diffuse >> 24,
+              127u);
+    humanoid->RefreshSkinnedVertices();
+    ASSERT_EQ(humanoid->GetMainBuffer()->size(), bytes);
+    EXPECT_EQ(std::memcmp(humanoid->GetMainBuffer()->data(), plain.data(), bytes), 0);
+    humanoid->SetTransparency(0.0f);
 
     // A hidden slot: vertices that no drawn triangle uses keep a zero normal (no 0 / 0).
     humanoid->SetPartMask(1u << modelgen::kSlotHead);

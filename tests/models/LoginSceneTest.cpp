@@ -168,6 +168,9 @@ TEST_F(LoginSceneDraw, TheCameraFollowsTheCreationScreen) {
     const auto face = scene();
     ASSERT_FALSE(face.empty());
     const float h = loginSceneView().fHeight;
+    // Heights are taken from the drawn feet: the model is drawn 0.8 below its origin.
+    const float base = loginSceneView().fBase;
+    EXPECT_LT(base, -0.5f);
     D3DXVECTOR3 eye;
     const D3DMATRIX& faceView = face.front()->state.transforms[D3DTS_VIEW];
     // The eye of a look-at view: the view's translation undone by its rotation.
@@ -177,14 +180,14 @@ TEST_F(LoginSceneDraw, TheCameraFollowsTheCreationScreen) {
         return D3DXVECTOR3(inverse._41, inverse._42, inverse._43);
     };
     eye = eyeOf(faceView);
-    EXPECT_NEAR(eye.y, 0.95f * h, 1e-3f);
+    EXPECT_NEAR(eye.y, base + 0.95f * h, 1e-3f);
     EXPECT_NEAR(eye.z, -0.3f * h, 1e-3f);
     // Screen 2 with nothing shown: from face to full body since the stats screen's fade.
     g_Inputs.startShown = false;
     const auto body = scene();
     ASSERT_FALSE(body.empty());
     eye = eyeOf(body.front()->state.transforms[D3DTS_VIEW]);
-    EXPECT_NEAR(eye.y, h, 1e-3f);
+    EXPECT_NEAR(eye.y, base + h, 1e-3f);
     EXPECT_NEAR(eye.z, -h, 1e-3f);
     // Any other screen number shows nothing.
     g_Inputs.screen = 3;

@@ -172,7 +172,8 @@ TEST_F(CreatureUpdatesTest, PilesTargetAndPartyBytes) {
 }
 
 // Id 0 is the pile map's "not found" key: such a record would make a new pile at every update that no
-// later update could find or remove. It is passed over with a log line.
+// later update could find or remove. It is passed over, with one log line for the message however many
+// there are (there was one for each, up to 510 a message).
 TEST_F(CreatureUpdatesTest, APileWithIdZeroIsPassedOver) {
     WorldUpdate body = update(1, {});
     body.piles = {{0, 3, 310.0f, 21.5f, 390.0f}, {7001, 3, 310.0f, 21.5f, 390.0f}};
@@ -182,7 +183,20 @@ TEST_F(CreatureUpdatesTest, APileWithIdZeroIsPassedOver) {
     }
     EXPECT_EQ(logic->m_ItemHolders.Count(), 1);
     EXPECT_NE(logic->m_ItemHolders.Find(7001), logic->m_ItemHolders.Sentinel());
-    EXPECT_NE(DebugLog().find("Update 1: a pile with id 0 is passed over\n"), std::string::npos);
+    const auto lines = [this](const std::string& line) {
+        const std::string log = DebugLog();
+        int count = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    EXPECT_EQ(lines("Update 1: 2 piles with id 0 are passed over\n"), 5);
+    body.piles.assign(255, {0, 3, 310.0f, 21.5f, 390.0f});
+    body.markedPiles.assign(255, {{0, 2, 311.0f, 21.5f, 391.0f}, 1});
+    Send(body);
+    EXPECT_EQ(lines("Update 1: 510 piles with id 0 are passed over\n"), 1);
+    EXPECT_EQ(lines("piles with id 0 are passed over"), 6);
     Send(update(1, {}));
     EXPECT_EQ(logic->m_ItemHolders.Count(), 0);
 }
@@ -400,8 +414,8 @@ TEST_F(CreatureUpdatesTest, CountsBeyondTheMessageEndIt) {
     EXPECT_NE(Creature(1202), nullptr);
 }
 
-// A rich update with a report, cut at every length: no fault; the creatures before the cut are read,
-// none after it, and nothing is removed.
+// A rich update with a report, cut at every length: no fault; a cut body makes no creature and no pile
+// and removes nothing; a body read whole makes them all.
 TEST_F(CreatureUpdatesTest, CutAtEveryByte) {
     WorldUpdate body =
         update(1, {moving(1301, 33, 301.0f, 401.0f), mentioned(1302), moving(1303, 50, 302.0f, 402.0f)});
@@ -415,18 +429,109 @@ TEST_F(CreatureUpdatesTest, CutAtEveryByte) {
                                            testserver::gameMessageRecord(5), testserver::thingLostRecord(9)});
     const Bytes whole = testserver::worldUpdateMessage(body, report);
     const Bytes keeper = testserver::worldUpdateMessage(update(0, {mentioned(1400)}));
+    // The pile the logic starts with, which the first update of type 1 read whole removes.
+    const int startPiles = logic->m_ItemHolders.Count();
     for (size_t length = 0; length <= whole.size(); ++length) {
         logic->Dispatch(keeper.data(), static_cast<int>(keeper.size()));
         const Bytes cut(whole.begin(), whole.begin() + static_cast<long>(length));
         logic->Dispatch(cut.data(), static_cast<int>(cut.size()));
         const bool bodyWhole = length >= whole.size() - report.size();
         EXPECT_EQ(Creature(1400) != nullptr, !bodyWhole) << length;
-        if (Creature(1303) != nullptr) {
-            EXPECT_NE(Creature(1301), nullptr) << length;
+        for (int32_t id : {1301, 1302, 1303}) {
+            EXPECT_EQ(Creature(id) != nullptr, bodyWhole) << length << " " << id;
+        }
+        if (!bodyWhole) {
+            EXPECT_EQ(logic->m_ItemHolders.Count(), startPiles) << length;
         }
     }
+    EXPECT_EQ(logic->m_ItemHolders.Count(), 2);
     EXPECT_NE(Creature(1303), nullptr);
     EXPECT_EQ(logic->HighestSequence(), 0x301);
+}
+
+// What one update may make is bounded, and so is what all make together: each message beyond the
+// bounds makes what they allow and logs one line with the count it refused.
+TEST_F(CreatureUpdatesTest, NewCreaturesAndPilesAreBoundedByMessageAndInAll) {
+    const auto lines = [this](const std::string& line) {
+        const std::string log = DebugLog();
+        int count = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    WorldUpdate crowd = update(0, {});
+    for (int32_t id = 2001; id <= 2500; ++id) {
+        crowd.creatures.push_back(mentioned(id));
+    }
+    WorldUpdate heaps = update(1, {});
+    for (int32_t id = 9001; id <= 9200; ++id) {
+        heaps.piles.push_back({id, 3, 310.0f, 21.5f, 390.0f});
+        heaps.markedPiles.push_back({{id + 1000, 2, 311.0f, 21.5f, 391.0f}, 1});
+    }
+    // Made in each message: the bound of a message until the bound in all is reached.
+    for (int made : {128, 256, 384, 384}) {
+        Send(crowd);
+        EXPECT_EQ(logic->Appearing().Count(), made);
+    }
+    for (int made : {128, 256, 384, 384}) {
+        Send(heaps);
+        EXPECT_EQ(logic->m_ItemHolders.Count(), made);
+    }
+    EXPECT_EQ(lines("Update 0: 372 new creatures and 0 new piles refused"), 1);
+    EXPECT_EQ(lines("Update 0: 116 new creatures and 0 new piles refused"), 2);
+    EXPECT_EQ(lines("Update 1: 0 new creatures and 16 new piles refused"), 2);
+    EXPECT_EQ(lines("new piles refused"), 8);
+    // Those made are the first of their messages; a type 1 update without creatures removed them all,
+    // and the next crowd begins again.
+    EXPECT_NE(logic->m_ItemHolders.Find(9001), logic->m_ItemHolders.Sentinel());
+    EXPECT_EQ(logic->m_ItemHolders.Find(10200), logic->m_ItemHolders.Sentinel());
+    Send(crowd);
+    EXPECT_NE(Creature(2001), nullptr);
+    EXPECT_EQ(Creature(2500), nullptr);
+    Send(update(0, {mentioned(2001)}));
+    EXPECT_EQ(logic->Appearing().Count(), 1);
+}
+
+// A server that sends only cut updates with fresh ids: through the network, a hundred of them make no
+// creature and no pile (each made every creature and pile before its cut, without bound), and a whole
+// update afterwards is read as ever. Each waits for the one before (the client's ring holds 16).
+TEST_F(CreatureUpdatesTest, CutUpdatesWithFreshIdsMakeNothing) {
+    LogIn();
+    g_iStartInforamtionsStatus = 0;
+    DetachSectorGrid();
+    const auto cutLines = [this] {
+        const std::string line = "cut short: no creature or pile made or removed";
+        const std::string log = DebugLog();
+        int count = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    const int startPiles = logic->m_ItemHolders.Count();
+    int32_t next = 100000;
+    for (int i = 0; i < 100; ++i) {
+        WorldUpdate body = update(i % 2, {});
+        for (int k = 0; k < (i % 2 == 0 ? 400 : 100); ++k) {
+            body.creatures.push_back(mentioned(next++));
+        }
+        if (i % 2 == 1) {
+            for (int k = 0; k < 150; ++k) {
+                body.piles.push_back({next++, 3, 310.0f, 21.5f, 390.0f});
+            }
+            body.partyStates = {1, 2, 3};
+        }
+        Bytes message = testserver::worldUpdateMessage(body);
+        message.resize(message.size() - 2);
+        ASSERT_TRUE(server->sendData(message));
+        ASSERT_TRUE(StepUntil([&] { return cutLines() == i + 1; })) << i;
+    }
+    EXPECT_EQ(logic->Appearing().Count(), 0);
+    EXPECT_EQ(logic->m_ItemHolders.Count(), startPiles);
+    ASSERT_TRUE(server->sendData(testserver::worldUpdateMessage(update(0, {mentioned(1601)}))));
+    ASSERT_TRUE(StepUntil([&] { return Creature(1601) != nullptr; }));
+    EXPECT_EQ(logic->Appearing().Count(), 1);
 }
 
 TEST_F(CreatureUpdatesTest, UpdatesArriveFromTheServer) {

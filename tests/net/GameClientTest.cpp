@@ -5,11 +5,15 @@
 #include "tests/support/LoopbackBlocks.h"
 #include "tools/testserver/TestServer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <fstream>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
@@ -43,6 +47,15 @@ int boundSocket(const std::string& address, uint16_t port) {
     return socketFd;
 }
 
+// True while the thread of this process sleeps (state S in its stat line).
+bool threadSleeps(pid_t thread) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t end = line.rfind(')');
+    return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'S';
+}
+
 Bytes bytesOf(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }
@@ -65,6 +78,15 @@ protected:
             return server->start();
         });
         ASSERT_FALSE(address.empty());
+    }
+
+    // The test server's address, for datagrams sent past the client.
+    sockaddr_in serverSocketAddress() const {
+        sockaddr_in serverAddress{};
+        serverAddress.sin_family = AF_INET;
+        serverAddress.sin_port = htons(GAME_SERVER_PORT);
+        inet_pton(AF_INET, address.c_str(), &serverAddress.sin_addr);
+        return serverAddress;
     }
 
     int connect(int timeoutMs = 4000) {
@@ -241,10 +263,7 @@ TEST_F(GameClientTest, WrongVersionIsRefusedWithThirteen) {
 TEST_F(GameClientTest, MalformedLogInFrameIsRefused) {
     int socketFd = socket(AF_INET, SOCK_DGRAM, 0);
     ASSERT_GE(socketFd, 0);
-    sockaddr_in serverAddress{};
-    serverAddress.sin_family = AF_INET;
-    serverAddress.sin_port = htons(GAME_SERVER_PORT);
-    inet_pton(AF_INET, address.c_str(), &serverAddress.sin_addr);
+    sockaddr_in serverAddress = serverSocketAddress();
     // Only two texts before the closing mark.
     const uint8_t frame[] = {0x37, 0, 'a', 0, 'b', 0, 0x37};
     ASSERT_EQ(sendto(socketFd, frame, sizeof(frame), 0, reinterpret_cast<sockaddr*>(&serverAddress),
@@ -452,6 +471,56 @@ TEST_F(GameClientTest, EndOfSessionCommandsGiveTheirReasons) {
     }
 }
 
+// A caller sleeping in WaitForMessage is woken by what the reader thread does: a message stored, or
+// the session ended by the server. The wait's own time-out is far beyond the test's limit, so a
+// missing wake-up fails the check instead of ending the wait.
+TEST_F(GameClientTest, WaitForMessageWakesOnAMessageOrTheSessionsEnd) {
+    constexpr int kNeverMs = 600000;
+    constexpr auto kLimit = std::chrono::seconds(60);
+    const struct {
+        const char* name;
+        std::function<bool()> event;
+        bool message;
+    } cases[] = {
+        {"message", [&] { return server->sendData(bytesOf("woken")); }, true},
+        {"end of session 1", [&] { return server->endSession(testserver::kCmdEndSession1); }, false},
+        {"end of session 2", [&] { return server->endSession(testserver::kCmdEndSession2); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(connect(), 0);
+        std::atomic<pid_t> waiter{0};
+        std::future<bool> waited = std::async(std::launch::async, [&] {
+            waiter = gettid();
+            return client.WaitForMessage(kNeverMs);
+        });
+        // The event comes once the waiter sleeps, so that only a wake-up can end its wait.
+        ASSERT_TRUE(server->waitUntil([&] { return waiter != 0 && threadSleeps(waiter); }));
+        ASSERT_TRUE(c.event());
+        if (waited.wait_for(kLimit) != std::future_status::ready) {
+            // The reader thread's end lets the waiter go before the test fails.
+            client.Disconnect();
+            FAIL() << "the waiter was not woken";
+        }
+        EXPECT_EQ(waited.get(), c.message);
+        const uint8_t* message = nullptr;
+        uint16_t length = 0;
+        ASSERT_EQ(client.Receive(&message, &length), c.message ? 0 : 1);
+        if (c.message) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(message), length), "woken");
+        }
+        client.Disconnect();
+    }
+}
+
+TEST_F(GameClientTest, WaitForMessageEndsAtItsTimeWhenNothingComes) {
+    ASSERT_EQ(connect(), 0);
+    EXPECT_FALSE(client.WaitForMessage(20));
+    EXPECT_TRUE(client.IsConnected());
+    ASSERT_TRUE(server->sendData(bytesOf("late")));
+    EXPECT_EQ(receive(), "late");
+}
+
 TEST_F(GameClientTest, FortySecondsOfSilenceEndTheSession) {
     ManualClock clock;
     ASSERT_EQ(connect(), 0);
@@ -551,4 +620,24 @@ TEST_F(GameClientTest, EchoModeSendsMessagesBackWithoutKeepingThem) {
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(written[i], "testserver: " + expected[i] + "\n");
     }
+}
+
+// Datagrams already queued when the server stops are read before it ends: a burst of malformed
+// log-ins sent just before stop() is counted and logged whole.
+TEST_F(GameClientTest, StopReadsTheDatagramsStillQueued) {
+    constexpr int kBurst = 100;
+    const int socketFd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(socketFd, 0);
+    sockaddr_in serverAddress = serverSocketAddress();
+    const uint8_t frame[] = {0x37, 0, 'a', 0, 'b', 0, 0x37};
+    for (int i = 0; i < kBurst; ++i) {
+        ASSERT_EQ(sendto(socketFd, frame, sizeof(frame), 0, reinterpret_cast<sockaddr*>(&serverAddress),
+                         sizeof(serverAddress)),
+                  static_cast<ssize_t>(sizeof(frame)));
+    }
+    server->stop();
+    close(socketFd);
+    EXPECT_EQ(server->loginAttempts(), kBurst);
+    const std::vector<std::string> lines = server->logLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "<- malformed log-in"), kBurst);
 }

@@ -153,6 +153,32 @@ TEST_F(PickingWiringTest, PicksACreatureThenAPileThatUpdatesDelivered) {
     EXPECT_EQ(object, nullptr);
 }
 
+// The autopilot's click-creature clicks at a creature's screen point: only a creature the picking takes
+// (drawn with its mesh, alive) has one, and a click there picks it.
+TEST_F(PickingWiringTest, ACreatureHasAScreenPointOnlyWhereAClickPicksIt) {
+    DeliverWolvesAndPiles();
+    int x = 0;
+    int y = 0;
+    // Still waiting for its mesh: not drawn, no point.
+    EXPECT_FALSE(creatureScreenPoint(kNearWolf, &x, &y));
+    logic->StepNewAppear();
+    logic->StepNewAppear();
+    ASSERT_TRUE(creatureScreenPoint(kFarWolf, &x, &y));
+    void* object = nullptr;
+    bool isThing = true;
+    ASSERT_TRUE(pickCreature(eye, x, y, &object, &isThing));
+    EXPECT_FALSE(isThing);
+    EXPECT_EQ(object, Creature(kFarWolf));
+    // Dead: not picked, no point.
+    Creature(kFarWolf)->m_bAlive = 0;
+    EXPECT_FALSE(creatureScreenPoint(kFarWolf, &x, &y));
+    // A pile has its point where its marker mesh lies.
+    ASSERT_TRUE(pileScreenPoint(kPile, &x, &y));
+    ASSERT_TRUE(pickCreature(eye, x, y, &object, &isThing));
+    EXPECT_TRUE(isThing);
+    EXPECT_EQ(object, logic->m_ItemHolders.Find(kPile));
+}
+
 TEST_F(PickingWiringTest, TheTargetKeysChooseAmongTheCreatureMap) {
     EXPECT_EQ(input.creatureCount(), 0);
     static int s_Target = 0;

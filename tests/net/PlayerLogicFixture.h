@@ -81,6 +81,9 @@ protected:
         NetScreenCalls calls;
         calls.showMessage = [](const char* text) { Screens().push_back(std::string("message ") + text); };
         calls.addNews = [](const char* text) { Screens().push_back(std::string("news ") + text); };
+        calls.showChoiceRefusal = [](const char* text) {
+            Screens().push_back(std::string("choice ") + text);
+        };
         calls.showTarget = [](bool shown, Structure*) {
             Screens().push_back(shown ? "target on" : "target off");
         };
@@ -161,12 +164,13 @@ protected:
         return false;
     }
 
-    // What the choose-character screen does: the choice as a value, then its request.
+    // What the choose-character screen's step does: the choice as a value, then its request with the
+    // character's id.
     static void ChooseCharacter(PlayerLogic& client, int32_t id) {
         client.SendValue(PlayerLogic::kChooseCharacterStep, id);
-        leaveRequest(*client.Player(), kChoiceRequestStep >> 4, 0);
+        leaveRequest(*client.Player(), kChoiceRequestStep >> 4, id);
     }
-    static constexpr int32_t kChoiceRequestStep = 944;
+    static constexpr int32_t kChoiceRequestStep = PlayerLogic::kChoiceRequestStep;
 
     // Logs the client in to the running server and takes it through the start-up stages into the
     // world as the character, in frames of a third of a logic second (the requests go out once a logic

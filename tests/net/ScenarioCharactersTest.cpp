@@ -9,6 +9,7 @@
 
 #include "tools/gamedata/DemoCharacters.h"
 #include "tools/gamedata/DemoContent.h"
+#include "tools/gamedata/DemoSkills.h"
 
 #include <gtest/gtest.h>
 
@@ -365,9 +366,20 @@ TEST(ScenarioCharacters, TheStartupRecordsAreTheChosenCharacters) {
     std::memcpy(&weightBonus, info.data() + 4 + 106, sizeof weightBonus);
     EXPECT_EQ(weightBonus, 10);
     EXPECT_EQ(i32At(info, 190), BasicScenario::kCreatedId);
-    // HumanM's first skills.
+    // HumanM's first skills, each an id, a level, points and points left: the sword skill at the level at
+    // which a human gets the first Blades step (its threshold), the others at level 1.
     const size_t skills = info[4 + 194];
-    EXPECT_EQ(skills, 2u);
+    ASSERT_EQ(skills, 3u);
+    const struct {
+        int32_t skill;
+        float level;
+    } held[] = {{demo::kSkillBasic, 1.0f}, {demo::kSkillHandToHand, 1.0f}, {demo::kSkillLightWeapon, 2.0f}};
+    for (size_t i = 0; i < skills; ++i) {
+        EXPECT_EQ(i32At(info, 195 + 16 * i), held[i].skill) << i;
+        EXPECT_EQ(f32At(info, 199 + 16 * i), held[i].level) << i;
+    }
+    EXPECT_EQ(demoFirstStepLevel(demo::kSkillLightWeapon, demo::kRaceHumanM), 2);
+    EXPECT_EQ(demoFirstStepLevel(demo::kSkillLightWeapon, demo::kRaceHirudon), 1);
     const size_t name = 195 + 16 * skills;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(info.data()) + 4 + name), "Rowan");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(info.data()) + 4 + name + 16), "the Bold");

@@ -165,7 +165,7 @@ TEST_F(StartupStagesTest, FromLogInToTheWorld) {
     ASSERT_TRUE(StepUntil([&] { return logic->Player()->m_bEntered == 0; }, 0.35f, 400));
     const uint32_t top = 0x80000000u;
     const std::vector<std::pair<int32_t, uint32_t>> expected = {
-        {928, 0},       {944, 0},       {880, 1},   {880, 0},          {880, 2},  {880, 2 + 256},
+        {928, 0},       {944, 70001},   {880, 1},   {880, 0},          {880, 2},  {880, 2 + 256},
         {880, 2 + 512}, {880, 2 + 768}, {880, top}, {880, top | 4110}, {7520, 2},
     };
     EXPECT_EQ(DistinctRequests(), expected);
@@ -257,10 +257,91 @@ TEST_F(StartupStagesTest, ARefusedCreationReturnsToTheChoice) {
         StepUntil([] { return false; }, 0.35f, 12);
         EXPECT_EQ(records(), attempt);
         EXPECT_EQ(g_iStartInforamtionsStatus, 4) << attempt;
-        const std::vector<std::string> refused = {"message The character could not be created.\n"};
+        const std::vector<std::string> refused = {"choice The character could not be created.\n"};
         EXPECT_EQ(Screens(), attempt == 1 ? std::vector<std::string>{} : refused) << attempt;
     }
     EXPECT_EQ(logic->Player()->m_bRequestPending, 0);
+}
+
+// The choice's value lost on the way: it goes again with the next resend of its request, and the
+// character enters the world (the request was resent for ever, answered by 72 with result 0).
+TEST_F(StartupStagesTest, ALostChoiceGoesAgainWithItsRequest) {
+    LogIn("basic");
+    ASSERT_TRUE(StepToStage(4));
+    testserver::ReceiveFaults lost;
+    lost.dropStep = PlayerLogic::kChooseCharacterStep;
+    lost.dropStepCount = 1;
+    server->setReceiveFaults(lost);
+    Choose(kDemoCharacterId);
+    ASSERT_TRUE(StepToStage(0));
+    EXPECT_EQ(Count("<- step 736 dropped"), 1u);
+    EXPECT_EQ(logic->Player()->m_iId, kDemoCharacterId);
+    EXPECT_EQ(std::count(Screens().begin(), Screens().end(), "choice The character could not be chosen.\n"),
+              0);
+}
+
+// Every choice lost: the first request the server answers with 72, result 0, is the refused choice:
+// its text, the request cleared (nothing goes any more), the stage kept at the choice.
+TEST_F(StartupStagesTest, ARefusedChoiceReturnsToTheChoice) {
+    DetachSectorGrid();
+    LogIn("basic");
+    ASSERT_TRUE(StepToStage(4));
+    testserver::ReceiveFaults lost;
+    lost.dropStep = PlayerLogic::kChooseCharacterStep;
+    lost.dropStepCount = 1000;
+    server->setReceiveFaults(lost);
+    Screens().clear();
+    Choose(kDemoCharacterId);
+    ASSERT_TRUE(StepUntil([&] { return !Screens().empty(); }, 0.35f, 400));
+    EXPECT_EQ(Screens(), std::vector<std::string>{"choice The character could not be chosen.\n"});
+    EXPECT_EQ(logic->Player()->m_bRequestPending, 0);
+    const size_t requests = Requests().size();
+    StepUntil([] { return false; }, 0.35f, 12);
+    EXPECT_EQ(Requests().size(), requests);
+    EXPECT_EQ(g_iStartInforamtionsStatus, 4);
+    // The player chooses again on a clean line.
+    server->setReceiveFaults({});
+    Choose(kDemoCharacterId);
+    ASSERT_TRUE(StepToStage(0));
+}
+
+// 72 and 74 count only while their request waits in the stage that sent it: in the world, a late or
+// unsolicited answer of either result changes nothing and logs one line (74 stopped the world's
+// drawing, 72 with result 1 ran the start-up again).
+TEST_F(StartupStagesTest, AnswersWithoutTheirRequestChangeNothing) {
+    DetachSectorGrid();
+    StartServer("basic");
+    ASSERT_TRUE(PlayCharacter(*logic, kDemoCharacterId));
+    Screens().clear();
+    int sent = 0;
+    for (uint8_t type : {72, 74}) {
+        for (uint8_t result : {0, 1}) {
+            ASSERT_TRUE(server->sendData(testserver::resultMessage(type, result)));
+            ++sent;
+            ASSERT_TRUE(StepUntil([&] {
+                const std::string log = DebugLog();
+                size_t lines = 0;
+                for (size_t at = log.find("without its request in stage 0"); at != std::string::npos;
+                     at = log.find("without its request in stage 0", at + 1)) {
+                    ++lines;
+                }
+                return lines == static_cast<size_t>(sent);
+            })) << int(type)
+                << " " << int(result);
+            EXPECT_EQ(g_iStartInforamtionsStatus, 0);
+            EXPECT_EQ(logic->Player()->m_bRequestPending, 0);
+        }
+    }
+    EXPECT_TRUE(Screens().empty());
+    // Before any choice, in the choice stage, neither counts either.
+    logic->Login("demo", "demo");
+    ASSERT_TRUE(StepToStage(4));
+    for (uint8_t type : {72, 74}) {
+        const testserver::Bytes answer = testserver::resultMessage(type, 1);
+        logic->Dispatch(answer.data(), static_cast<int>(answer.size()));
+        EXPECT_EQ(g_iStartInforamtionsStatus, 4);
+    }
+    EXPECT_NE(DebugLog().find("Message 74 without its request in stage 4: ignored"), std::string::npos);
 }
 
 TEST_F(StartupStagesTest, ShortStagePacketKeepsTheStage) {
@@ -296,8 +377,8 @@ TEST_F(StartupStagesTest, DroppedAndDuplicatedDatagrams) {
     inbound.duplicate = true;
     server->setReceiveFaults(inbound);
     ASSERT_TRUE(StepToStage(4, 2000));
-    // The choice itself is a value packet that nobody resends (the screen would offer the choice
-    // again): it goes out on a clean line.
+    // The choice goes out on a clean line: a choice lost while its request arrives is refused, and the
+    // screen offers the choice again.
     server->setReceiveFaults({});
     Choose(kDemoCharacterId);
     ASSERT_TRUE(server->waitUntil([&] {

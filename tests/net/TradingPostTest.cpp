@@ -231,6 +231,23 @@ TEST_F(TradingPostTest, TradeBothWaysAndParties) {
     EXPECT_EQ(records[0], (Bytes{123, 3}));
 }
 
+// The cast's invitation refused (the answer's low byte 1, the rest the client's random bits): the server
+// answers that nothing was joined and keeps the player out of the party; no party state follows.
+TEST_F(TradingPostTest, ARefusedInvitationLeavesThePlayerOutOfTheParty) {
+    EnterWorld();
+    ASSERT_TRUE(TickUntil([&] { return player->m_iInvitingId == TradingPost::kLeader; }));
+    Chat().clear();
+    Ask(496, 1 | 0x12345600);
+    EXPECT_FALSE(InChat("You have joined"));
+    EXPECT_EQ(player->m_iInvitingId, 0);
+    TickUntil([] { return false; }, 12);
+    EXPECT_EQ(player->m_pParty, nullptr);
+    EXPECT_FALSE(InChat("has joined a party"));
+    for (const Bytes& record : ServerRecords()) {
+        EXPECT_NE(record.at(0), 122) << "a party state";
+    }
+}
+
 TEST_F(TradingPostTest, AnInvitedCastMemberJoinsThePlayersPartyUntilRemoved) {
     EnterWorld();
     Chat().clear();

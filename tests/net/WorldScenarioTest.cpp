@@ -37,13 +37,9 @@ constexpr int kPickUpAction = 56;
 
 class WorldScenarioTest : public PlayerLogicTest {
 protected:
-    // Logs in to scenario "basic" and stands the client in the world.
-    void EnterWorld() {
-        LogIn("basic");
-        DetachSectorGrid();
-        ASSERT_TRUE(StepUntil([&] { return !Packets().empty(); }, 0.1f));
-        g_iStartInforamtionsStatus = 0;
-    }
+    // Logs in to scenario "basic" and plays the demo character into the world: the server sends the
+    // world's records once the client has asked to enter.
+    void EnterWorld() { ASSERT_NO_FATAL_FAILURE(PlayInWorld(kDemoCharacterId)); }
 
     // Logs in to scenario "basic" through the start-up stages as the character (its requests answered).
     void PlayInWorld(int32_t character) {
@@ -120,6 +116,27 @@ protected:
         return gone && back;
     }
 };
+
+// Before the client asks to enter (on the log-in and choice screens) the world sends it nothing: no
+// creatures and none of the script's records (its potion would open the inventory over those screens).
+TEST_F(WorldScenarioTest, TheWorldWaitsForTheClientToEnter) {
+    LogIn("basic");
+    DetachSectorGrid();
+    for (int tick = 0; tick < testserver::WorldScript::kScriptCycle; ++tick) {
+        ASSERT_EQ(server->stepWorld(), 0) << tick;
+    }
+    const auto stage = [](int wanted) { return [wanted] { return g_iStartInforamtionsStatus == wanted; }; };
+    ASSERT_TRUE(StepUntil(stage(4), 0.35f, 400));
+    ChooseCharacter(*logic, kDemoCharacterId);
+    PlayerClient* player = logic->Player();
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            return g_iStartInforamtionsStatus == 0 && player->m_bEntered == 0 &&
+                   player->m_bRequestPending == 0;
+        },
+        0.35f, 400));
+    EXPECT_GT(server->stepWorld(), 0);
+}
 
 TEST_F(WorldScenarioTest, TheClientHoldsTheServersCreatures) {
     PlayInWorld(kDemoCharacterId);
@@ -231,6 +248,11 @@ TEST_F(WorldScenarioTest, AWolfThePlayerKillsLeavesItsCorpseWithAPotion) {
     ItemHolder* corpse = logic->m_ItemHolders.Find(kCorpse);
     ASSERT_NE(corpse, logic->m_ItemHolders.Sentinel());
     EXPECT_EQ(corpse->m_iCreatorValue, testserver::CorpsePiles::kCorpseKind);
+    // The corpse takes the corpse's marker, the pile of things beside the start the pile's.
+    EXPECT_EQ(corpse->m_uMarkerIndex, demo::kMarkerCorpse);
+    const ItemHolder* things = logic->m_ItemHolders.Find(testserver::WorldScript::kThingsPile);
+    ASSERT_NE(things, logic->m_ItemHolders.Sentinel());
+    EXPECT_EQ(things->m_uMarkerIndex, demo::kMarkerPile);
     // Where the server laid it, in the sixteenths of a pile's place.
     const std::vector<testserver::PileRecord> laid = server->worldCorpses();
     ASSERT_EQ(laid.size(), 1u);
@@ -248,15 +270,15 @@ TEST_F(WorldScenarioTest, AWolfThePlayerKillsLeavesItsCorpseWithAPotion) {
     EXPECT_EQ(potion->m_iPresetId, demo::kPresetHealthPotion);
 }
 
-// The town protects its creatures: the player's blow with its sword is refused there. A say "TO THE
-// ROAD" puts the player on the east road outside the town, where the same step goes out and the world
-// answers it with combat.
+// The town protects its creatures: the player's blow with its sword is refused there, where the road's
+// wolves are not even in view. A say "TO THE ROAD" puts the player on the east road outside the town,
+// among the road's pack, where the same step goes out and the world answers it with combat.
 TEST_F(WorldScenarioTest, OnTheRoadOutsideTheTownThePlayersBladeStrikesAWolf) {
     StartServer("basic");
     ASSERT_TRUE(PlayCharacter(*logic, kDemoCharacterId));
     PlayerClient* own = logic->Player();
     ASSERT_TRUE(Settle());
-    constexpr int32_t kWolf = 5001;
+    constexpr int32_t kWolf = testserver::WorldScript::kRoadWolf;
     // Attempts of the step a second apart (the first draws the sword); true once one went out.
     const auto attack = [&] {
         for (int attempt = 0; attempt < 8; ++attempt) {
@@ -280,8 +302,10 @@ TEST_F(WorldScenarioTest, OnTheRoadOutsideTheTownThePlayersBladeStrikesAWolf) {
     g_iPendingAction = 0;
     logic->Step(0.1f, 0, 0, say, 0, 0, 0);
     ASSERT_TRUE(StepUntil([&] { return own->m_vPos.x == demo::kTownRoadPosition.x; }, 0.01f));
-    // The town's protection ends once the player moves there.
+    // The town's protection ends once the player moves there; the road's pack comes into view.
     ASSERT_TRUE(StepUntil([&] { return own->m_iCoreInfluence == 0; }, 0.1f, 100));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(server->worldInView().count(kWolf), 1u);
     ASSERT_TRUE(attack());
     server->stepWorld();
     ASSERT_TRUE(
@@ -289,6 +313,56 @@ TEST_F(WorldScenarioTest, OnTheRoadOutsideTheTownThePlayersBladeStrikesAWolf) {
     EXPECT_TRUE(std::any_of(Chat().begin(), Chat().end(), [](const std::string& line) {
         return line.find("You hit") != std::string::npos;
     }));
+}
+
+// On the east road, 140 units from the town, the road's wolves are where the server puts them (their
+// codes taken against the player's place there); a killed one plays its death and stands where it fell,
+// walks no more, and leaves the world while its corpse lies where it fell.
+TEST_F(WorldScenarioTest, OnTheRoadAWolfIsWhereItIsAndAKilledOneNoLongerWalks) {
+    PlayInWorld(kDemoCharacterId);
+    ASSERT_TRUE(server->sendOwnPosition(demo::kTownRoadPosition.x, 40.0f, demo::kTownRoadPosition.z));
+    ASSERT_TRUE(StepUntil([&] { return logic->Player()->m_vPos.x == demo::kTownRoadPosition.x; }, 0.01f));
+    ASSERT_TRUE(Settle());
+    constexpr int32_t kWolf = testserver::WorldScript::kRoadWolf;
+    EXPECT_EQ(server->worldInView().count(kWolf), 1u);
+    EXPECT_EQ(server->worldInView().count(4101), 0u) << "the town's cast is out of view";
+    const auto wolf = [&]() -> Model* {
+        Model* player = nullptr;
+        CreatureMap* mobs = nullptr;
+        logic->GetMobs(&player, &mobs);
+        Model* found = mobs->Find(kWolf);
+        return found != nullptr && found->m_iId == kWolf ? found : nullptr;
+    };
+    ASSERT_NE(wolf(), nullptr);
+    // On its circle of 4 units around the den.
+    const D3DXVECTOR3 den(demo::kWolfDen.x, 0.0f, demo::kWolfDen.z);
+    EXPECT_NEAR(groundDistance(wolf()->m_vPos, den), 4.0f, 1.0f);
+
+    for (int attack = 1; attack <= testserver::WorldCombat::kHitsToKill; ++attack) {
+        const size_t before = Packets().size();
+        logic->SendValue(demo::kStepMeleeAttack, kWolf);
+        ASSERT_TRUE(WaitForPackets(before + 1));
+        ASSERT_TRUE(Settle());
+    }
+    ASSERT_NE(wolf(), nullptr) << "it falls where it stands first";
+    EXPECT_EQ(wolf()->m_bAlive, 0);
+    const std::vector<testserver::PileRecord> laid = server->worldCorpses();
+    ASSERT_EQ(laid.size(), 1u);
+    const D3DXVECTOR3 fell = wolf()->m_vPos;
+    Run(5, 200);
+    ASSERT_NE(wolf(), nullptr);
+    EXPECT_EQ(wolf()->m_vPos, fell) << "it no longer walks";
+    Run(testserver::WorldScript::kDownTicks, 200);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(wolf(), nullptr);
+    EXPECT_EQ(server->worldInView().count(kWolf), 0u);
+    // The corpse lies where the wolf fell, on the ground, under the corpse's marker.
+    const ItemHolder* corpse = logic->m_ItemHolders.Find(testserver::CorpsePiles::corpseOf(kWolf));
+    ASSERT_NE(corpse, logic->m_ItemHolders.Sentinel());
+    EXPECT_NEAR(corpse->m_vPos.x, laid[0].x, 1.0f / 32);
+    EXPECT_NEAR(corpse->m_vPos.y, laid[0].y, 1.0f / 32);
+    EXPECT_NEAR(corpse->m_vPos.z, laid[0].z, 1.0f / 32);
+    EXPECT_EQ(corpse->m_uMarkerIndex, demo::kMarkerCorpse);
 }
 
 // The armed one of the cast changes weapons: each change's appearance reaches it, and its look is
@@ -569,8 +643,8 @@ TEST(WorldScriptTicks, LinesRideInThreeConsecutiveReportsAndHeardLinesInTypeTwo)
 }
 
 // A wolf the player kills leaves its corpse for sixty seconds of ticks, listed while it lies; its
-// pick-up answers with a health potion then and with nothing once it is gone. Another kill lets the
-// corpse lie longer where it lies. The world plays the same, message for message, whenever it runs.
+// pick-up answers with a health potion then and with nothing once it is gone. The wolf is dead as long
+// as its corpse lies, then walks again.
 TEST(WorldCorpses, AKilledWolfsCorpseHoldsAPotionForSixtySeconds) {
     using testserver::CorpsePiles;
     constexpr int32_t kWolf = 5002;
@@ -622,10 +696,14 @@ TEST(WorldCorpses, AKilledWolfsCorpseHoldsAPotionForSixtySeconds) {
     EXPECT_TRUE(world.corpses().empty());
     EXPECT_EQ(world.answerPickUp(pickUp), std::vector<testserver::Bytes>{nothing});
 
-    // Killed again (three attacks on), the wolf lies where it fell; killed again while it lies, the
-    // corpse stays where it is and lies sixty seconds from the last kill.
+    // Sixty seconds on, the wolf walks again at full health; killed again (three attacks on), it lies where
+    // it fell. While it is dead there is no wolf to attack: the corpse lies sixty seconds from its kill.
+    EXPECT_FALSE(world.alive(kWolf));
+    world.tick();
+    EXPECT_TRUE(world.alive(kWolf));
+    EXPECT_EQ(world.inView().count(kWolf), 1u);
     for (int hit = 0; hit < testserver::WorldCombat::kHitsToKill; ++hit) {
-        combat.answer(attack, world);
+        EXPECT_FALSE(combat.answer(attack, world).empty()) << hit;
     }
     ASSERT_EQ(world.corpses().size(), 1u);
     EXPECT_NE(world.corpses()[0].x, x) << "the wolf walked on";
@@ -633,10 +711,8 @@ TEST(WorldCorpses, AKilledWolfsCorpseHoldsAPotionForSixtySeconds) {
     for (int tick = 0; tick < 100; ++tick) {
         world.tick();
     }
-    for (int hit = 0; hit < testserver::WorldCombat::kHitsToKill; ++hit) {
-        combat.answer(attack, world);
-    }
-    for (int tick = 1; tick < CorpsePiles::kLyingTicks; ++tick) {
+    EXPECT_TRUE(combat.answer(attack, world).empty()) << "a dead wolf";
+    for (int tick = 101; tick < CorpsePiles::kLyingTicks; ++tick) {
         world.tick();
     }
     ASSERT_EQ(world.corpses().size(), 1u);

@@ -4,6 +4,7 @@
 
 #include "tests/screens/ChatFixture.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -75,10 +76,12 @@ protected:
             EXPECT_GT(meanRow, previousRow);
             previousRow = meanRow;
         }
-        // Nothing of the text outside the window.
+        // Nothing of the text outside the window (above it as far as the attack skills' column, whose
+        // pictures stand above the window's right end).
         FRect above = area;
         above.bottom = area.top - 8.0f;
         above.top = 0.0f;
+        above.right = std::min(above.right, 400.0f);
         for (const StyleRun& run : kRuns) {
             const D3DCOLOR color = tileColor(run.color);
             EXPECT_EQ(

@@ -38,7 +38,6 @@ void ChoiceTest::reachChoice() {
     ASSERT_TRUE(
         frameUntil([] { return g_iStartInforamtionsStatus == 4 && g_pCaptureWnd == nullptr; }, 400, 350))
         << "no character list";
-    settle();
 }
 
 void ChoiceTest::startCreation() {

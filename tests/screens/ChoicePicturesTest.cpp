@@ -1,9 +1,13 @@
 // The character screens drawn on OpenGL and read back: the names of the character list in their boxes,
-// the race text on the race screen.
+// a refusal's text in the question box, the race text on the race screen.
 
 #include "tests/screens/ChoiceFixture.h"
 
+#include "screens/AudioOptionsModule.h"
 #include "screens/CustomizeSkillsModule.h"
+#include "screens/GameControlOptionsModule.h"
+#include "screens/MessageBox.h"
+#include "screens/VideoOptionsModule.h"
 #include "ui/EditBox.h"
 #include "ui/ItemGrid.h"
 #include "ui/ItemIcon.h"
@@ -16,7 +20,58 @@ class ChoicePicturesTest : public ChoiceGLTest {
 public:
     // Pixels of a box that are not the screen's panel colour: its text.
     int inkIn(const CinWnd* box) { return countPixelsUnlike(screenRect(box), g_dwPanelColor, 24); }
+    // The numbers of the creation screens whose roots are visible, and the option pages' and the log-in
+    // window's roots that are.
+    std::vector<int> shownScreens() const {
+        std::vector<int> shown;
+        for (int screen = CCustomizeModule::kViewScreen; screen <= CCustomizeModule::kStartTextScreen;
+             ++screen) {
+            const CUIModule* module = customize->GetScreenModule(screen);
+            if (module && module->GetRootWindow() && module->GetRootWindow()->IsVisible()) {
+                shown.push_back(screen);
+            }
+        }
+        return shown;
+    }
+    int shownPages() const {
+        int shown = 0;
+        for (const CUIModule* page : std::initializer_list<const CUIModule*>{
+                 options->GetVideoModule(), options->GetAudioModule(), options->GetControlModule(),
+                 options->GetLoginModule()}) {
+            shown += page->GetRootWindow()->IsVisible() ? 1 : 0;
+        }
+        return shown;
+    }
 };
+
+// Escape in the game brings the menu with the character choice alone over it; Disconnect and Yes lead
+// to the log-in screen with no character screen. The character view, which no control selects, never
+// shows.
+TEST_F(ChoicePicturesTest, EscapeShowsTheChoiceAloneAndDisconnectTheLogInScreen) {
+    ASSERT_NO_FATAL_FAILURE(enterWorld());
+    key(SDL_SCANCODE_ESCAPE, true);
+    frame();
+    key(SDL_SCANCODE_ESCAPE, false);
+    frameFor(600);
+    ASSERT_EQ(ui->m_iState, kStateMenu);
+    EXPECT_EQ(shownScreens(), std::vector<int>{CCustomizeModule::kChoiceScreen});
+    EXPECT_EQ(shownPages(), 0);
+    EXPECT_EQ(findWindow("PlayerStat"), nullptr);
+    EXPECT_NE(findWindow("ChooseCreatureAction"), nullptr);
+    // The menu opens on the first tab, which offers the disconnect.
+    click("Disconnect");
+    frameFor(600);
+    CMessageBox* question = options->GetMessageBox();
+    ASSERT_TRUE(question->IsVisible());
+    click(question->GetFirstButton());
+    frameFor(600);
+    EXPECT_EQ(ui->m_iState, kStateLogin);
+    EXPECT_EQ(shownScreens(), std::vector<int>{});
+    EXPECT_EQ(shownPages(), 0);
+    EXPECT_EQ(findWindow("PlayerStat"), nullptr);
+    EXPECT_EQ(findWindow("ChooseCreatureAction"), nullptr);
+    EXPECT_TRUE(options->GetNewsBox()->IsVisible());
+}
 
 TEST_F(ChoicePicturesTest, TheNamesOfTheListShowInTheirBoxes) {
     ASSERT_NO_FATAL_FAILURE(reachChoice());
@@ -28,6 +83,24 @@ TEST_F(ChoicePicturesTest, TheNamesOfTheListShowInTheirBoxes) {
     const FRect root = screenRect(choice->GetRootWindow());
     EXPECT_TRUE(
         colorNear(pixel(static_cast<int>(root.left) + 5, static_cast<int>(root.top) + 5), g_dwPanelColor, 8));
+}
+
+// A refusal's text is drawn in the choice screen's question box, which stands over the choice.
+TEST_F(ChoicePicturesTest, ARefusalIsDrawnInTheQuestionBox) {
+    ASSERT_NO_FATAL_FAILURE(reachChoice());
+    CMessageBox* question = choice->GetQuestionBox();
+    const auto ink = [&] {
+        const FRect text = screenRect(question->GetTextBox());
+        const D3DCOLOR ground = pixel(static_cast<int>(text.left) + 1, static_cast<int>(text.top) + 1);
+        return countPixelsUnlike(text, ground, 24);
+    };
+    choice->ShowRefusal("");
+    frameFor(600);
+    ASSERT_TRUE(question->IsVisible());
+    const int blank = ink();
+    choice->ShowRefusal("The character could not be chosen.\n");
+    frameFor(600);
+    EXPECT_GT(ink(), blank + 100);
 }
 
 TEST_F(ChoicePicturesTest, NewShowsTheRaceText) {

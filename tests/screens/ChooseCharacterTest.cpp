@@ -17,6 +17,7 @@
 #include "ui/Frame.h"
 #include "ui/TextButton.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -159,7 +160,13 @@ TEST_F(ChoiceTest, PlayNewAndDeleteActOnlyOnTheirSlots) {
         }
         g_iStartInforamtionsStatus = c.stage;
         g_iPendingAction = 0;
+        // What an earlier creation wrote is not the played character's.
+        std::snprintf(g_pPlayer->m_szDescription, sizeof g_pPlayer->m_szDescription, "Made before");
+        std::snprintf(g_pPlayer->m_szSecondText, sizeof g_pPlayer->m_szSecondText, "Also before");
         clickAction(c.action);
+        const bool forgotten = c.outcome == kPlays || c.outcome == kCreates;
+        EXPECT_EQ(std::string(g_pPlayer->m_szDescription), forgotten ? "" : "Made before");
+        EXPECT_EQ(std::string(g_pPlayer->m_szSecondText), forgotten ? "" : "Also before");
         EXPECT_EQ(g_iPendingAction, c.outcome == kPlays ? CChooseCharacterModule::kPlayAction : 0);
         EXPECT_EQ(ui->m_iState, c.outcome == kPlays ? kStateLoading : kStateMenu);
         EXPECT_EQ(g_iStartInforamtionsStatus, c.outcome == kCreates ? 7 : c.stage);
@@ -265,6 +272,48 @@ TEST_F(ChoiceTest, PlayEntersTheGameWithTheChosenCharacter) {
     EXPECT_EQ(g_pCaptureWnd, nullptr);
 }
 
+// The wait box fades out as the list arrives: a slot and Play clicked at once play its character (the
+// fading box took every release, and Play did nothing).
+TEST_F(ChoiceTest, PlayClickedAsTheListArrivesPlays) {
+    ASSERT_NO_FATAL_FAILURE(reachChoice());
+    EXPECT_TRUE(choice->GetWaitBox()->IsFading());
+    clickSlot(0);
+    clickAction(CChooseCharacterModule::kPlay);
+    EXPECT_EQ(choice->GetChosenSlot(), 1);
+    EXPECT_EQ(ui->m_iState, kStateLoading);
+    EXPECT_EQ(g_iPendingAction, CChooseCharacterModule::kPlayAction);
+}
+
+// The choice never reaches the server (every value 736 lost): the server refuses the request; the wait
+// ends, the screen is back at the choice and its own message box shows the refusal until OK.
+TEST_F(ChoiceTest, ARefusedChoiceShowsItsTextOnTheChoiceScreen) {
+    ASSERT_NO_FATAL_FAILURE(reachChoice());
+    testserver::ReceiveFaults lost;
+    lost.dropStep = PlayerLogic::kChooseCharacterStep;
+    lost.dropStepCount = 1000;
+    server().setReceiveFaults(lost);
+    clickSlot(0);
+    clickAction(CChooseCharacterModule::kPlay);
+    ASSERT_EQ(ui->m_iState, kStateLoading);
+    CMessageBox* question = choice->GetQuestionBox();
+    ASSERT_TRUE(frameUntil([&] { return question->IsVisible(); }, 400, 350));
+    EXPECT_EQ(textOf(question->GetTextBox()), "The character could not be chosen.\n");
+    EXPECT_EQ(question->GetButtonMode(), CMessageBox::kOneButtonCentred);
+    EXPECT_EQ(captionOf(question->GetFirstButton()), "OK");
+    EXPECT_EQ(ui->m_iState, kStateMenu);
+    EXPECT_EQ(g_pCaptureWnd, question);
+    EXPECT_FALSE(choice->GetWaitBox()->IsVisible());
+    EXPECT_EQ(g_iStartInforamtionsStatus, 4);
+    EXPECT_TRUE(choice->IsVisible());
+    click(question->GetFirstButton());
+    EXPECT_EQ(choice->GetBoxPurpose(), CChooseCharacterModule::kNoPurpose);
+    EXPECT_EQ(g_pCaptureWnd, nullptr);
+    // The question is a question again.
+    clickAction(CChooseCharacterModule::kDelete);
+    EXPECT_EQ(captionOf(question->GetFirstButton()), "Yes");
+    EXPECT_EQ(question->GetButtonMode(), CMessageBox::kTwoButtons);
+}
+
 // Break while the list is awaited (2) or while the game loads (3): the connection goes and the menu is
 // the log-in screen's.
 TEST_F(ChoiceTest, BreakEndsTheConnection) {
@@ -277,8 +326,6 @@ TEST_F(ChoiceTest, BreakEndsTheConnection) {
         frame();
         if (purpose == CChooseCharacterModule::kPurposeLoading) {
             ASSERT_TRUE(frameUntil([] { return g_pCaptureWnd == nullptr; }, 400, 350));
-            // (A fading box takes every release until it is gone.)
-            settle();
             clickSlot(0);
             clickAction(CChooseCharacterModule::kPlay);
         }
@@ -299,7 +346,9 @@ TEST_F(ChoiceTest, BreakEndsTheConnection) {
         frameFor(600);
         EXPECT_FALSE(choice->GetRootWindow()->IsVisible());
         EXPECT_FALSE(wait->IsVisible());
-        EXPECT_TRUE(options->GetNewsBox()->IsVisible());
+        // The text stays in sight: the game-news box, not the news.
+        EXPECT_TRUE(options->GetGameNewsBox()->IsVisible());
+        EXPECT_FALSE(options->GetNewsBox()->IsVisible());
         settle();
     }
 }

@@ -9,6 +9,8 @@
 #include "ui/ArcProgressBar.h"
 #include "ui/Button.h"
 #include "ui/EditBox.h"
+#include "ui/Frame.h"
+#include "ui/PanelColors.h"
 #include "ui/StaticText.h"
 #include "ui/TextButton.h"
 
@@ -32,6 +34,13 @@ protected:
     }
 
     int differing(const CinWnd* window) { return countPixelsUnlike(screenRect(window), kBackground); }
+    // Bessa (4102) targeted and her view shown; the fade waits 250 ms and takes 250 ms.
+    void showBessasTargetView() {
+        ASSERT_TRUE(tickUntil([] { return creature(4102) != nullptr; }));
+        g_pPlayer->m_iTargetId = 4102;
+        computer()->ShowTargetView(creature(4102));
+        frameFor(700);
+    }
     // Below the icon frame's line, which runs along the top of the tooltip line.
     int differingBelowTheLine(const CinWnd* window) {
         FRect rect = screenRect(window);
@@ -72,11 +81,7 @@ TEST_F(ComputerPictureTest, TheHealthGaugeIsLitInProportionToTheHealth) {
 
 TEST_F(ComputerPictureTest, TheTargetViewsTextLiesInsideThePopupsPlace) {
     CComputerModule* screen = computer();
-    ASSERT_TRUE(tickUntil([] { return creature(4102) != nullptr; }));
-    g_pPlayer->m_iTargetId = 4102;
-    screen->ShowTargetView(creature(4102));
-    // The fade waits 250 ms and takes 250 ms.
-    frameFor(700);
+    ASSERT_NO_FATAL_FAILURE(showBessasTargetView());
     CTargetStatsView* view = screen->GetTargetView();
     ASSERT_TRUE(view->IsVisible());
     const FRect place = screenRect(view);
@@ -86,15 +91,51 @@ TEST_F(ComputerPictureTest, TheTargetViewsTextLiesInsideThePopupsPlace) {
     EXPECT_GT(differing(view->GetDescriptionBox()), 50);
     EXPECT_GT(differing(view->GetFirstButton()), 50);
     // Around the place above the panel (a band of 60 pixels; the top bar and the chat lie beyond it)
-    // nothing is drawn.
-    EXPECT_EQ(countPixelsUnlike(FRect{place.left - 60, place.top - 60, kWidth, place.top}, kBackground), 0);
+    // nothing is drawn but the view's ground under the frame's title, which stands across its top line.
+    const auto title = static_cast<float>((view->GetFrame()->GetCaption().LineHeight() >> 1) + 1);
+    EXPECT_EQ(
+        countPixelsUnlike(FRect{place.left - 60, place.top - 60, kWidth, place.top - title}, kBackground), 0);
     EXPECT_EQ(countPixelsUnlike(FRect{place.left - 60, place.top, place.left, panel.top}, kBackground), 0);
-    // A disallowed button is not drawn, although its window is shown.
-    EXPECT_GT(differing(view->GetSecondButton()), 50);
+    // A disallowed button is not drawn, although its window is shown: its place shows the ground only.
+    const auto unlikeGround = [&](const CinWnd* window) {
+        return countPixelsUnlike(screenRect(window), g_dwPanelColor, 24);
+    };
+    EXPECT_GT(unlikeGround(view->GetSecondButton()), 50);
     view->SetSecondAllowed(false);
     frame();
     ASSERT_TRUE(view->GetSecondButton()->IsVisible());
-    EXPECT_EQ(differing(view->GetSecondButton()), 0);
+    EXPECT_EQ(unlikeGround(view->GetSecondButton()), 0);
+}
+
+// Over a dark world (the fixture's clear colour) the popups and the tooltip line lie on a ground in the
+// panel colour, so their panel-coloured text has the panels' contrast: nearly all of the view is the
+// ground or its text, none of it the world.
+TEST_F(ComputerPictureTest, ThePopupsAndTheTooltipLineLieOnThePanelsGround) {
+    ASSERT_FALSE(colorNear(g_dwPanelColor, kBackground, 60));
+    CComputerModule* screen = computer();
+    ASSERT_NO_FATAL_FAILURE(showBessasTargetView());
+    CTargetStatsView* view = screen->GetTargetView();
+    ASSERT_TRUE(view->IsVisible());
+    const FRect place = screenRect(view);
+    const int area = static_cast<int>(place.Width() * place.Height());
+    const auto ground = [](D3DCOLOR c) { return colorNear(c, g_dwPanelColor, 24); };
+    EXPECT_GT(countPixels(place, ground), area * 7 / 10);
+    EXPECT_EQ(countPixels(FRect{place.left + 2, place.top + 2, place.right - 2, place.bottom - 2},
+                          [](D3DCOLOR c) { return colorNear(c, kBackground, 8); }),
+              0);
+    const FRect description = screenRect(view->GetDescriptionBox());
+    EXPECT_GT(countPixels(description, [](D3DCOLOR c) { return colorNear(c, g_dwPanelTextColor, 40); }), 50);
+    // The tooltip line under a text: its ground, with the text on it.
+    CEditBox* tooltip = screen->GetTooltipBox();
+    moveTo(screen->GetButton(CComputerModule::kInventoryButton));
+    frame();
+    ASSERT_STREQ(tooltip->Text(), "Inventory Display");
+    FRect line = screenRect(tooltip);
+    line.top += 2.0f;
+    const int lineArea = static_cast<int>(line.Width() * line.Height());
+    EXPECT_GT(countPixels(line, ground), lineArea / 2);
+    EXPECT_GT(countPixels(line, [](D3DCOLOR c) { return colorNear(c, g_dwPanelTextColor, 40); }), 20);
+    EXPECT_EQ(countPixels(line, [](D3DCOLOR c) { return colorNear(c, kBackground, 8); }), 0);
 }
 
 TEST_F(ComputerPictureTest, TheTooltipLineNamesTheButtonUnderThePointer) {

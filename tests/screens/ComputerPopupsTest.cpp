@@ -14,8 +14,10 @@
 #include "ui/ArcProgressBar.h"
 #include "ui/TextButton.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -358,6 +360,22 @@ protected:
         ASSERT_NE(found, nullptr);
         found->m_vPos = g_pPlayer->m_vPos + D3DXVECTOR3(distance, 0.0f, 0.0f);
     }
+    // The trade quits the server read, once it has read a value (a new one each time) sent after
+    // everything before.
+    int quitsRead() {
+        constexpr int32_t kMarkStep = 0x1FF0;
+        const int32_t mark = ++m_iMarks;
+        g_pPlayerLogic->SendValue(kMarkStep, mark);
+        EXPECT_TRUE(frameUntil(
+            [&] { return serverRead(Kind::Value, kMarkStep, [mark](int32_t v) { return v == mark; }); }));
+        const std::vector<testserver::ClientPacket> packets = receivedPackets();
+        return static_cast<int>(std::count_if(packets.begin(), packets.end(), [](const auto& packet) {
+            return packet.kind == Kind::Value && packet.stepId == CComputerModule::kQuitTradeStep;
+        }));
+    }
+
+private:
+    int32_t m_iMarks = 0;
 };
 
 TEST_F(ComputerTradeWatchTest, AnOpenTradeEndsWhenThePartnerWalksBeyondTen) {
@@ -374,11 +392,29 @@ TEST_F(ComputerTradeWatchTest, AnOpenTradeEndsWhenThePartnerWalksBeyondTen) {
     EXPECT_TRUE(screen->GetTargetView()->IsSecondAllowed());
     EXPECT_TRUE(
         frameUntil([&] { return serverRead(Kind::Value, 0x1D00, [](int32_t v) { return v == 5; }); }));
+    // Until the server's close arrives, the frames send no further quit (the partner kept away: the
+    // server's updates would bring it back).
+    for (int i = 0; i < 5; ++i) {
+        placeEast(4102, 10.01f);
+        screen->Update();
+        frame();
+    }
+    EXPECT_EQ(quitsRead(), 1);
+    // The next trade with a partner gone quits once again.
+    DestroyTransaction(*g_pPlayer);
+    screen->Update();
+    g_pPlayer->m_pTransaction = new Transaction(g_pPlayer, 1, 1, 4102);
+    for (int i = 0; i < 3; ++i) {
+        placeEast(4102, 10.01f);
+        screen->Update();
+    }
+    EXPECT_EQ(quitsRead(), 2);
     DestroyTransaction(*g_pPlayer);
 }
 
-TEST_F(ComputerTradeWatchTest, ATradeRequestIsWithdrawnBeyondTen) {
+TEST_F(ComputerTradeWatchTest, ATradeRequestLapsesBeyondTenWithoutAQuit) {
     CComputerModule* screen = computer();
+    g_pPlayer->m_bRequestPending = 0;
     g_pPlayer->m_iTradePartner = 4102;
     screen->ShowTradeRequest(creature(4102));
     placeEast(4102, 10.0f);
@@ -390,8 +426,10 @@ TEST_F(ComputerTradeWatchTest, ATradeRequestIsWithdrawnBeyondTen) {
     screen->Update();
     EXPECT_FALSE(screen->IsTradeRequestShown());
     EXPECT_FALSE(screen->GetTradeOfferView()->IsVisible());
-    EXPECT_TRUE(
-        frameUntil([&] { return serverRead(Kind::Value, 0x1D00, [](int32_t v) { return v == 5; }); }));
+    EXPECT_TRUE(screen->GetTargetView()->IsSecondAllowed());
+    // The request opened no trade: it lapses without a quit.
+    EXPECT_EQ(g_pPlayer->m_bRequestPending, 0);
+    EXPECT_EQ(quitsRead(), 0);
 }
 
 TEST_F(ComputerTradeWatchTest, AnInviterBeyondTwentyIsAnsweredWithEight) {

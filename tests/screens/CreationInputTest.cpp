@@ -6,10 +6,14 @@
 
 #include "tests/screens/CreationFixture.h"
 
+#include "logic/ActionInstance.h"
 #include "logic/Model.h"
+#include "logic/ModelSkill.h"
 #include "net/PlayerLogic.h"
 #include "tools/gamedata/CharacterRecords.h"
 #include "tools/gamedata/DemoCharacters.h"
+#include "tools/gamedata/DemoContent.h"
+#include "tools/gamedata/DemoSkills.h"
 #include "ui/EditBox.h"
 #include "ui/TextButton.h"
 
@@ -114,6 +118,14 @@ TEST_F(CreationInputTest, ACharacterTypedAndDealtIsStoredAndPlayed) {
     EXPECT_EQ(g_pPlayer->m_Appearance.aBytes[2], chosen[2]);
     EXPECT_EQ(g_pPlayer->m_Backpack.Count(), static_cast<int>(createdCarriedThings().size()));
     EXPECT_EQ(g_pPlayer->m_Worn.Count(), 0);
+    // It holds the sword skill at the level of its first step, and that step (the blade's blow): it can
+    // strike with the sword it starts with.
+    const ModelSkill* sword = g_pPlayer->FindSkill(demo::kSkillLightWeapon);
+    ASSERT_NE(sword, nullptr);
+    EXPECT_EQ(sword->m_fLevel, static_cast<float>(demoFirstStepLevel(demo::kSkillLightWeapon, made)));
+    const ActionInstance* blow = g_pPlayer->m_Steps.Find(demo::kStepBladeAttack);
+    ASSERT_NE(blow, nullptr);
+    EXPECT_EQ(blow->m_iStepId, demo::kStepBladeAttack);
 }
 
 } // namespace

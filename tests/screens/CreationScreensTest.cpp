@@ -200,7 +200,7 @@ TEST_F(CreationTest, TheRaceArrowsGoThroughTheRacesOfTheTable) {
         EXPECT_EQ(race->GetRace(), before == first ? other : first) << arrow;
         EXPECT_EQ(g_pPlayer->m_iType, race->GetRace());
         EXPECT_EQ(textOf(race->GetDescriptionBox()), g_apRaces[race->GetRace()]->Text());
-        EXPECT_EQ(g_pRaceImage, &raceImageFor(race->GetRace()));
+        EXPECT_EQ(g_pRaceImage, &creationRaceImageFor(race->GetRace()));
     }
     // A change forgets the appearance and tells the preview once.
     std::fill(std::begin(g_pPlayer->m_Appearance.aBytes), std::end(g_pPlayer->m_Appearance.aBytes), 0x55);

@@ -74,8 +74,11 @@ TEST_F(InventoryTest, BindTakesTheWindowsWritesTheTooltipsAndTakesOverThePageBut
     for (int category = 0; category < 4; ++category) {
         EXPECT_EQ(fresh.GetCategoryButton(category)->GetMode(), CButton::kToggleButton) << category;
     }
+    // The chosen category's button looks chosen (state 1) from the start; the others do not.
     EXPECT_EQ(fresh.GetCategory(), 0);
-    EXPECT_EQ(fresh.GetCategoryButton(0)->GetTextureState(), 0);
+    for (int category = 0; category < 4; ++category) {
+        EXPECT_EQ(fresh.GetCategoryButton(category)->GetTextureState(), category == 0 ? 1 : 0) << category;
+    }
     EXPECT_FALSE(fresh.IsVisible());
     EXPECT_FALSE(fresh.GetRootWindow()->IsVisible());
     EXPECT_FALSE(fresh.GetBackpackList()->IsMultiSelect());
@@ -93,10 +96,10 @@ TEST_F(InventoryTest, BindTakesTheWindowsWritesTheTooltipsAndTakesOverThePageBut
         const char* name;
         FRect place;
     } pages[] = {
-        {false, true, "BackpackNext", {264, 126, 292, 144}},
+        {false, true, "BackpackNext", {264, 90, 292, 108}},
         {false, false, "BackpackPrev", {264, 44, 292, 62}},
-        {true, true, "FoundNext", {264, 182, 292, 200}},
-        {true, false, "FoundPrev", {264, 160, 292, 178}},
+        {true, true, "FoundNext", {264, 146, 292, 164}},
+        {true, false, "FoundPrev", {264, 124, 292, 142}},
     };
     CinWnd* root = fresh.GetRootWindow();
     for (const auto& page : pages) {
@@ -121,7 +124,7 @@ TEST_F(InventoryTest, BindTakesTheWindowsWritesTheTooltipsAndTakesOverThePageBut
     EXPECT_EQ(view->GetOwner(), &fresh);
     FRect rect;
     view->GetRect(rect);
-    EXPECT_EQ(rect, (FRect{8, 230, 272, 324}));
+    EXPECT_EQ(rect, (FRect{8, 194, 272, 288}));
     EXPECT_FLOAT_EQ(view->GetDepth(), fresh.GetBackground()->GetDepth() - 0.01f);
     EXPECT_FALSE(view->IsVisible());
     // A marked icon's frame is "selicon.tga", 8 larger, when the archive has the picture.
@@ -411,7 +414,8 @@ TEST_F(InventoryTest, WithNoPageOpenAThingDropsToTheFoundListAndComesBack) {
     CInventoryModule* screen = inventory();
     screen->OnPress(screen->GetCategoryButton(kWeaponsCategory));
     CListView* backpack = screen->GetBackpackList();
-    ASSERT_EQ(backpack->GetPageCount(), 2);
+    ASSERT_EQ(backpack->GetPageCount(), 3);
+    backpack->NextPage();
     backpack->NextPage();
     CItemIcon* last = listIcons(backpack).back();
     ASSERT_EQ(last->GetData(), 429);
@@ -419,14 +423,14 @@ TEST_F(InventoryTest, WithNoPageOpenAThingDropsToTheFoundListAndComesBack) {
     EXPECT_EQ(g_iPendingAction, 0);
     EXPECT_EQ(findThing(g_pPlayer->m_Backpack, 429), nullptr);
     EXPECT_NE(findThing(g_pPlayer->m_pHolder->m_Things, 429), nullptr);
-    EXPECT_EQ(backpack->GetCurrentPage(), 1);
+    EXPECT_EQ(backpack->GetCurrentPage(), 2);
     EXPECT_EQ(listIds(screen->GetFoundList()), (std::vector<int32_t>{429}));
     EXPECT_TRUE(screen->HasPendingFoundItem());
     screen->OnItemActivate(listIcons(screen->GetFoundList())[0]);
     EXPECT_NE(findThing(g_pPlayer->m_Backpack, 429), nullptr);
     EXPECT_TRUE(listIds(screen->GetFoundList()).empty());
     EXPECT_FALSE(screen->HasPendingFoundItem());
-    EXPECT_EQ(backpack->GetCurrentPage(), 1);
+    EXPECT_EQ(backpack->GetCurrentPage(), 2);
 }
 
 class InventoryPagesTest : public ItemsTest {
@@ -536,15 +540,16 @@ TEST_F(InventoryTest, ThePageButtonsTurnTheirListsPagesRound) {
     screen->OnPress(screen->GetCategoryButton(kOtherCategory));
     CListView* backpack = screen->GetBackpackList();
     CListView* found = screen->GetFoundList();
-    ASSERT_EQ(backpack->GetPageCount(), 3);
+    ASSERT_EQ(backpack->GetPageCount(), 4);
     ASSERT_EQ(found->GetPageCount(), 2);
     const struct {
         bool found;
         bool next;
         int backpackPage;
         int foundPage;
-    } steps[] = {{false, true, 1, 0}, {false, true, 2, 0}, {false, true, 0, 0}, {false, false, 2, 0},
-                 {true, true, 2, 1},  {true, true, 2, 0},  {true, false, 2, 1}};
+    } steps[] = {{false, true, 1, 0}, {false, true, 2, 0},  {false, true, 3, 0},
+                 {false, true, 0, 0}, {false, false, 3, 0}, {false, false, 2, 0},
+                 {true, true, 2, 1},  {true, true, 2, 0},   {true, false, 2, 1}};
     for (const auto& step : steps) {
         screen->OnClick(screen->GetPageButton(step.found, step.next));
         EXPECT_EQ(backpack->GetCurrentPage(), step.backpackPage);
@@ -571,34 +576,35 @@ TEST_F(InventoryTest, AHeldScrollButtonScrollsTheDescription) {
     ASSERT_EQ(listIds(screen->GetBackpackList()), (std::vector<int32_t>{800}));
     click(listIcons(screen->GetBackpackList())[0]);
     frame();
-    // The long description shows its end; holding Scroll up moves it back, frame by frame.
+    // The long description opens at its top; holding Scroll down moves it on, frame by frame.
     CScrollBar* bar = screen->GetStatsView()->GetDescriptionBox()->GetScrollBar();
-    const int end = bar->GetPosition();
-    ASSERT_GT(end, 10);
-    moveTo(screen->GetScrollButton(false));
-    press(1, true);
-    EXPECT_TRUE(screen->IsScrollingUp());
-    frame();
-    const int once = bar->GetPosition();
-    frame();
-    const int twice = bar->GetPosition();
-    EXPECT_LT(once, end);
-    EXPECT_LT(twice, once);
-    EXPECT_GE(twice, end - 6);
-    // Released, it stops.
-    press(1, false);
-    EXPECT_FALSE(screen->IsScrollingUp());
-    frame();
-    frame();
-    EXPECT_EQ(bar->GetPosition(), twice);
+    ASSERT_GT(bar->GetMaximum() - bar->GetMinimum(), 10);
+    const int top = bar->GetPosition();
+    EXPECT_EQ(top, bar->GetMinimum());
     moveTo(screen->GetScrollButton(true));
     press(1, true);
     EXPECT_TRUE(screen->IsScrollingDown());
     frame();
+    const int once = bar->GetPosition();
     frame();
-    EXPECT_GT(bar->GetPosition(), twice);
+    const int twice = bar->GetPosition();
+    EXPECT_GT(once, top);
+    EXPECT_GT(twice, once);
+    EXPECT_LE(twice, top + 6);
+    // Released, it stops.
     press(1, false);
     EXPECT_FALSE(screen->IsScrollingDown());
+    frame();
+    frame();
+    EXPECT_EQ(bar->GetPosition(), twice);
+    moveTo(screen->GetScrollButton(false));
+    press(1, true);
+    EXPECT_TRUE(screen->IsScrollingUp());
+    frame();
+    frame();
+    EXPECT_LT(bar->GetPosition(), twice);
+    press(1, false);
+    EXPECT_FALSE(screen->IsScrollingUp());
 }
 
 // Showing slides the panel in and updates it; hiding fades the information window out emptied and
@@ -644,7 +650,8 @@ TEST_F(InventoryTest, ShowAndTheComputerScreensButtonSlideThePanel) {
 }
 
 // The screen calls: the dispatch's inventory refresh and show, and the game model's refresh after an
-// equip.
+// equip. Outside the game (the menu here) a thing that enters the backpack only sets the visible flag:
+// the panel moves to its place hidden and shows with the game's screens; in the game it shows at once.
 TEST_F(InventoryTest, TheScreenCallsRefreshAndShowIt) {
     NetScreenCalls calls;
     addScreenNetCalls(calls);
@@ -662,11 +669,45 @@ TEST_F(InventoryTest, TheScreenCallsRefreshAndShowIt) {
     services.refreshItemScreens();
     EXPECT_EQ(listIds(screen->GetBackpackList()), (std::vector<int32_t>{900, 901}));
     ASSERT_TRUE(frameUntil([&] { return !inventoryPanel()->IsMoving(); }, 100));
+    ui->EnableGameUi(false);
+    ui->m_iState = kStateMenu;
+    calls.inventoryShow();
+    EXPECT_TRUE(screen->IsVisible());
+    EXPECT_FALSE(inventoryPanel()->IsVisible());
+    ASSERT_NO_FATAL_FAILURE(slideEnds());
+    EXPECT_FALSE(inventoryPanel()->IsVisible());
+    EXPECT_TRUE(inventoryPanel()->IsInFirstPosition());
+    // The game's screens come up with it, without an empty information window.
+    ui->m_iState = kStateGame;
+    ui->EnableGameUi(true);
+    EXPECT_TRUE(inventoryPanel()->IsVisible());
+    EXPECT_TRUE(inventoryPanel()->IsInFirstPosition());
+    EXPECT_FALSE(screen->GetStatsView()->IsVisible());
+    // In the game it slides in at once.
+    screen->Show(false);
     calls.inventoryShow();
     EXPECT_TRUE(screen->IsVisible());
     EXPECT_TRUE(inventoryPanel()->IsVisible());
-    ASSERT_NO_FATAL_FAILURE(slideEnds());
-    EXPECT_TRUE(inventoryPanel()->IsInFirstPosition());
+    ui->m_iState = kStateLogin;
+}
+
+// Opening the panel shows no empty information window: showing the root would show it with its other
+// children. A chosen thing keeps it when the game's screens come back.
+TEST_F(InventoryTest, OpeningShowsNoEmptyInformationWindow) {
+    ASSERT_NO_FATAL_FAILURE(enterWorld());
+    CInventoryModule* screen = inventory();
+    ASSERT_NO_FATAL_FAILURE(inventoryOnScreen());
+    EXPECT_TRUE(inventoryPanel()->IsVisible());
+    EXPECT_FALSE(screen->GetStatsView()->IsVisible());
+    ui->EnableGameUi(false);
+    ui->EnableGameUi(true);
+    EXPECT_TRUE(inventoryPanel()->IsVisible());
+    EXPECT_FALSE(screen->GetStatsView()->IsVisible());
+    click(listIcons(screen->GetBackpackList())[0]);
+    ASSERT_TRUE(screen->GetStatsView()->IsVisible());
+    ui->EnableGameUi(false);
+    ui->EnableGameUi(true);
+    EXPECT_TRUE(screen->GetStatsView()->IsVisible());
 }
 
 // The computer screen's arrangement for a shop brings the panel and fades the information window out

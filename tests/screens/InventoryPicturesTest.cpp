@@ -51,8 +51,8 @@ TEST_F(InventoryPictures, ThePanelSlidesInWithTheThingsInTheirOrder) {
     carry(preset(0, "@Skill", -1, 0, demo::kIconSkill), 1003);
     carry(preset(0, "@Ring", 0, 2, demo::kIconRing), 1004);
     frame();
-    const FRect place{452, 36, 752, 386};
-    const FRect upper{452, 36, 752, 230};
+    const FRect place{500, 36, 800, 350};
+    const FRect upper{500, 36, 800, 230};
     EXPECT_EQ(drawn(upper), 0);
     ASSERT_NO_FATAL_FAILURE(inventoryOnScreen());
     click("Weapons");
@@ -62,14 +62,14 @@ TEST_F(InventoryPictures, ThePanelSlidesInWithTheThingsInTheirOrder) {
     EXPECT_NEAR(panel.right, place.right, 0.01f);
     EXPECT_NEAR(panel.top, place.top, 0.01f);
     // All but the rounded corners.
-    EXPECT_GT(drawn(place), 300 * 350 - 200);
+    EXPECT_GT(drawn(place), 300 * 314 - 200);
     const std::vector<CItemIcon*> shown = listIcons(inventory()->GetBackpackList());
     ASSERT_EQ(shown.size(), 4u);
     const Hue expected[] = {Hue::Blue, Hue::Yellow, Hue::Red, Hue::Green};
     for (size_t i = 0; i < shown.size(); ++i) {
         const FRect cell = screenRect(shown[i]);
-        // The list's cells start 4 in from its corner at (460, 76).
-        EXPECT_NEAR(cell.left, 464.0f + 36.0f * static_cast<float>(i), 0.01f);
+        // The list's cells start 4 in from its corner at (508, 76).
+        EXPECT_NEAR(cell.left, 512.0f + 36.0f * static_cast<float>(i), 0.01f);
         EXPECT_NEAR(cell.top, 80.0f, 0.01f);
         const D3DCOLOR top = pixel(static_cast<int>(cell.left) + 16, static_cast<int>(cell.top) + 4);
         EXPECT_EQ(hueOf(top), expected[i]) << i << " " << std::hex << top;

@@ -148,12 +148,15 @@ TEST_F(ItemInfoWndTest, HandsTheMouseToTheDescriptionBox) {
     EXPECT_FALSE(info->OnLButtonDown(onTitle));
     EXPECT_FALSE(info->OnRButtonDown(onTitle));
     EXPECT_FALSE(info->OnMouseMove(onTitle));
-    const int before = info->GetDescriptionBox()->GetScrollBar()->GetPosition();
-    ASSERT_GE(before, 3);
-    info->scrollUp(3);
-    EXPECT_EQ(info->GetDescriptionBox()->GetScrollBar()->GetPosition(), before - 3);
-    info->scrollDown(1);
-    EXPECT_EQ(info->GetDescriptionBox()->GetScrollBar()->GetPosition(), before - 2);
+    // The description opens at its top.
+    CScrollBar* bar = info->GetDescriptionBox()->GetScrollBar();
+    const int top = bar->GetPosition();
+    EXPECT_EQ(top, bar->GetMinimum());
+    ASSERT_GE(bar->GetMaximum() - top, 3);
+    info->scrollDown(3);
+    EXPECT_EQ(bar->GetPosition(), top + 3);
+    info->scrollUp(1);
+    EXPECT_EQ(bar->GetPosition(), top + 2);
 }
 
 class ItemInfoPictureTest : public ScreenGLTest {};

@@ -4,6 +4,7 @@
 
 #include "tests/screens/ScreenFixture.h"
 
+#include "logic/Model.h"
 #include "net/GameClient.h"
 #include "screens/LoginModule.h"
 #include "screens/OptionsModule.h"
@@ -11,6 +12,7 @@
 #include "ui/SlideWindow.h"
 #include "ui/TextButton.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -95,6 +97,10 @@ TEST_F(LoginModuleTest, TheFieldsAreCheckedBeforeTheLogIn) {
 }
 
 TEST_F(LoginModuleTest, TypedCredentialsAndEnterSendTheLogInFrame) {
+    // A character made before this log-in leaves nothing for the next one.
+    ASSERT_NE(g_pPlayer, nullptr);
+    std::snprintf(g_pPlayer->m_szDescription, sizeof g_pPlayer->m_szDescription, "Made before");
+    std::snprintf(g_pPlayer->m_szSecondText, sizeof g_pPlayer->m_szSecondText, "Also before");
     type("demo");
     tap(SDL_SCANCODE_TAB);
     EXPECT_EQ(ui->GetFocusWindow(), login->GetPasswordBox());
@@ -107,6 +113,8 @@ TEST_F(LoginModuleTest, TypedCredentialsAndEnterSendTheLogInFrame) {
     EXPECT_EQ(textOf(sent.texts[0]), "demo");
     EXPECT_EQ(textOf(sent.texts[2]), "1.22");
     EXPECT_EQ(login->GetPasswordBox()->GetTextLength(), 0);
+    EXPECT_EQ(std::string(g_pPlayer->m_szDescription), "");
+    EXPECT_EQ(std::string(g_pPlayer->m_szSecondText), "");
     // The state machine takes the menu on: the log-in window goes.
     frameFor(600);
     EXPECT_FALSE(login->GetRootWindow()->IsVisible());

@@ -21,7 +21,9 @@ class AnsweringModule : public CUIModule {
 public:
     void OnMessageOk(CinWnd*) override { answers.push_back("ok"); }
     void OnMessageCancel(CinWnd*) override { answers.push_back("cancel"); }
+    void OnClick(CinWnd* window) override { clicked.push_back(window->GetName()); }
     std::vector<std::string> answers;
+    std::vector<std::string> clicked;
 };
 
 constexpr float kLeft = 100.0f;
@@ -131,6 +133,37 @@ TEST_F(MessageBoxTest, APressOnOkReleasedElsewhereDoesNothing) {
     g_pCaptureWnd = nullptr;
     EXPECT_TRUE(owner.answers.empty());
     EXPECT_TRUE(box->IsVisible());
+}
+
+// A box fading out takes no click, nor does a box for a release whose press began elsewhere: the
+// release goes on to the window below (a box fading out took every release, and the click on the
+// window below did nothing). A box fading in is up.
+TEST_F(MessageBoxTest, OnlyAPressInTheShownBoxMakesItsRelease) {
+    auto* below =
+        new CTextButton("belowbutton", 20.0f, 20.0f, 60.0f, 20.0f, device, "Arial", -11, 0, nullptr, &owner);
+    ui->AddWindow(below);
+    CMessageBox* box = addBox(300, &owner, CMessageBox::kTwoButtons);
+    const FRect ok = screenRect(box->GetFirstButton());
+    const FPoint onOk{ok.left + 5.0f, ok.top + 5.0f};
+    EXPECT_FALSE(box->OnLButtonUp(onOk));
+    EXPECT_TRUE(owner.answers.empty());
+    // Pressed on OK, then hidden with a fade before the release: the release is not the box's.
+    EXPECT_TRUE(box->OnLButtonDown(onOk));
+    box->Show(false, true, CinWnd::kNow);
+    frame();
+    EXPECT_TRUE(box->IsFading());
+    EXPECT_FALSE(box->OnLButtonUp(onOk));
+    EXPECT_FALSE(box->OnLButtonDown(onOk));
+    EXPECT_TRUE(owner.answers.empty());
+    // While it fades, a click on the window below is that window's.
+    click(below);
+    EXPECT_EQ(owner.clicked, std::vector<std::string>{"belowbutton"});
+    // Fading in, it answers.
+    box->Show(true, true, CinWnd::kNow);
+    frame();
+    EXPECT_TRUE(box->IsFading());
+    click(box->GetFirstButton());
+    EXPECT_EQ(owner.answers, std::vector<std::string>{"ok"});
 }
 
 TEST_F(MessageBoxTest, WithoutAnOwnerTheBoxNeverHides) {

@@ -137,7 +137,7 @@ TEST_F(NameScreenTest, BackAndCancel) {
     std::fill(std::begin(g_pPlayer->m_szTitle), std::end(g_pPlayer->m_szTitle), 'X');
     click("Back");
     EXPECT_EQ(std::string(g_pPlayer->m_szName, sizeof g_pPlayer->m_szName),
-              std::string("Abcdefghijklmno") + '\0');
+              std::string("Abcdefghijklmnop") + '\0');
     EXPECT_EQ(std::string(g_pPlayer->m_szTitle, sizeof g_pPlayer->m_szTitle),
               std::string("the Very Long Title That Goes O") + '\0');
     EXPECT_EQ(ui->GetFocusWindow(), nullptr);
@@ -239,10 +239,10 @@ TEST_F(NameScreenTest, EachRaceShowsItsRows) {
     const Case cases[] = {
         {0, {"Tattoo 1", "Tattoo 2", "Tattoo 3", "Tattoo 4"}, false, false, true, &g_RaceImageA},
         {1, {"Eyebrow", "Moustache", "Beard", "Hair"}, true, true, true, &g_RaceImageB},
-        {2, {"", "", "", ""}, true, true, true, &raceImageFor(2)},
+        {2, {"", "", "", ""}, true, true, true, &g_RaceImageA},
         {3, {"Eyebrow", "Lips", "Hair", "Scar 1"}, true, false, false, &g_RaceImageC},
         {0, {"Tattoo 1", "Tattoo 2", "Tattoo 3", "Tattoo 4"}, false, false, true, &g_RaceImageA},
-        {7, {"", "", "", ""}, true, true, true, &raceImageFor(7)},
+        {7, {"", "", "", ""}, true, true, true, &g_RaceImageA},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("race " + std::to_string(c.race));

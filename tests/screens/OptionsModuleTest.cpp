@@ -9,6 +9,7 @@
 #include "screens/LoginModule.h"
 #include "screens/MessageBox.h"
 #include "screens/OptionsModule.h"
+#include "screens/VideoOptionsModule.h"
 #include "ui/Button.h"
 #include "ui/EditBox.h"
 #include "ui/SlideWindow.h"
@@ -119,6 +120,24 @@ TEST_F(OptionsModuleTest, EachModeShowsItsWindows) {
     EXPECT_EQ(options->GetLoginButton()->GetTextureState(), 2);
     EXPECT_EQ(options->GetTabButton(1)->GetTextureState(), 1);
     EXPECT_EQ(options->GetOpenTab(), options->GetTabButton(1));
+}
+
+// Creation leaves the option pages as they are; every other mode shows at most its own page.
+TEST_F(OptionsModuleTest, CreationLeavesTheOptionPagesAsTheyAre) {
+    const struct {
+        int mode;
+        bool videoShown;
+    } cases[] = {{COptionsModule::kModeCreation, true},
+                 {COptionsModule::kModeAudio, false},
+                 {COptionsModule::kModeNone, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        options->SetMode(COptionsModule::kModeVideo);
+        ASSERT_TRUE(options->GetVideoModule()->IsVisible());
+        options->SetMode(c.mode);
+        EXPECT_EQ(options->GetVideoModule()->IsVisible(), c.videoShown);
+        EXPECT_EQ(options->GetVideoModule()->GetRootWindow()->IsVisible(), c.videoShown);
+    }
 }
 
 TEST_F(OptionsModuleTest, ATabOpensThePanelAndClosesItAgain) {
@@ -274,6 +293,31 @@ TEST_F(ConnectedOptionsTest, WhileTheQuestionIsUpClicksGoToTheBoxAlone) {
     EXPECT_TRUE(box->IsVisible());
     EXPECT_EQ(options->GetMode(), COptionsModule::kModeCreation);
     EXPECT_EQ(ui->m_iState, kStateMenu);
+}
+
+// Back, Cancel and Finish mark the current tab chosen again and make it the open one; Next leaves the
+// tabs as they are.
+TEST_F(ConnectedOptionsTest, BackCancelAndFinishChooseTheCurrentTabAgainAndNextDoesNot) {
+    click(box->GetSecondButton());
+    const struct {
+        CButton* button;
+        int tab;
+        bool chosen;
+    } cases[] = {{options->GetNextButton(), 1, false},
+                 {options->GetBackButton(), 1, true},
+                 {options->GetCancelButton(), 2, true},
+                 {options->GetNextButton(), 0, false},
+                 {options->GetFinishButton(), 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.button->GetName()) + " on tab " + std::to_string(c.tab));
+        CButton* openBefore = options->GetOpenTab();
+        ASSERT_NE(openBefore, options->GetTabButton(c.tab));
+        options->SetCurrentTab(c.tab);
+        options->GetTabButton(c.tab)->SetTextureState(0);
+        options->OnPress(c.button);
+        EXPECT_EQ(options->GetTabButton(c.tab)->GetTextureState(), c.chosen ? 1 : 0);
+        EXPECT_EQ(options->GetOpenTab(), c.chosen ? options->GetTabButton(c.tab) : openBefore);
+    }
 }
 
 } // namespace

@@ -76,6 +76,12 @@ protected:
         button->GetText(caption, sizeof caption);
         return button->IsVisible() ? caption : "";
     }
+    // No action runs while a request waits for its answer (the last click's may still be on its way on
+    // a busy machine): the click comes once none waits.
+    void clickWhenNoRequestWaits(const CinWnd* button) {
+        ASSERT_TRUE(frameUntil([] { return g_pPlayer->m_bRequestPending == 0; }));
+        click(button);
+    }
     // A value packet of the step with the value reached the server.
     bool sent(int32_t step, int32_t value) {
         return frameUntil(
@@ -98,7 +104,7 @@ TEST_F(PartyPanelTest, AcceptingArvelsInvitationShowsHisPartyAndLeaveLeavesIt) {
     click(computer()->GetTradeOfferView()->GetSecondButton());
     ASSERT_TRUE(frameUntil([&] { return computer()->GetPartyView()->IsVisible(); }, 50));
     frameFor(600);
-    click(computer()->GetPartyView()->GetFirstButton());
+    clickWhenNoRequestWaits(computer()->GetPartyView()->GetFirstButton());
     ASSERT_TRUE(tickUntil([] { return g_pPlayer->m_pParty != nullptr; }));
     frame();
     EXPECT_EQ(rowText(0), "Leader: Arvel seems to be at full strength.\nExperience 1.50");
@@ -110,7 +116,7 @@ TEST_F(PartyPanelTest, AcceptingArvelsInvitationShowsHisPartyAndLeaveLeavesIt) {
     EXPECT_EQ(rowButton(2), "Leave");
     EXPECT_FALSE(page()->GetInviteButton()->IsVisible());
     frameFor(600);
-    click(page()->GetRowButton(2));
+    clickWhenNoRequestWaits(page()->GetRowButton(2));
     EXPECT_TRUE(sent(CPartyMainPanelModule::kLeaveStep, kOwn));
     ASSERT_TRUE(tickUntil([] { return g_pPlayer->m_pParty == nullptr; }));
     frame();
@@ -127,7 +133,7 @@ TEST_F(PartyPanelTest, InvitingTheSelectedBessaBringsHerInAndRemoveSendsHerOff) 
     frameFor(200);
     EXPECT_FALSE(serverRead(Kind::Value, CPartyMainPanelModule::kInviteStep));
     g_pPlayer->m_iTargetId = kBessa;
-    click(page()->GetInviteButton());
+    clickWhenNoRequestWaits(page()->GetInviteButton());
     EXPECT_TRUE(sent(CPartyMainPanelModule::kInviteStep, kBessa));
     ASSERT_TRUE(tickUntil([] { return g_pPlayer->m_pParty != nullptr; }));
     frame();
@@ -137,7 +143,7 @@ TEST_F(PartyPanelTest, InvitingTheSelectedBessaBringsHerInAndRemoveSendsHerOff) 
     EXPECT_EQ(rowButton(1), "Remove");
     EXPECT_TRUE(page()->GetInviteButton()->IsVisible());
     frameFor(600);
-    click(page()->GetRowButton(1));
+    clickWhenNoRequestWaits(page()->GetRowButton(1));
     EXPECT_TRUE(sent(CPartyMainPanelModule::kRemoveStep, kBessa));
     ASSERT_TRUE(tickUntil([] { return g_pPlayer->m_pParty == nullptr; }));
     frame();

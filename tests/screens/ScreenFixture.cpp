@@ -24,6 +24,7 @@
 #include "screens/ScreenCalls.h"
 #include "screens/ScreenRows.h"
 #include "screens/WorldMapHud.h"
+#include "tests/engine/TestFiles.h"
 #include "tests/support/LoopbackBlocks.h"
 #include "tools/chatdict/ChatWordLists.h"
 #include "tools/demogen/DemoImages.h"
@@ -47,6 +48,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 #include <zlib.h>
 
 namespace {
@@ -75,6 +77,26 @@ const Entries& demoInterfaceEntries() {
         return made;
     }();
     return entries;
+}
+
+// The archive of the interface's entries, written once per program (compressing them is most of a
+// test's set-up otherwise); each test opens its own copy.
+const std::string& demoInterfaceArchive() {
+    static const ScratchDir folder{"screens_archive"};
+    static const std::string path = [] {
+        const std::string file = folder.path("archive.dat");
+        CArchiveFile writer;
+        bool written = writer.Create(file.c_str(), 0);
+        for (const auto& [name, bytes] : demoInterfaceEntries()) {
+            written = written &&
+                      writer.Append(name.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size())) >= 0;
+        }
+        if (!writer.Finish() || !written) {
+            ADD_FAILURE() << "the interface archive could not be written to " << file;
+        }
+        return file;
+    }();
+    return path;
 }
 
 // The test program's loopback block, by the name it runs under.
@@ -208,16 +230,22 @@ void ScreenTest::OpenWindowAndDevice() {
 
 void ScreenTest::OpenArchive() {
     const std::string path = dir.path("archive.dat");
-    {
+    Entries entries = demoInterfaceEntries();
+    if (changeInterfaceEntries(entries)) {
         CArchiveFile writer;
         ASSERT_TRUE(writer.Create(path.c_str(), 0));
-        for (const auto& [name, bytes] : demoInterfaceEntries()) {
+        for (const auto& [name, bytes] : entries) {
             ASSERT_GE(writer.Append(name.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size())), 0);
         }
         ASSERT_TRUE(writer.Finish());
+    } else {
+        std::error_code error;
+        std::filesystem::copy_file(demoInterfaceArchive(), path,
+                                   std::filesystem::copy_options::overwrite_existing, error);
+        ASSERT_FALSE(error) << error.message();
     }
     m_pArchive = std::make_unique<CArchiveFile>();
-    ASSERT_EQ(m_pArchive->Open(path.c_str()), static_cast<int>(demoInterfaceEntries().size()));
+    ASSERT_EQ(m_pArchive->Open(path.c_str()), static_cast<int>(entries.size()));
     g_pGameArchive = m_pArchive.get();
 }
 
@@ -450,16 +478,25 @@ void ScreenTest::enterWorld() {
     const auto stage = [](int wanted) { return [wanted] { return g_iStartInforamtionsStatus == wanted; }; };
     // Frames of a third of a logic second: the requests go out once a logic second until answered.
     constexpr uint64_t kStep = 350;
-    ASSERT_TRUE(frameUntil(stage(4), 400, kStep)) << "no character list";
+    // Frames enough for the server's answers on a busy machine (a frame waits 2 ms for them); the
+    // waits end as soon as the stage is reached.
+    constexpr int kStages = 1500;
+    ASSERT_TRUE(frameUntil(stage(4), kStages, kStep)) << "no character list";
     // What the choose-character screen does with its choice: the character as a value, then the
-    // request.
+    // request with the character's id.
     m_pLogic->SendValue(PlayerLogic::kChooseCharacterStep, kDemoCharacterId);
-    leaveRequest(*m_pLogic->Player(), kChoiceRequestStep >> 4, 0);
-    ASSERT_TRUE(frameUntil(stage(0), 400, kStep)) << "not in the world";
+    leaveRequest(*m_pLogic->Player(), kChoiceRequestStep >> 4, kDemoCharacterId);
+    ASSERT_TRUE(frameUntil(stage(0), kStages, kStep)) << "not in the world";
     PlayerClient* player = m_pLogic->Player();
     ASSERT_TRUE(
-        frameUntil([&] { return player->m_bEntered == 0 && player->m_bRequestPending == 0; }, 400, kStep))
+        frameUntil([&] { return player->m_bEntered == 0 && player->m_bRequestPending == 0; }, kStages, kStep))
         << "the entry was not confirmed";
+    // The end of the loading state: the character screens hidden.
+    if (CCustomizeModuleBase* customize = ui->GetOptionsModule()->GetCustomizeModule()) {
+        for (int screen = 0; screen < CCustomizeModuleBase::kScreens; ++screen) {
+            customize->GetScreenModule(screen)->Show(false);
+        }
+    }
     // The game state's entry: no terrain to load here, a second of waiting, then the game screens.
     g_bLoadAllMapTextures = 0;
     ui->m_iSavedState = ui->m_iState;

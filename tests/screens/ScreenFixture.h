@@ -36,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CArchiveFile;
@@ -68,6 +69,10 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    // The game archive's entries (names and bytes), the demo's interface, before they are packed: a
+    // test changes them here and answers true (the program's shared archive is used otherwise).
+    using ArchiveEntries = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
+    virtual bool changeInterfaceEntries(ArchiveEntries&) { return false; }
 
     // One frame of the client: the clock moves `ms`, the input waiting in the window's queue is
     // dispatched, the player logic steps (receiving what the server sent, sending what the frame asks),

@@ -41,7 +41,10 @@ protected:
 TEST_F(SelViewTest, ThePartsLieInTheViewsRectangle) {
     CSelView* view = addView();
     EXPECT_EQ(screenRect(view->GetFrame()), (FRect{100, 100, 395, 205}));
-    EXPECT_EQ(screenRect(view->GetDescriptionBox()), (FRect{105, 105, 355, 160}));
+    // The description below the title, which stands across the frame's top line.
+    const auto below = static_cast<float>(view->GetFrame()->GetCaption().LineHeight() >> 1);
+    EXPECT_GT(below, 0.0f);
+    EXPECT_EQ(screenRect(view->GetDescriptionBox()), (FRect{105, 105 + below, 355, 160 + below}));
     EXPECT_EQ(screenRect(view->GetFirstButton()), (FRect{105, 175, 155, 190}));
     EXPECT_EQ(screenRect(view->GetSecondButton()), (FRect{165, 175, 215, 190}));
     EXPECT_FALSE(view->GetDescriptionBox()->IsEditable());
@@ -52,8 +55,10 @@ TEST_F(SelViewTest, ThePartsLieInTheViewsRectangle) {
     EXPECT_EQ(view->GetIcon(), nullptr);
     view->createShopIcon();
     ASSERT_NE(view->GetIcon(), nullptr);
-    // A square of the frame's height at its right end, 15 in.
-    EXPECT_EQ(screenRect(view->GetIcon()), (FRect{275, 100, 380, 205}));
+    // A list icon's square in the frame's top-right corner, 4 in and 4 below the title's line: the
+    // description (which ends at 355) never runs under it.
+    EXPECT_EQ(screenRect(view->GetIcon()), (FRect{359, 104 + below, 391, 136 + below}));
+    EXPECT_LT(screenRect(view->GetDescriptionBox()).right, screenRect(view->GetIcon()).left);
     EXPECT_STREQ(view->GetIcon()->GetName(), "ShopIcon");
     EXPECT_FLOAT_EQ(view->GetIcon()->GetAlpha(), 0.5f);
     CItemIcon* icon = view->GetIcon();

@@ -18,6 +18,8 @@
 #include "ui/TextButton.h"
 
 #include <cstdio>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,18 @@ protected:
             count += packet.kind == kind && packet.stepId == step ? 1 : 0;
         }
         return count;
+    }
+    // The requests of the step (with the value, when given) that the server read, each counted once
+    // however often it came: a slow answer makes the client send its request again, with its counter.
+    int requestsAsked(int32_t step, std::optional<int32_t> value = std::nullopt) const {
+        std::set<uint32_t> counters;
+        for (const Packet& packet : this->receivedPackets()) {
+            if (packet.kind == Packet::Kind::Request && packet.stepId == step &&
+                (!value || packet.value == *value)) {
+                counters.insert(packet.counter);
+            }
+        }
+        return static_cast<int>(counters.size());
     }
 
     // In the world with the computer panel on the screen.

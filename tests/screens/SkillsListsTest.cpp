@@ -20,6 +20,7 @@
 #include "ui/Cursor.h"
 #include "ui/UIHooks.h"
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -267,6 +268,49 @@ TEST_F(SkillsTest, TheStepIconsShowTheirCoolDown) {
     hew->SetAlpha(0.6f);
     skills->Update();
     EXPECT_EQ(hew->GetFadeColor(), 0x99000000u);
+}
+
+// The game data's cool-down and the last use may be any number: a use longer ago than the cool-down is
+// ready, one of no number too, and a cool-down beyond every clock runs from the last use.
+TEST_F(SkillsTest, ACoolDownOrALastUseOfAnyNumberGivesALook) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    CSkillsListsModule* skills = lists();
+    bar()->Refresh(demo::kSkillLightWeapon);
+    CItemIcon* hew = nullptr;
+    for (CItemIcon* icon : listIcons(skills->GetStepList())) {
+        hew = icon->GetData() == kHew ? icon : hew;
+    }
+    ASSERT_NE(hew, nullptr);
+    ActionInstance* instance = g_pPlayer->m_Steps.Find(kHew);
+    ASSERT_EQ(instance->m_iStepId, kHew);
+    ActionStep* step = instance->m_pStep;
+    const float coolDown = step->m_fCooldown;
+    g_pPlayerLogic->m_dGameTime = 100.0;
+    g_pPlayer->m_PhysicalFatigue.fCurrent = 50.0f;
+    const struct {
+        const char* what;
+        float coolDown;
+        double lastUse;
+        D3DCOLOR look;
+    } rows[] = {
+        {"used ages ago", 1.0f, -1e300, 0xFF000000},
+        {"used at an infinite past", 1.0f, -kInf, 0xFF000000},
+        {"a last use of no number", 1.0f, kNaN, 0xFF000000},
+        {"a cool-down of no number", std::numeric_limits<float>::quiet_NaN(), 99.5, 0xFF000000},
+        {"a cool-down past every clock", 1e30f, 99.5, 0x00000000},
+        {"an infinite cool-down", std::numeric_limits<float>::infinity(), 99.5, 0x00000000},
+        {"a cool-down of minus infinity", -std::numeric_limits<float>::infinity(), 99.5, 0xFF000000},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        step->m_fCooldown = row.coolDown;
+        instance->m_dLastUse = row.lastUse;
+        hew->SetAlpha(0.6f);
+        skills->Update();
+        EXPECT_EQ(hew->GetFadeColor(), row.look);
+    }
+    step->m_fCooldown = coolDown;
 }
 
 // A right press on a step icon with the wolf in the target view attacks it at once: the attack fade,

@@ -34,18 +34,18 @@ TEST_F(SkillsPictures, TheListsSlideInAndTheStepsBelowThem) {
     ASSERT_NO_FATAL_FAILURE(enterWorldWithCreatures());
     frame();
     // The skill plate's place on screen: nothing of it yet, the bar beside it.
-    const FRect plate{560, 60, 752, 120};
+    const FRect plate{402, 40, 450, 246};
     EXPECT_EQ(drawn(plate), 0);
     EXPECT_GT(drawn(screenRect(bar()->GetRootWindow())), 0);
     click("SkillList1");
     settleSlides();
     // All but the plate's rounded corners.
-    EXPECT_GT(drawn(plate), 192 * 60 - 60);
+    EXPECT_GT(drawn(plate), 48 * 206 - 60);
     click(listIcons(lists()->GetSkillList()).front());
     settleSlides();
     const FRect steps = screenRect(lists()->GetInner());
-    EXPECT_EQ(steps.top, 124.0f);
-    EXPECT_GT(drawn(steps), 192 * 60 - 60);
+    EXPECT_EQ(steps.top, 250.0f);
+    EXPECT_GT(drawn(steps), 48 * 206 - 60);
     // Each step icon's picture on its plate.
     for (const CItemIcon* icon : listIcons(lists()->GetStepList())) {
         EXPECT_GT(countPixelsUnlike(screenRect(icon), g_dwPanelColor, 16), 100) << icon->GetDescription();

@@ -9,7 +9,9 @@
 #include "tools/gamedata/DemoContent.h"
 #include "ui/EditBox.h"
 #include "ui/Frame.h"
+#include "ui/StaticText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -96,17 +98,32 @@ TEST_F(ShopTest, SixQualitiesOfferFourRoomsToRent) {
         page->OnClick(page->GetRowButton(k));
         EXPECT_EQ(takeRequest(), (Request{CTavernModule::kReserveStep, k + 1})) << k;
     }
-    // No room yet: no tabs, no stored things, four rows under the 7-high list, 20 higher.
+    // No room yet: no tabs, no stored things; four rows, each as tall as its text (at least its button
+    // and 3 above it), 6 apart with the separator between them, all above Leave.
     const FRect stored = rectOf(page->GetStoredList());
     EXPECT_FLOAT_EQ(stored.Height(), CTavernModule::kListMargin);
     EXPECT_FALSE(page->GetStoredList()->IsVisible());
     EXPECT_FALSE(page->GetTab(0)->IsVisible());
     EXPECT_FALSE(page->GetLostList()->IsVisible());
-    EXPECT_FLOAT_EQ(rectOf(page->GetRowButton(0)).top, stored.bottom - 20.0f + 13.0f);
-    EXPECT_FLOAT_EQ(rectOf(page->GetRowText(3)).top, stored.bottom - 20.0f + 150.0f + 10.0f);
-    EXPECT_TRUE(page->GetRowSeparator(2)->IsVisible());
+    float total = 0.0f;
+    for (int k = 0; k < CTavernModule::kRows; ++k) {
+        const FRect text = rectOf(page->GetRowText(k));
+        float width = 0.0f;
+        float height = 0.0f;
+        page->GetRowText(k)->GetTextExtent(&width, &height);
+        height = std::max(height, 28.0f);
+        total += height + (k < CTavernModule::kRows - 1 ? 6.0f : 0.0f);
+        EXPECT_FLOAT_EQ(rectOf(page->GetRowButton(k)).top, text.top + 3.0f) << k;
+        if (k < CTavernModule::kRows - 1) {
+            EXPECT_FLOAT_EQ(rectOf(page->GetRowText(k + 1)).top, text.top + height + 6.0f) << k;
+            EXPECT_FLOAT_EQ(rectOf(page->GetRowSeparator(k)).top, text.top + height + 3.0f) << k;
+            EXPECT_TRUE(page->GetRowSeparator(k)->IsVisible()) << k;
+        } else {
+            EXPECT_LE(text.top + height, rectOf(page->GetLeaveButton()).top - 4.0f);
+        }
+    }
     EXPECT_TRUE(page->GetRowsFrame()->IsVisible());
-    EXPECT_FLOAT_EQ(rectOf(page->GetRowsFrame()).Height(), 210.0f);
+    EXPECT_FLOAT_EQ(rectOf(page->GetRowsFrame()).Height(), total + 10.0f);
 }
 
 // A room of level 2 with four qualities on offer: two "Upgrade" rows, the third and fourth offers,

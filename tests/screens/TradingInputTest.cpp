@@ -43,7 +43,7 @@ protected:
 TEST_F(TradingInputTest, AVisitToTheShop) {
     ASSERT_NO_FATAL_FAILURE(inTheShop());
     CShopModule* page = shop();
-    EXPECT_EQ(serverCount(Kind::Request, 7456, demo::kStructureShop), 1);
+    EXPECT_EQ(requestsAsked(7456, demo::kStructureShop), 1);
     EXPECT_EQ(serverCount(Kind::Value, CShopModule::kPageStep, 0x10000), 1);
     EXPECT_EQ(listIds(page->GetGoodsList()), (std::vector<int32_t>{611, 612, 613}));
     EXPECT_TRUE(g_bShopOrTavernOpen);
@@ -63,7 +63,9 @@ TEST_F(TradingInputTest, AVisitToTheShop) {
     ASSERT_TRUE(serverAnswered(Kind::Request, 784, 601));
     ASSERT_TRUE(frameUntil([] { return findThing(g_pPlayer->m_Backpack, 601) != nullptr; }));
     EXPECT_EQ(purse - g_pPlayer->m_aiCash[0], std::stoi(price));
-    EXPECT_EQ(listIds(page->GetGoodsList()), (std::vector<int32_t>{602}));
+    // The goods list is refreshed by a message of its own, after the answer.
+    EXPECT_TRUE(frameUntil([&] { return listIds(page->GetGoodsList()) == std::vector<int32_t>{602}; }))
+        << ::testing::PrintToString(listIds(page->GetGoodsList()));
 
     // The inventory beside the page: its potion sold.
     press(iconOf(inventory()->GetBackpackList(), 505));
@@ -80,6 +82,9 @@ TEST_F(TradingInputTest, AVisitToTheShop) {
     ASSERT_TRUE(serverAnswered(Kind::Request, 784, 622));
     ASSERT_TRUE(frameUntil([] { return findThing(g_pPlayer->m_Backpack, 622) != nullptr; }));
     EXPECT_FLOAT_EQ(findThing(g_pPlayer->m_Backpack, 622)->m_fCondition, 0.6f);
+    // The goods list's refresh clears the prices shown: the shield is chosen after it.
+    EXPECT_TRUE(frameUntil([&] { return listIds(page->GetGoodsList()) == std::vector<int32_t>{621}; }))
+        << ::testing::PrintToString(listIds(page->GetGoodsList()));
     press(findWindow("Armour"));
     press(iconOf(inventory()->GetBackpackList(), 622));
     EXPECT_EQ(textOf(page->GetPriceText(CShopModule::kRepairPriceSlot)), "24");
@@ -97,7 +102,7 @@ TEST_F(TradingInputTest, AVisitToTheShop) {
 
     // Leave: the leave step, the panel back, the world drawn, the computer panel where it was.
     press(page->GetButton(CShopModule::kLeaveSlot));
-    ASSERT_TRUE(frameUntil([&] { return serverCount(Kind::Request, 832) == 1; }));
+    ASSERT_TRUE(frameUntil([&] { return requestsAsked(832) == 1; }));
     EXPECT_FALSE(g_bShopOrTavernOpen);
     EXPECT_EQ(ui->GetDoUIResult(), 0);
     EXPECT_FALSE(mainPanel()->IsVisible());
@@ -138,7 +143,9 @@ TEST_F(TradingInputTest, AVisitToTheTavern) {
     ASSERT_TRUE(frameUntil([] { return findThing(g_pPlayer->m_Backpack, 505) == nullptr; }));
     press(page->GetTab(2));
     // The room holds what the server's contents put there, and the potion.
-    ASSERT_EQ(listIds(page->GetStoredList()), (std::vector<int32_t>{802, 803, 505}));
+    ASSERT_TRUE(frameUntil([&] {
+        return listIds(page->GetStoredList()) == std::vector<int32_t>{802, 803, 505};
+    })) << ::testing::PrintToString(listIds(page->GetStoredList()));
     frameFor(300);
     doubleClick(iconOf(page->GetStoredList(), 505));
     ASSERT_TRUE(serverAnswered(Kind::Request, 7824, 505));
@@ -146,7 +153,7 @@ TEST_F(TradingInputTest, AVisitToTheTavern) {
     EXPECT_EQ(listIds(page->GetStoredList()), (std::vector<int32_t>{802, 803}));
 
     press(page->GetLeaveButton());
-    ASSERT_TRUE(frameUntil([&] { return serverCount(Kind::Request, 7728) == 1; }));
+    ASSERT_TRUE(frameUntil([&] { return requestsAsked(7728) == 1; }));
     EXPECT_FALSE(g_bShopOrTavernOpen);
     EXPECT_EQ(ui->GetDoUIResult(), 0);
     EXPECT_FALSE(page->IsVisible());

@@ -9,6 +9,7 @@
 #include "tools/gamedata/DemoContent.h"
 #include "ui/Frame.h"
 #include "ui/PanelColors.h"
+#include "ui/StaticText.h"
 
 #include <vector>
 
@@ -121,10 +122,31 @@ TEST_F(TradingPicturesTest, TheTavernShowsItsRowsThenTheStoredThings) {
     ASSERT_TRUE(frameUntil([&] { return !mainPanel()->GetSlideWindow()->IsMoving(); }, 200));
     frameFor(600);
     CTavernModule* page = tavern();
+    // Each row's text, its first line and its last ("Cost: ..."), is drawn; the rows follow each other
+    // without overlapping, each separator lies between two rows' texts, and the last row ends above
+    // Leave.
+    const FRect leave = screenRect(page->GetLeaveButton());
+    float below = 0.0f;
     for (int k = 0; k < CTavernModule::kRows; ++k) {
-        const FRect text = screenRect(page->GetRowText(k));
-        EXPECT_GT(countPixels(FRect{text.left, text.top, text.right, text.top + 30}, isTextPixel), 20) << k;
+        const CStaticText* label = page->GetRowText(k);
+        const FRect text = screenRect(label);
+        float width = 0.0f;
+        float height = 0.0f;
+        label->GetTextExtent(&width, &height);
+        const auto line = static_cast<float>(label->GetFontHeight());
+        ASSERT_GT(height, 2 * line) << k;
+        const float bottom = text.top + height;
+        EXPECT_GT(countPixels(FRect{text.left, text.top, text.right, text.top + line}, isTextPixel), 20) << k;
+        EXPECT_GT(countPixels(FRect{text.left, bottom - line, text.right, bottom}, isTextPixel), 10) << k;
+        EXPECT_GE(text.top, below) << k;
+        if (k > 0) {
+            const float separator = screenRect(page->GetRowSeparator(k - 1)).top;
+            EXPECT_GT(separator, below) << k;
+            EXPECT_LT(separator, text.top) << k;
+        }
+        below = bottom;
     }
+    EXPECT_LE(below, leave.top);
     // A room with the potion in it: the Healing tab shows its icon where the rows were.
     room(1);
     store(demoPreset(demo::kPresetHealthPotion), 8401, 2);

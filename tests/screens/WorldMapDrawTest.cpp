@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <set>
 #include <utility>
@@ -169,6 +171,54 @@ TEST(MapPlace, TheMarkerLeavesTheMiddleAtTheImageEdges) {
         EXPECT_EQ(place.markerRow, r.row) << r.d;
     }
     EXPECT_LT(placeMap(0.0f, 500.0f, 1.0f, 128.0f, 64.0f).markerColumn, 128);
+}
+
+// A server's position may be anything: far points hold the texture at the image's edge with the marker
+// just outside the texture (where it draws nothing), a point of no number counts as 0.
+TEST(MapPlace, FarPointsAndPointsOfNoNumberHoldTheTextureInsideTheImage) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    struct Row {
+        float point;
+        float inverse;
+        float place;
+        int marker;
+    };
+    const Row rows[] = {
+        {1e12f, 1.0f, 1920.0f, 264}, {-1e12f, 1.0f, 128.0f, -8}, {kInf, 1.0f, 1920.0f, 264},
+        {-kInf, 1.0f, 128.0f, -8},   {kNaN, 1.0f, 128.0f, 0},    {1e12f, 0.5f, 896.0f, 264},
+        {kNaN, 0.5f, 128.0f, 0},     {3e9f, 1.0f, 1920.0f, 264}, {-3e9f, 0.25f, 128.0f, -8},
+    };
+    for (const Row& r : rows) {
+        const MapPlace place = placeMap(r.point, r.point, r.inverse, 128.0f, 128.0f);
+        EXPECT_FLOAT_EQ(place.x, r.place) << r.point << " at " << r.inverse;
+        EXPECT_FLOAT_EQ(place.y, r.place) << r.point << " at " << r.inverse;
+        EXPECT_EQ(place.markerColumn, r.marker) << r.point << " at " << r.inverse;
+        EXPECT_EQ(place.markerRow, r.marker) << r.point << " at " << r.inverse;
+    }
+}
+
+// Any place and any zoom fill the texture and nothing beyond it; what lies past the image is noise.
+TEST(MapTexels, AnyPlaceAndZoomFillOnlyTheTexture) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<uint8_t> image = blankImage();
+    for (float zoom : {1.0f, 1e30f, kInf, -kInf, kNaN, 0.0f, 3e6f}) {
+        for (float point : {500.0f, 1e12f, -1e12f, kInf, kNaN}) {
+            const float inverse = 1.0f / std::max(zoom, 1.0f);
+            for (bool wide : {false, true}) {
+                Texels world(kWorldMapRows, wide);
+                fillWorldMap(image.data(), placeMap(point, point, inverse, 128.0f, 64.0f), zoom, world.View(),
+                             kMarker32);
+                EXPECT_TRUE(world.GuardsIntact()) << zoom << ", " << point;
+                Texels tactic(kTacticMapRows, wide);
+                const MapPlace place = placeMap(point, point, inverse, 128.0f, 128.0f);
+                fillTacticMap(image.data(), place, zoom, tactic.View(), kMarker32);
+                stampCreature(tactic.View(), tacticMapIndex(point, point, place, inverse));
+                EXPECT_TRUE(tactic.GuardsIntact()) << zoom << ", " << point;
+            }
+        }
+    }
 }
 
 // The marker's six by six texels about (column, row) with the hole of the given size.

@@ -71,11 +71,14 @@ TEST_F(WorldMapHudTest, CreateMakesTheWindowsOnTheComputerPanelAndTheTacticPage)
         bool smooth;
     };
     const float depth = panel->GetDepth();
+    // The map and its blank strip 50 into the panel, or as far left as keeps their 256 texels on the
+    // demo's panel of 300 (which ends at the screen's right edge).
+    ASSERT_EQ(placeOf(panel).Width(), 300.0f);
     const Row rows[] = {
         {"CompassFrame", {105, bottom - 5, 233, bottom + 27}, depth + 0.021f, false, true},
-        {"WorldBlank", {50, bottom, 306, bottom + 32}, depth + 0.023f, false, false},
+        {"WorldBlank", {44, bottom, 300, bottom + 32}, depth + 0.023f, false, false},
         {"CompassBar", {105, bottom - 5, 233, bottom + 27}, depth + 0.022f, false, true},
-        {"WorldMap", {50, bottom - 128, 306, bottom}, depth + 0.024f, true, true},
+        {"WorldMap", {44, bottom - 128, 300, bottom}, depth + 0.024f, true, true},
     };
     for (const Row& row : rows) {
         CinWnd* window = hudWindow(row.name);
@@ -237,9 +240,10 @@ TEST_F(WorldMapHudTest, TheDemoTilesFillTheWorldImage) {
                 << name << " row " << n;
         }
     }
-    // Beyond the demo map's tiles the image is clear.
-    EXPECT_EQ(image[static_cast<size_t>(1000) * 2048 + 1000], 0);
-    EXPECT_EQ(image[static_cast<size_t>(1950) * 2048 + 300], 0);
+    // Off the demo map, in its tiles and beyond them, the image is open ground.
+    EXPECT_EQ(image[static_cast<size_t>(1000) * 2048 + 1000], kOpenGround);
+    EXPECT_EQ(image[static_cast<size_t>(1950) * 2048 + 300], kOpenGround);
+    EXPECT_EQ(image[static_cast<size_t>(1950) * 2048 + 200], kOpenGround);
 }
 
 // Tiles of their own: one good, one short, one long; the others missing.
@@ -279,7 +283,7 @@ TEST_F(WorldMapHudTest, OnlyTilesOfTheRightSizeAreRead) {
             for (int m = 0; m < 128; m += 17) {
                 ASSERT_EQ(
                     image[static_cast<size_t>(row * 128 + n) * 2048 + static_cast<size_t>(column * 128 + m)],
-                    0)
+                    kOpenGround)
                     << column << ", " << row;
             }
         }

@@ -1,6 +1,7 @@
 // The map display drawn for real (OpenGL, read back): the world map shows the demo terrain's relief
-// with the player's marker ring where the formula puts it and the clear ground beyond the map; the
-// compass strip shows only while the pointer is over the world; the top bar stands centred at the top.
+// with the player's marker ring where the formula puts it and the world through the open ground beyond
+// the map, within the screen; the compass strip shows only while the pointer is over the world; the top
+// bar stands centred at the top.
 
 #include "tests/screens/ComputerFixture.h"
 
@@ -10,6 +11,7 @@
 #include "ui/Button.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -26,15 +28,18 @@ TEST_F(WorldMapPictureTest, TheWorldMapShowsTheReliefAndThePlayersMarker) {
     frameFor(600);
     ASSERT_TRUE(g_WorldMapHud.IsWorldMapOn());
     const FRect map = screenRect(g_WorldMapHud.GetWindow("WorldMap"));
+    EXPECT_LE(map.right, static_cast<float>(kWidth)) << "the map stays on the screen";
+    EXPECT_LE(screenRect(g_WorldMapHud.GetWindow("WorldBlank")).right, static_cast<float>(kWidth));
     const float c = g_pPlayer->m_vPos.x * kWorldMapScale;
     const float d = g_pPlayer->m_vPos.z * kWorldMapScale;
     ASSERT_LT(c, 128.0f) << "the demo's start lies in the map's west: the texture starts at the image's edge";
     // Texel (M, O) lies at x = left + M + a, y = top + 127 - b - O (a, b: the scroll within a texel).
     const float a = 1.0f - (c - std::trunc(c));
     const float b = 1.0f - (d - std::trunc(d));
-    // The demo map ends at texel column 159: beyond, the image is clear ground, drawn opaque black.
+    // The demo map ends at texel column 159: beyond, in its tiles and past them, open ground through
+    // which the world shows.
     const FRect beyond{map.left + 170.0f + a, map.top + 10.0f, map.right - 4.0f, map.bottom - 10.0f};
-    EXPECT_EQ(countPixels(beyond, [](D3DCOLOR color) { return !nearBlack(color); }), 0);
+    EXPECT_EQ(countPixelsUnlike(beyond, kBackground, 24), 0);
     const FRect ground{map.left + 4.0f + a, map.top + 4.0f, map.left + 30.0f, map.bottom - 10.0f};
     const int groundPixels = static_cast<int>(ground.Width()) * static_cast<int>(ground.Height());
     EXPECT_GT(countPixels(ground, [](D3DCOLOR color) { return !nearBlack(color); }), groundPixels * 9 / 10);
@@ -69,8 +74,8 @@ TEST_F(WorldMapPictureTest, TheCompassStripShowsOnlyWhileThePointerIsOverTheWorl
     EXPECT_EQ(countPixels(compass, border), 0);
 }
 
-// Page 7 of the main panel in front of its plate: the demo terrain's relief on the left, the clear
-// ground beyond the map (opaque black) on the right.
+// Page 7 of the main panel in front of its plate: the demo terrain's relief on the left, on the right
+// the open ground beyond the map, through which what lies behind the map shows as it does without it.
 TEST_F(WorldMapPictureTest, TheTacticPageShowsTheReliefOnTheMainPanel) {
     ASSERT_NO_FATAL_FAILURE(enterWorld());
     auto* mainPanel = module<CMainPanelModule>(UIModuleKind::MainPanel);
@@ -84,7 +89,25 @@ TEST_F(WorldMapPictureTest, TheTacticPageShowsTheReliefOnTheMainPanel) {
     const float scale = map.Width() / 256.0f;
     const FRect ground{map.left + 5 * scale, map.top + 180, map.left + 30 * scale, map.top + 350};
     const FRect beyond{map.left + 175 * scale, map.top + 180, map.left + 250 * scale, map.top + 350};
-    EXPECT_EQ(countPixels(beyond, [](D3DCOLOR color) { return !nearBlack(color); }), 0);
+    CinWnd* window = g_WorldMapHud.GetWindow("TacticMap");
+    std::vector<D3DCOLOR> behind;
+    window->Show(false, false, CinWnd::kNow);
+    frame();
+    for (int y = static_cast<int>(beyond.top); y < static_cast<int>(beyond.bottom); y += 3) {
+        for (int x = static_cast<int>(beyond.left); x < static_cast<int>(beyond.right); x += 3) {
+            behind.push_back(pixel(x, y));
+        }
+    }
+    window->Show(true, false, CinWnd::kNow);
+    frame();
+    size_t i = 0;
+    int unlike = 0;
+    for (int y = static_cast<int>(beyond.top); y < static_cast<int>(beyond.bottom); y += 3) {
+        for (int x = static_cast<int>(beyond.left); x < static_cast<int>(beyond.right); x += 3) {
+            unlike += colorNear(pixel(x, y), behind[i++], 8) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(unlike, 0);
     const int groundPixels = static_cast<int>(ground.Width()) * static_cast<int>(ground.Height());
     EXPECT_GT(countPixels(ground, [](D3DCOLOR color) { return !nearBlack(color); }), groundPixels / 2);
 }

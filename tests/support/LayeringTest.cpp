@@ -11,6 +11,26 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Whether the line holds what each of the forbidden forms starts with: "#" (an include), "SDL_", or
+// "gl" or "al" before a capital. The regular expression, slow on every line of every source, then
+// checks only these.
+bool mayBeForbidden(const std::string& line) {
+    if (line.find('#') != std::string::npos || line.find("SDL_") != std::string::npos) {
+        return true;
+    }
+    for (size_t at = 0; at + 2 < line.size(); ++at) {
+        if ((line[at] == 'g' || line[at] == 'a') && line[at + 1] == 'l' && line[at + 2] >= 'A' &&
+            line[at + 2] <= 'Z') {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 TEST(Layering, NoSdlGlOrAlOutsideThePlatformLayer) {
     const std::regex forbidden(
         R"(#\s*include\s*[<"](SDL2?/|GL/|EGL/|AL/)|\bSDL_[A-Za-z]|\bgl[A-Z][a-z]+\(|\bal[A-Z][a-z]+\()");
@@ -32,7 +52,7 @@ TEST(Layering, NoSdlGlOrAlOutsideThePlatformLayer) {
             std::ifstream in(item.path());
             std::string line;
             for (int number = 1; std::getline(in, line); ++number) {
-                if (std::regex_search(line, forbidden)) {
+                if (mayBeForbidden(line) && std::regex_search(line, forbidden)) {
                     found.push_back(item.path().string() + ":" + std::to_string(number) + ": " + line);
                 }
             }

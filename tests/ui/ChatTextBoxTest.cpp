@@ -5,6 +5,7 @@
 #include "tests/ui/UITestDevice.h"
 #include "ui/TextBoxScrollBar.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -405,4 +406,62 @@ TEST_F(TextBoxTest, ClearEmptiesTheBoxAndTracksAgain) {
     EXPECT_EQ(box->GetScrollOffset(), 0);
     EXPECT_TRUE(frame().empty());
     EXPECT_EQ(box->GetContentHeight(), 0);
+}
+
+// A frame keeps the tiles as the last layout wrote them while nothing the layout depends on changed;
+// after each change the next frame writes them again, as a fresh layout would.
+TEST_F(TextBoxTest, AnUnchangedBoxKeepsItsTilesAndAChangeWritesThemAgain) {
+    addLines(40);
+    const auto tileWrites = [&] {
+        backend().setLogging(true);
+        backend().clearLog();
+        frame();
+        int writes = 0;
+        for (const D3D8NullCall* upload : backend().callsOf(D3D8NullCall::Kind::UploadTexture)) {
+            for (int tile = 0; tile < TextTileGrid::kColumns * TextTileGrid::kRows; ++tile) {
+                IDirect3DTexture8* texture =
+                    box->GetTiles().Texture(tile % TextTileGrid::kColumns, tile / TextTileGrid::kColumns);
+                writes += texture && texture->backendTexture() == upload->handle ? 1 : 0;
+            }
+        }
+        return writes;
+    };
+    const auto tiles = [&] {
+        std::vector<WORD> texels;
+        for (int tile = 0; tile < TextTileGrid::kColumns * TextTileGrid::kRows; ++tile) {
+            const std::vector<WORD> one = readTile(
+                box->GetTiles().Texture(tile % TextTileGrid::kColumns, tile / TextTileGrid::kColumns));
+            texels.insert(texels.end(), one.begin(), one.end());
+        }
+        return texels;
+    };
+    TextBoxStyle red{};
+    box->GetStyle(1, &red);
+    red.color = 0xFFFF0000;
+    EXPECT_EQ(tileWrites(), 0) << "the lines were laid out as they came";
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"a style", [&] { box->SetStyle(1, &red); }},
+        {"the wrap indent", [&] { box->SetWrapIndent(12); }},
+        {"a narrower box", [&] { box->SetRect(0.0f, 0.0f, 150.0f, 150.0f, 0); }},
+        {"a lower box", [&] { box->SetRect(0.0f, 0.0f, 150.0f, 60.0f, 0); }},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        EXPECT_GT(tileWrites(), 0) << c.name;
+        const std::vector<WORD> drawn = tiles();
+        EXPECT_EQ(tileWrites(), 0) << c.name;
+        EXPECT_EQ(tiles(), drawn) << c.name;
+        box->Layout();
+        EXPECT_EQ(tiles(), drawn) << c.name << ": a fresh layout writes the same";
+    }
+    // A right drag scrolls every frame until the button goes up.
+    ASSERT_TRUE(box->OnRButtonDown(FPoint{60.0f, 50.0f}));
+    box->OnMouseMove(FPoint{60.0f, 30.0f});
+    EXPECT_GT(tileWrites(), 0);
+    EXPECT_GT(tileWrites(), 0);
+    box->OnRButtonUp(FPoint{60.0f, 30.0f});
+    EXPECT_EQ(tileWrites(), 0);
 }

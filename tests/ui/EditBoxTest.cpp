@@ -436,3 +436,38 @@ TEST_F(EditBoxTest, OverlongTextsAndLimitsAreCut) {
     tap(SDL_SCANCODE_RETURN);
     EXPECT_STREQ(lastLineSent(), "ABCDE");
 }
+
+// A long text set into a box: an editable box shows the end, where the caret is; a read-only display
+// (help, news, descriptions) opens at its first line.
+TEST_F(EditBoxTest, AReadOnlyDisplayOpensAtItsTopAndAnEditableBoxAtTheCaret) {
+    std::string lines;
+    for (int i = 0; i < 30; ++i) {
+        lines += "LINE " + std::to_string(i) + "\n";
+    }
+    const struct {
+        bool editable;
+        bool atTop;
+    } cases[] = {{false, true}, {true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.editable);
+        CEditBox* shown = box(c.editable ? "editable" : "display", 300, 10, 200, 60);
+        shown->SetEditable(c.editable);
+        shown->SetText(lines.c_str());
+        shown->Draw();
+        EXPECT_EQ(shown->GetScrollBar()->GetPosition() == 0, c.atTop);
+        EXPECT_EQ(shown->GetCaret() == 0, c.atTop);
+    }
+}
+
+// A box that took its text while read-only (the trade's own cash, "0" until the trade can be changed)
+// and is then made editable goes on at the end of that text.
+TEST_F(EditBoxTest, ABoxMadeEditableTypesOnAtTheEndOfItsText) {
+    CEditBox* cash = box("cash", 300, 10, 100, 20);
+    cash->SetEditable(false);
+    cash->SetText("0");
+    EXPECT_EQ(cash->GetCaret(), 0);
+    cash->SetEditable(true);
+    EXPECT_EQ(cash->GetCaret(), 1);
+    cash->SetEditable(true);
+    EXPECT_EQ(cash->GetCaret(), 1);
+}

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -174,6 +175,75 @@ TEST_F(LayoutSourceTest, AnotherToolsFileKeepsEveryValueThroughItsSource) {
     EXPECT_EQ(firstDifference(compile(source), layout), "");
 }
 
+// What the client reads and does not use travels through the source too: the placement, the insert-after
+// name, the mouse "_PROCESS" values, the window actions, a label's statistics values and the table of a
+// file of no module. The decompile used to drop them, so the source compiled to another file.
+TEST_F(LayoutSourceTest, ValuesTheClientReadsAndDoesNotUseKeepTheirPlaceInTheSource) {
+    std::string file = compile("component 99\nwindow w 0 0 10 10\n  label l 1 1 5 5 text=\"Hi\"\n");
+    file = replaced(file, "UI_COMPONENTTYPE= 99\r\nTRANSLATION_TABLE:COMPONENTS= 0\r\n",
+                    "UI_COMPONENTTYPE= 99\r\nTRANSLATION_TABLE:COMPONENTS= 3\r\nTRANS_TABLE_COMP_0= 1\r\n"
+                    "TRANS_TABLE_COMP_1= -1\r\nTRANS_TABLE_COMP_2= 7\r\n");
+    file = replaced(file, "INWND_PLACEMENT= 0", "INWND_PLACEMENT= 3");
+    file = replaced(file, "INWND_ISINSERTAFTER= 0\r\n",
+                    "INWND_ISINSERTAFTER= 2\r\nINWND_INSERTAFTERNAME= other\r\n");
+    file = replaced(file, "INWND_MOUSEMOVE_PROCESS= 0\r\n",
+                    "INWND_MOUSEMOVE_PROCESS= 4\r\nINWND_MOUSEMOVE_PROCESS_VALUE= -9\r\n");
+    file = replaced(file, "INWND_MSG_MOUSEMCLICKDOWN_PROCESS= 0", "INWND_MSG_MOUSEMCLICKDOWN_PROCESS= 6");
+    file = replaced(file, "MSG2_WINDOW_ACTIONS= 0\r\n",
+                    "MSG2_WINDOW_ACTIONS= 2\r\nMSG2_ACTION_VALUE_1= 1\r\nMSG2_ACTION_VALUE_2= 2\r\n"
+                    "MSG2_ACTION_VALUE_3= 3\r\nMSG2_ACTION_VALUE_4= 4\r\nMSG2_ACTION_TIME= 0.500000\r\n"
+                    "MSG2_ACTION_VALUE_1= 5\r\nMSG2_ACTION_VALUE_2= 6\r\nMSG2_ACTION_VALUE_3= 7\r\n"
+                    "MSG2_ACTION_VALUE_4= 8\r\nMSG2_ACTION_TIME= -2.250000\r\n");
+    file = replaced(file, "EDIT_SHOWSTATS= 0\r\nEDIT_STATSID= -1", "EDIT_SHOWSTATS= 1\r\nEDIT_STATSID= 12");
+    const LayoutFile layout = parsed(file);
+    ASSERT_FALSE(layout.ranOut);
+    EXPECT_EQ(layout.table, (std::vector<int32_t>{1, -1, 7}));
+    std::string warning = "x";
+    std::string source;
+    std::string error;
+    ASSERT_TRUE(bench.Decompile(file, &source, &error, &warning)) << error;
+    for (const char* part :
+         {"table l - id=7\n", " placement=3", " insertafter=other", " insertafter.flag=2", " mousemove=4,-9",
+          " mousemiddle=6", " actions=1,2,3,4,0.5;5,6,7,8,-2.25", " showstats=1", " statsid=12"}) {
+        EXPECT_NE(source.find(part), std::string::npos) << part << "\n" << source;
+    }
+    EXPECT_EQ(firstDifference(compile(source), file), "");
+    EXPECT_EQ(warning, "");
+}
+
+// What the source does not keep (key texts, window numbers, parent names, spacing, entries beyond the
+// client's limits) compiles to other bytes: the decompile says from which line on.
+TEST_F(LayoutSourceTest, TheDecompileWarnsOfBytesItsSourceDoesNotGiveBack) {
+    const std::string whole = compile(kEveryTypeSource);
+    std::string warning;
+    std::string source;
+    std::string error;
+    ASSERT_TRUE(bench.Decompile(replaced(whole, "INWND_DEPTH=", "DEPTH_OF_IT="), &source, &error, &warning));
+    EXPECT_EQ(warning.rfind("the source compiles to other bytes from line ", 0), 0u) << warning;
+    EXPECT_NE(warning.find("(\"DEPTH_OF_IT= 0.900000\" becomes \"INWND_DEPTH= 0.900000\")"),
+              std::string::npos)
+        << warning;
+    std::string lineFeeds = whole;
+    lineFeeds.erase(std::remove(lineFeeds.begin(), lineFeeds.end(), '\r'), lineFeeds.end());
+    ASSERT_TRUE(bench.Decompile(lineFeeds, &source, &error, &warning));
+    EXPECT_EQ(warning, "") << "line ends are no difference";
+}
+
+// A number outside the range of its type reads as 0: the check reports it and no source gives it back.
+// A child count of 4294967296 read as 0 and the check called the file good.
+TEST_F(LayoutSourceTest, ANumberOutsideItsRangeIsAProblem) {
+    const std::string whole = replaced(compile("component 99\nwindow w 0 0 1 1\n  window c 0 0 1 1\n"),
+                                       "INWND_CHILDCOUNT= 1", "INWND_CHILDCOUNT= 4294967296");
+    LayoutLog log;
+    const uilayout::LayoutReport report = bench.Check(whole, "test");
+    EXPECT_NE(report.problems.find("1 number(s) outside the range of their type: the client reads them as 0"),
+              std::string::npos)
+        << report.problems;
+    EXPECT_EQ(decompileRefusal(whole).rfind("a number lies outside the range of its type", 0), 0u);
+    EXPECT_NE(log.Text().find("CMemFile: the number 4294967296 lies outside the range of its type"),
+              std::string::npos);
+}
+
 // A file the client does not read whole, or with a word the writer cannot write, has no source.
 TEST_F(LayoutSourceTest, FilesNoSourceGivesBackAreRefused) {
     const std::string whole = compile(kEveryTypeSource);
@@ -221,6 +291,11 @@ TEST_F(LayoutSourceTest, TheCheckReportsWhatALayoutShouldNotHold) {
         EXPECT_NE(report.problems.find(problem), std::string::npos) << source << "\n-> " << report.problems;
     }
     EXPECT_EQ(bench.Check(compile(kEveryTypeSource), "test").problems, "");
+    // The page buttons a list view makes for itself carry run-time names inside its block: they are no
+    // stored run-time windows.
+    const std::string list = compile("component 99\nlist l 0 0 10 10\n");
+    EXPECT_NE(list.find("INWND_NAME= ~ButtonNext"), std::string::npos);
+    EXPECT_EQ(bench.Check(list, "test").problems, "");
 }
 
 TEST_F(LayoutSourceTest, PropertiesLeftOutKeepTheWidgetsResetValues) {
@@ -277,6 +352,15 @@ TEST_F(LayoutSourceTest, WhatTheFormatCannotCarryIsRefusedWithItsLine) {
         {"component 99\nwindow w 0 0 1 1\n\tbutton b 0 0 1 1\n", "line 3: indent with blanks, not tabs"},
         {"component 99\nwidget w 0 0 1 1\n", "line 2: \"widget\" is no window type"},
         {"component 99\nlabel b 0 0 1 1 text=\"open\n", "line 2: a quote is not closed"},
+        {"component 99\nwindow w 0 0 1 1 insertafter.flag=3\n",
+         "line 2: insertafter.flag needs the window name (insertafter=)"},
+        {"component 99\nwindow w 0 0 1 1 insertafter=x insertafter.flag=0\n",
+         "line 2: insertafter.flag=0 leaves no place for the window name"},
+        {"component 99\nwindow w 0 0 1 1 mouseleft=0,4\n",
+         "line 2: mouseleft: a value follows only a process other than 0"},
+        {"component 99\nwindow w 0 0 1 1 actions=1,2,3,4\n", "line 2: actions: \"1,2,3,4\" is no action"},
+        {"component 99\nwindow w 0 0 1 1\n  window v 0 0 1 1 noid=1 actions=1,2,3,4,5\n",
+         "line 3: window actions need an action id: v has none"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(refusal(c.source).rfind(c.error, 0), 0u) << c.source << "\n-> " << refusal(c.source);

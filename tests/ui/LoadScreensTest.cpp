@@ -38,9 +38,16 @@ CUIModule* makeShop() {
     g_LoadLog.push_back("create shop");
     return new NotingModule("shop");
 }
+// Owns its root window once the loading took it out of the list, as the screens' medic module does.
+class OwningModule : public NotingModule {
+public:
+    using NotingModule::NotingModule;
+    ~OwningModule() override { delete m_pRootWnd; }
+};
+
 CUIModule* makeMedic() {
     g_LoadLog.push_back("create medic");
-    return new NotingModule("medic");
+    return new OwningModule("medic");
 }
 void thenNote(CUI&, CUIModule* module) {
     g_LoadLog.push_back(std::string("then ") + (module ? "module" : "none"));

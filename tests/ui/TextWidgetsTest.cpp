@@ -199,10 +199,7 @@ TEST_F(TextWidgetsTest, FrameColoursFollowTheSchemeAndTheCaptionStaysInTheLineCo
     const WindowCaption& caption = frame->GetCaption();
     EXPECT_EQ(caption.Font()->getTextColor(caption.Entry()), g_dwPanelLineColor);
 
-    // The fade is measured on a clock that stands still between the show and the pass, and that reads
-    // well past the fade's start (the process clock starts at 0, and a start in the future shows nothing).
-    ManualClock clock;
-    clock.advance(1000);
+    // The fade is measured on the fixture's clock, which stands still between the show and the pass.
     setPanelColors(6);
     frame->Show(false, false, CinWnd::kNow);
     frame->Show(true, true, timeGetTime() - 125);

@@ -29,6 +29,8 @@ namespace {
 
 constexpr UINT kSize = 32;
 constexpr D3DCOLOR kBackground = 0xFF000040;
+// A fixed reading, so that a fade's start computed from it never meets Show's "now".
+constexpr uint64_t kClockStart = 60'000'000;
 
 class UIGLTest : public ::testing::Test {
 protected:
@@ -113,7 +115,7 @@ protected:
     std::unique_ptr<CUI> ui;
     std::unique_ptr<CFontCache> fonts;
     std::vector<IDirect3DTexture8*> textures;
-    ManualClock clock;
+    ManualClock clock{kClockStart};
 };
 
 // Eight by eight texels, each a colour of its own.

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class UIPassTest : public UITest {
@@ -364,10 +366,25 @@ TEST_F(UIPassTest, DestructionDeletesTheModulesInItsOrderThenTheWindows) {
         {UIModuleKind::Options, "options"},     {UIModuleKind::StatsSwitch, "switch"},
         {UIModuleKind::Inventory, "inventory"}, {UIModuleKind::Missions, "missions"},
     };
+    // The medic module owns its root window, which is not in the window list (as the screens' medic
+    // module does): the UI manager leaves the root to it. It used to delete the root first, so that the
+    // module deleted it a second time.
+    struct OwningModule : RecordingModule {
+        OwningModule(std::vector<std::string>* log, const char* name)
+            : RecordingModule(log, name), m_log(log) {}
+        ~OwningModule() override {
+            if (std::find(m_log->begin(), m_log->end(), "window medic root") != m_log->end()) {
+                m_log->push_back("the root was deleted before its module");
+                return;
+            }
+            delete GetRootWindow();
+        }
+        std::vector<std::string>* m_log;
+    };
     for (const auto& m : modules) {
-        ui->SetModule(m.kind, new RecordingModule(&log, m.name));
+        ui->SetModule(m.kind, m.kind == UIModuleKind::Medic ? new OwningModule(&log, m.name)
+                                                            : new RecordingModule(&log, m.name));
     }
-    // The medic's root window is not in the window list; the destructor deletes it with the module.
     auto* medic = static_cast<RecordingModule*>(ui->GetMedicModule());
     struct NotingWindow : CinWnd {
         NotingWindow(const char* name, std::vector<std::string>* log)

@@ -230,6 +230,21 @@ TEST_F(UIStateTest, EscapeHeldInTheGameLeadsToTheMenuAndStaysThere) {
     key(SDL_SCANCODE_ESCAPE, false);
 }
 
+// Escape pressed and released between two frames counts once: the next frame leads to the menu.
+TEST_F(UIStateTest, EscapeTappedBetweenTwoFramesLeadsToTheMenu) {
+    inGame();
+    key(SDL_SCANCODE_ESCAPE, true);
+    key(SDL_SCANCODE_ESCAPE, false);
+    const screenprobe::Log first = frame();
+    EXPECT_TRUE(called(first, "options show"));
+    EXPECT_TRUE(called(first, "shop quit"));
+    EXPECT_EQ(ui->m_iState, kStateMenu);
+    EXPECT_EQ(ui->m_iSubState, kSubStateRunning);
+    const screenprobe::Log second = frame();
+    EXPECT_FALSE(called(second, "shop quit"));
+    EXPECT_EQ(ui->m_iState, kStateMenu);
+}
+
 TEST_F(UIStateTest, DisconnectionsAreToldByReasonAndLeadBackToTheLoginScreen) {
     const std::pair<int, const char*> reasons[] = {
         {1, "You have been disconnected for apparent reason. Try login again."},

@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+// Where the tests' clock starts: a fixed reading, so that a time computed from it (a fade started
+// 125 ms ago) never depends on the process's age nor meets Show's "now".
+constexpr uint64_t kTestClockStart = 60'000'000;
+
 // One draw as the back end received it.
 struct RecordedDraw {
     D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
@@ -91,7 +95,7 @@ protected:
 
     std::unique_ptr<TextureManager> m_textures;
     std::unique_ptr<CFontCache> m_fonts;
-    ManualClock m_clock;
+    ManualClock m_clock{kTestClockStart};
 };
 
 // The device test with a UI manager on the device, published as g_pUI.

@@ -36,9 +36,11 @@ protected:
         }
         testing::internal::GetCapturedStderr();
         // Grass everywhere in the sector, the demo's tuft its only mesh.
-        const std::vector<uint8_t> file = encodePlantsFile([](int sx, int sz, int, int) {
-            return PlantCellDensities{static_cast<uint8_t>(sx + sz == 0 ? 6 : 0)};
-        });
+        const std::vector<uint8_t> file = encodePlantsFile(
+            [](int sx, int sz, int, int) {
+                return PlantCellDensities{static_cast<uint8_t>(sx + sz == 0 ? 6 : 0)};
+            },
+            1);
         std::ofstream(m_Plants, std::ios::binary)
             .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
         const std::string path = m_Dir.file("archive.dat");

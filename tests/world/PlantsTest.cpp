@@ -68,7 +68,8 @@ protected:
 
     std::string writePlants(const PlantDensityMap& densities) {
         const std::string path = m_Dir.file("map" + std::to_string(++serial) + ".xbm");
-        const std::vector<uint8_t> bytes = encodePlantsFile(densities);
+        // Every map of these tests grows plants in sector (0, 0) alone.
+        const std::vector<uint8_t> bytes = encodePlantsFile(densities, 1);
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
@@ -298,6 +299,65 @@ TEST_F(PlantsTest, TheVisiblePlantsLieInTheViewWithinTheirDistanceAndAtMostThree
         }
         if (distance > 100.0f) {
             EXPECT_EQ(count, 3000);
+        }
+    }
+}
+
+// The blocks of cells that cannot show are passed over: the list is still every plant that passes the
+// tests, in the order the plants grew, and a narrow or short view tests few of them one by one.
+TEST_F(PlantsTest, TheListingPassesOverBlocksOutOfViewAndListsWhatATestOfEveryPlantLists) {
+    ASSERT_TRUE(plants->OpenFile(writePlants(everywhere({15, 15})).c_str()));
+    const struct {
+        const char* name;
+        D3DXVECTOR3 eye, at;
+        float fov, distance;
+        bool few;
+    } views[] = {
+        {"wide along z", {50.0f, 4.0f, 1.0f}, {50.0f, 4.0f, 60.0f}, 2.0f, 1000.0f, false},
+        {"narrow along -x from the middle", {50.0f, 4.0f, 50.0f}, {0.0f, 4.0f, 50.0f}, 0.5f, 1000.0f, true},
+        {"short diagonal", {10.0f, 4.0f, 90.0f}, {60.0f, 4.0f, 40.0f}, 1.0f, 25.0f, true},
+        {"down from above", {50.0f, 60.0f, 50.0f}, {50.0f, 0.0f, 52.0f}, 1.0f, 1000.0f, false},
+        {"from a corner", {2.0f, 4.0f, 2.0f}, {100.0f, 4.0f, 100.0f}, 0.8f, 1000.0f, false},
+    };
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.name);
+        for (int k = 0; k < CPlants::kKinds; ++k) {
+            std::fill(std::begin(plants->viewDistance[k]), std::end(plants->viewDistance[k]),
+                      k == 1 ? v.distance / 2.0f : v.distance);
+        }
+        const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+        D3DXMATRIX view, projection;
+        D3DXMatrixLookAtLH(&view, &v.eye, &v.at, &up);
+        D3DXMatrixPerspectiveFovLH(&projection, v.fov, 1.0f, 1.0f, 500.0f);
+        frustum.Update(view * projection);
+        plants->SetFrustum(&frustum);
+        int count = 0;
+        PlantRecord* const* list = Logged([&] { return plants->GetVisible(v.eye, &count); });
+        std::vector<const PlantRecord*> expected;
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                const PlantSector* sector = plants->GetSector(row, column);
+                for (int i = 0; sector && i < sector->count && expected.size() < 3000; ++i) {
+                    const PlantRecord& p = sector->plants[i];
+                    const D3DXVECTOR3 point(p.x, p.y, p.z);
+                    const D3DXVECTOR3 away = point - v.eye;
+                    if (D3DXPlaneDotCoord(&frustum.GetPlane(5), &point) >= 0.0f &&
+                        D3DXPlaneDotCoord(&frustum.GetPlane(0), &point) >= -0.8f &&
+                        D3DXPlaneDotCoord(&frustum.GetPlane(1), &point) >= -0.8f &&
+                        D3DXVec3Length(&away) < plants->viewDistance[p.kind >> 4][p.kind & 0x0F]) {
+                        expected.push_back(&p);
+                    }
+                }
+            }
+        }
+        ASSERT_EQ(count, static_cast<int>(expected.size()));
+        EXPECT_GT(count, 10);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(list[i], expected[static_cast<size_t>(i)]) << i;
+        }
+        const int grown = plants->GetSector(1, 1)->count;
+        if (v.few) {
+            EXPECT_LT(plants->GetTestedPlants(), grown * 3 / 5);
         }
     }
 }
@@ -535,8 +595,30 @@ TEST_F(PlantsDrawing, HalfTheDensityHalvesTheDistancesAndGrowsTheSectorsAgain) {
     EXPECT_NE(mesh.model->GetMainBuffer(), nullptr);
 }
 
+// A camera turning round the player near a sector's corner takes the ring round the four sectors there,
+// straight and across: once each sector of the 4 x 4 about the corner grew, the next rounds grow none.
+TEST_F(PlantsTest, RoundsAboutACornerGrowEachSectorOnce) {
+    ASSERT_TRUE(plants->OpenFile(writePlants(everywhere({9, 3})).c_str()));
+    std::string grown;
+    const auto lap = [&] {
+        for (const auto& place : {std::pair{1, 1}, {2, 1}, {2, 2}, {1, 2}, {2, 1}, {1, 1}, {2, 2}, {1, 2}}) {
+            for (int frame = 0; frame < 9; ++frame) {
+                ASSERT_TRUE(Logged([&] { return plants->Move(place.first, place.second); }));
+                grown += m_Log;
+            }
+        }
+    };
+    lap();
+    EXPECT_NE(grown.find("NewSect(3,3)"), std::string::npos) << grown;
+    for (int round = 0; round < 2; ++round) {
+        grown.clear();
+        lap();
+        EXPECT_EQ(grown.find("NewSect("), std::string::npos) << round << ": " << grown;
+    }
+}
+
 // Turning near a sector's edge moves the ring back and forth: a return takes back the sectors a shift
-// let go of as they were instead of growing them again, at most eight are kept, and a sector grown
+// let go of as they were instead of growing them again, at most sixteen are kept, and a sector grown
 // under other settings (or after the sectors were freed) grows afresh.
 TEST_F(PlantsTest, TheRingTakesBackTheSectorsAShiftLetGo) {
     ASSERT_TRUE(plants->OpenFile(writePlants(everywhere({9, 3})).c_str()));
@@ -566,7 +648,7 @@ TEST_F(PlantsTest, TheRingTakesBackTheSectorsAShiftLetGo) {
         EXPECT_EQ(fresh->plants[i].kind, before[static_cast<size_t>(i)].kind);
         EXPECT_EQ(fresh->plants[i].world, before[static_cast<size_t>(i)].world);
     }
-    // Round a corner: never more than eight are kept.
+    // Round a corner: never more than sixteen are kept.
     for (const auto& [x, z] : {std::pair{2, 2}, {1, 2}, {2, 1}, {1, 1}}) {
         moveTo(x, z);
         EXPECT_LE(plants->GetKeptSectors(), CPlants::kKeptSectors);

@@ -26,9 +26,11 @@ protected:
         wireMapStartup(m_Startup);
         wirePlantsStartup(m_Startup);
         wirePlantsFrame(m_Frame);
-        const std::vector<uint8_t> bytes = encodePlantsFile([](int sx, int sz, int, int) {
-            return PlantCellDensities{static_cast<uint8_t>(sx == 0 && sz == 0 ? 15 : 0)};
-        });
+        const std::vector<uint8_t> bytes = encodePlantsFile(
+            [](int sx, int sz, int, int) {
+                return PlantCellDensities{static_cast<uint8_t>(sx == 0 && sz == 0 ? 15 : 0)};
+            },
+            1);
         std::ofstream(m_Plants, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }

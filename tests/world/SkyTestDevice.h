@@ -6,6 +6,7 @@
 #include "engine/D3DUtil.h"
 #include "engine/D3DWrapper.h"
 #include "engine/EngineGlobals.h"
+#include "platform/d3d8/D3D8NullBackend.h"
 #include "platform/d3dx/d3dx8.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/platform/d3d8/TestPresentParams.h"
@@ -57,6 +58,10 @@ protected:
         g_D3DWrapper.m_pD3D = d3d;
         g_D3DWrapper.m_pDevice = device;
         g_pD3DDevice = device;
+        // The tests read what the sky drew from the null back end's log.
+        if (auto* null = dynamic_cast<D3D8NullBackend*>(&device->backend())) {
+            null->setLogging(true);
+        }
         device->GetDisplayMode(&g_D3DWrapper.m_DisplayMode);
         device->GetViewport(&g_D3DWrapper.viewport);
         g_D3DWrapper.m_matView = g_matIdentity;

@@ -50,6 +50,12 @@ public:
         info.desktop = {800, 600, 60, D3DFMT_X8R8G8B8};
         info.modes = {{800, 600, 60, D3DFMT_X8R8G8B8}};
     }
+    // The tests count the draws in the log.
+    std::unique_ptr<D3D8Backend> createBackend() override {
+        auto backend = std::make_unique<D3D8NullBackend>();
+        backend->setLogging(true);
+        return backend;
+    }
 };
 
 struct Note {

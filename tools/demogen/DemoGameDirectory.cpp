@@ -134,8 +134,8 @@ bool DemoGameDirectory::write() {
         }
     }
     if (!writeGameArchive() || !writeEffectArchive() || !writeLooseEffectFiles() || !writeSoundArchive() ||
-        !writeSplashPictures() || !writeSettings() || !writeTerrainMap() || !writeTimeSettings() ||
-        !copyMusicModule() || !writeDemoGameData(m_Options.directory)) {
+        !writeSplashPictures() || !writeSettings() || !writeMarkers() || !writeTerrainMap() ||
+        !writeTimeSettings() || !copyMusicModule() || !writeDemoGameData(m_Options.directory)) {
         return false;
     }
     if (m_Options.mp3) {
@@ -311,6 +311,15 @@ bool DemoGameDirectory::writeSettings() {
     }
     return writeText(path("connection.ini"), "GameServer= 127.0.0.1\n"
                                              "UpdateHost= 127.0.0.1:2080\n");
+}
+
+// "marker.txt": the count, then the pile's and the corpse's model, one a line.
+bool DemoGameDirectory::writeMarkers() {
+    std::string text = std::to_string(std::size(demo::kMarkerModels)) + "\n";
+    for (const char* model : demo::kMarkerModels) {
+        text += std::string(model) + "\n";
+    }
+    return writeText(path(demo::kMarkerFile), text.c_str());
 }
 
 bool DemoGameDirectory::copyMusicModule() {

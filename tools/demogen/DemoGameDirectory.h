@@ -32,6 +32,8 @@ private:
     bool writeSoundArchive();
     bool writeSplashPictures();
     bool writeSettings();
+    // "marker.txt": the models of the piles on the ground (DemoContent.h).
+    bool writeMarkers();
     // "map/kgb.gm", ".gt" and ".gl": the generated terrain map.
     bool writeTerrainMap();
     bool writeShops();

@@ -13,14 +13,17 @@ constexpr float kSegmentSize = 50.0f;
 constexpr float kReliefLow = 10.0f;
 constexpr float kReliefStep = 5.0f;
 
-// The ground's value at the image pixel's middle, or 0 off the map.
+// Off the map: open ground, drawn see-through.
+constexpr uint8_t kOpenValue = 255;
+
+// The ground's value at the image pixel's middle, or open off the map.
 uint8_t pixelValue(int columns, int rows, int column, int row) {
     const float x = (static_cast<float>(column) + 0.5f) / kEmfWorldMapScale;
     const float z = (static_cast<float>(kEmfWorldMapSize - row) + 0.5f) / kEmfWorldMapScale;
     const float extentX = static_cast<float>(columns) * kSegmentSize;
     const float extentZ = static_cast<float>(rows) * kSegmentSize;
     if (x < 0.0f || z < 0.0f || x >= extentX || z >= extentZ) {
-        return 0;
+        return kOpenValue;
     }
     return emfReliefValue(emfGroundHeight(columns, rows, x, z));
 }

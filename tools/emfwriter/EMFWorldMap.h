@@ -3,7 +3,8 @@
 // relief (column = x k, row = 2048 - z k, k = 0.19980487 map pixels per world unit) read from tiles of
 // 128 x 128 bytes, "am_map\world1CCRR.am" (tile column CC, tile row RR, two digits each), 16,384 bytes,
 // rows first. The writer samples the ground of emfGenerateMap's map at each pixel's middle and writes
-// the tiles that hold ground; pixels off the map stay 0, as a tile the map lacks reads.
+// the tiles that hold ground; pixels off the map are 255, open ground (drawn see-through), as the
+// client reads a tile the archive lacks.
 
 #include <cstdint>
 #include <string>

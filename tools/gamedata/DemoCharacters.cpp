@@ -2,7 +2,9 @@
 
 #include "tools/gamedata/DemoContent.h"
 #include "tools/gamedata/DemoRaces.h"
+#include "tools/gamedata/DemoSkills.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -30,6 +32,14 @@ character::PlayerInfo startInfo(int32_t id) {
     info.bases[0] = 1.0f;
     info.left.fill(100);
     return info;
+}
+
+// A new character's first skills start at level 1, the sword skill at the level of its first step.
+float startLevel(int32_t skill, int32_t race) {
+    if (skill != demo::kSkillLightWeapon) {
+        return 1.0f;
+    }
+    return std::max(1.0f, static_cast<float>(demoFirstStepLevel(skill, race)));
 }
 
 int16_t weightField(float value) {
@@ -88,7 +98,7 @@ std::vector<uint8_t> createdPlayerInfo(int32_t id, const character::NewCharacter
             info.weightBases[i] = weightField(race.weights[i]);
         }
         for (int32_t skill : race.firstSkills) {
-            info.skills.push_back({skill, 1.0f, 0, kExperienceToLevel});
+            info.skills.push_back({skill, startLevel(skill, made.type), 0, kExperienceToLevel});
         }
     }
     info.bonuses = made.bonuses;

@@ -34,6 +34,6 @@ std::vector<uint8_t> ownCharacterAtStart(int8_t type, int32_t credits,
                                          const std::vector<character::ThingEntry>& backpack);
 // The player record of a character made by character creation under the id: the race, name, title and
 // appearance of its record, the race's start bases with the points dealt in creation, no experience and
-// the race's first skills at level 1.
+// the race's first skills at level 1, the sword skill among them at the level of its first step.
 std::vector<uint8_t> createdPlayerInfo(int32_t id, const character::NewCharacter& made);
 std::vector<uint8_t> demoWolfAppearance(int32_t modelId);

@@ -195,6 +195,13 @@ constexpr int32_t kMeshAxe = 4;
 constexpr int32_t kMeshBow = 5;
 constexpr int32_t kMeshArrow = 6;
 constexpr int32_t kMeshPile = 7;
+// "marker.txt" in the game directory names the marker models of the piles on the ground; a pile takes
+// the one of the marker index the server's update gives it: a heap of things or a corpse.
+constexpr const char* kMarkerFile = "marker.txt";
+constexpr uint8_t kMarkerPile = 0;
+constexpr uint8_t kMarkerCorpse = 1;
+constexpr const char* kMarkerModels[] = {"models\\pile.msh", "models\\corpse.msh"};
+
 // The part meshes of a player race, the records its race file names: its default pieces, then its heads
 // (kRaceDefaultPieces then kRaceHeads, the paths "models\<stem>_<piece>").
 constexpr int32_t kRacePartMeshCount = 7;
@@ -348,6 +355,13 @@ constexpr BallPlace kBalls[] = {
 };
 // Outside the town on the east road.
 constexpr Place kTownRoadPosition{340.0f, 0.0f, 200.0f};
+// The wolves' den by the east road, beyond the town's protection (its core zone ends 120 units from the
+// town centre): 18 units north of where the road position puts the player, a little to the left of the
+// way a character looks at its start heading, so that the pack is in view on arrival. The test server's
+// road pack roams around it.
+constexpr Place kWolfDen{344.0f, 0.0f, 182.0f};
+// The demo map's segments along each side.
+constexpr int kMapSegments = 16;
 
 // The structures the server places at the shop's and the tavern's balls.
 constexpr int32_t kStructureShop = 501;

@@ -2,7 +2,9 @@
 
 #include "tools/gamedata/DemoContent.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <optional>
 
 namespace {
 
@@ -116,4 +118,28 @@ std::vector<SkillFile> demoSkills() {
         ++id;
     }
     return files;
+}
+
+int32_t demoFirstStepLevel(int32_t skill, int32_t race) {
+    const std::vector<SubSkillFile> subSkills = demoSubSkills();
+    std::optional<int32_t> lowest;
+    for (const SkillFile& file : demoSkills()) {
+        if (file.id != skill) {
+            continue;
+        }
+        for (int32_t index : file.subSkills) {
+            for (const SubSkillFile& sub : subSkills) {
+                if (sub.index != index) {
+                    continue;
+                }
+                for (const auto* steps : {&sub.first, &sub.second}) {
+                    for (const SubSkillStep& step : *steps) {
+                        const int32_t threshold = step.thresholds[race];
+                        lowest = std::min(lowest.value_or(threshold), threshold);
+                    }
+                }
+            }
+        }
+    }
+    return lowest.value_or(0);
 }

@@ -3,7 +3,11 @@
 
 #include "tools/gamedata/SkillFileWriter.h"
 
+#include <cstdint>
 #include <vector>
 
 std::vector<SubSkillFile> demoSubSkills();
 std::vector<SkillFile> demoSkills();
+// The level at which the skill offers a character of the race its first step: the lowest threshold of
+// the race among the steps of the skill's sub-skills (0 for a skill without steps).
+int32_t demoFirstStepLevel(int32_t skill, int32_t race);

@@ -504,6 +504,41 @@ std::vector<GeneratedFile> makeSword(const SwordParams& p) {
     return files;
 }
 
+MshFile pileMesh(const PileParams& p) {
+    const float w = p.width / 2;
+    const float h = p.height;
+    MshPart heap;
+    heap.name = "heap";
+    heap.colours = {{1, 1, 1}};
+    // A wide low base, a box leaning on it and a small one on top.
+    appendMshBox(heap, {-w, 0.0f, -0.6f * w}, {w, 0.45f * h, 0.6f * w}, 0, -1);
+    appendMshBox(heap, {-0.7f * w, 0.45f * h, -0.45f * w}, {0.2f * w, 0.8f * h, 0.4f * w}, 0, -1);
+    appendMshBox(heap, {0.0f, 0.45f * h, -0.3f * w}, {0.6f * w, h, 0.25f * w}, 0, -1);
+    MshFile file;
+    file.parts = {heap};
+    MshMaterial material;
+    material.number = 0;
+    material.firstTexture = 0;
+    file.materials = {material};
+    file.textures = {{p.name + ".tga", 0}};
+    return file;
+}
+
+std::vector<GeneratedFile> makePile(const PileParams& p) {
+    return {{"models\\" + p.name + ".msh", encodeMshFile(pileMesh(p))},
+            {"models\\" + p.name + ".text", textBytes(formatTextureList({p.name + ".tga"}))},
+            {"Textures\\" + p.name + ".tga", patternTga(p.colour, 40)}};
+}
+
+PileParams corpsePileParams() {
+    PileParams corpse;
+    corpse.name = "corpse";
+    corpse.width = 1.2f;
+    corpse.height = 0.35f;
+    corpse.colour = 0xFF5A2A24;
+    return corpse;
+}
+
 // ---- creatures ----
 
 BnsFile humanoidSkeleton(const HumanoidParams& p) {
@@ -624,7 +659,7 @@ WolfParams wolfVariantParams(int32_t type) {
 
 std::vector<GeneratedFile> makeModelSet() {
     std::vector<GeneratedFile> files = makeSword();
-    for (auto&& more : {makeHumanoid(), makeWolf()}) {
+    for (auto&& more : {makePile(), makePile(corpsePileParams()), makeHumanoid(), makeWolf()}) {
         files.insert(files.end(), more.begin(), more.end());
     }
     for (const WolfParams& variant :

@@ -81,6 +81,15 @@ struct SwordParams {
     uint32_t tasselColour = 0xFFC02020;
 };
 
+// A heap of things on the ground (the marker model of the item piles): boxes of one texture, from the
+// ground (y 0) up. A corpse's heap is lower, longer and darker.
+struct PileParams {
+    std::string name = "pile";
+    float width = 0.7f;
+    float height = 0.45f;
+    uint32_t colour = 0xFFC89A48;
+};
+
 struct HumanoidParams {
     std::string name = "humanoid";
     float height = 1.8f;
@@ -112,6 +121,11 @@ const std::vector<GeneratedAnimation>& wolfAnimations();
 MshFile swordMesh(const SwordParams& params);
 std::vector<GeneratedFile> makeSword(const SwordParams& params = {});
 
+MshFile pileMesh(const PileParams& params);
+std::vector<GeneratedFile> makePile(const PileParams& params = {});
+// The corpse's heap: "corpse", low, long and dark.
+PileParams corpsePileParams();
+
 BnsFile humanoidSkeleton(const HumanoidParams& params);
 MshFile humanoidMesh(const HumanoidParams& params);
 BnsFile humanoidAnimation(const HumanoidParams& params, int32_t animationId);
@@ -129,7 +143,8 @@ std::vector<GeneratedFile> makeWolf(const WolfParams& params = {});
 // The wolf of a creature type: 16 the wolf, 17 "wolfgrey" (longer, grey), 18 "wolfblack" (longer and
 // taller, black).
 WolfParams wolfVariantParams(int32_t type);
-// The sword, the humanoid and the three wolves (types 16 to 18: "wolf", "wolfgrey", "wolfblack").
+// The sword, the pile and the corpse, the humanoid and the three wolves (types 16 to 18: "wolf",
+// "wolfgrey", "wolfblack").
 std::vector<GeneratedFile> makeModelSet();
 // Writes each file under the directory, the entry's backslashes turned into sub-directories.
 bool writeGeneratedFiles(const std::string& directory, const std::vector<GeneratedFile>& files);

@@ -39,11 +39,13 @@ std::vector<uint8_t> encodePlantSector(const PlantDensityMap& densities, int sec
     return CHuffman::CompressNibbles(data.data(), static_cast<int>(data.size()));
 }
 
-std::vector<uint8_t> encodePlantsFile(const PlantDensityMap& densities) {
+std::vector<uint8_t> encodePlantsFile(const PlantDensityMap& densities, int grownSectors) {
+    const std::vector<uint8_t> bare = uniformPlantBlock(0);
     std::vector<uint8_t> file;
     for (int z = 0; z < kPlantsFileSectors; ++z) {
         for (int x = 0; x < kPlantsFileSectors; ++x) {
-            const std::vector<uint8_t> block = encodePlantSector(densities, x, z);
+            const std::vector<uint8_t> block =
+                x < grownSectors && z < grownSectors ? encodePlantSector(densities, x, z) : bare;
             file.push_back(static_cast<uint8_t>(block.size() & 0xFF));
             file.push_back(static_cast<uint8_t>(block.size() >> 8));
             file.insert(file.end(), block.begin(), block.end());

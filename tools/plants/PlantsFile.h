@@ -24,4 +24,8 @@ std::vector<uint8_t> plantSectorData(const PlantDensityMap& densities, int secto
 std::vector<uint8_t> uniformPlantBlock(int nibble);
 // The compressed block of one sector.
 std::vector<uint8_t> encodePlantSector(const PlantDensityMap& densities, int sectorX, int sectorZ);
-std::vector<uint8_t> encodePlantsFile(const PlantDensityMap& densities);
+// The whole file. Only the sectors whose x and z are below grownSectors are asked for their densities;
+// the others are written bare (a map that grows plants in sector (0, 0) alone passes 1, and its file is
+// written without asking the densities of the 10,608 other sectors' 625 cells each).
+std::vector<uint8_t> encodePlantsFile(const PlantDensityMap& densities,
+                                      int grownSectors = kPlantsFileSectors);

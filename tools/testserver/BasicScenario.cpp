@@ -134,7 +134,7 @@ std::vector<Bytes> BasicScenario::answer(const ClientPacket& packet) {
     }
 }
 
-std::vector<Bytes> BasicScenario::answerSay(const std::string& text) const {
+std::optional<demo::Place> BasicScenario::sayPlace(const std::string& text) {
     const struct {
         const char* say;
         demo::Place place;
@@ -146,10 +146,18 @@ std::vector<Bytes> BasicScenario::answerSay(const std::string& text) const {
     };
     for (const auto& move : moves) {
         if (text.find(move.say) != std::string::npos) {
-            return {positionMessage(kOwnPositionType, move.place.x, move.place.y, move.place.z)};
+            return move.place;
         }
     }
-    return {};
+    return std::nullopt;
+}
+
+std::vector<Bytes> BasicScenario::answerSay(const std::string& text) const {
+    const std::optional<demo::Place> place = sayPlace(text);
+    if (!place) {
+        return {};
+    }
+    return {positionMessage(kOwnPositionType, place->x, place->y, place->z)};
 }
 
 const BasicScenario::Slot* BasicScenario::chosenSlot() const {

@@ -32,8 +32,11 @@
 #include "tools/testserver/ReportRecords.h"
 #include "tools/testserver/TradingPost.h"
 
+#include "tools/gamedata/DemoContent.h"
+
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,6 +68,8 @@ public:
     std::vector<Bytes> answer(const ClientPacket& packet);
     // The messages that answer a say, read as text.
     std::vector<Bytes> answerSay(const std::string& text) const;
+    // Where the say puts the player (none for most says).
+    static std::optional<demo::Place> sayPlace(const std::string& text);
 
     // The tokens of the tell and party lines that arrived, each once.
     const std::set<int32_t>& chatTokens() const { return m_ChatTokens; }
@@ -77,6 +82,8 @@ public:
     // The character chosen (value 736) as others know it; id 0 before a choice of one of the slots.
     KnownCharacter chosenCharacter() const;
     TradingPost& post() { return m_Post; }
+    // The client has asked to enter the world (request 7520): the world's records go to it from then on.
+    bool entered() const { return m_bEntered; }
     // The chosen character's player record (94) and the own-character record (95) of the character
     // played, as messages.
     Bytes playerRecord() const;

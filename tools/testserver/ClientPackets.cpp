@@ -62,6 +62,13 @@ uint32_t readBits(const uint8_t* data, size_t first, size_t width) {
     return value;
 }
 
+demo::Place reportedPlace(const ClientPacket& packet) {
+    constexpr float kUnit = 0.01f;
+    constexpr float kYBase = -100.0f;
+    return {static_cast<float>(packet.xCode) * kUnit, static_cast<float>(packet.yCode) * kUnit + kYBase,
+            static_cast<float>(packet.zCode) * kUnit};
+}
+
 bool parseClientPacket(const Bytes& data, ClientPacket& packet) {
     packet = ClientPacket{};
     if (data.size() == kRequestBytes) {
@@ -102,8 +109,8 @@ std::string describePacket(const ClientPacket& packet) {
                       packet.counter);
         break;
     case ClientPacket::Kind::State:
-        std::snprintf(line, sizeof(line), "state counter %u at %u %u %u", packet.counter, packet.xCode,
-                      packet.yCode, packet.zCode);
+        std::snprintf(line, sizeof(line), "state counter %u at %u %u %u heading %u", packet.counter,
+                      packet.xCode, packet.yCode, packet.zCode, packet.headingCode);
         break;
     case ClientPacket::Kind::Value:
         std::snprintf(line, sizeof(line), "value %d %d counter %u", packet.stepId, packet.value,

@@ -4,6 +4,7 @@
 // mask), a state or value packet, a chat line (target, token and coded text for tells and party
 // lines), or a command with its payload. Written apart from the client's builders.
 
+#include "tools/gamedata/DemoContent.h"
 #include "tools/testserver/ServerFraming.h"
 
 #include <cstdint>
@@ -47,6 +48,9 @@ struct ClientPacket {
     Bytes chatText; // the coded bytes of a chat line
     Bytes payload;  // the bytes after the header of a command packet
 };
+
+// The player's place that a packet's header codes (hundredths of a unit; y from 100 units below 0).
+demo::Place reportedPlace(const ClientPacket& packet);
 
 // Reads one data message of the client. A request is 18 bytes; a message whose step is a chat step is
 // a chat line; a 26-byte message a state (step 0) or value packet; anything longer a command. False

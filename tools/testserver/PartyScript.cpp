@@ -20,7 +20,10 @@ std::vector<Bytes> PartyScript::answer(const ClientPacket& packet) {
     }
     if (packet.kind == ClientPacket::Kind::Request && packet.stepId == kAnswerStep) {
         if (!m_bAnswered || packet.value != m_iLastRequest) {
-            m_uLastJoin = next(m_JoinCodes);
+            // The player's own answer is the parameter's low byte: anything but a yes is a refusal,
+            // which joins nothing and leaves the script's codes for the next invitation.
+            const bool accepted = (packet.value & kAnswerByte) == kAccepted;
+            m_uLastJoin = accepted ? next(m_JoinCodes) : kRefused;
             m_iLastRequest = packet.value;
             m_bAnswered = true;
         }

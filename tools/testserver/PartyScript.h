@@ -3,7 +3,8 @@
 // value packet with the invited id) is answered with message 125, the invited id and the next code of
 // the invitation script (0 invited, 2 busy, 3 member already, 4 in another party, 7 party full, 8 too
 // far); the answer request 7936 with message 126 and the next code of the join script (0 joined, 1
-// refused, 12 ask again). An empty script answers 0. A resent request gets the answer it got before.
+// refused, 12 ask again) when the player accepted (the parameter's low byte 0), else with 1 (refused). An
+// empty script answers 0. A resent request gets the answer it got before.
 
 #include "tools/testserver/ClientPackets.h"
 
@@ -17,6 +18,9 @@ class PartyScript {
 public:
     static constexpr int32_t kInviteStep = 7968;
     static constexpr int32_t kAnswerStep = 7936;
+    static constexpr int32_t kAnswerByte = 0xFF;
+    static constexpr int32_t kAccepted = 0;
+    static constexpr uint8_t kRefused = 1;
 
     void scriptInvites(std::deque<uint8_t> codes) { m_InviteCodes = std::move(codes); }
     void scriptJoins(std::deque<uint8_t> codes) { m_JoinCodes = std::move(codes); }

@@ -3,6 +3,7 @@
 #include "tools/testserver/SocialRecords.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -163,11 +164,21 @@ void TestServer::writeMessageLog(const std::string& line) {
 }
 
 bool TestServer::sendOwnPosition(float x, float y, float z) {
+    placeLastPlayer({x, y, z});
     return sendData(positionMessage(111, x, y, z));
 }
 
 bool TestServer::sendOwnDeath(float x, float y, float z) {
+    placeLastPlayer({x, y, z});
     return sendData(positionMessage(15, x, y, z));
+}
+
+void TestServer::placeLastPlayer(const demo::Place& place) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto found = m_Sessions.find(m_lastPeer);
+    if (found != m_Sessions.end() && found->second.scenario) {
+        worldOf(found->second).placePlayer(place);
+    }
 }
 
 std::vector<ClientPacket> TestServer::receivedPackets() const {
@@ -212,7 +223,8 @@ int TestServer::stepWorld() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (auto& [peer, session] : m_Sessions) {
-            if (!session.scenario) {
+            // A session that has not entered the world (the log-in and choice screens) gets none of it.
+            if (!session.scenario || !session.scenario->entered()) {
                 continue;
             }
             WorldScript& world = worldOf(session);
@@ -435,6 +447,25 @@ void TestServer::run() {
         }
         flushDelayed();
     }
+    drainQueued(buffer, sizeof(buffer));
+}
+
+void TestServer::drainQueued(uint8_t* buffer, size_t size) {
+    while (true) {
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof(from);
+        const ssize_t n =
+            recvfrom(m_socket, buffer, size, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return;
+        }
+        if (n > 0) {
+            handleDatagram(buffer, static_cast<size_t>(n), &from, fromLength);
+        }
+    }
 }
 
 void TestServer::handleDatagram(const uint8_t* data, size_t length, const void* from, unsigned fromLength) {
@@ -514,6 +545,18 @@ bool TestServer::takeInbound() {
     return m_receiveFaults.dropPercent <= 0 || drawPercent() >= m_receiveFaults.dropPercent;
 }
 
+// Whether a data message is read: false for the step's messages the receive faults still drop.
+bool TestServer::takeStep(const Bytes& payload) {
+    ClientPacket packet;
+    if (m_receiveFaults.dropStepCount <= 0 || !parseClientPacket(payload, packet) ||
+        packet.stepId != m_receiveFaults.dropStep) {
+        return true;
+    }
+    --m_receiveFaults.dropStepCount;
+    writeMessageLog("<- step " + std::to_string(packet.stepId) + " dropped");
+    return false;
+}
+
 void TestServer::handleSessionFrames(const uint8_t* data, size_t length, const void* from) {
     std::vector<ClientFrame> frames;
     bool wellFormed = parseClientDatagram(data, length, frames);
@@ -537,6 +580,9 @@ void TestServer::handleSessionFrames(const uint8_t* data, size_t length, const v
                 continue;
             }
             if (frame.command == kClientData) {
+                if (!takeStep(frame.payload)) {
+                    continue;
+                }
                 for (int i = 0; i < readings; ++i) {
                     if (!m_echo) {
                         m_received.push_back(frame.payload);
@@ -605,7 +651,11 @@ void TestServer::handleData(const Bytes& payload, ClientSession& session, std::v
     if (packet.kind == ClientPacket::Kind::Chat) {
         relayChatLine(packet, session);
         if (packet.stepId == kSayStep) {
-            queueAnswers(session.scenario->answerSay(m_chat.decode(packet.chatText)), answers);
+            const std::string said = m_chat.decode(packet.chatText);
+            if (const std::optional<demo::Place> place = BasicScenario::sayPlace(said)) {
+                worldOf(session).placePlayer(*place);
+            }
+            queueAnswers(session.scenario->answerSay(said), answers);
         }
     }
     if (packet.kind == ClientPacket::Kind::Request && packet.stepId == PartyScript::kAnswerStep) {
@@ -616,6 +666,9 @@ void TestServer::handleData(const Bytes& payload, ClientSession& session, std::v
     }
     if (session.world) {
         session.world->addRecords(session.combat.answer(packet, *session.world));
+        if (packet.kind != ClientPacket::Kind::Request && (packet.xCode != 0 || packet.zCode != 0)) {
+            session.world->playerReported(reportedPlace(packet));
+        }
     }
 }
 

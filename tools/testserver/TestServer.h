@@ -64,12 +64,15 @@ struct SendFaults {
 };
 
 // Faults applied to the client's datagrams after its log-in: dropped before they are read, or read
-// twice as if the network had duplicated them.
+// twice as if the network had duplicated them; and the first dropStepCount data messages of the step
+// dropStep (a value, a request or a command of that step id) lost alone.
 struct ReceiveFaults {
     int dropNext = 0;
     int dropEvery = 0;
     int dropPercent = 0;
     bool duplicate = false;
+    int32_t dropStep = 0;
+    int dropStepCount = 0;
 };
 
 class TestServer {
@@ -80,6 +83,7 @@ public:
     TestServer& operator=(const TestServer&) = delete;
 
     bool start();
+    // Ends the loop once it has handled the datagrams already queued.
     void stop();
 
     // Log-in script: each well-formed attempt with the right version takes the next reply; with none
@@ -114,8 +118,8 @@ public:
     bool sendWarning(const std::string& text);
     bool endSession(uint8_t command);
     bool sendRaw(const Bytes& datagram);
-    // Scenario "basic"'s world (WorldScript.h): one tick for every client session that has a scenario,
-    // its messages sent to that client; the number of messages sent.
+    // Scenario "basic"'s world (WorldScript.h): one tick for every client session that has a scenario
+    // and has entered the world, its messages sent to that client; the number of messages sent.
     int stepWorld();
     // Records for the next report of the last client's world.
     void addWorldRecords(const std::vector<Bytes>& records);
@@ -132,7 +136,8 @@ public:
     // record=PERCENT. False (nothing changed) for an unknown or malformed item.
     static bool parseFaults(const std::string& list, SendFaults& faults, uint32_t& seed);
 
-    // Messages 111 (the own position) and 15 (the own death at a position) to the last client.
+    // Messages 111 (the own position) and 15 (the own death at a position) to the last client, whose world
+    // then codes its updates against that place.
     bool sendOwnPosition(float x, float y, float z);
     bool sendOwnDeath(float x, float y, float z);
 
@@ -177,10 +182,14 @@ private:
     };
 
     void run();
+    // Reads and handles what is queued on the socket, without waiting: the loop's last step, so that
+    // what the server keeps (logLines, receivedPackets) holds every datagram sent before stop().
+    void drainQueued(uint8_t* buffer, size_t size);
     void handleDatagram(const uint8_t* data, size_t length, const void* from, unsigned fromLength);
     void handleLogin(const uint8_t* data, size_t length);
     void handleSessionFrames(const uint8_t* data, size_t length, const void* from);
     bool takeInbound();
+    bool takeStep(const Bytes& payload);
     // The next draw of the fault schedule, 0 to 99.
     int drawPercent();
     // Reads one data message; the scenario's answers are queued for the sender.
@@ -197,6 +206,8 @@ private:
     // A chat line of one client for the others, by the characters their sessions chose; called with the
     // lock held.
     void relayChatLine(const ClientPacket& packet, ClientSession& from);
+    // The last client's world codes its updates against the place from now on.
+    void placeLastPlayer(const demo::Place& place);
     // The session's world, made on first use.
     WorldScript& worldOf(ClientSession& session);
     void queueAnswers(std::vector<Bytes> messages, std::vector<Bytes>& answers);

@@ -58,9 +58,6 @@ constexpr uint8_t kInvitedCode = 0; // the server's answer 125: invited
 constexpr uint8_t kAnswerYes = 0;   // record 118: the invited character agrees
 constexpr size_t kMostPartyMembers = 7;
 constexpr int kThingsPileKind = 1;
-// The position codes of a command's header: x and z in hundredths, y in hundredths above -100.
-constexpr float kPositionUnit = 0.01f;
-constexpr float kPositionYBase = -100.0f;
 
 const KnownCharacter kTraderName{TradingPost::kTrader, "Bessa", "of the cast"};
 const KnownCharacter kLeaderName{TradingPost::kLeader, "Arvel", "of the cast"};
@@ -532,9 +529,8 @@ void TradingPost::dropHolderThings(const ClientPacket& packet) {
             m_Dropped.push_back(thing);
         }
     }
-    m_DroppedPlace = {kDroppedPile, kThingsPileKind, static_cast<float>(packet.xCode) * kPositionUnit,
-                      static_cast<float>(packet.yCode) * kPositionUnit + kPositionYBase,
-                      static_cast<float>(packet.zCode) * kPositionUnit};
+    const demo::Place stood = reportedPlace(packet);
+    m_DroppedPlace = {kDroppedPile, kThingsPileKind, stood.x, stood.y, stood.z};
 }
 
 std::vector<PileRecord> TradingPost::droppedPiles() const {

@@ -15,10 +15,12 @@ constexpr int8_t kCastHit = 9;
 constexpr int8_t kBitePart = 1;
 constexpr uint8_t kShotDamage = 5;
 constexpr uint8_t kShotQuality = 2;
+static_assert(WorldCombat::kHealthPerHit * (WorldCombat::kHitsToKill - 1) < WorldScript::kFullHealth);
 
+// A living wolf of the world in view.
 bool isWolf(const WorldScript& world, int32_t id) {
     const auto& actors = world.actors();
-    return world.inView().count(id) != 0 &&
+    return world.inView().count(id) != 0 && world.alive(id) &&
            std::any_of(actors.begin(), actors.end(), [&](const WorldScript::Actor& actor) {
                return actor.id == id && actor.type >= demo::kCreatureWolf;
            });
@@ -48,11 +50,14 @@ std::vector<Bytes> WorldCombat::answer(const ClientPacket& packet, WorldScript& 
     std::vector<Bytes> records = {damageDealtRecord(wolf, kPlayerHit),
                                   damageTakenRecord(wolf, kBite, kBitePart),
                                   damageOtherRecord(striker, wolf, kCastHit, kBitePart)};
-    if (++m_Hits[wolf] % kHitsToKill == 0) {
+    const int hits = ++m_Hits[wolf] % kHitsToKill;
+    world.woundCreature(wolf, static_cast<uint8_t>(WorldScript::kFullHealth - hits * kHealthPerHit));
+    if (hits == 0) {
         records.push_back(killedTargetRecord(wolf));
         world.layCorpse(wolf);
         if (const int32_t other = otherWolf(world, wolf); other != 0) {
             records.push_back(killedOtherRecord(archer, other));
+            world.killCreature(other);
         }
     }
     records.push_back(shotRecord(archer, wolf, kShotDamage, kShotQuality));

@@ -1,11 +1,12 @@
 #pragma once
 // The world's answers to the player's attacks, as scenario "basic" plays them: a melee attack step (a
 // value packet of a step of actions 64 to 116, 1024 with fists, 1120 with a blade, whose value is the
-// target's id) against one of the world's wolves in view is answered in the next report with the
-// player's hit (2), the wolf biting back (1) and the first of the cast striking it too (3); every third
+// target's id) against one of the world's living wolves in view is answered in the next report with the
+// player's hit (2), the wolf biting back (1) and the first of the cast striking it too (3); each attack
+// takes kHealthPerHit percent of the wolf's health, which its full records then carry, and every third
 // attack on a wolf kills it (7), which leaves its corpse in the world (WorldScript::layCorpse), and the
-// second of the cast kills another wolf in view (9). Last comes the cast's ranged shot at the wolf (10),
-// which ends the report.
+// second of the cast kills another living wolf in view (9), which dies too. Last comes the cast's ranged
+// shot at the wolf (10), which ends the report.
 
 #include "tools/testserver/ClientPackets.h"
 #include "tools/testserver/WorldScript.h"
@@ -19,6 +20,7 @@ namespace testserver {
 class WorldCombat {
 public:
     static constexpr int kHitsToKill = 3;
+    static constexpr int kHealthPerHit = 37;
 
     // The report records that answer the packet; none unless it attacks a wolf of the world in view.
     std::vector<Bytes> answer(const ClientPacket& packet, WorldScript& world);

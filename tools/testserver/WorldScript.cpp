@@ -1,5 +1,6 @@
 #include "tools/testserver/WorldScript.h"
 
+#include "tools/emfwriter/EMFWriter.h"
 #include "tools/gamedata/CharacterRecords.h"
 #include "tools/gamedata/DemoContent.h"
 #include "tools/testserver/BasicScenario.h"
@@ -34,6 +35,17 @@ constexpr int16_t kScriptedSkill = demo::kSkillLightWeapon;
 constexpr int16_t kFirstScriptedLevel = 3;
 const KnownCharacter kScriptedKnown = {4113, "Maelis", "of the cast"};
 
+// Creatures walk a little above the ground, so that they land on it; piles lie on it.
+constexpr float kAboveGround = 0.5f;
+
+float groundAt(float x, float z) {
+    return emfGroundHeight(demo::kMapSegments, demo::kMapSegments, x, z);
+}
+
+PileRecord pileOnGround(int32_t id, int kind, float x, float z) {
+    return {id, kind, x, groundAt(x, z), z};
+}
+
 const ChatCodec& emptyCodec() {
     static const ChatCodec codec;
     return codec;
@@ -62,12 +74,27 @@ int32_t WorldScript::armedCastWeapon(int tick) {
 WorldScript::WorldScript(const ChatCodec* codec)
     : m_Codec(codec != nullptr ? *codec : emptyCodec()),
       m_Actors{
-          {4101, kCastRace, 6.0f, 0.02f, 0.0f},
-          {4102, kCastRace, 8.0f, -0.015f, 1.5f},
-          {5001, static_cast<int8_t>(demo::kCreatureWolf), 14.0f, 0.03f, 3.0f},
-          {5002, static_cast<int8_t>(demo::kCreatureGreyWolf), 18.0f, -0.025f, 4.5f},
-          {kLeavingWolf, static_cast<int8_t>(demo::kCreatureBlackWolf), 22.0f, 0.02f, 0.7f},
-      } {}
+          {4101, kCastRace, 6.0f, 0.02f, 0.0f, demo::kStartPosition},
+          {4102, kCastRace, 8.0f, -0.015f, 1.5f, demo::kStartPosition},
+          {5001, static_cast<int8_t>(demo::kCreatureWolf), 14.0f, 0.03f, 3.0f, demo::kStartPosition},
+          {5002, static_cast<int8_t>(demo::kCreatureGreyWolf), 18.0f, -0.025f, 4.5f, demo::kStartPosition},
+          {kLeavingWolf, static_cast<int8_t>(demo::kCreatureBlackWolf), 22.0f, 0.02f, 0.7f,
+           demo::kStartPosition},
+          {kRoadWolf, static_cast<int8_t>(demo::kCreatureWolf), 4.0f, 0.04f, 3.0f, demo::kWolfDen},
+          {kRoadWolf + 1, static_cast<int8_t>(demo::kCreatureGreyWolf), 7.0f, -0.03f, 4.5f, demo::kWolfDen},
+          {kRoadWolf + 2, static_cast<int8_t>(demo::kCreatureBlackWolf), 10.0f, 0.02f, 0.7f, demo::kWolfDen},
+      },
+      m_Player{demo::kStartPosition.x, demo::kStartGroundHeight, demo::kStartPosition.z} {}
+
+bool WorldScript::InView(float x, float z) const {
+    return std::fabs(x - m_Player.x) < kViewRange && std::fabs(z - m_Player.z) < kViewRange;
+}
+
+void WorldScript::playerReported(const demo::Place& place) {
+    if (std::fabs(place.x - m_Player.x) <= kWalkReach && std::fabs(place.z - m_Player.z) <= kWalkReach) {
+        m_Player = place;
+    }
+}
 
 bool WorldScript::Present(const Actor& actor) const {
     if (actor.id != kLeavingWolf) {
@@ -100,10 +127,18 @@ void WorldScript::addHeardLine(int32_t step, int32_t sender, const Bytes& coded)
 static_assert(CorpsePiles::kLyingTicks == 60 * WorldScript::kTicksPerSecond, "a corpse lies for 60 s");
 
 void WorldScript::layCorpse(int32_t creature) {
+    killCreature(creature);
     const auto place = m_LastPlaces.find(creature);
     if (place != m_LastPlaces.end()) {
-        m_Corpses.lay(creature, place->second[0], place->second[1], place->second[2], m_iTick);
+        const float x = place->second[0];
+        const float z = place->second[2];
+        m_Corpses.lay(creature, x, groundAt(x, z), z, m_iTick);
     }
+}
+
+void WorldScript::killCreature(int32_t creature) {
+    m_Deaths.try_emplace(creature, m_iTick);
+    m_Health.erase(creature);
 }
 
 std::vector<Bytes> WorldScript::answerPickUp(const ClientPacket& packet) const {
@@ -174,30 +209,84 @@ std::vector<Bytes> WorldScript::HeardMessages(const WorldUpdate& update) {
     return messages;
 }
 
+// A living creature walks its circle, a wounded one stands where it was struck (a full record keeps it
+// there with its health); a dead one stands where it fell for kDownTicks (without health), then is out
+// of the world until it has been dead as long as a corpse lies, when it walks again at full health.
+// False when the creature is not in the world.
+bool WorldScript::ActorRecord(const Actor& actor, CreatureRecord& record) {
+    record.id = actor.id;
+    if (const auto death = m_Deaths.find(actor.id); death != m_Deaths.end()) {
+        const int dead = m_iTick - death->second;
+        if (dead < CorpsePiles::kLyingTicks) {
+            const auto& place = m_LastPlaces[actor.id];
+            record.motion = CreatureRecord::Motion::kStill;
+            record.x = place[0];
+            record.y = place[1];
+            record.z = place[2];
+            record.health = 0;
+            return dead < kDownTicks;
+        }
+        m_Deaths.erase(death);
+    }
+    if (!Present(actor)) {
+        return false;
+    }
+    // A wounded creature stands and fights where it was struck.
+    if (const auto wounded = m_Health.find(actor.id); wounded != m_Health.end()) {
+        const auto& place = m_LastPlaces[actor.id];
+        record.motion = CreatureRecord::Motion::kStill;
+        record.x = place[0];
+        record.y = place[1];
+        record.z = place[2];
+        record.health = wounded->second;
+        return true;
+    }
+    const float angle = actor.phase + actor.speed * static_cast<float>(m_iTick);
+    record.motion = CreatureRecord::Motion::kMoving;
+    record.step = kWalkStep;
+    record.x = actor.centre.x + actor.radius * std::cos(angle);
+    record.z = actor.centre.z + actor.radius * std::sin(angle);
+    record.y = groundAt(record.x, record.z) + kAboveGround;
+    record.heading = std::remainder(angle + (actor.speed > 0.0f ? 1.5707963f : -1.5707963f), 6.2831853f);
+    record.combat = actor.id == kArmedCast;
+    record.health = kFullHealth;
+    m_LastPlaces[actor.id] = {record.x, record.y, record.z};
+    return true;
+}
+
+// Things lying beside the start position and a corpse beside them, the corpses of the kills, the
+// player's dropped things: those in view, each with the marker of its kind.
+void WorldScript::AddPiles(WorldUpdate& update) const {
+    std::vector<PileRecord> piles = {
+        pileOnGround(kThingsPile, 1, demo::kStartPosition.x + 3.0f, demo::kStartPosition.z + 4.0f),
+        pileOnGround(kCorpsePile, CorpsePiles::kCorpseKind, demo::kStartPosition.x - 3.0f,
+                     demo::kStartPosition.z + 4.0f)};
+    for (const PileRecord& corpse : m_Corpses.lying(m_iTick)) {
+        piles.push_back(corpse);
+    }
+    piles.insert(piles.end(), m_DroppedPiles.begin(), m_DroppedPiles.end());
+    for (const PileRecord& pile : piles) {
+        if (InView(pile.x, pile.z)) {
+            const bool corpse = pile.kind == CorpsePiles::kCorpseKind;
+            update.markedPiles.push_back({pile, corpse ? demo::kMarkerCorpse : demo::kMarkerPile});
+        }
+    }
+}
+
 std::vector<Bytes> WorldScript::tick() {
     WorldUpdate update;
     update.type = m_iTick % kFullEvery == 0 ? 1 : 0;
-    update.origin[0] = demo::kStartPosition.x;
-    update.origin[1] = demo::kStartPosition.y;
-    update.origin[2] = demo::kStartPosition.z;
+    update.origin[0] = m_Player.x;
+    update.origin[1] = m_Player.y;
+    update.origin[2] = m_Player.z;
     std::set<int32_t> named;
     std::vector<Bytes> records;
     for (const Actor& actor : m_Actors) {
-        if (!Present(actor)) {
+        CreatureRecord record;
+        if (!ActorRecord(actor, record) || !InView(record.x, record.z)) {
             continue;
         }
-        const float angle = actor.phase + actor.speed * static_cast<float>(m_iTick);
-        CreatureRecord record;
-        record.id = actor.id;
-        record.motion = CreatureRecord::Motion::kMoving;
-        record.step = kWalkStep;
-        record.x = demo::kStartPosition.x + actor.radius * std::cos(angle);
-        record.y = demo::kStartGroundHeight;
-        record.z = demo::kStartPosition.z + actor.radius * std::sin(angle);
-        record.heading = std::remainder(angle + (actor.speed > 0.0f ? 1.5707963f : -1.5707963f), 6.2831853f);
-        record.combat = actor.id == kArmedCast;
         update.creatures.push_back(record);
-        m_LastPlaces[actor.id] = {record.x, record.y, record.z};
         named.insert(actor.id);
         const bool weaponChanged = actor.id == kArmedCast && m_iTick % kWeaponChangeEvery == 0;
         if (m_InView.count(actor.id) == 0 || update.type == 1 || weaponChanged) {
@@ -205,15 +294,7 @@ std::vector<Bytes> WorldScript::tick() {
         }
     }
     if (update.type == 1) {
-        // Things lying beside the start position, and a corpse beside them.
-        update.piles = {{kThingsPile, 1, demo::kStartPosition.x + 3.0f, demo::kStartGroundHeight,
-                         demo::kStartPosition.z + 4.0f},
-                        {kCorpsePile, 2, demo::kStartPosition.x - 3.0f, demo::kStartGroundHeight,
-                         demo::kStartPosition.z + 4.0f}};
-        for (const PileRecord& corpse : m_Corpses.lying(m_iTick)) {
-            update.piles.push_back(corpse);
-        }
-        update.piles.insert(update.piles.end(), m_DroppedPiles.begin(), m_DroppedPiles.end());
+        AddPiles(update);
         update.hasTarget = true;
         update.target[0] = static_cast<int32_t>(demo::kStartPosition.x) + 10;
         update.target[1] = static_cast<int32_t>(demo::kStartPosition.y);

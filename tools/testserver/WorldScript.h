@@ -1,23 +1,31 @@
 #pragma once
 // The world around one client as scenario "basic" plays it, on ticks (ten a second) that the server's
-// owner steps: two of the cast and three wolves walk circles around the start position (at the demo
-// character's start height), and one wolf leaves for a while and comes back. Each tick is one creature
-// update: type 0 with every creature in view, every tenth tick type 1 (the own state, the piles, the target
-// point, the party bytes). A creature's first mention, and its return, carries its appearance (record 120) in
-// the same message's report, and every type 1 carries every appearance again (a lost report would otherwise
-// leave a creature without its looks); the armed one of the cast sends its appearance again at each change of
-// weapon; records queued with addRecords ride in the next report. A wolf the player kills leaves its
-// corpse (CorpsePiles.h). The reports
-// also carry the weather every 20 s and, every minute, the cast's script (WorldScript.cpp): an
-// introduction, a tell and a party line (each in three consecutive reports, as the
-// server repeats what a lost datagram must not lose), a say and a shout (a type 2 message each, with the
-// heard step and its line), a known character, a thing gained, a skill raised and the thing lost again.
-// Lines of other clients are relayed the same way. Reports carry rising sequence numbers whose low byte
-// is never 0.
+// owner steps: two of the cast and three wolves walk circles around the start position in the town (one
+// wolf leaves for a while and comes back), and a pack of three more wolves roams around its den on the
+// east road, beyond the town's protection, where "TO THE ROAD" takes the player. Every creature stands on the
+// ground of the demo map. Each tick is one creature update: type 0 with every creature in view, every tenth
+// tick type 1 (the own state, the piles, the target point, the party bytes). The updates' positions are coded
+// against an origin that follows the player (where the server put it last, or where the client's packets say
+// it walked), and a creature or a pile is in view while it lies within kViewRange of it on both axes of the
+// ground. A creature's first mention, and its return, carries its appearance (record 120) in the same
+// message's report, and every type 1 carries every appearance again (a lost report would otherwise leave a
+// creature without its looks); the armed one of the cast sends its appearance again at each change of weapon;
+// records queued with addRecords ride in the next report. A wounded wolf stands and fights where it was
+// struck, its health in its full records; a killed wolf stands still (its death plays on the client) for
+// kDownTicks, then is out of the world while it is dead (as long as a corpse lies, 60 s), then walks again at
+// full health. A wolf the player kills leaves its corpse (CorpsePiles.h). Piles go in the list with marker
+// indexes: the pile's model for things, the corpse's for a corpse (DemoContent.h). The reports also carry the
+// weather every 20 s and, every minute, the cast's script (WorldScript.cpp): an introduction, a tell and a
+// party line (each in three consecutive reports, as the server repeats what a lost datagram must not lose), a
+// say and a shout (a type 2 message each, with the heard step and its line), a known character, a thing
+// gained, a skill raised and the thing lost again. Lines of other clients are relayed the same way. Reports
+// carry rising sequence numbers whose low byte is never 0.
 
 #include "tools/testserver/ChatCodec.h"
 #include "tools/testserver/CorpsePiles.h"
 #include "tools/testserver/ServerFraming.h"
+
+#include "tools/gamedata/DemoContent.h"
 
 #include <array>
 #include <cstdint>
@@ -28,6 +36,7 @@
 
 namespace testserver {
 
+struct CreatureRecord;
 struct WorldUpdate;
 
 class WorldScript {
@@ -43,6 +52,8 @@ public:
     static constexpr int32_t kThingsPile = 6001;
     static constexpr int32_t kCorpsePile = 6002;
     static constexpr int32_t kLeavingWolf = 5003;
+    // The first of the road's pack (5004 to 5006), the wolf nearest to the den.
+    static constexpr int32_t kRoadWolf = 5004;
     // The second of the cast walks with a weapon drawn (in combat mode) and changes it every 4.5 s:
     // a sword, then an axe; each change sends its appearance.
     static constexpr int32_t kArmedCast = 4102;
@@ -50,12 +61,24 @@ public:
     // The mesh of the weapon the armed cast member holds at the tick.
     static int32_t armedCastWeapon(int tick);
 
+    // A creature or pile is in view within this distance of the origin on x and on z (the pile codes
+    // reach 128 units each way).
+    static constexpr float kViewRange = 100.0f;
+    // A creature's health in percent, unhurt.
+    static constexpr uint8_t kFullHealth = 100;
+    // A killed creature stands still this long before it leaves the world.
+    static constexpr int kDownTicks = 30;
+    // How far the client's packets may put the player from its last place: farther is a packet sent
+    // before the server moved the player, which the client has not yet taken.
+    static constexpr float kWalkReach = 30.0f;
+
     struct Actor {
         int32_t id;
         int8_t type;
         float radius;
         float speed; // radians a tick
         float phase;
+        demo::Place centre;
     };
 
     // The times in the cast's script, ticks into each minute.
@@ -89,9 +112,20 @@ public:
     // The message ids of the cast's tells begun so far.
     const std::vector<int32_t>& scriptedTells() const { return m_Tells; }
 
-    // The player killed the creature: a wolf leaves its corpse where the last tick put it, lying from
-    // this tick on (CorpsePiles.h); every full update lists the corpses lying.
+    // The player killed the creature: it dies (killCreature), and a wolf leaves its corpse where the last
+    // tick put it, lying from this tick on (CorpsePiles.h); every full update lists the corpses lying.
     void layCorpse(int32_t creature);
+    // The creature dies at this tick: it stands still, leaves the world and comes back as said above.
+    void killCreature(int32_t creature);
+    // Whether the creature is alive (not killed, or back again).
+    bool alive(int32_t creature) const { return m_Deaths.count(creature) == 0; }
+    // The health in percent that the creature's full records carry until it dies.
+    void woundCreature(int32_t creature, uint8_t health) { m_Health[creature] = health; }
+    // The server put the player there (a say's place, the start): the origin of the next updates.
+    void placePlayer(const demo::Place& place) { m_Player = place; }
+    // The client's packet says the player stands there: taken when within kWalkReach of its last place.
+    void playerReported(const demo::Place& place);
+    const demo::Place& playerPlace() const { return m_Player; }
     // The answer to a pick-up of a corpse pile (empty for any other packet).
     std::vector<Bytes> answerPickUp(const ClientPacket& packet) const;
     // The corpses lying now.
@@ -116,6 +150,11 @@ private:
     };
 
     bool Present(const Actor& actor) const;
+    bool InView(float x, float z) const;
+    // The creature's record for this tick, and whether it is in the world at all.
+    bool ActorRecord(const Actor& actor, CreatureRecord& record);
+    // The piles of a full update in view, each with its marker index.
+    void AddPiles(WorldUpdate& update) const;
     uint32_t NextSequence();
     // The records and lines of the cast's script due at this tick.
     void PlayScript(std::vector<Bytes>& records);
@@ -134,6 +173,10 @@ private:
     // Where the last tick put each creature, and the corpses of the player's kills.
     std::map<int32_t, std::array<float, 3>> m_LastPlaces;
     CorpsePiles m_Corpses;
+    // The tick each dead creature died at, and the wounded creatures' health.
+    std::map<int32_t, int> m_Deaths;
+    std::map<int32_t, uint8_t> m_Health;
+    demo::Place m_Player;
     std::vector<PileRecord> m_DroppedPiles;
     int m_iTick = 0;
     uint32_t m_uSequence = 0;

@@ -186,10 +186,10 @@ private:
     std::set<std::string> m_Names;
 };
 
-// `held`: a block holds the record (a list's page button, a chat piece, a menu's marker).
+// `held`: a block holds the record (a list's page button, a chat piece, a menu's marker). Such a record
+// takes no part in the translation and may carry a widget's run-time name ("~ButtonNext").
 void RecordChecker::Window(const LayoutRecord& record, bool held) {
-    const bool emptySlot = held && record.type == kWndItemIcon;
-    if (record.name[0] == '~' && !emptySlot) {
+    if (record.name[0] == '~' && !held) {
         Error(record, "a window name beginning with \"~\" is a run-time window, which layouts do not store");
     }
     if (!held && !m_Names.insert(record.name).second) {

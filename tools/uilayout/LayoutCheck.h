@@ -23,8 +23,9 @@ struct LayoutFindings {
 void checkLayoutPictures(const LayoutFile& layout, CArchiveFile& archive, LayoutFindings* out);
 
 // What a layout should not hold although the file can carry it (errors): a stored run-time window
-// ("~" name), a name two windows have, children under a chat window or a list view, a chat window whose
-// tenth piece is no text box, and a record that gives no window (types 2 and 5) outside a block's slot.
+// ("~" name) outside the records a block holds, a name two windows have, children under a chat window or a
+// list view, a chat window whose tenth piece is no text box, and a record that gives no window (types 2 and
+// 5) outside a block's slot.
 void checkLayoutRecords(const LayoutFile& layout, LayoutFindings* out);
 
 } // namespace uilayout

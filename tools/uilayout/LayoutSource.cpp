@@ -170,6 +170,7 @@ private:
     bool Hold(OpenSourceRecord& parent, const std::string& role, std::unique_ptr<LayoutRecord> record);
     // Default page buttons and menu markers where the source names none; action ids.
     void Finish();
+    bool CheckActions();
     void TakeRoles(LayoutRecord& record);
     bool ResolveTable();
     bool TableEntry(size_t index, const SourceToken& token,
@@ -214,11 +215,29 @@ bool SourceReader::Read(const std::string& text, std::string* error) {
         }
     }
     Finish();
-    if (!ResolveTable()) {
+    if (!CheckActions() || !ResolveTable()) {
         *error = m_Error;
         return false;
     }
     return true;
+}
+
+// Window actions stand only after an action id; the first line that gives them without one fails.
+bool SourceReader::CheckActions() {
+    const LayoutRecord* first = nullptr;
+    for (const auto& [record, placed] : m_Placed) {
+        if (record->actionId == kLayoutNoActionId && !record->actions.empty() &&
+            (!first || placed.line < m_Placed[first].line)) {
+            first = record;
+        }
+    }
+    if (!first) {
+        return true;
+    }
+    m_iLine = m_Placed[first].line;
+    return Fail("window actions need an action id: " + first->name +
+                " has none (noid=1, a run-time window or below one, one held in a block, or after a record "
+                "that gives no window)");
 }
 
 bool SourceReader::Line(const std::string& line) {
@@ -258,8 +277,9 @@ bool SourceReader::Directive(const std::vector<SourceToken>& tokens) {
     if (!m_bComponentGiven) {
         return Fail("the table needs the component type first");
     }
+    // A file of no module has a table of any length, which the client does not use.
     const int size = layoutTableSize(m_pOut->componentType);
-    if (static_cast<int>(tokens.size()) - 1 > size) {
+    if (size > 0 && static_cast<int>(tokens.size()) - 1 > size) {
         return Fail("component type " + std::to_string(m_pOut->componentType) + " has a table of " +
                     std::to_string(size) + " entries");
     }
@@ -307,8 +327,15 @@ bool SourceReader::Window(size_t indent, std::vector<SourceToken> tokens) {
     return Place(indent, role, std::move(record));
 }
 
-// A style or picture state that the properties made has the words the file needs.
+// A style or picture state that the properties made has the words the file needs, and so has an
+// insert-after flag.
 bool SourceReader::Complete(const LayoutRecord& record) {
+    if (record.insertAfter != 0 && record.insertAfterName.empty()) {
+        return Fail("insertafter.flag needs the window name (insertafter=)");
+    }
+    if (record.insertAfter == 0 && !record.insertAfterName.empty()) {
+        return Fail("insertafter.flag=0 leaves no place for the window name insertafter=");
+    }
     for (size_t i = 0; i < record.styles.size(); ++i) {
         const TextBoxStyle& style = record.styles[i].second;
         if (style.name[0] == '\0' || style.fontFace[0] == '\0') {

@@ -18,12 +18,14 @@
 // Texts are in double quotes, in UTF-8 ("\"", "\\" and "\n" escaped), and become Windows-1252.
 //
 // The tool numbers the windows for the table as the client translates them; id=N gives a window the
-// action id N instead (noid=1 is id=-3, none). Every value a layout file holds has a form, so that a
-// file's source compiles to the same bytes: the types toggle3 (2) and icon (5), which give no window,
+// action id N instead (noid=1 is id=-3, none). Every value the client reads has a form, so that a file's
+// source compiles to the same records: the types toggle3 (2) and icon (5), which give no window,
 // "styles=" and "states=" for the number of text-box styles and picture states (styleN. and stateN.
 // name them by their place; styleN.index= gives a style's index where it is not its place), key.word=
-// for a text's word that no quoted text gives back, and names and words in double quotes, taken byte
-// for byte. The table has exactly the entries the table line gives.
+// for a text's word that no quoted text gives back, names and words in double quotes, taken byte for
+// byte, and what the client reads and does not use (placement=, insertafter= and insertafter.flag=,
+// mousemove=, mouseleft=, mouseright=, mousemiddle=, actions=, a label's showstats= and statsid=). The
+// table has exactly the entries the table line gives (any number for a file of no module).
 
 #include "ui/LayoutRecord.h"
 

@@ -89,7 +89,8 @@ void deleteLayoutWindows(WindowList& windows) {
 bool holdsZeroByte(const LayoutRecord& record) {
     const auto zero = [](const std::string& word) { return word.find('\0') != std::string::npos; };
     bool found = zero(record.name) || zero(record.picture.textureName) || zero(record.collisionName) ||
-                 zero(record.text) || zero(record.fontName) || zero(record.menuFile);
+                 zero(record.text) || zero(record.fontName) || zero(record.menuFile) ||
+                 zero(record.insertAfterName);
     for (const LayoutPicture& state : record.buttonStates) {
         found = found || zero(state.textureName);
     }
@@ -106,6 +107,43 @@ bool holdsZeroByte(const LayoutRecord& record) {
         found = found || holdsZeroByte(*child);
     }
     return found;
+}
+
+// The file's lines, line ends (CR LF or LF) and empty lines at the end dropped.
+std::vector<std::string> layoutLines(const std::string& text) {
+    std::vector<std::string> lines(1);
+    for (const char c : text) {
+        if (c == '\n') {
+            lines.emplace_back();
+        } else if (c != '\r') {
+            lines.back() += c;
+        }
+    }
+    while (!lines.empty() && lines.back().empty()) {
+        lines.pop_back();
+    }
+    return lines;
+}
+
+// Empty when the file is the bytes its records compile to (line ends aside); else the first line that
+// differs: what the source form does not keep.
+std::string bytesNotGivenBack(const std::string& file, const std::string& compiled) {
+    const std::vector<std::string> have = layoutLines(file);
+    const std::vector<std::string> made = layoutLines(compiled);
+    size_t line = 0;
+    while (line < have.size() && line < made.size() && have[line] == made[line]) {
+        ++line;
+    }
+    if (line == have.size() && line == made.size()) {
+        return std::string();
+    }
+    const auto shown = [line](const std::vector<std::string>& lines) {
+        return line < lines.size() ? "\"" + lines[line].substr(0, 80) + "\"" : std::string("the end");
+    };
+    return "the source compiles to other bytes from line " + std::to_string(line + 1) + " on (" +
+           shown(have) + " becomes " + shown(made) +
+           "): it keeps the values the client reads, not the file's key texts, window numbers, parent names, "
+           "spacing or the entries beyond the limits the client drops\n";
 }
 
 // Reads layout file bytes into records; false unless it is a version-9 file.
@@ -187,7 +225,8 @@ bool LayoutWorkbench::Compile(const std::string& source, std::string* layout, st
     return true;
 }
 
-bool LayoutWorkbench::Decompile(const std::string& layout, std::string* source, std::string* error) {
+bool LayoutWorkbench::Decompile(const std::string& layout, std::string* source, std::string* error,
+                                std::string* warning) {
     LayoutFile raw;
     if (!readLayoutBytes(layout, "layout", &raw)) {
         *error = "not a layout file of version 9";
@@ -202,6 +241,11 @@ bool LayoutWorkbench::Decompile(const std::string& layout, std::string* source, 
         *error = "the file ends before what it announces: no source gives it back";
         return false;
     }
+    if (raw.refusedNumbers > 0) {
+        *error =
+            "a number lies outside the range of its type (the client reads it as 0): no source gives it back";
+        return false;
+    }
     for (const auto& window : raw.windows) {
         if (holdsZeroByte(*window)) {
             *error = "a word holds the byte 0, where a layout file's word ends: no source gives it back";
@@ -209,6 +253,9 @@ bool LayoutWorkbench::Decompile(const std::string& layout, std::string* source, 
         }
     }
     *source = writeLayoutSource(raw, DefaultsFunction());
+    if (warning) {
+        *warning = bytesNotGivenBack(layout, writeLayoutRecords(raw));
+    }
     return true;
 }
 
@@ -225,6 +272,10 @@ LayoutReport LayoutWorkbench::Check(const std::string& layout, const char* name,
     }
     if (raw.ranOut) {
         report.problems += "the file ends before what it announces: the rest reads as zeros\n";
+    }
+    if (raw.refusedNumbers > 0) {
+        report.problems += std::to_string(raw.refusedNumbers) +
+                           " number(s) outside the range of their type: the client reads them as 0\n";
     }
     LayoutFindings records;
     checkLayoutRecords(raw, &records);

@@ -49,8 +49,11 @@ public:
     // A source into layout file text; false with the reason.
     bool Compile(const std::string& source, std::string* layout, std::string* error);
     // Layout file bytes into a source from their records; false with the reason (also for a file the
-    // client does not read whole, and one with the byte 0 in a word: no source gives those back).
-    bool Decompile(const std::string& layout, std::string* source, std::string* error);
+    // client does not read whole, one with a number outside the range of its type and one with the byte 0
+    // in a word: no source gives those back). The source compiles to the records' bytes; when those are
+    // not the file's own (line ends aside), warning (when given) says from which line on.
+    bool Decompile(const std::string& layout, std::string* source, std::string* error,
+                   std::string* warning = nullptr);
     // Reads layout file bytes as the client does and says what came of it; with an archive also checks
     // the pictures the layout names (LayoutCheck.h).
     LayoutReport Check(const std::string& layout, const char* name, CArchiveFile* archive = nullptr);

@@ -549,6 +549,97 @@ void motionProperties(std::vector<SourceProperty>& out) {
         "menu file name"));
 }
 
+// A mouse "_PROCESS" value: "N", or "N,V" for a non-zero N and the value that follows it.
+SourceProperty mouseProcessProperty(std::string key, size_t index) {
+    return {std::move(key), kAllTypes,
+            [index](const LayoutRecord& r) {
+                const int32_t process = r.mouseProcesses[index];
+                return process == 0
+                           ? std::string("0")
+                           : std::to_string(process) + "," + std::to_string(r.mouseProcessValues[index]);
+            },
+            [index](LayoutRecord& r, const std::string& v) {
+                int32_t values[2] = {};
+                const bool pair = v.find(',') != std::string::npos;
+                if (!(pair ? parseSourceInts(v, ',', values, 2) : parseSourceInt(v, &values[0]))) {
+                    return "\"" + v + "\" is no N or N,V";
+                }
+                if (values[0] == 0 && pair) {
+                    return std::string("a value follows only a process other than 0");
+                }
+                r.mouseProcesses[index] = values[0];
+                r.mouseProcessValues[index] = values[1];
+                return std::string();
+            }};
+}
+
+// The window actions: "a,b,c,d,f" each (four ints and a float), separated by ";".
+SourceProperty actionsProperty() {
+    return {"actions", kAllTypes,
+            [](const LayoutRecord& r) {
+                std::string out;
+                for (const LayoutAction& action : r.actions) {
+                    out += out.empty() ? "" : ";";
+                    for (const int32_t value : action.values) {
+                        out += std::to_string(value) + ",";
+                    }
+                    out += formatSourceFloat(action.value);
+                }
+                return out;
+            },
+            [](LayoutRecord& r, const std::string& v) {
+                std::vector<LayoutAction> actions;
+                size_t start = 0;
+                while (!v.empty() && start <= v.size()) {
+                    const size_t end = std::min(v.find(';', start), v.size());
+                    const std::string text = v.substr(start, end - start);
+                    const size_t last = text.rfind(',');
+                    LayoutAction action;
+                    if (last == std::string::npos ||
+                        !parseSourceInts(text.substr(0, last), ',', action.values, 4) ||
+                        !parseSourceFloat(text.substr(last + 1), &action.value)) {
+                        return "\"" + text + "\" is no action a,b,c,d,f";
+                    }
+                    actions.push_back(action);
+                    start = end + 1;
+                }
+                r.actions = std::move(actions);
+                return std::string();
+            }};
+}
+
+// What the client reads and does not use: the placement, the insert-after flag and name, the mouse
+// "_PROCESS" values, the window actions and a label's statistics values.
+void unusedProperties(std::vector<SourceProperty>& out) {
+    out.push_back(
+        intProperty("placement", kAllTypes, [](LayoutRecord& r) -> int32_t& { return r.placement; }));
+    out.push_back(whenPresent(
+        stringWordProperty(
+            "insertafter", kAllTypes, [](LayoutRecord& r) -> std::string& { return r.insertAfterName; },
+            "window name"),
+        [](const LayoutRecord& r) { return r.insertAfter != 0; },
+        [](LayoutRecord& r) { r.insertAfter = r.insertAfter != 0 ? r.insertAfter : 1; }));
+    out.push_back(
+        {"insertafter.flag", kAllTypes,
+         [](const LayoutRecord& r) {
+             return r.insertAfter == 0 || r.insertAfter == 1 ? std::string() : std::to_string(r.insertAfter);
+         },
+         [](LayoutRecord& r, const std::string& v) {
+             return parseSourceInt(v, &r.insertAfter) ? std::string() : "\"" + v + "\" is no integer";
+         }});
+    const char* keys[] = {"mousemove", "mouseleft", "mouseright"};
+    for (size_t i = 0; i < 3; ++i) {
+        out.push_back(mouseProcessProperty(keys[i], i));
+    }
+    out.push_back(
+        intProperty("mousemiddle", kAllTypes, [](LayoutRecord& r) -> int32_t& { return r.middleProcess; }));
+    out.push_back(actionsProperty());
+    out.push_back(intProperty("showstats", {kWndStaticText},
+                              [](LayoutRecord& r) -> int32_t& { return r.labelShowStats; }));
+    out.push_back(
+        intProperty("statsid", {kWndStaticText}, [](LayoutRecord& r) -> int32_t& { return r.labelStatsId; }));
+}
+
 std::vector<SourceProperty> makeSourceProperties() {
     std::vector<SourceProperty> out;
     commonProperties(out);
@@ -556,6 +647,7 @@ std::vector<SourceProperty> makeSourceProperties() {
     styleProperties(out);
     stateProperties(out);
     motionProperties(out);
+    unusedProperties(out);
     return out;
 }
 

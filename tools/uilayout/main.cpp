@@ -82,11 +82,16 @@ int translate(const char* command, const char* inPath, const char* outPath) {
     }
     std::string out;
     std::string error;
+    std::string warning;
     const bool done = std::strcmp(command, "compile") == 0 ? bench.Compile(in, &out, &error)
-                                                           : bench.Decompile(in, &out, &error);
+                                                           : bench.Decompile(in, &out, &error, &warning);
     if (!done) {
         std::fprintf(stderr, "uilayout: %s: %s\n", inPath, error.c_str());
         return 1;
+    }
+    if (!warning.empty()) {
+        std::fprintf(stderr, "uilayout: %s: warning: %s", inPath, warning.c_str());
+        std::fflush(stderr);
     }
     return writeText(outPath, out) ? 0 : 1;
 }

@@ -13,8 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
-#include <link.h>
 #include <string>
 
 #ifndef GL_TEXTURE_MAX_ANISOTROPY
@@ -1792,26 +1790,6 @@ void D3D8GLBackendFactory::describeAdapter(D3D8AdapterInfo& info) {
 
 std::unique_ptr<D3D8Backend> D3D8GLBackendFactory::createBackend() {
     return std::make_unique<D3D8GLBackend>(m_resolver);
-}
-
-namespace {
-
-int pinLoadedDriver(struct dl_phdr_info* info, size_t, void*) {
-    const std::string path = info->dlpi_name ? info->dlpi_name : "";
-    for (const char* name : {"libEGL_mesa.so.0", "swrast_dri.so"}) {
-        const size_t length = std::strlen(name);
-        if (path.size() >= length && path.compare(path.size() - length, length, name) == 0) {
-            // The handle is kept on purpose: RTLD_NODELETE keeps the library mapped for good.
-            dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-        }
-    }
-    return 0;
-}
-
-} // namespace
-
-void d3d8GLPinDriver() {
-    dl_iterate_phdr(pinLoadedDriver, nullptr);
 }
 
 // For sanitizer builds: Mesa's software driver loads libLLVM, whose dynamic thread-local block

@@ -162,5 +162,7 @@ private:
 };
 
 // Keeps Mesa's EGL and software driver loaded for the life of the process, so that leak checkers do
-// not see the blocks of a driver unloaded with the last context. Called when a context is made.
+// not see the blocks of a driver unloaded with the last context (a suppression cannot name a library
+// that is gone). Called when a context is made and on focus changes; once both are pinned it does
+// nothing. Safe beside other threads that load and unload libraries.
 void d3d8GLPinDriver();

@@ -4,6 +4,7 @@
 
 #include "models/AnimationCache.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cache.Acquire(&record);
     sampleAll(record.ppKeyTracks, record.ppAnimationInfos, entry->getBoneCount());
     cache.Release(&record);
-    wrapAnimationFrame(last + 5, first, last, true);
+    // A file may claim nearly INT_MAX frames; step past the last one without overflowing.
+    const int past = last <= INT_MAX - 5 ? last + 5 : INT_MAX;
+    wrapAnimationFrame(past, first, last, true);
     return 0;
 }

@@ -1,7 +1,7 @@
 // The character list from the server: any bytes as the body of message 93, through the player logic's
 // dispatch and the screens' slot service into the real choose-character screen, which is then drawn on
-// the null back end. The names arrive cut to 15 characters and shown as they are; nothing reads past the
-// message, and a name is never read as a format.
+// the null back end. The names arrive cut to their 16-character field and shown as they are; nothing
+// reads past the message, and a name is never read as a format.
 #include "engine/FontCache.h"
 #include "logic/LogicServices.h"
 #include "logic/PlayerClient.h"
@@ -28,6 +28,7 @@ namespace {
 constexpr size_t kMostInput = 4096;
 constexpr int kStageCharacterList = 5;
 constexpr uint8_t kCharacterListType = 93;
+constexpr size_t kNameField = 16;
 
 struct Setup {
     COptionsModule* options = nullptr;
@@ -94,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.logic->Dispatch(message.get(), static_cast<int>(length));
     const CChooseCharacterModule* choice = s.options->GetCustomize()->GetChoice();
     for (int slot = 0; slot < CChooseCharacterModule::kSlots; ++slot) {
-        if (strnlen(choice->GetNameBox(slot)->Text(), CEditBox::kTextSize) > 15) {
+        if (strnlen(choice->GetNameBox(slot)->Text(), CEditBox::kTextSize) > kNameField) {
             std::abort();
         }
     }

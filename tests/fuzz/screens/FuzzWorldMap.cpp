@@ -1,12 +1,18 @@
 // Archives of world-map tiles into the map display's LoadWorldMap: the input is a list of entries, each
 // a tile column and row (0 to 31, so that names the display never asks for occur too), a size and its
 // bytes (a size with its top bit set stands for exactly 16,384 bytes, the rest of the input repeated).
-// The image holds each tile whose first entry of its name is exactly 16,384 bytes, and 0 elsewhere.
+// The image holds each tile whose first entry of its name is exactly 16,384 bytes, and open ground (255)
+// elsewhere.
+// The input's last 16 bytes are also read as four floats, a position (x, z) and the two maps' zooms,
+// with which both maps are drawn from the image as the display draws them (any float: far, infinite,
+// of no number).
 
 #include "engine/ArchiveFile.h"
 #include "engine/EngineGlobals.h"
+#include "screens/WorldMapDraw.h"
 #include "screens/WorldMapHud.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +57,40 @@ std::vector<Entry> readEntries(const uint8_t* data, size_t size) {
     return entries;
 }
 
+float floatAt(const uint8_t* bytes) {
+    float value = 0.0f;
+    std::memcpy(&value, bytes, sizeof(value));
+    return value;
+}
+
+// Both maps at the input's position and zooms, into textures with a guard row on each side: a write
+// outside the texture aborts.
+void drawMaps(const uint8_t* image, const uint8_t* tail) {
+    const float x = floatAt(tail);
+    const float z = floatAt(tail + 4);
+    const float zooms[2] = {floatAt(tail + 8), floatAt(tail + 12)};
+    constexpr uint8_t kGuard = 0xAB;
+    for (bool wide : {false, true}) {
+        const int pitch = kMapTextureWidth * (wide ? 4 : 2);
+        std::vector<uint8_t> bytes(static_cast<size_t>(pitch) * (kTacticMapRows + 2), kGuard);
+        const MapTexels texels{bytes.data() + pitch, pitch, wide};
+        const float c = x * kWorldMapScale;
+        const float d = z * kWorldMapScale;
+        const float worldInverse = 1.0f / std::max(zooms[0], 1.0f);
+        fillWorldMap(image, placeMap(c, d, worldInverse, 128.0f, 64.0f), zooms[0], texels, 0xFF000000);
+        const float tacticInverse = 1.0f / std::max(zooms[1], 1.0f);
+        const MapPlace place = placeMap(c, d, tacticInverse, 128.0f, 128.0f);
+        fillTacticMap(image, place, zooms[1], texels, 0xFF000000);
+        stampCreature(texels, tacticMapIndex(x, z, place, tacticInverse));
+        const size_t last = static_cast<size_t>(pitch) * (kTacticMapRows + 1);
+        for (int b = 0; b < pitch; ++b) {
+            if (bytes[static_cast<size_t>(b)] != kGuard || bytes[last + static_cast<size_t>(b)] != kGuard) {
+                std::abort();
+            }
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -93,12 +133,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (int n = 0; n < kTile; n += 37) {
                 const uint8_t* line = image + static_cast<size_t>(row * kTile + n) * 2048 + column * kTile;
                 for (int m = 0; m < kTile; m += 29) {
-                    if (line[m] != (read ? found->second->bytes[static_cast<size_t>(n * kTile + m)] : 0)) {
+                    if (line[m] !=
+                        (read ? found->second->bytes[static_cast<size_t>(n * kTile + m)] : kOpenGround)) {
                         std::abort();
                     }
                 }
             }
         }
+    }
+    if (size >= 16) {
+        drawMaps(image, data + size - 16);
     }
     return 0;
 }

@@ -336,3 +336,56 @@ TEST_F(D3D8Draw, RenderTargetTexturesAreDrawnInto) {
     savedDepth->Release();
     EXPECT_EQ(target->Release(), 0u);
 }
+
+TEST(D3D8NullLog, IsOffUntilATestTurnsItOnAndThenKeepsTheNewestCalls) {
+    IDirect3D8* d3d = nullptr;
+    IDirect3DDevice8* device = createTestDevice(&d3d);
+    ASSERT_NE(device, nullptr);
+    auto& backend = dynamic_cast<D3D8NullBackend&>(device->backend());
+    EXPECT_FALSE(backend.logging());
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000001, 1.0f, 0), D3D_OK);
+    EXPECT_TRUE(backend.calls().empty());
+
+    backend.setLogging(true, 3);
+    for (DWORD color = 0xFF000002; color <= 0xFF000006; ++color) {
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, color, 1.0f, 0), D3D_OK);
+    }
+    const auto clears = backend.callsOf(D3D8NullCall::Kind::Clear);
+    ASSERT_EQ(clears.size(), 3u);
+    EXPECT_EQ(clears[0]->color, 0xFF000004u);
+    EXPECT_EQ(clears[2]->color, 0xFF000006u);
+    backend.setLogging(true, 1);
+    ASSERT_EQ(backend.calls().size(), 1u);
+    EXPECT_EQ(backend.calls().front().color, 0xFF000006u);
+    EXPECT_EQ(device->Release(), 0u);
+    EXPECT_EQ(d3d->Release(), 0u);
+}
+
+TEST_F(D3D8Draw, WholeClearsReadBackAsIfEveryPixelWasWritten) {
+    IDirect3DSurface8* back = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    const auto pixel = [&](int x, int y) {
+        D3DLOCKED_RECT locked{};
+        const RECT one{x, y, x + 1, y + 1};
+        EXPECT_EQ(back->LockRect(&locked, &one, D3DLOCK_READONLY), D3D_OK);
+        const DWORD value = *static_cast<const DWORD*>(locked.pBits);
+        back->UnlockRect();
+        return value;
+    };
+    // A partial clear over a whole one, a whole one over both, then a partial one again.
+    const struct {
+        D3DRECT rect;
+        D3DCOLOR color;
+        DWORD inside, outside;
+    } steps[] = {{{0, 0, 800, 600}, 0xFF112233, 0xFF112233, 0xFF112233},
+                 {{10, 10, 20, 20}, 0xFF445566, 0xFF445566, 0xFF112233},
+                 {{0, 0, 800, 600}, 0xFF778899, 0xFF778899, 0xFF778899},
+                 {{10, 10, 20, 20}, 0xFFAABBCC, 0xFFAABBCC, 0xFF778899}};
+    for (const auto& step : steps) {
+        ASSERT_EQ(device->Clear(1, &step.rect, D3DCLEAR_TARGET, step.color, 1.0f, 0), D3D_OK);
+        EXPECT_EQ(pixel(15, 15), step.inside);
+        EXPECT_EQ(pixel(799, 599), step.outside);
+        EXPECT_EQ(pixel(9, 15), step.outside);
+    }
+    back->Release();
+}

@@ -217,8 +217,9 @@ TEST_F(D3D8Resources, BufferLocksWholePartAndNested) {
     EXPECT_EQ(inner, data + 48);
     ASSERT_EQ(vb->Unlock(), D3D_OK);
     const std::vector<BYTE>& uploaded = *backend->bufferData(vb->backendBuffer());
-    EXPECT_EQ(uploaded[100], 0); // nothing sent while a lock is open
+    EXPECT_TRUE(uploaded.empty()); // nothing sent while a lock is open
     ASSERT_EQ(vb->Unlock(), D3D_OK);
+    ASSERT_EQ(uploaded.size(), 144u);
     EXPECT_EQ(uploaded[100], 100);
     EXPECT_EQ(vb->Unlock(), D3DERR_INVALIDCALL);
 

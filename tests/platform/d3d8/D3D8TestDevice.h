@@ -1,5 +1,5 @@
 #pragma once
-// A device on the null back end for the Direct3D 8 stand-in's tests.
+// A device on the null back end for the Direct3D 8 stand-in's tests, with the back end's call log on.
 
 #include "platform/d3d8/D3D8NullBackend.h"
 #include "platform/d3d8/d3d8.h"
@@ -19,6 +19,7 @@ protected:
                   D3D_OK);
         backend = dynamic_cast<D3D8NullBackend*>(&device->backend());
         ASSERT_NE(backend, nullptr);
+        backend->setLogging(true);
     }
 
     void TearDown() override {

@@ -49,15 +49,8 @@ inline IDirect3DDevice8* createTestDevice(IDirect3D8** d3d = nullptr) {
     return device;
 }
 
-// One device of the null back end for the whole process, with its call log off (fuzz targets): never
-// released.
+// One device of the null back end for the whole process (fuzz targets): never released.
 inline IDirect3DDevice8* sharedNullDevice() {
-    static IDirect3DDevice8* device = [] {
-        IDirect3DDevice8* created = createTestDevice();
-        if (created) {
-            static_cast<D3D8NullBackend&>(created->backend()).setLogging(false);
-        }
-        return created;
-    }();
+    static IDirect3DDevice8* device = createTestDevice();
     return device;
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -426,4 +427,34 @@ TEST(MusicModuleOutput, PreparedOutputIsOpenedByInitOrClosedWithTheModule) {
     EXPECT_TRUE(bass.Free());
     ASSERT_TRUE(prepare(BASS_DEVICE_LOOPBACK, kRate));
     EXPECT_TRUE(FreeLibrary(module));
+}
+
+namespace {
+
+// Prepares the output and unloads the module at once, again and again, in a process that holds no
+// other handle on it (so that OpenAL is loaded and started afresh each time, on the preparing thread);
+// exits 0, or 2 when the module does not load. The alarm ends a hung child.
+void unloadWhilePreparing() {
+    alarm(60);
+    // OpenAL's own back ends, as a player's OpenAL loads them on its first use.
+    unsetenv("ALSOFT_DRIVERS");
+    for (int i = 0; i < 50; ++i) {
+        HMODULE module = LoadLibrary(VR_MUSIC_MODULE);
+        BASS_PrepareInit_t prepare = nullptr;
+        if (module == nullptr || !bind(module, "BASS_PrepareInit", &prepare)) {
+            std::_Exit(2);
+        }
+        prepare(BASS_DEVICE_LOOPBACK, kRate);
+        FreeLibrary(module);
+    }
+    std::_Exit(0);
+}
+
+} // namespace
+
+// Unloading the module while its output is being prepared waits for the preparation without holding
+// up the loader, which the preparing thread may need (OpenAL's first use on a thread registers it).
+TEST(MusicModuleOutput, UnloadingTheModuleWhileItPreparesEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(unloadWhilePreparing(), ::testing::ExitedWithCode(0), "");
 }

@@ -1,10 +1,12 @@
 #include "platform/sys/SysEvent.h"
 #include "platform/sys/SysClock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
 
 TEST(SysEvent, AutoResetIsTakenByOneWait) {
     HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
@@ -48,6 +50,42 @@ TEST(SysEvent, ClosedHandleFailsInsteadOfReachingFreedMemory) {
     EXPECT_FALSE(ResetEvent(event));
     EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_FAILED);
     EXPECT_FALSE(CloseHandle(event));
+}
+
+// A closed handle never comes back: the next event made (often at the freed event's address) is not
+// reached through it, so a stale holder cannot signal, reset or close a live event.
+TEST(SysEvent, AClosedHandleNeverNamesALaterEvent) {
+    std::vector<HANDLE> closed;
+    for (int i = 0; i < 100; ++i) {
+        HANDLE old = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+        ASSERT_TRUE(CloseHandle(old));
+        closed.push_back(old);
+        HANDLE live = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+        EXPECT_NE(live, old);
+        EXPECT_FALSE(SetEvent(old));
+        EXPECT_EQ(WaitForSingleObject(live, 0), WAIT_TIMEOUT) << "the stale handle signalled the live event";
+        SetEvent(live);
+        EXPECT_FALSE(ResetEvent(old));
+        EXPECT_FALSE(CloseHandle(old));
+        EXPECT_EQ(WaitForSingleObject(live, 0), WAIT_OBJECT_0);
+        EXPECT_TRUE(CloseHandle(live));
+        closed.push_back(live);
+    }
+    std::sort(closed.begin(), closed.end());
+    EXPECT_EQ(std::adjacent_find(closed.begin(), closed.end()), closed.end()) << "a handle was given twice";
+}
+
+// Closing a handle while another thread waits on it frees nothing under the wait.
+TEST(SysEvent, ClosingDuringAWaitLeavesTheWaitItsEvent) {
+    HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    std::atomic<DWORD> waited{0};
+    std::thread waiter([&] { waited = WaitForSingleObject(event, 200); });
+    while (sysEventWaitsInProgress() != 1) {
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(CloseHandle(event));
+    waiter.join();
+    EXPECT_EQ(waited.load(), WAIT_TIMEOUT);
 }
 
 TEST(SysEvent, WaitsInProgressCountABlockedWaiter) {

@@ -162,6 +162,42 @@ TEST_F(WindowTest, FocusLossAndReturnReachTheWindow) {
     EXPECT_EQ(activation[1].wParam, static_cast<WPARAM>(TRUE));
 }
 
+// A window that lost the focus to another program's window gets it back when it is clicked, as on
+// Windows: with no window manager to hand the focus back when that window closes, the program would
+// otherwise stay inactive, drawing nothing and answering nothing.
+TEST_F(WindowTest, AClickActivatesAWindowThatLostTheFocus) {
+    SDL_Event event = {};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = SDL_GetWindowID(sdlWindowOf(m_window));
+    event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&event);
+    std::vector<Received> activation = pumpOnly(WM_ACTIVATEAPP);
+    ASSERT_EQ(activation.size(), 1u);
+    ASSERT_EQ(activation[0].wParam, static_cast<WPARAM>(FALSE));
+    ASSERT_EQ(GetActiveWindow(), nullptr);
+    SDL_Event press = {};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.windowID = SDL_GetWindowID(sdlWindowOf(m_window));
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.state = SDL_PRESSED;
+    press.button.x = 10;
+    press.button.y = 10;
+    SDL_PushEvent(&press);
+    const std::vector<Received> received = pump();
+    std::vector<UINT> messages;
+    for (const Received& r : received) {
+        if (r.message == WM_ACTIVATEAPP || r.message == WM_LBUTTONDOWN) {
+            messages.push_back(r.message);
+        }
+    }
+    // Active before the press arrives, and the press still comes.
+    EXPECT_EQ(messages, (std::vector<UINT>{WM_ACTIVATEAPP, WM_LBUTTONDOWN}));
+    EXPECT_EQ(GetActiveWindow(), m_window);
+    // Another press changes nothing more.
+    SDL_PushEvent(&press);
+    EXPECT_TRUE(pumpOnly(WM_ACTIVATEAPP).empty());
+}
+
 TEST_F(WindowTest, FullScreenAndBackToAWindow) {
     ASSERT_TRUE(sdlSetDisplayMode(m_window, 640, 480, true));
     EXPECT_TRUE(sdlIsFullScreen(m_window));

@@ -289,6 +289,35 @@ TEST_F(Demogen, GameArchiveHoldsTheGeneratedModels) {
     EXPECT_EQ(skeleton.GetFrameCount(), 1001);
 }
 
+// "marker.txt" names the pile's and the corpse's models, in the order of their marker indexes; both are
+// in the archive, the corpse's heap lower and longer than the pile's.
+TEST_F(Demogen, TheMarkerFileNamesThePileAndTheCorpseModels) {
+    ASSERT_EQ(s_Status, 0);
+    std::istringstream markers(readText(game(demo::kMarkerFile)));
+    int count = 0;
+    ASSERT_TRUE(markers >> count);
+    ASSERT_EQ(count, 2);
+    CArchiveFile archive;
+    ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
+    D3DXVECTOR3 low[2], high[2];
+    for (int i = 0; i < count; ++i) {
+        std::string name;
+        ASSERT_TRUE(markers >> name);
+        EXPECT_EQ(name, demo::kMarkerModels[i]);
+        CMemFile file;
+        ASSERT_TRUE(archive.LoadMemFile(file, name.c_str())) << name;
+        CStaticObject object(0);
+        ASSERT_TRUE(loadMeshFromMemFile(&object, file, name.c_str(), 10, true)) << name;
+        EXPECT_GT(object.GetPartCount(), 0) << name;
+        ASSERT_TRUE(object.GetBoundingBox(&low[i], &high[i])) << name;
+        EXPECT_NEAR(low[i].y, 0.0f, 1e-4f) << name;
+    }
+    const int pile = demo::kMarkerPile;
+    const int corpse = demo::kMarkerCorpse;
+    EXPECT_LT(high[corpse].y, high[pile].y);
+    EXPECT_GT(high[corpse].x - low[corpse].x, high[pile].x - low[pile].x);
+}
+
 TEST_F(Demogen, GameArchiveHoldsTheBoneEffectsArmAndTheProjectsEffectFiles) {
     ASSERT_EQ(s_Status, 0);
     CArchiveFile archive;
