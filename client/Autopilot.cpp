@@ -683,7 +683,9 @@ private:
     }
 
     // Frames run until the screens reach what "wait-state" or "wait-window" waits for, or the script
-    // fails when the wait's real time has passed first.
+    // fails when the wait's time has passed first. On a stepped clock the time must have passed on both
+    // clocks: the server's answers come in real time, the game's steps and cool-downs run on the stepped
+    // one, which a loaded machine moves far slower than real time.
     bool waitingForScreen() {
         if (!m_ScreenWait) {
             return false;
@@ -696,6 +698,9 @@ private:
         if (Clock::now() < m_ScreenWaitEnd) {
             return true;
         }
+        if (m_pClock && m_pClock->microseconds() < m_uScreenWaitSteppedEnd) {
+            return true;
+        }
         fail(m_ScreenWaitSource);
         return false;
     }
@@ -704,6 +709,8 @@ private:
         m_ScreenWait = std::move(reached);
         m_ScreenWaitSource = command.source;
         m_ScreenWaitEnd = Clock::now() + std::chrono::milliseconds(command.count);
+        m_uScreenWaitSteppedEnd =
+            m_pClock ? m_pClock->microseconds() + static_cast<uint64_t>(command.count) * 1000 : 0;
     }
 
     // The mouse moved to the centre of the shown window (and the button pressed and released there).
@@ -997,6 +1004,7 @@ private:
     // A click-creature or click-pile whose click goes after the next frame.
     std::optional<Command> m_ThingClick;
     Clock::time_point m_ScreenWaitEnd;
+    uint64_t m_uScreenWaitSteppedEnd = 0;
     bool m_bFailed = false;
 };
 
