@@ -80,7 +80,8 @@ enum class Verb {
     WaitSettled,
     WaitReady,
     WaitCreature,
-    WaitPile
+    WaitPile,
+    ClickAt
 };
 constexpr const char* kVerbNames[] = {
     "frames",     "wait",          "clock",          "seed",          "key",      "view",
@@ -88,7 +89,7 @@ constexpr const char* kVerbNames[] = {
     "login",      "action",        "stage",          "chat",          "click",    "rclick",
     "move",       "type",          "wait-state",     "wait-window",   "hold",     "wait-text",
     "screenshot", "report",        "click-creature", "click-pile",    "dblclick", "wait-settled",
-    "wait-ready", "wait-creature", "wait-pile"};
+    "wait-ready", "wait-creature", "wait-pile",      "click-at"};
 // The exit status of a run whose script failed (a wait ran out, a window to click was not there).
 constexpr int kFailedStatus = 3;
 
@@ -110,6 +111,7 @@ struct Command {
     // "click-creature", "click-pile", "wait-creature", "wait-pile": the id in `thing` (the waits' longest
     // wait in `count`); "wait-ready": the step id in `thing`.
     int32_t thing = 0;
+    int at[2] = {}; // "click-at": the screen point, in the display's pixels
     std::string window;
     int which = 1;
     std::string text;
@@ -365,8 +367,21 @@ bool parseThingWait(std::istringstream& words, Command& command) {
     return extra.empty() && parseInt(id, 1, INT32_MAX, command.thing) && parseCount(time, command.count);
 }
 
+// "click-at X Y": a point of the display, each coordinate 0 to 65,535.
+bool parsePoint(std::istringstream& words, Command& command) {
+    std::string x;
+    std::string y;
+    std::string extra;
+    words >> x >> y >> extra;
+    return extra.empty() && parseInt(x, 0, 65535, command.at[0]) && parseInt(y, 0, 65535, command.at[1]);
+}
+
 // The commands on the screens' windows and the world's things; false for another verb.
 bool parseScreenCommand(const std::string& verb, std::istringstream& words, Command& command) {
+    if (verb == kVerbNames[static_cast<int>(Verb::ClickAt)]) {
+        command.verb = Verb::ClickAt;
+        return parsePoint(words, command);
+    }
     for (Verb thing : {Verb::ClickCreature, Verb::ClickPile}) {
         if (verb == kVerbNames[static_cast<int>(thing)]) {
             command.verb = thing;
@@ -395,9 +410,9 @@ bool parseScreenCommand(const std::string& verb, std::istringstream& words, Comm
 }
 
 bool isScreenVerb(const std::string& verb) {
-    for (Verb screen :
-         {Verb::Click, Verb::RightClick, Verb::DoubleClick, Verb::Move, Verb::WaitState, Verb::WaitWindow,
-          Verb::ClickCreature, Verb::ClickPile, Verb::WaitCreature, Verb::WaitPile, Verb::WaitReady}) {
+    for (Verb screen : {Verb::Click, Verb::RightClick, Verb::DoubleClick, Verb::Move, Verb::WaitState,
+                        Verb::WaitWindow, Verb::ClickCreature, Verb::ClickPile, Verb::WaitCreature,
+                        Verb::WaitPile, Verb::WaitReady, Verb::ClickAt}) {
         if (verb == kVerbNames[static_cast<int>(screen)]) {
             return true;
         }
@@ -887,6 +902,12 @@ private:
         case Verb::ClickCreature:
         case Verb::ClickPile:
             clickThing(command);
+            break;
+        case Verb::ClickAt:
+            // A click where no window lies goes to the world: an armed step fires at what lies there.
+            winInjectMouseMove(g_hWnd, command.at[0], command.at[1]);
+            winInjectScriptedButton(g_hWnd, false, true);
+            winInjectScriptedButton(g_hWnd, false, false);
             break;
         case Verb::WaitState:
             waitForScreen(command, [state = command.stage] { return g_pUI && g_pUI->m_iState == state; });

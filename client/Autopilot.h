@@ -68,10 +68,15 @@
 //                   pile) of that id, the centre of its picking box, and the left button pressed and
 //                   released there (the window's messages are read between two frames); the script goes
 //                   on after that frame
+//   click-at X Y    the mouse moved to that point of the display (pixels) and the left button pressed
+//                   and released there: where no window lies, a click in the world (an armed step fires
+//                   at what lies there)
 //   wait-creature ID MS, wait-pile ID MS
 //                   let frames run until the camera shows the creature (or the pile) of that id on the
 //                   screen where no window lies over it, so that click-creature (click-pile) clicks it
 //                   in the world, at most MS ms of real time
+// A wait's MS is real time; on a stepped clock (clock) it runs out only once the stepped clock has
+// moved MS ms as well, so that a loaded machine drawing slowly does not end a wait the game needed.
 // A wait (wait-state, wait-window, wait-text, wait-settled, wait-ready, wait-creature, wait-pile) that
 // runs out, a click, rclick, dblclick or move whose window is not shown, a click-creature or click-pile
 // whose creature or pile is not on the screen, or a screenshot that cannot be written, ends the script:

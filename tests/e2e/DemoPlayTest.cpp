@@ -310,9 +310,10 @@ TEST_F(DemoPlay, TheWorldPicturesShowTheWorldAndTheScreens) {
 }
 
 // The reports tell each station's screen state and the windows shown: the menu, the race, the world, the
-// skills lists, the wolf selected, the first strike, the wolf killed and the potion picked up.
+// skills lists, the wolf selected, the first strike, the wolf killed, the potion picked up and drunk.
 TEST_F(DemoPlay, TheReportsTellTheStations) {
-    constexpr size_t kReports = 8;
+    constexpr size_t kReports = 9;
+    constexpr size_t kDrink = 8;
     constexpr size_t kTarget = 4;
     constexpr size_t kFight = 5;
     const std::vector<std::string> states = linesStarting(s_Tour.out, "autopilot: report state: ");
@@ -341,6 +342,8 @@ TEST_F(DemoPlay, TheReportsTellTheStations) {
     const std::vector<std::string> sounds = linesStarting(s_Tour.out, "autopilot: report sounds: ");
     ASSERT_EQ(sounds.size(), kReports) << s_Tour.out;
     EXPECT_NE(sounds[kFight].find("\\swing.wav\""), std::string::npos) << sounds[kFight];
+    // The potion's gulp.
+    EXPECT_NE(sounds[kDrink].find("\\gulp.wav\""), std::string::npos) << sounds[kDrink];
 }
 
 // The steps of the tour, ids and values the server read, in their order.
@@ -378,23 +381,28 @@ TEST_F(DemoPlay, TheServerReadsTheToursPacketsInOrder) {
     constexpr int32_t kTester = testserver::BasicScenario::kCreatedId;
     const int32_t sword = createdCarriedThings().front().id;
     // On the road: the sword's first step at the wolf by clicks until it dies, then the pick-up from its
-    // corpse.
+    // corpse, a potion put on the belt and drunk from its first slot.
     constexpr int32_t kWolf = testserver::WorldScript::kRoadWolf;
     const int32_t corpse = testserver::CorpsePiles::corpseOf(kWolf);
     std::string missing;
-    EXPECT_TRUE(readInOrder(
-        s_Tour.packets,
-        {{Kind::Request, 928, kAny},     {Kind::Command, 752, kAny},  {Kind::Value, 736, kTester},
-         {Kind::Request, 848, sword},    {Kind::Request, 7344, kAny}, {Kind::Request, 7936, kAny},
-         {Kind::Command, 7360, kAny},    {Kind::Request, 7376, kAny}, {Kind::Request, 7408, kAny},
-         {Kind::Request, 7904, kTester}, {Kind::Request, 7952, 4102}, {Kind::Chat, 544, kAny},
-         {Kind::Chat, 512, kAny},        {Kind::Chat, 544, kAny},     {Kind::Request, 7456, 501},
-         {Kind::Value, 768, 0x10000},    {Kind::Request, 784, 601},   {Kind::Request, 800, kAny},
-         {Kind::Request, 832, kAny},     {Kind::Chat, 544, kAny},     {Kind::Request, 7696, 502},
-         {Kind::Request, 7760, 1},       {Kind::Request, 7856, kAny}, {Kind::Request, 7824, kAny},
-         {Kind::Request, 7728, kAny},    {Kind::Chat, 544, kAny},     {Kind::Value, 1120, kWolf},
-         {Kind::Value, 1120, kWolf},     {Kind::Value, 1120, kWolf},  {Kind::Request, 896, corpse}},
-        missing))
+    EXPECT_TRUE(readInOrder(s_Tour.packets,
+                            {{Kind::Request, 928, kAny},  {Kind::Command, 752, kAny},
+                             {Kind::Value, 736, kTester}, {Kind::Request, 848, sword},
+                             {Kind::Request, 7344, kAny}, {Kind::Request, 7936, kAny},
+                             {Kind::Command, 7360, kAny}, {Kind::Request, 7376, kAny},
+                             {Kind::Request, 7408, kAny}, {Kind::Request, 7904, kTester},
+                             {Kind::Request, 7952, 4102}, {Kind::Chat, 544, kAny},
+                             {Kind::Chat, 512, kAny},     {Kind::Chat, 544, kAny},
+                             {Kind::Request, 7456, 501},  {Kind::Value, 768, 0x10000},
+                             {Kind::Request, 784, 601},   {Kind::Request, 800, kAny},
+                             {Kind::Request, 832, kAny},  {Kind::Chat, 544, kAny},
+                             {Kind::Request, 7696, 502},  {Kind::Request, 7760, 1},
+                             {Kind::Request, 7856, kAny}, {Kind::Request, 7824, kAny},
+                             {Kind::Request, 7728, kAny}, {Kind::Chat, 544, kAny},
+                             {Kind::Value, 1120, kWolf},  {Kind::Value, 1120, kWolf},
+                             {Kind::Value, 1120, kWolf},  {Kind::Request, 896, corpse},
+                             {Kind::Request, 848, kAny},  {Kind::Value, demo::kStepDrinkPotion, 0}},
+                            missing))
         << "missing " << missing;
     // The new character's record named "Tester".
     const auto created = std::find_if(s_Tour.packets.begin(), s_Tour.packets.end(), [](const auto& packet) {

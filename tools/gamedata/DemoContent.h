@@ -110,7 +110,8 @@ constexpr int32_t kStepIntroduce = 720;
 constexpr int32_t kStepEnterGame = 736;
 constexpr int32_t kStepSelectCharacter = 752;
 constexpr int32_t kStepMeleeAttack = 64 * 16;
-constexpr int32_t kStepBladeAttack = 70 * 16; // the demo character's blow with its sword
+constexpr int32_t kStepBladeAttack = 70 * 16;  // the demo character's blow with its sword
+constexpr int32_t kStepDrinkPotion = 237 * 16; // a health potion drunk from the belt (Survival)
 // The melee skill attacks of every fighting sub-skill are actions 64 to 116.
 constexpr int32_t kFirstMeleeAction = 64;
 constexpr int32_t kLastMeleeAction = 116;

@@ -179,7 +179,7 @@ TEST_F(LogicProbe, ListsTheRacesAndDistributesCreationPoints) {
     for (const char* line :
          {"race 0 \"Hirudon\" (her) tilt 0", "race 1 \"HumanM\" (him) tilt 0",
           "  start 10 11 10 11 11 10 10 points 10 weights 15 15 14 14 14 14 14 points 30\n",
-          " skills \"Basic\" \"Hand To Hand\" \"Light Weapon\" offered \"Survival\"",
+          " skills \"Basic\" \"Survival\" \"Hand To Hand\" \"Light Weapon\" offered \"Heavy Weapon\"",
           "race 18 \"Black Wolf\" (her) tilt 1", "CStartRaceParameters::Reload Set Gracz m_pCreature ",
           "creation 13 11 14 11 11 10 10 15 15 14 14 14 14 14 points left 3 weight points left 30\n"
           "creation 13 11 14 11 11 10 10 15 15 14 14 14 14 14 points left 3 weight points left 30\n",
