@@ -81,7 +81,8 @@ enum class Verb {
     WaitReady,
     WaitCreature,
     WaitPile,
-    ClickAt
+    ClickAt,
+    WaitGone
 };
 constexpr const char* kVerbNames[] = {
     "frames",     "wait",          "clock",          "seed",          "key",      "view",
@@ -89,7 +90,7 @@ constexpr const char* kVerbNames[] = {
     "login",      "action",        "stage",          "chat",          "click",    "rclick",
     "move",       "type",          "wait-state",     "wait-window",   "hold",     "wait-text",
     "screenshot", "report",        "click-creature", "click-pile",    "dblclick", "wait-settled",
-    "wait-ready", "wait-creature", "wait-pile",      "click-at"};
+    "wait-ready", "wait-creature", "wait-pile",      "click-at",      "wait-gone"};
 // The exit status of a run whose script failed (a wait ran out, a window to click was not there).
 constexpr int kFailedStatus = 3;
 
@@ -357,8 +358,8 @@ bool parseThing(std::istringstream& words, Command& command) {
     return extra.empty() && parseInt(id, 1, INT32_MAX, command.thing);
 }
 
-// "wait-creature ID MS", "wait-pile ID MS", "wait-ready STEP MS": an id of 1 or more and the longest wait
-// in ms.
+// "wait-creature ID MS", "wait-pile ID MS", "wait-gone ID MS", "wait-ready STEP MS": an id of 1 or more
+// and the longest wait in ms.
 bool parseThingWait(std::istringstream& words, Command& command) {
     std::string id;
     std::string time;
@@ -388,7 +389,7 @@ bool parseScreenCommand(const std::string& verb, std::istringstream& words, Comm
             return parseThing(words, command);
         }
     }
-    for (Verb thing : {Verb::WaitCreature, Verb::WaitPile, Verb::WaitReady}) {
+    for (Verb thing : {Verb::WaitCreature, Verb::WaitPile, Verb::WaitReady, Verb::WaitGone}) {
         if (verb == kVerbNames[static_cast<int>(thing)]) {
             command.verb = thing;
             return parseThingWait(words, command);
@@ -412,7 +413,7 @@ bool parseScreenCommand(const std::string& verb, std::istringstream& words, Comm
 bool isScreenVerb(const std::string& verb) {
     for (Verb screen : {Verb::Click, Verb::RightClick, Verb::DoubleClick, Verb::Move, Verb::WaitState,
                         Verb::WaitWindow, Verb::ClickCreature, Verb::ClickPile, Verb::WaitCreature,
-                        Verb::WaitPile, Verb::WaitReady, Verb::ClickAt}) {
+                        Verb::WaitPile, Verb::WaitReady, Verb::ClickAt, Verb::WaitGone}) {
         if (verb == kVerbNames[static_cast<int>(screen)]) {
             return true;
         }
@@ -937,6 +938,9 @@ private:
             break;
         case Verb::WaitReady:
             waitForScreen(command, [step = command.thing] { return playerLogicReady(step); });
+            break;
+        case Verb::WaitGone:
+            waitForScreen(command, [id = command.thing] { return !creatureInWorld(id); });
             break;
         case Verb::Screenshot:
             if (!writeScreenshot(command.path)) {

@@ -169,6 +169,18 @@ bool pileScreenPoint(int32_t id, int* x, int* y) {
         x, y);
 }
 
+bool creatureInWorld(int32_t id) {
+    Model* creature = nullptr;
+    int found = 0;
+    D3DXVECTOR3 position;
+    for (int i = 0; targetCreatureAt(i, &creature, &found, &position); ++i) {
+        if (found == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void wirePlayerLogicPicking(InputHooks& input) {
     PickHooks picks;
     picks.creature = creatureCandidate;

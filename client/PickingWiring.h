@@ -15,3 +15,5 @@ void wirePlayerLogicPicking(InputHooks& input);
 // outside the display.
 bool creatureScreenPoint(int32_t id, int* x, int* y);
 bool pileScreenPoint(int32_t id, int* x, int* y);
+// Whether the player logic holds a creature of that id, alive or dead.
+bool creatureInWorld(int32_t id);
