@@ -1,7 +1,8 @@
 // The creature passes of the frame: the own player and every creature in view, far to near, fading out
 // near the camera (drawn blended, and without depth writes once mostly gone), flashing red when hit,
 // the creature under the pointer blinking white and drawn a little wider; every creature's frame sounds;
-// the piles; the selection marker under the selected creature; then the held things of the drawn ones.
+// the piles, opaque; the selection marker under the selected creature; then the held things of the drawn
+// ones.
 
 #include "net/PlayerLogic.h"
 
@@ -36,6 +37,7 @@ constexpr float kDyingRate = 0.09f;
 constexpr float kBlendedAbove = 0.1f;
 constexpr float kCloseCamera = 0.9f;
 constexpr float kDepthWritesFrom = 0.6f;
+constexpr DWORD kOpaqueWhite = 0xFFFFFFFF; // the texture factor the piles are drawn with
 constexpr float kBlendAlpha = 0.7f;
 constexpr float kHitFlashTime = 0.3f;
 constexpr float kHitFlashRate = 3.3333333f;
@@ -255,6 +257,25 @@ void renderCreature(Model& model, float distance, const CreaturePass& pass) {
     pass.states.Restore();
 }
 
+// The piles' marker objects take their alpha from their texture times the texture factor, as a
+// creature's held things do inside the creature's draw, which sets the factor to its opacity. Outside
+// it the factor is what the frame left (the default state's 0: every pile was drawn fully see-through),
+// so the piles are drawn with an opaque white factor, which is given back afterwards.
+void renderPiles(ItemHolderMap& piles) {
+    IDirect3DDevice8* device = g_pD3DDevice;
+    DWORD factor = 0;
+    if (device != nullptr) {
+        device->GetRenderState(D3DRS_TEXTUREFACTOR, &factor);
+        device->SetRenderState(D3DRS_TEXTUREFACTOR, kOpaqueWhite);
+    }
+    for (auto* node = piles.First(); node != piles.Nil(); node = node->Next()) {
+        node->Value()->Render(ItemHolder::kSpinning);
+    }
+    if (device != nullptr) {
+        device->SetRenderState(D3DRS_TEXTUREFACTOR, factor);
+    }
+}
+
 } // namespace
 
 void setCreatureCollisionTest(CollisionTest test) {
@@ -287,9 +308,7 @@ void PlayerLogic::Render(float elapsed) {
     if (ownDrawn) {
         m_DrawnModels.Append(m_pPlayer);
     }
-    for (auto* node = m_ItemHolders.First(); node != m_ItemHolders.Nil(); node = node->Next()) {
-        node->Value()->Render(ItemHolder::kSpinning);
-    }
+    renderPiles(m_ItemHolders);
     UpdateSelection();
     RenderAttachments();
 }

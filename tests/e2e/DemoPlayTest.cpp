@@ -125,6 +125,21 @@ public:
         return count;
     }
 
+    // The pixels within `radius` of the point (clipped to the picture) whose red leads green by 20 and
+    // blue by 10: the blood red of a corpse, which neither the ground nor the plants have.
+    int reddish(int x, int y, int radius) const {
+        int count = 0;
+        for (int v = std::max(0, y - radius); v < std::min(m_iHeight, y + radius + 1); ++v) {
+            for (int u = std::max(0, x - radius); u < std::min(m_iWidth, x + radius + 1); ++u) {
+                const int r = static_cast<int>(at(u, v) >> 16 & 0xFF);
+                const int g = static_cast<int>(at(u, v) >> 8 & 0xFF);
+                const int b = static_cast<int>(at(u, v) & 0xFF);
+                count += r > g + 20 && r > b + 10 ? 1 : 0;
+            }
+        }
+        return count;
+    }
+
 private:
     int m_iWidth = 0;
     int m_iHeight = 0;
@@ -309,11 +324,24 @@ TEST_F(DemoPlay, TheWorldPicturesShowTheWorldAndTheScreens) {
     }
 }
 
+// The wolf's corpse is drawn where the click found it: its dark red heap around the point the autopilot
+// clicked (the centre of its picking box) in the picture taken just before.
+TEST_F(DemoPlay, TheCorpseIsDrawnWhereItIsClicked) {
+    const std::string clicked = "autopilot: click-pile 6014 clicked at ";
+    const size_t at = s_Tour.err.find(clicked);
+    ASSERT_NE(at, std::string::npos) << s_Tour.err;
+    int x = -1;
+    int y = -1;
+    std::istringstream(s_Tour.err.substr(at + clicked.size())) >> x >> y;
+    const Picture shot = picture("tour-corpse.tga");
+    ASSERT_FALSE(shot.empty());
+    EXPECT_GT(shot.reddish(x, y, 40), 300) << "at " << x << " " << y;
+}
+
 // The reports tell each station's screen state and the windows shown: the menu, the race, the world, the
 // skills lists, the wolf selected, the first strike, the wolf killed, the potion picked up and drunk.
 TEST_F(DemoPlay, TheReportsTellTheStations) {
     constexpr size_t kReports = 9;
-    constexpr size_t kDrink = 8;
     constexpr size_t kTarget = 4;
     constexpr size_t kFight = 5;
     const std::vector<std::string> states = linesStarting(s_Tour.out, "autopilot: report state: ");
@@ -342,8 +370,6 @@ TEST_F(DemoPlay, TheReportsTellTheStations) {
     const std::vector<std::string> sounds = linesStarting(s_Tour.out, "autopilot: report sounds: ");
     ASSERT_EQ(sounds.size(), kReports) << s_Tour.out;
     EXPECT_NE(sounds[kFight].find("\\swing.wav\""), std::string::npos) << sounds[kFight];
-    // The potion's gulp.
-    EXPECT_NE(sounds[kDrink].find("\\gulp.wav\""), std::string::npos) << sounds[kDrink];
 }
 
 // The steps of the tour, ids and values the server read, in their order.

@@ -7,6 +7,7 @@
 #include "engine/Camera.h"
 #include "engine/Frame.h"
 #include "engine/Frustum.h"
+#include "logic/ItemHolder.h"
 #include "logic/MobClient.h"
 #include "logic/PlayerClient.h"
 #include "models/CreatureObject.h"
@@ -79,6 +80,18 @@ public:
         seen.blinkColour = blinkColour;
         seen.blinkIntensity = blinkIntensity;
         seen.transparency = transparency;
+        g_Draws.push_back(seen);
+    }
+};
+
+// A pile's marker object that notes the device's states at its draw.
+class PassMarker : public FakeMeshObject {
+public:
+    PassMarker(EventList& events, const std::string& name) : FakeMeshObject(events, name) {}
+    void Render() override {
+        FakeMeshObject::Render();
+        DrawSeen seen = currentStates(g_pD3DDevice);
+        seen.name = "pile";
         g_Draws.push_back(seen);
     }
 };
@@ -385,6 +398,26 @@ TEST_F(CreaturePassTest, AttachmentsOfTheDrawnAndTheSelectionMarker) {
     logic->Player()->m_iTargetId = 99;
     logic->Render(0.033f);
     EXPECT_EQ(g_PlayerSelection.size, 0.0f);
+}
+
+// A pile's marker object takes its alpha from the texture factor: it is drawn opaque whatever the frame
+// left there (the default state's 0 drew every pile fully see-through), and the factor is given back.
+TEST_F(CreaturePassTest, PilesAreDrawnWithAnOpaqueTextureFactor) {
+    AddCreature(1, 10.0f);
+    PassMarker marker(scene.fakes.events, "marker");
+    auto* pile = new ItemHolder(logic.get(), kEyeX, 0.0f, kEyeZ + 5.0f, nullptr);
+    pile->m_iId = 6001;
+    pile->m_pMesh = &marker;
+    logic->m_ItemHolders.Insert(pile);
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, 0);
+    logic->Render(0.033f);
+    const DrawSeen* drawn = DrawOf("pile");
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->textureFactor, 0xFFFFFFFFu);
+    DWORD after = 1;
+    device->GetRenderState(D3DRS_TEXTUREFACTOR, &after);
+    EXPECT_EQ(after, 0u);
+    pile->m_pMesh = nullptr; // the marker ends with the test, the pile with the logic
 }
 
 TEST_F(CreaturePassTest, ADeviceLossReleasesAndRestoresTheMarkers) {
