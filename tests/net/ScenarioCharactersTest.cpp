@@ -367,13 +367,17 @@ TEST(ScenarioCharacters, TheStartupRecordsAreTheChosenCharacters) {
     EXPECT_EQ(weightBonus, 10);
     EXPECT_EQ(i32At(info, 190), BasicScenario::kCreatedId);
     // HumanM's first skills, each an id, a level, points and points left: the sword skill at the level at
-    // which a human gets the first Blades step (its threshold), the others at level 1.
+    // which a human gets the first Blades step (its threshold), the others (Survival's drink among them) at
+    // level 1.
     const size_t skills = info[4 + 194];
-    ASSERT_EQ(skills, 3u);
+    ASSERT_EQ(skills, 4u);
     const struct {
         int32_t skill;
         float level;
-    } held[] = {{demo::kSkillBasic, 1.0f}, {demo::kSkillHandToHand, 1.0f}, {demo::kSkillLightWeapon, 2.0f}};
+    } held[] = {{demo::kSkillBasic, 1.0f},
+                {demo::kSkillSurvival, 1.0f},
+                {demo::kSkillHandToHand, 1.0f},
+                {demo::kSkillLightWeapon, 2.0f}};
     for (size_t i = 0; i < skills; ++i) {
         EXPECT_EQ(i32At(info, 195 + 16 * i), held[i].skill) << i;
         EXPECT_EQ(f32At(info, 199 + 16 * i), held[i].level) << i;
