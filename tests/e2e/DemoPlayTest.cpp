@@ -339,9 +339,11 @@ TEST_F(DemoPlay, TheCorpseIsDrawnWhereItIsClicked) {
 }
 
 // The reports tell each station's screen state and the windows shown: the menu, the race, the world, the
-// skills lists, the wolf selected, the first strike, the wolf killed, the potion picked up and drunk.
+// skills lists, the wolf selected, the first strike, the wolf killed, the potion picked up, and the potion
+// drunk with the sword put away.
 TEST_F(DemoPlay, TheReportsTellTheStations) {
     constexpr size_t kReports = 9;
+    constexpr size_t kDrink = 8;
     constexpr size_t kTarget = 4;
     constexpr size_t kFight = 5;
     const std::vector<std::string> states = linesStarting(s_Tour.out, "autopilot: report state: ");
@@ -358,12 +360,13 @@ TEST_F(DemoPlay, TheReportsTellTheStations) {
     // The clicked wolf in the target view.
     EXPECT_NE(windows[kTarget].find("\"TargetStatsView\""), std::string::npos);
     // The demo data holds no music tracks: the ambient kind plays, the battle kind from the first blow
-    // asked for at the wolf on (it outlasts the fight).
+    // asked for at the wolf on (it outlasts the fight while the sword is drawn), the ambient kind again
+    // once the Battle Mode key has put the sword away after the drink.
     const std::vector<std::string> music = linesStarting(s_Tour.out, "autopilot: report music: ");
     ASSERT_EQ(music.size(), kReports) << s_Tour.out;
     for (size_t i = 0; i < kReports; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(music[i], i >= kFight ? "battle none" : "ambient none");
+        EXPECT_EQ(music[i], i >= kFight && i < kDrink ? "battle none" : "ambient none");
     }
     // While fighting: the sword's swing and the wolf's bite answered by the player's hit (its body's hit
     // sound).
