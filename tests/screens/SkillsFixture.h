@@ -11,12 +11,15 @@
 #include "screens/DingsModule.h"
 #include "screens/SkillsListsModule.h"
 #include "tools/gamedata/DemoContent.h"
+#include "tools/testserver/WorldScript.h"
 #include "ui/ItemGrid.h"
 #include "ui/ItemIcon.h"
 #include "ui/ListView.h"
 #include "ui/SlideWindow.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 inline std::vector<std::string> descriptions(const CListView* list) {
@@ -29,7 +32,9 @@ inline std::vector<std::string> descriptions(const CListView* list) {
 
 template <typename Base> class SkillsFixtureOf : public ChatFixtureOf<Base> {
 protected:
-    static constexpr int32_t kWolf = 5001;
+    // The wolf of the road's pack: the server names only what lies near the player, and the town's
+    // wolves roam out of that range once the player stands on the road.
+    static constexpr int32_t kWolf = testserver::WorldScript::kRoadWolf;
 
     CDingsModule* bar() const { return this->template module<CDingsModule>(UIModuleKind::Dings); }
     CSkillsListsModule* lists() const {
@@ -62,6 +67,8 @@ protected:
         g_pChatSystem->ProcessLine("TO THE ROAD");
         ASSERT_TRUE(this->frameUntil([] { return g_pPlayer->m_vPos.x == demo::kTownRoadPosition.x; }, 300));
         ASSERT_TRUE(this->frameUntil([] { return g_pPlayer->m_iCoreInfluence == 0; }, 300));
+        // The world ticks until the road's pack is on the client.
+        ASSERT_TRUE(this->tickUntil([this] { return this->creature(kWolf) != nullptr; }));
     }
 
     // The server read the step as a value packet aimed at the wolf.
@@ -70,11 +77,19 @@ protected:
                                 [](int32_t value) { return value == kWolf; });
     }
 
-    // The attempt again, a second apart (the first may draw the weapon), until the step went out.
+    // The attempt again, a second apart (the first may draw the weapon), until the step went out. The
+    // frames run on the test's clock, far faster than real time: the server's thread, which a loaded
+    // machine may not run for a while, is given up to five real seconds at the end to read the step.
     bool attackUntilSent(int32_t step, const std::function<void()>& attempt) {
         for (int i = 0; i < 8; ++i) {
             attempt();
             this->frameFor(1000, 50);
+            if (stepReachedTheWolf(step)) {
+                return true;
+            }
+        }
+        for (int waited = 0; waited < 500; ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (stepReachedTheWolf(step)) {
                 return true;
             }
