@@ -82,17 +82,21 @@ enum class Verb {
     WaitCreature,
     WaitPile,
     ClickAt,
-    WaitGone
+    WaitGone,
+    ClickCreatureUntil
 };
 constexpr const char* kVerbNames[] = {
-    "frames",     "wait",          "clock",          "seed",          "key",      "view",
-    "time",       "weather",       "lose-device",    "regain-device", "timings",  "close",
-    "login",      "action",        "stage",          "chat",          "click",    "rclick",
-    "move",       "type",          "wait-state",     "wait-window",   "hold",     "wait-text",
-    "screenshot", "report",        "click-creature", "click-pile",    "dblclick", "wait-settled",
-    "wait-ready", "wait-creature", "wait-pile",      "click-at",      "wait-gone"};
+    "frames",     "wait",          "clock",          "seed",          "key",       "view",
+    "time",       "weather",       "lose-device",    "regain-device", "timings",   "close",
+    "login",      "action",        "stage",          "chat",          "click",     "rclick",
+    "move",       "type",          "wait-state",     "wait-window",   "hold",      "wait-text",
+    "screenshot", "report",        "click-creature", "click-pile",    "dblclick",  "wait-settled",
+    "wait-ready", "wait-creature", "wait-pile",      "click-at",      "wait-gone", "click-creature-until"};
 // The exit status of a run whose script failed (a wait ran out, a window to click was not there).
 constexpr int kFailedStatus = 3;
+// The least time between two clicks of "click-creature-until": two clicks at one place within half a
+// second are a double click.
+constexpr DWORD kStrikeGapMs = 700;
 
 struct Command {
     Verb verb;
@@ -112,7 +116,8 @@ struct Command {
     // "click-creature", "click-pile", "wait-creature", "wait-pile": the id in `thing` (the waits' longest
     // wait in `count`); "wait-ready": the step id in `thing`.
     int32_t thing = 0;
-    int at[2] = {}; // "click-at": the screen point, in the display's pixels
+    int at[2] = {};   // "click-at": the screen point, in the display's pixels
+    int32_t step = 0; // "click-creature-until": the step the own player must be ready for
     std::string window;
     int which = 1;
     std::string text;
@@ -377,8 +382,23 @@ bool parsePoint(std::istringstream& words, Command& command) {
     return extra.empty() && parseInt(x, 0, 65535, command.at[0]) && parseInt(y, 0, 65535, command.at[1]);
 }
 
+// "click-creature-until ID STEP MS": the creature's id, the step and the longest wait in ms.
+bool parseClickUntil(std::istringstream& words, Command& command) {
+    std::string id;
+    std::string step;
+    std::string time;
+    std::string extra;
+    words >> id >> step >> time >> extra;
+    return extra.empty() && parseInt(id, 1, INT32_MAX, command.thing) &&
+           parseInt(step, 1, INT32_MAX, command.step) && parseCount(time, command.count);
+}
+
 // The commands on the screens' windows and the world's things; false for another verb.
 bool parseScreenCommand(const std::string& verb, std::istringstream& words, Command& command) {
+    if (verb == kVerbNames[static_cast<int>(Verb::ClickCreatureUntil)]) {
+        command.verb = Verb::ClickCreatureUntil;
+        return parseClickUntil(words, command);
+    }
     if (verb == kVerbNames[static_cast<int>(Verb::ClickAt)]) {
         command.verb = Verb::ClickAt;
         return parsePoint(words, command);
@@ -411,9 +431,10 @@ bool parseScreenCommand(const std::string& verb, std::istringstream& words, Comm
 }
 
 bool isScreenVerb(const std::string& verb) {
-    for (Verb screen : {Verb::Click, Verb::RightClick, Verb::DoubleClick, Verb::Move, Verb::WaitState,
-                        Verb::WaitWindow, Verb::ClickCreature, Verb::ClickPile, Verb::WaitCreature,
-                        Verb::WaitPile, Verb::WaitReady, Verb::ClickAt, Verb::WaitGone}) {
+    for (Verb screen :
+         {Verb::Click, Verb::RightClick, Verb::DoubleClick, Verb::Move, Verb::WaitState, Verb::WaitWindow,
+          Verb::ClickCreature, Verb::ClickPile, Verb::WaitCreature, Verb::WaitPile, Verb::WaitReady,
+          Verb::ClickAt, Verb::WaitGone, Verb::ClickCreatureUntil}) {
         if (verb == kVerbNames[static_cast<int>(screen)]) {
             return true;
         }
@@ -770,13 +791,37 @@ private:
         int x = 0;
         int y = 0;
         if (!thingOnScreen(command.verb == Verb::ClickCreature, command.thing, &x, &y)) {
-            fail(command.source);
+            // A creature clicked again and again until a text shows may fall in the frame between.
+            if (command.step == 0) {
+                fail(command.source);
+            }
             return;
         }
         logDebug("autopilot: %s clicked at %d %d\n", command.source.c_str(), x, y);
         winInjectMouseMove(g_hWnd, x, y);
         winInjectScriptedButton(g_hWnd, false, true);
         winInjectScriptedButton(g_hWnd, false, false);
+    }
+
+    // One frame of "click-creature-until": true once the creature is dead or gone; otherwise it is
+    // clicked (after the frame, as click-creature does) whenever the own player is ready for the step and
+    // the creature is on the screen with no window over it. A click that started nothing leaves the
+    // player ready at once: the next waits for more than the double click's half second.
+    bool strikeUntilDown(const Command& command) {
+        if (!creatureAlive(command.thing)) {
+            return true;
+        }
+        int x = 0;
+        int y = 0;
+        const DWORD now = timeGetTime();
+        if (!m_ThingClick && now - m_LastStrike > kStrikeGapMs && playerLogicReady(command.step) &&
+            thingOnScreen(true, command.thing, &x, &y) && !windowCovers(x, y)) {
+            Command click = command;
+            click.verb = Verb::ClickCreature;
+            m_ThingClick = click;
+            m_LastStrike = now;
+        }
+        return false;
     }
 
     // Where the camera shows the creature (or the pile) of that id; false when it is not on the screen.
@@ -942,6 +987,10 @@ private:
         case Verb::WaitGone:
             waitForScreen(command, [id = command.thing] { return !creatureInWorld(id); });
             break;
+        case Verb::ClickCreatureUntil:
+            m_LastStrike = 0;
+            waitForScreen(command, [this, command] { return strikeUntilDown(command); });
+            break;
         case Verb::Screenshot:
             if (!writeScreenshot(command.path)) {
                 fail(command.source);
@@ -1028,6 +1077,7 @@ private:
     std::string m_ScreenWaitSource;
     // A click-creature or click-pile whose click goes after the next frame.
     std::optional<Command> m_ThingClick;
+    DWORD m_LastStrike = 0; // the clock at the last click of "click-creature-until"
     Clock::time_point m_ScreenWaitEnd;
     uint64_t m_uScreenWaitSteppedEnd = 0;
     bool m_bFailed = false;

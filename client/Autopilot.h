@@ -68,6 +68,10 @@
 //                   pile) of that id, the centre of its picking box, and the left button pressed and
 //                   released there (the window's messages are read between two frames); the script goes
 //                   on after that frame
+//   click-creature-until ID STEP MS
+//                   click-creature ID again and again, whenever the own player is ready for STEP (as
+//                   wait-ready) and the creature is on the screen with no window over it, at least 700 ms
+//                   apart, until the creature is dead or gone, at most MS ms
 //   wait-gone ID MS let frames run until the player logic holds no creature of that id (a killed one
 //                   is removed once the server leaves it out), at most MS ms of real time
 //   click-at X Y    the mouse moved to that point of the display (pixels) and the left button pressed
@@ -80,15 +84,16 @@
 // A wait's MS is real time; on a stepped clock (clock) it runs out only once the stepped clock has
 // moved MS ms as well, so that a loaded machine drawing slowly does not end a wait the game needed.
 // A wait (wait-state, wait-window, wait-text, wait-settled, wait-ready, wait-creature, wait-pile,
-// wait-gone) that runs out, a click, rclick, dblclick or move whose window is not shown, a click-creature
-// or click-pile whose creature or pile is not on the screen, or a screenshot that cannot be written, ends the
-// script: "autopilot: FAILED <command>" on standard error, the window closed, and the program's exit
-// status 3. Two clicks at one place within half a second of the clock are a double click: let frames pass
-// between two clicks meant as single ones. A typed text and a log-in's password are kept only in their
-// command, which keeps neither in the text it gives of itself, and wiped once handed on (or when the script
-// ends before them); the environment's copy of the script is wiped as soon as it is read. Each command is
-// noted in the debug output ("autopilot: lose-device"), so that what follows it there can be told apart from
-// what came before. A script that cannot be read is reported on standard error and closes the window at once.
+// wait-gone, click-creature-until) that runs out, a click, rclick, dblclick or move whose window is not
+// shown, a click-creature or click-pile whose creature or pile is not on the screen, or a screenshot that
+// cannot be written, ends the script: "autopilot: FAILED <command>" on standard error, the window closed, and
+// the program's exit status 3. Two clicks at one place within half a second of the clock are a double click:
+// let frames pass between two clicks meant as single ones. A typed text and a log-in's password are kept only
+// in their command, which keeps neither in the text it gives of itself, and wiped once handed on (or when the
+// script ends before them); the environment's copy of the script is wiped as soon as it is read. Each command
+// is noted in the debug output ("autopilot: lose-device"), so that what follows it there can be told apart
+// from what came before. A script that cannot be read is reported on standard error and closes the window at
+// once.
 
 #include "engine/MainWindow.h"
 

@@ -169,16 +169,30 @@ bool pileScreenPoint(int32_t id, int* x, int* y) {
         x, y);
 }
 
-bool creatureInWorld(int32_t id) {
+namespace {
+
+// The creature of that id in the player logic's map; null when it holds none.
+Model* creatureOfId(int32_t id) {
     Model* creature = nullptr;
     int found = 0;
     D3DXVECTOR3 position;
     for (int i = 0; targetCreatureAt(i, &creature, &found, &position); ++i) {
         if (found == id) {
-            return true;
+            return creature;
         }
     }
-    return false;
+    return nullptr;
+}
+
+} // namespace
+
+bool creatureInWorld(int32_t id) {
+    return creatureOfId(id) != nullptr;
+}
+
+bool creatureAlive(int32_t id) {
+    const Model* creature = creatureOfId(id);
+    return creature != nullptr && creature->m_bAlive != 0;
 }
 
 void wirePlayerLogicPicking(InputHooks& input) {

@@ -17,3 +17,5 @@ bool creatureScreenPoint(int32_t id, int* x, int* y);
 bool pileScreenPoint(int32_t id, int* x, int* y);
 // Whether the player logic holds a creature of that id, alive or dead.
 bool creatureInWorld(int32_t id);
+// Whether the player logic holds a living creature of that id.
+bool creatureAlive(int32_t id);

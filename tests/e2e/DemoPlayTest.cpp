@@ -527,9 +527,13 @@ TEST_F(DemoPlay, AShortRunGetsThroughDroppedAndDuplicatedDatagrams) {
         << "missing " << missing;
     // The third blow killed the wolf on the server; its corpse, which every update names again until it
     // is gone, reached the client after that blow.
-    const size_t lastBlow = run.err.rfind("Action 1120   Paramter 5004");
-    ASSERT_NE(lastBlow, std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("NumberOfBackPack  1", lastBlow), std::string::npos) << run.err;
+    const std::string blow = "Action 1120   Paramter 5004";
+    size_t thirdBlow = 0;
+    for (int i = 0; i < 3; ++i) {
+        thirdBlow = run.err.find(blow, i == 0 ? 0 : thirdBlow + 1);
+        ASSERT_NE(thirdBlow, std::string::npos) << run.err;
+    }
+    EXPECT_NE(run.err.find("NumberOfBackPack  1", thirdBlow), std::string::npos) << run.err;
 }
 
 } // namespace
