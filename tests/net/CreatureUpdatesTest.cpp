@@ -183,20 +183,12 @@ TEST_F(CreatureUpdatesTest, APileWithIdZeroIsPassedOver) {
     }
     EXPECT_EQ(logic->m_ItemHolders.Count(), 1);
     EXPECT_NE(logic->m_ItemHolders.Find(7001), logic->m_ItemHolders.Sentinel());
-    const auto lines = [this](const std::string& line) {
-        const std::string log = DebugLog();
-        int count = 0;
-        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) {
-            ++count;
-        }
-        return count;
-    };
-    EXPECT_EQ(lines("Update 1: 2 piles with id 0 are passed over\n"), 5);
+    EXPECT_EQ(DebugLogCount("Update 1: 2 piles with id 0 are passed over\n"), 5);
     body.piles.assign(255, {0, 3, 310.0f, 21.5f, 390.0f});
     body.markedPiles.assign(255, {{0, 2, 311.0f, 21.5f, 391.0f}, 1});
     Send(body);
-    EXPECT_EQ(lines("Update 1: 510 piles with id 0 are passed over\n"), 1);
-    EXPECT_EQ(lines("piles with id 0 are passed over"), 6);
+    EXPECT_EQ(DebugLogCount("Update 1: 510 piles with id 0 are passed over\n"), 1);
+    EXPECT_EQ(DebugLogCount("piles with id 0 are passed over"), 6);
     Send(update(1, {}));
     EXPECT_EQ(logic->m_ItemHolders.Count(), 0);
 }
@@ -452,14 +444,6 @@ TEST_F(CreatureUpdatesTest, CutAtEveryByte) {
 // What one update may make is bounded, and so is what all make together: each message beyond the
 // bounds makes what they allow and logs one line with the count it refused.
 TEST_F(CreatureUpdatesTest, NewCreaturesAndPilesAreBoundedByMessageAndInAll) {
-    const auto lines = [this](const std::string& line) {
-        const std::string log = DebugLog();
-        int count = 0;
-        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) {
-            ++count;
-        }
-        return count;
-    };
     WorldUpdate crowd = update(0, {});
     for (int32_t id = 2001; id <= 2500; ++id) {
         crowd.creatures.push_back(mentioned(id));
@@ -478,10 +462,10 @@ TEST_F(CreatureUpdatesTest, NewCreaturesAndPilesAreBoundedByMessageAndInAll) {
         Send(heaps);
         EXPECT_EQ(logic->m_ItemHolders.Count(), made);
     }
-    EXPECT_EQ(lines("Update 0: 372 new creatures and 0 new piles refused"), 1);
-    EXPECT_EQ(lines("Update 0: 116 new creatures and 0 new piles refused"), 2);
-    EXPECT_EQ(lines("Update 1: 0 new creatures and 16 new piles refused"), 2);
-    EXPECT_EQ(lines("new piles refused"), 8);
+    EXPECT_EQ(DebugLogCount("Update 0: 372 new creatures and 0 new piles refused"), 1);
+    EXPECT_EQ(DebugLogCount("Update 0: 116 new creatures and 0 new piles refused"), 2);
+    EXPECT_EQ(DebugLogCount("Update 1: 0 new creatures and 16 new piles refused"), 2);
+    EXPECT_EQ(DebugLogCount("new piles refused"), 8);
     // Those made are the first of their messages; a type 1 update without creatures removed them all,
     // and the next crowd begins again.
     EXPECT_NE(logic->m_ItemHolders.Find(9001), logic->m_ItemHolders.Sentinel());

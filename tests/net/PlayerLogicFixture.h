@@ -222,6 +222,16 @@ protected:
         return text.str();
     }
 
+    // How many times the line stands in the debug output.
+    int DebugLogCount(const std::string& line) const {
+        const std::string log = DebugLog();
+        int count = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
     static constexpr const char* kProgram = "test_net_player";
 
     ScratchGameDir dir{"player_logic"};
