@@ -36,6 +36,7 @@ namespace {
 constexpr const char* kProgram = "test_e2e_demo";
 const fs::path kTour = VR_SOURCE_ROOT "/data/demo/tour.autopilot";
 constexpr int kClockStep = 33;
+constexpr int kDayHour = 10;
 const fs::path kNews = VR_SOURCE_ROOT "/data/update/info.txt";
 
 std::string readText(const fs::path& path) {
@@ -172,7 +173,7 @@ protected:
         if (!s_Http->start()) {
             return;
         }
-        s_Tour = play(onSteppedClock(readAutopilotScript(kTour), kClockStep) + "; close", "");
+        s_Tour = play("tour", onSteppedClock(readAutopilotScript(kTour), kClockStep) + "; close", "");
     }
     static void TearDownTestSuite() {
         s_Http.reset();
@@ -184,14 +185,17 @@ protected:
         ASSERT_NE(s_Tour.status, ClientProcess::kTimedOut) << "the tour did not end in time\n" << s_Tour.err;
     }
 
-    // Runs the script against a fresh server with the faults (none when empty).
-    static ClientRun play(const std::string& script, const std::string& faults) {
+    // Runs the script against a fresh server with the faults (none when empty); the client's output goes
+    // to NAME.out and NAME.err, kept with the run's files when a test fails.
+    static ClientRun play(const std::string& name, const std::string& script, const std::string& faults) {
         ClientRun run;
         std::unique_ptr<testserver::TestServer> server =
             startLoginServer(kProgram, 2, s_Root / "words", s_Root / "server.ini");
         if (!server) {
             return run;
         }
+        // The day stands at mid-morning: the pictures' colours must not hang on how long the run took.
+        server->setDayHour(kDayHour);
         if (!faults.empty()) {
             testserver::SendFaults sent;
             uint32_t seed = 0;
@@ -215,13 +219,13 @@ protected:
         });
         ClientProcess client;
         client.start(VR_CLIENT_PATH, s_Root / "game", {buildLaunchToken()}, {{"VR_AUTOPILOT", script}},
-                     s_Root / "client.out", s_Root / "client.err");
+                     s_Root / (name + ".out"), s_Root / (name + ".err"));
         run.status = client.wait(ClientProcess::kScriptedRunLimit);
         ticking = false;
         ticks.join();
         server->stop();
-        run.out = readText(s_Root / "client.out");
-        run.err = readText(s_Root / "client.err");
+        run.out = readText(s_Root / (name + ".out"));
+        run.err = readText(s_Root / (name + ".err"));
         run.log = server->logLines();
         run.packets = server->receivedPackets();
         run.login = server->lastLogin();
@@ -486,7 +490,7 @@ std::string shortRunScript(bool waitForKillText = true) {
 // The demo character, with its sword skill's step armed, strikes the wolf of the road's pack by clicks
 // until it dies.
 TEST_F(DemoPlay, TheDemoCharacterStrikesTheWolfOnTheRoad) {
-    const ClientRun run = play(shortRunScript(), "");
+    const ClientRun run = play("strike", shortRunScript(), "");
     EXPECT_EQ(run.status, ClientProcess::kNormalEnd) << run.err;
     EXPECT_EQ(run.err.find("autopilot: FAILED"), std::string::npos) << run.err;
     using Kind = testserver::ClientPacket::Kind;
@@ -510,7 +514,7 @@ TEST_F(DemoPlay, TheDemoCharacterStrikesTheWolfOnTheRoad) {
 // and each click waits until the player can take the step (a click while a request waits for its answer,
 // such as the client's own answer to Arvel's invitation left behind in the town, would be dropped).
 TEST_F(DemoPlay, AShortRunGetsThroughDroppedAndDuplicatedDatagrams) {
-    const ClientRun run = play(shortRunScript(false), "drop=20,dup,seed=7");
+    const ClientRun run = play("faults", shortRunScript(false), "drop=20,dup,seed=7");
     EXPECT_EQ(run.status, ClientProcess::kNormalEnd) << run.err;
     EXPECT_EQ(run.err.find("autopilot: FAILED"), std::string::npos) << run.err;
     using Kind = testserver::ClientPacket::Kind;

@@ -20,6 +20,7 @@
 #include "tools/testserver/BasicScenario.h"
 #include "tools/testserver/CorpsePiles.h"
 #include "tools/testserver/MessageFaults.h"
+#include "tools/testserver/ReportRecords.h"
 #include "tools/testserver/WorldCombat.h"
 #include "tools/testserver/WorldScript.h"
 
@@ -745,6 +746,31 @@ TEST(WorldCorpses, TheWorldPlaysTheSameWheneverItRuns) {
         return messages;
     };
     EXPECT_EQ(play(std::chrono::milliseconds(0)), play(std::chrono::milliseconds(3)));
+}
+
+// The weather reports (every 200 ticks from the first) name the hours of a day that runs from 8 on, an
+// hour a report, or the hour held.
+TEST(WorldScriptTicks, TheWeatherNamesTheDaysHourOrTheHourHeld) {
+    const auto hours = [](testserver::WorldScript& world) {
+        std::vector<int> found;
+        for (int tick = 0; tick <= 400; ++tick) {
+            const testserver::Bytes report = world.tick().at(0);
+            for (int hour = 0; hour < 24; ++hour) {
+                const testserver::Bytes weather =
+                    testserver::weatherRecord(1, static_cast<int8_t>(hour), 0, 0);
+                if (std::search(report.begin(), report.end(), weather.begin(), weather.end()) !=
+                    report.end()) {
+                    found.push_back(hour);
+                }
+            }
+        }
+        return found;
+    };
+    testserver::WorldScript running;
+    EXPECT_EQ(hours(running), (std::vector<int>{8, 9, 10}));
+    testserver::WorldScript held;
+    held.holdHour(15);
+    EXPECT_EQ(hours(held), (std::vector<int>{15, 15, 15}));
 }
 
 TEST(WorldScriptTicks, SequenceLowBytesAreNeverZero) {

@@ -120,6 +120,11 @@ void TestServer::setFaultSeed(uint32_t seed) {
     m_uFaultSeed = seed;
 }
 
+void TestServer::setDayHour(int hour) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_iDayHour = hour;
+}
+
 // Called with the lock held.
 int TestServer::drawPercent() {
     m_uFaultSeed = m_uFaultSeed * 1103515245u + 12345u;
@@ -256,6 +261,7 @@ int TestServer::stepWorld() {
 WorldScript& TestServer::worldOf(ClientSession& session) {
     if (!session.world) {
         session.world = std::make_unique<WorldScript>(&m_chat);
+        session.world->holdHour(m_iDayHour);
     }
     return *session.world;
 }

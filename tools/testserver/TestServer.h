@@ -98,6 +98,8 @@ public:
     void setReceiveFaults(const ReceiveFaults& faults);
     // The seed of the schedule that the chance faults follow (both ways).
     void setFaultSeed(uint32_t seed);
+    // The hour that the weather reports of every world made from now on name (WorldScript::holdHour).
+    void setDayHour(int hour);
     // The scenario that answers the clients' commands, one session per client address: "basic" (see
     // BasicScenario.h) or "" (none: the commands are only recorded). False for an unknown name.
     bool setScenario(const std::string& name);
@@ -232,6 +234,7 @@ private:
     ReceiveFaults m_receiveFaults;
     int m_iReceived = 0;
     uint32_t m_uFaultSeed = 1;
+    int m_iDayHour = -1;
     std::string m_scenario;
     std::map<std::string, ClientSession> m_Sessions;
     std::string m_lastPeer;

@@ -301,7 +301,8 @@ std::vector<Bytes> WorldScript::tick() {
         update.target[2] = static_cast<int32_t>(demo::kStartPosition.z) + 10;
     }
     if (m_iTick % kWeatherEvery == 0) {
-        records.push_back(weatherRecord(1, static_cast<int8_t>(8 + m_iTick / kWeatherEvery % 12), 0, 0));
+        const int hour = m_iHeldHour >= 0 ? m_iHeldHour : 8 + m_iTick / kWeatherEvery % 12;
+        records.push_back(weatherRecord(1, static_cast<int8_t>(hour), 0, 0));
     }
     if (m_iTick % kGreetingEvery == kGreetingAt) {
         records.push_back(introductionRecord({m_Actors[0].id, "Arvel", "of the cast"}));

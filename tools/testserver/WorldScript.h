@@ -132,6 +132,9 @@ public:
     std::vector<PileRecord> corpses() const { return m_Corpses.lying(m_iTick); }
     // Piles the player's things lie in (TradingPost.h), listed in the full updates from now on.
     void setDroppedPiles(std::vector<PileRecord> piles) { m_DroppedPiles = std::move(piles); }
+    // The weather reports name this hour (0 to 23) from now on: the day stands still, so that what the
+    // world looks like does not hang on how long the client took to get somewhere. -1: the day runs.
+    void holdHour(int hour) { m_iHeldHour = hour; }
 
     // The creatures the last tick's update named; the ticks so far; the last sequence number sent.
     const std::set<int32_t>& inView() const { return m_InView; }
@@ -179,6 +182,7 @@ private:
     demo::Place m_Player;
     std::vector<PileRecord> m_DroppedPiles;
     int m_iTick = 0;
+    int m_iHeldHour = -1;
     uint32_t m_uSequence = 0;
 };
 
