@@ -153,10 +153,12 @@ void CComputerModule::ClearBackPackSelection() {
     }
 }
 
+// Every popup with the game's screens; the flags stay, so that a request still waiting for its answer
+// shows again with them.
 void CComputerModule::HideViews() {
     for (CinWnd* view : {static_cast<CinWnd*>(m_pTargetView), static_cast<CinWnd*>(m_pBackPackView),
                          static_cast<CinWnd*>(m_pShopView), static_cast<CinWnd*>(m_pTavernView),
-                         static_cast<CinWnd*>(m_pPartyView)}) {
+                         static_cast<CinWnd*>(m_pPartyView), static_cast<CinWnd*>(m_pTradeOfferView)}) {
         showAtOnce(view, false);
     }
 }

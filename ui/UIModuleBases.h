@@ -39,7 +39,7 @@ public:
     virtual void SetBackPackOpenedByClick(bool) {}
     // The backpack view's selected entry becomes none (-1).
     virtual void ClearBackPackSelection() {}
-    // The target, backpack, shop, tavern and party-invitation views are hidden.
+    // The target, backpack, shop, tavern, party-invitation and trade-request views are hidden.
     virtual void HideViews() {}
     // The spare button that blinks towards the destination, or null.
     virtual CinWnd* GetHeadingButton() { return nullptr; }

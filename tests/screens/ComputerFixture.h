@@ -80,11 +80,6 @@ private:
     void hideAll() {
         if (CComputerModule* old = computer()) {
             old->HideViews();
-            for (CSelView* view : {static_cast<CSelView*>(old->GetTradeOfferView()), old->GetTavernView()}) {
-                if (view) {
-                    view->Show(false, false, CinWnd::kNow);
-                }
-            }
             if (CinWnd* root = old->GetRootWindow()) {
                 root->Show(false, false, CinWnd::kNow);
             }

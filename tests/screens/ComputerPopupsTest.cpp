@@ -330,6 +330,41 @@ TEST_F(ComputerTest, APileOrACorpseOpensTheBackpackView) {
 // ---------------------------------------------------------------------------------------------
 // The frame
 
+// Escape's menu leaves no popup over it: a trade request and an invitation waiting for their answers
+// go with the game's screens and come back with them on Resume.
+TEST_F(ComputerTest, NoPopupStaysOverTheEscapeMenu) {
+    ASSERT_NO_FATAL_FAILURE(enterWorldWithCreatures());
+    CComputerModule* screen = computer();
+    const auto escape = [&] {
+        key(SDL_SCANCODE_ESCAPE, true);
+        frame();
+        key(SDL_SCANCODE_ESCAPE, false);
+        frameFor(600);
+    };
+    for (const bool trade : {true, false}) {
+        SCOPED_TRACE(trade ? "trade request" : "party invitation");
+        CSelView* view = trade ? screen->GetTradeOfferView() : static_cast<CSelView*>(screen->GetPartyView());
+        if (trade) {
+            g_pPlayer->m_iTradePartner = 4102;
+            screen->ShowTradeRequest(creature(4102));
+        } else {
+            screen->ShowPartyInvitation(creature(4101));
+        }
+        frameFor(600);
+        ASSERT_TRUE(view->IsVisible());
+        escape();
+        ASSERT_EQ(ui->m_iState, kStateMenu);
+        EXPECT_FALSE(view->IsVisible());
+        click("ChooseCreatureAction");
+        // The game's screens come back a second after the game state's entry.
+        ASSERT_TRUE(frameUntil([&] { return ui->m_bGameUiOn; }, 200));
+        frameFor(600);
+        EXPECT_TRUE(view->IsVisible());
+        click(view->GetSecondButton());
+        frameFor(600);
+    }
+}
+
 TEST_F(ComputerTest, TheGaugesShowThePoolsTruncated) {
     ASSERT_NO_FATAL_FAILURE(enterWorld());
     CComputerModule* screen = computer();
