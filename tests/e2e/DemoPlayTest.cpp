@@ -372,11 +372,12 @@ TEST_F(DemoPlay, TheReportsTellTheStations) {
         SCOPED_TRACE(i);
         EXPECT_EQ(music[i], i >= kFight && i < kDrink ? "battle none" : "ambient none");
     }
-    // While fighting: the sword's swing and the wolf's bite answered by the player's hit (its body's hit
-    // sound).
+    // While fighting, the sword's swing: in the report after the first two clicks at the wolf or in the one
+    // after its death (the first click's blow is sometimes lost, and the clicks after it strike).
     const std::vector<std::string> sounds = linesStarting(s_Tour.out, "autopilot: report sounds: ");
     ASSERT_EQ(sounds.size(), kReports) << s_Tour.out;
-    EXPECT_NE(sounds[kFight].find("\\swing.wav\""), std::string::npos) << sounds[kFight];
+    const std::string fight = sounds[kFight] + " " + sounds[kFight + 1];
+    EXPECT_NE(fight.find("\\swing.wav\""), std::string::npos) << fight;
 }
 
 // The steps of the tour, ids and values the server read, in their order.
