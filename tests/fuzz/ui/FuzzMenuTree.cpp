@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +23,14 @@ const std::string& archivePath() {
             .string();
     return path;
 }
+
+// The scratch archive goes when the input is done with, so that no run leaves one behind.
+struct ArchiveRemoval {
+    ~ArchiveRemoval() {
+        std::error_code ignored;
+        std::filesystem::remove(archivePath(), ignored);
+    }
+};
 
 void setUp() {
     static bool done = [] {
@@ -36,6 +45,7 @@ void setUp() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setUp();
+    const ArchiveRemoval removal;
     CArchiveFile writer;
     if (!writer.Create(archivePath().c_str(), 0)) {
         return 0;
