@@ -133,17 +133,18 @@ D3D8StateMask D3D8StateMask::forType(D3DSTATEBLOCKTYPE type, const D3D8StateValu
     return mask;
 }
 
-void D3D8StateMask::copy(const D3D8StateValues& from, D3D8StateValues& to) const {
-    for (DWORD rs = 0; rs < D3DRS_COUNT; ++rs) {
-        if (renderStates[rs]) {
-            to.renderStates[rs] = from.renderStates[rs];
-        }
+bool D3D8StateMask::copy(const D3D8StateValues& from, D3D8StateValues& to) const {
+    bool pipelineChanged = false;
+    // Only the set bits are visited: a block recorded by a caller holds a few of the ~400 states.
+    for (size_t rs = renderStates._Find_first(); rs < D3DRS_COUNT; rs = renderStates._Find_next(rs)) {
+        pipelineChanged |= to.renderStates[rs] != from.renderStates[rs];
+        to.renderStates[rs] = from.renderStates[rs];
     }
     for (DWORD stage = 0; stage < D3D8_MAX_TEXTURE_STAGES; ++stage) {
-        for (DWORD tss = 0; tss < D3DTSS_COUNT; ++tss) {
-            if (stageStates[stage][tss]) {
-                to.stageStates[stage][tss] = from.stageStates[stage][tss];
-            }
+        const std::bitset<D3DTSS_COUNT>& states = stageStates[stage];
+        for (size_t tss = states._Find_first(); tss < D3DTSS_COUNT; tss = states._Find_next(tss)) {
+            pipelineChanged |= to.stageStates[stage][tss] != from.stageStates[stage][tss];
+            to.stageStates[stage][tss] = from.stageStates[stage][tss];
         }
         if (textures & (1u << stage)) {
             to.textures[stage] = from.textures[stage];
@@ -182,6 +183,7 @@ void D3D8StateMask::copy(const D3D8StateValues& from, D3D8StateValues& to) const
         to.indices = from.indices;
         to.baseVertexIndex = from.baseVertexIndex;
     }
+    return pipelineChanged;
 }
 
 void D3D8StateBlock::capture(const D3D8StateValues& from) {

@@ -57,8 +57,9 @@ struct D3D8StateMask {
     // Masks of CreateStateBlock: everything, the pixel-pipeline states, the vertex-pipeline states
     // (lights: those that exist in `values`).
     static D3D8StateMask forType(D3DSTATEBLOCKTYPE type, const D3D8StateValues& values);
-    // Copies the items this mask names from one set of values into another.
-    void copy(const D3D8StateValues& from, D3D8StateValues& to) const;
+    // Copies the items this mask names from one set of values into another; true when a render or
+    // texture stage state took another value.
+    bool copy(const D3D8StateValues& from, D3D8StateValues& to) const;
 };
 
 struct D3D8StateBlock {

@@ -209,6 +209,7 @@ void IDirect3DDevice8::resetState() {
         m_gamma.red[i] = m_gamma.green[i] = m_gamma.blue[i] = static_cast<WORD>(i * 257);
     }
     m_drawStateDirty = true;
+    m_pipelineStateDirty = true;
 }
 
 void IDirect3DDevice8::resourceCreated(IDirect3DResource8* resource) {
@@ -742,6 +743,20 @@ template <typename Mark> HRESULT IDirect3DDevice8::stateWritten(Mark mark) {
     return D3D_OK;
 }
 
+template <typename Mark> HRESULT IDirect3DDevice8::pipelineStateWritten(DWORD& item, DWORD value, Mark mark) {
+    if (m_states->recording) {
+        item = value;
+        return stateWritten(mark);
+    }
+    // A value the device holds already changes nothing a draw sees.
+    if (item != value) {
+        item = value;
+        m_pipelineStateDirty = true;
+        m_drawStateDirty = true;
+    }
+    return D3D_OK;
+}
+
 HRESULT IDirect3DDevice8::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
     if (state >= D3DTS_COUNT || !matrix) {
         return D3DERR_INVALIDCALL;
@@ -863,8 +878,8 @@ HRESULT IDirect3DDevice8::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) 
     if (state >= D3DRS_COUNT) {
         return D3DERR_INVALIDCALL;
     }
-    target().renderStates[state] = value;
-    return stateWritten([state](D3D8StateMask& mask) { mask.renderStates.set(state); });
+    return pipelineStateWritten(target().renderStates[state], value,
+                                [state](D3D8StateMask& mask) { mask.renderStates.set(state); });
 }
 
 HRESULT IDirect3DDevice8::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
@@ -898,8 +913,8 @@ HRESULT IDirect3DDevice8::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATE
     if (stage >= D3D8_MAX_TEXTURE_STAGES || type >= D3DTSS_COUNT) {
         return D3DERR_INVALIDCALL;
     }
-    target().stageStates[stage][type] = value;
-    return stateWritten([stage, type](D3D8StateMask& mask) { mask.stageStates[stage].set(type); });
+    return pipelineStateWritten(target().stageStates[stage][type], value,
+                                [stage, type](D3D8StateMask& mask) { mask.stageStates[stage].set(type); });
 }
 
 HRESULT IDirect3DDevice8::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
@@ -969,7 +984,9 @@ HRESULT IDirect3DDevice8::EndStateBlock(DWORD* token) {
 
 // Copies the block's items into the device; a viewport is cut to the current render target.
 void IDirect3DDevice8::applyBlock(const D3D8StateBlock& block) {
-    block.mask.copy(block.values, m_states->current);
+    if (block.mask.copy(block.values, m_states->current)) {
+        m_pipelineStateDirty = true;
+    }
     if (block.mask.viewport) {
         D3DVIEWPORT8& vp = m_states->current.viewport;
         vp.X = std::min(vp.X, m_renderTarget->width() - 1);
@@ -1091,9 +1108,12 @@ const D3D8DrawState& IDirect3DDevice8::drawState() {
         return m_drawState;
     }
     D3D8DrawState& ds = m_drawState;
-    std::memcpy(ds.renderStates, m_states->current.renderStates, sizeof(ds.renderStates));
-    std::memcpy(ds.stageStates, m_states->current.stageStates, sizeof(ds.stageStates));
-    ds.packed = d3d8PackState(m_states->current.renderStates, m_states->current.stageStates);
+    if (m_pipelineStateDirty) {
+        std::memcpy(ds.renderStates, m_states->current.renderStates, sizeof(ds.renderStates));
+        std::memcpy(ds.stageStates, m_states->current.stageStates, sizeof(ds.stageStates));
+        ds.packed = d3d8PackState(m_states->current.renderStates, m_states->current.stageStates);
+        m_pipelineStateDirty = false;
+    }
     for (DWORD stage = 0; stage < D3D8_MAX_TEXTURE_STAGES; ++stage) {
         const IDirect3DBaseTexture8* texture = m_states->current.textures[stage];
         ds.textures[stage] =

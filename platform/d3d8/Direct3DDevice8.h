@@ -159,6 +159,9 @@ private:
     // After a setter wrote into target(): a state block being recorded marks what it now holds (`mark`
     // sets the bit in its mask); otherwise the draw state is built again before the next draw.
     template <typename Mark> HRESULT stateWritten(Mark mark);
+    // Writes a render or texture stage state into target() (`item`): as stateWritten, but outside a
+    // recording only a changed value makes the draw state, and its packed pipeline state, again.
+    template <typename Mark> HRESULT pipelineStateWritten(DWORD& item, DWORD value, Mark mark);
 
     ULONG m_refs = 1;
     IDirect3D8* m_d3d;
@@ -181,6 +184,9 @@ private:
 
     D3D8DrawState m_drawState;
     bool m_drawStateDirty = true;
+    // The render and stage states changed since the draw state last copied and packed them; the other
+    // items (transforms, textures, ...) change far more often and are copied at every rebuild.
+    bool m_pipelineStateDirty = true;
 };
 
 // The window layer calls this when a window gains or loses the focus or is minimised or restored:

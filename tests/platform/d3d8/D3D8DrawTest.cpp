@@ -65,6 +65,57 @@ TEST_F(D3D8Draw, DrawsAreLoggedWithTheStateInForce) {
     texture->Release();
 }
 
+// The device packs the render and stage states again only when one of them took another value; every
+// draw must still see the states in force, whichever way they were written.
+TEST_F(D3D8Draw, EachDrawSeesTheStatesInForceAfterBlocksTransformsAndRepeatedWrites) {
+    device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    DWORD block = 0;
+    ASSERT_EQ(device->BeginStateBlock(), D3D_OK);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    ASSERT_EQ(device->EndStateBlock(&block), D3D_OK);
+    D3DMATRIX moved{};
+    moved._11 = moved._22 = moved._33 = moved._44 = 1.0f;
+    moved._41 = 5.0f;
+
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    const auto draw = [&] {
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kQuad, sizeof(UiVertex)), D3D_OK);
+    };
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    draw(); // 0: blending
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    draw(); // 1: the same value written again
+    device->SetTransform(D3DTS_WORLD, &moved);
+    draw(); // 2: a transform alone
+    device->ApplyStateBlock(block);
+    draw(); // 3: the block turns blending off and selects the diffuse colour
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, 0x12345678);
+    draw(); // 4: a state the packed words do not hold
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    draw(); // 5
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+
+    const auto draws = backend->callsOf(D3D8NullCall::Kind::Draw);
+    ASSERT_EQ(draws.size(), 6u);
+    const auto blending = [&](size_t i) { return draws[i]->state.packed.blend & 1u; };
+    const auto colorOp = [&](size_t i) { return draws[i]->state.stageStates[0][D3DTSS_COLOROP]; };
+    EXPECT_EQ(blending(0), 1u);
+    EXPECT_EQ(draws[1]->state.serial, draws[0]->state.serial) << "nothing changed: the same state";
+    EXPECT_EQ(blending(2), 1u);
+    EXPECT_EQ(draws[2]->state.transforms[D3DTS_WORLD]._41, 5.0f);
+    EXPECT_EQ(blending(3), 0u);
+    EXPECT_EQ(draws[3]->state.renderStates[D3DRS_ALPHABLENDENABLE], static_cast<DWORD>(FALSE));
+    EXPECT_EQ(colorOp(3), static_cast<DWORD>(D3DTOP_SELECTARG2));
+    EXPECT_EQ(draws[3]->state.packed.colorOp[0] & 0x1Fu, static_cast<DWORD>(D3DTOP_SELECTARG2));
+    EXPECT_EQ(draws[4]->state.renderStates[D3DRS_TEXTUREFACTOR], 0x12345678u);
+    EXPECT_EQ(colorOp(5), static_cast<DWORD>(D3DTOP_MODULATE));
+    EXPECT_EQ(draws[5]->state.packed.colorOp[0] & 0x1Fu, static_cast<DWORD>(D3DTOP_MODULATE));
+    EXPECT_EQ(draws[5]->state.renderStates[D3DRS_TEXTUREFACTOR], 0x12345678u);
+    EXPECT_EQ(draws[5]->state.transforms[D3DTS_WORLD]._41, 5.0f);
+    device->DeleteStateBlock(block);
+}
+
 TEST_F(D3D8Draw, BufferDrawsStayInsideTheirBuffers) {
     IDirect3DVertexBuffer8* vb = nullptr;
     ASSERT_EQ(device->CreateVertexBuffer(44 * 6, 0, 0x252, D3DPOOL_MANAGED, &vb), D3D_OK);
