@@ -239,19 +239,21 @@ int ProcWater::AdvancePhase(double step) {
 
 void ProcWater::WritePixels(uint32_t* out, int pitchPixels, int phaseStep) {
     const int32_t frequency = truncateToInt(static_cast<double>(m_fFrequency) * 256.0);
-    const uint32_t pixels = static_cast<uint32_t>(m_nSize) * static_cast<uint32_t>(m_nSize);
-    for (uint32_t i = pixels; i-- > 0;) {
-        const uint8_t phase = static_cast<uint8_t>(m_pPlasma[i] + phaseStep);
-        m_pPlasma[i] = phase;
-        const uint32_t p = static_cast<uint32_t>((static_cast<int64_t>(phase) * frequency) >> 8) & 0xFF;
-        const uint32_t b = m_Background[(i + static_cast<uint32_t>(m_aDisplacement[p])) & m_dwMask];
-        const uint32_t m = m_aBrightness[p];
-        const uint32_t colour =
-            ((((b & 0xFF00FFu) * m) & 0xFF00FF00u) | (((b & 0xFF00u) * m) & 0xFF0000u)) >> 8;
-        const uint32_t row = i / static_cast<uint32_t>(m_nSize);
-        const uint32_t column = i % static_cast<uint32_t>(m_nSize);
-        out[static_cast<size_t>(row) * pitchPixels + column] =
-            colour | (static_cast<uint32_t>(m_aAlpha[p]) << 24);
+    const uint32_t size = static_cast<uint32_t>(m_nSize);
+    // Row by row from the last pixel to the first, as the plasma advances; i is the pixel's index.
+    for (uint32_t row = size; row-- > 0;) {
+        uint32_t* line = out + static_cast<size_t>(row) * pitchPixels;
+        for (uint32_t column = size; column-- > 0;) {
+            const uint32_t i = row * size + column;
+            const uint8_t phase = static_cast<uint8_t>(m_pPlasma[i] + phaseStep);
+            m_pPlasma[i] = phase;
+            const uint32_t p = static_cast<uint32_t>((static_cast<int64_t>(phase) * frequency) >> 8) & 0xFF;
+            const uint32_t b = m_Background[(i + static_cast<uint32_t>(m_aDisplacement[p])) & m_dwMask];
+            const uint32_t m = m_aBrightness[p];
+            const uint32_t colour =
+                ((((b & 0xFF00FFu) * m) & 0xFF00FF00u) | (((b & 0xFF00u) * m) & 0xFF0000u)) >> 8;
+            line[column] = colour | (static_cast<uint32_t>(m_aAlpha[p]) << 24);
+        }
     }
 }
 
