@@ -204,16 +204,15 @@ int32_t CMapBoxes::HitFaceInBox(EMFVec3 p1, EMFVec3 p2) {
     const EMFVec3 along = sub(p1, p2);
     for (uint32_t i = 0; i < box->endFloor; ++i) {
         const CollisionFace& face = *box->Sorted()[i];
-        if (HasShortEdge(face)) {
-            continue;
-        }
         const Plane plane = PlaneOf(face);
         const float denom = plane.Dot(along);
         if (denom == 0.0f) {
             continue;
         }
         const float s = (plane.Dot(p2) + plane.d) / denom;
-        if (!(s > -1.0f && s < 0.0f)) {
+        // The short-edge test (three square roots) only for the few faces the segment crosses: a face
+        // is skipped by either test alike.
+        if (!(s > -1.0f && s < 0.0f) || HasShortEdge(face)) {
             continue;
         }
         const EMFVec3 hit = sub(p2, scale(along, s));
