@@ -5,6 +5,7 @@
 #include "platform/gdi/WinGdi.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -123,6 +124,18 @@ constexpr StageValue kFontStage0[] = {
 void logFailure(HRESULT result) {
     if (FAILED(result)) {
         logDebug("D3DFONT2%s\n", DXGetErrorString8(result));
+    }
+}
+
+// Writes a row of 16-bit texels low byte first, as the texture's format lays them out.
+void putTexelRow(uint8_t* out, const WORD* in, UINT count) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, in, static_cast<size_t>(count) * sizeof(WORD));
+    } else {
+        for (UINT column = 0; column < count; ++column) {
+            out[column * 2] = static_cast<uint8_t>(in[column]);
+            out[column * 2 + 1] = static_cast<uint8_t>(in[column] >> 8);
+        }
     }
 }
 
@@ -306,10 +319,7 @@ HRESULT CD3DFont2::createGlyphTexture(IDirect3DDevice8* device, const GlyphAtlas
     for (UINT row = 0; row < atlas.side; ++row) {
         auto* out = static_cast<uint8_t*>(locked.pBits) + static_cast<size_t>(row) * locked.Pitch;
         const WORD* in = atlas.texels.data() + static_cast<size_t>(row) * atlas.side;
-        for (UINT column = 0; column < atlas.side; ++column) {
-            out[column * 2] = static_cast<uint8_t>(in[column]);
-            out[column * 2 + 1] = static_cast<uint8_t>(in[column] >> 8);
-        }
+        putTexelRow(out, in, atlas.side);
     }
     texture->UnlockRect(0);
     if (m_pAtlas) {
