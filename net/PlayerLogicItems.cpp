@@ -23,6 +23,10 @@
 
 namespace {
 
+// The request step each shop answer answers: 66 the purchase (action 49), 67 the sale (50), 68 the
+// repair (51).
+constexpr int32_t kShopAnswerSteps[] = {49 << 4, 50 << 4, 51 << 4};
+
 constexpr int32_t kFameLimit = -100;
 // The buy factors are single-precision numbers (1.10000002 and 1.39999998) taken to double: the price the
 // shop page shows is the price paid.
@@ -102,6 +106,12 @@ bool PlayerLogic::HandleItemPacket(int type, RecordReader& reader) {
     case 66:
     case 67:
     case 68:
+        // A late copy of the answer to an earlier shop request (a resend's answer, a duplicated
+        // datagram) would otherwise clear the request now pending, which then never goes out.
+        if (!RequestPending(kShopAnswerSteps[type - 66])) {
+            logDebug("Answer %d to another request: ignored\n", type);
+            return true;
+        }
         handled = OnShopAnswer(type, body);
         break;
     case 69:

@@ -46,7 +46,20 @@ protected:
         return thing;
     }
     int Count(ThingMap& map) const { return map.Count(); }
+    // The request a handler leaves for the action (the parameter does not matter to the answers).
+    void Pending(int action) { leaveRequest(*player, action, 0); }
+    // The request an answer of this type answers: a shop answer its own shop step, any other the flag.
+    void PendingFor(uint8_t type) {
+        if (type >= shop::kBuyAnswer && type <= shop::kRepairAnswer) {
+            Pending(kBuy + (type - shop::kBuyAnswer));
+        } else {
+            player->m_bRequestPending = 1;
+        }
+    }
 
+    static constexpr int kBuy = 49;
+    static constexpr int kSell = 50;
+    static constexpr int kRepair = 51;
     PlayerClient* player = nullptr;
 };
 
@@ -99,12 +112,47 @@ TEST_F(ItemAnswersTest, EveryAnswerOnlyWhileTheRequestIsPending) {
         EXPECT_TRUE(Screens().empty());
         EXPECT_TRUE(Chat().empty());
         // Pending: handled, and the request is cleared whatever the result.
-        player->m_bRequestPending = 1;
+        PendingFor(answer[0]);
         Answer(answer);
         EXPECT_EQ(player->m_bRequestPending, 0);
     }
     EXPECT_EQ(DebugLog().find("cut short"), std::string::npos);
     EXPECT_EQ(DebugLog().find("Bad ExtendedPacket"), std::string::npos);
+}
+
+// A late copy of the answer to an earlier shop request (the answer to a resend, a duplicated datagram)
+// must not pass for the answer to the request now pending: that request would be cleared unsent.
+TEST_F(ItemAnswersTest, AShopAnswerToAnotherRequestLeavesThePendingOneAlone) {
+    constexpr int kEnterStructure = 44;
+    const struct {
+        int pending;
+        std::vector<uint8_t> answer;
+    } cases[] = {
+        {kRepair, shop::thingAnswer(shop::kSellAnswer, 9001, 1)},
+        {kRepair, shop::buyAnswer(9100, 1, 1.0f, demo::kPresetSword)},
+        {kSell, shop::thingAnswer(shop::kRepairAnswer, 9001, 1)},
+        {kSell, shop::buyAnswer(9100, 1, 1.0f, demo::kPresetSword)},
+        {kBuy, shop::thingAnswer(shop::kSellAnswer, 9001, 0)},
+        {kEnterStructure, shop::thingAnswer(shop::kRepairAnswer, 9001, 1)},
+    };
+    Thing* helmet = Carry(9001, demo::kPresetHelmet, 0.5f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE("pending action " + std::to_string(c.pending) + ", answer " +
+                     std::to_string(c.answer[0]));
+        Pending(c.pending);
+        Answer(c.answer);
+        EXPECT_EQ(player->m_bRequestPending, 1);
+        EXPECT_EQ(player->m_aiCash[0], 1000);
+        EXPECT_EQ(findThing(player->m_Backpack, 9001), helmet);
+        EXPECT_FLOAT_EQ(helmet->m_fCondition, 0.5f);
+        EXPECT_EQ(findThing(player->m_Backpack, 9100), nullptr);
+    }
+    EXPECT_NE(DebugLog().find("Answer 67 to another request: ignored\n"), std::string::npos);
+    // The repair's own answer still repairs.
+    Pending(kRepair);
+    Answer(shop::thingAnswer(shop::kRepairAnswer, 9001, 1));
+    EXPECT_EQ(player->m_bRequestPending, 0);
+    EXPECT_FLOAT_EQ(helmet->m_fCondition, 1.0f);
 }
 
 TEST_F(ItemAnswersTest, BuyingCostsByFame) {
@@ -124,7 +172,7 @@ TEST_F(ItemAnswersTest, BuyingCostsByFame) {
         SCOPED_TRACE(c.fame);
         player->m_iFame = c.fame;
         player->m_aiCash[0] = 1000;
-        player->m_bRequestPending = 1;
+        Pending(kBuy);
         Screens().clear();
         Answer(shop::buyAnswer(++id, 1, c.condition, c.preset));
         Thing* bought = findThing(player->m_Backpack, id);
@@ -135,7 +183,7 @@ TEST_F(ItemAnswersTest, BuyingCostsByFame) {
         EXPECT_EQ(Screens(), (std::vector<std::string>{"shop refresh", "inventory refresh"}));
     }
     // An id the player carries already is not bought again.
-    player->m_bRequestPending = 1;
+    Pending(kBuy);
     const int32_t purse = player->m_aiCash[0];
     Answer(shop::buyAnswer(id, 1, 1.0f, demo::kPresetAxe));
     EXPECT_EQ(player->m_aiCash[0], purse);
@@ -144,7 +192,7 @@ TEST_F(ItemAnswersTest, BuyingCostsByFame) {
     // A price beyond the purse's range leaves the purse at its lowest.
     Preset(demo::kPresetAxe).m_fPrice = 2.0e9f;
     player->m_aiCash[0] = -2000000000;
-    player->m_bRequestPending = 1;
+    Pending(kBuy);
     Answer(shop::buyAnswer(9300, 1, 1.0f, demo::kPresetAxe));
     EXPECT_EQ(player->m_aiCash[0], INT32_MIN);
 }
@@ -161,7 +209,7 @@ TEST_F(ItemAnswersTest, SellingAndRepairing) {
         player->m_aiCash[0] = 1000;
         Thing* helmet = Carry(++id, demo::kPresetHelmet);
         helmet->m_iValue = 0; // the answer works the value out again
-        player->m_bRequestPending = 1;
+        Pending(kSell);
         Answer(shop::thingAnswer(shop::kSellAnswer, id, 1));
         EXPECT_EQ(player->m_aiCash[0], 1000 + c.gain);
         EXPECT_EQ(findThing(player->m_Backpack, id), nullptr);
@@ -171,7 +219,7 @@ TEST_F(ItemAnswersTest, SellingAndRepairing) {
     // Repairing costs the difference of the values.
     player->m_aiCash[0] = 1000;
     Thing* armour = Carry(9400, demo::kPresetLeatherArmour, 0.25f); // value 20 of 80
-    player->m_bRequestPending = 1;
+    Pending(kRepair);
     Screens().clear();
     Answer(shop::thingAnswer(shop::kRepairAnswer, 9400, 1));
     EXPECT_FLOAT_EQ(armour->m_fCondition, 1.0f);
@@ -181,7 +229,7 @@ TEST_F(ItemAnswersTest, SellingAndRepairing) {
     // Result 0 or a thing the player does not carry: nothing.
     for (const auto& answer :
          {shop::thingAnswer(shop::kRepairAnswer, 9400, 0), shop::thingAnswer(shop::kSellAnswer, 9999, 1)}) {
-        player->m_bRequestPending = 1;
+        PendingFor(answer[0]);
         Answer(answer);
         EXPECT_EQ(player->m_aiCash[0], 940);
     }
@@ -193,7 +241,7 @@ TEST_F(ItemAnswersTest, TheShopStepSendsThePendingPageRequest) {
     const size_t before = Packets().size();
     g_iPendingAction = PlayerLogic::kShopContentsStep;
     g_aPendingActionParams[0] = 2;
-    player->m_bRequestPending = 1;
+    Pending(kBuy);
     Answer(shop::buyAnswer(9500, 1, 1.0f, demo::kPresetDagger));
     EXPECT_EQ(g_iPendingAction, 0);
     EXPECT_EQ(g_aPendingActionParams[0], 0);
@@ -360,7 +408,7 @@ TEST_F(ItemAnswersTest, HolderRefusalsAndMessagesCutShort) {
     EXPECT_EQ(Count(player->m_pHolder->m_Things), 3);
     // An item answer cut short changes nothing and keeps the request.
     player->m_aiCash[0] = 1000;
-    player->m_bRequestPending = 1;
+    Pending(kBuy);
     Bytes buy = serverMessage(shop::buyAnswer(9905, 1, 1.0f, demo::kPresetSword));
     buy.pop_back();
     Dispatch(buy);
@@ -406,7 +454,7 @@ TEST_F(ItemAnswersTest, ThingsOfPresetsTheGameDataLacksAreRefused) {
     ThingPresetCache& cache = *logic->m_pThingPresetCache;
     Preset(demo::kPresetSword);
     const int kept = cache.Count();
-    player->m_bRequestPending = 1;
+    Pending(kBuy);
     Answer(shop::buyAnswer(9501, 1, 1.0f, kMissing));
     EXPECT_EQ(findThing(player->m_Backpack, 9501), nullptr);
     EXPECT_EQ(player->m_aiCash[0], 1000);
@@ -430,7 +478,7 @@ TEST_F(ItemAnswersTest, AnswersOverLoopback) {
     LogIn();
     DetachSectorGrid();
     g_iStartInforamtionsStatus = 0;
-    player->m_bRequestPending = 1;
+    Pending(kBuy);
     ASSERT_TRUE(server->sendData(serverMessage(shop::buyAnswer(9950, 1, 1.0f, demo::kPresetSword))));
     ASSERT_TRUE(server->sendData(serverMessage(shop::shopList(1, {{9951, demo::kPresetBow, 1.0f}}))));
     ASSERT_TRUE(StepUntil([&] { return Count(*logic->m_pShop->List(1)) == 1; }));
