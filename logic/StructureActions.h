@@ -12,6 +12,8 @@ class Model;
 class RecordReader;
 
 constexpr int32_t kEnterStructureStep = 704; // action 44
+constexpr int32_t kBuyItemStep = 784;        // action 49
+constexpr int32_t kSellItemStep = 800;       // action 50
 constexpr int32_t kRepairStep = 816;         // action 51
 
 // A structure's name and description as the shop and tavern screens show them.

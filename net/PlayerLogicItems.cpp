@@ -10,6 +10,7 @@
 #include "logic/RecordReader.h"
 #include "logic/StepProtocol.h"
 #include "logic/Structure.h"
+#include "logic/StructureActions.h"
 #include "logic/TavernActions.h"
 #include "logic/Thing.h"
 #include "logic/ThingPresetCache.h"
@@ -23,9 +24,8 @@
 
 namespace {
 
-// The request step each shop answer answers: 66 the purchase (action 49), 67 the sale (50), 68 the
-// repair (51).
-constexpr int32_t kShopAnswerSteps[] = {49 << 4, 50 << 4, 51 << 4};
+// The request step each shop answer answers: 66 the purchase, 67 the sale, 68 the repair.
+constexpr int32_t kShopAnswerSteps[] = {kBuyItemStep, kSellItemStep, kRepairStep};
 
 constexpr int32_t kFameLimit = -100;
 // The buy factors are single-precision numbers (1.10000002 and 1.39999998) taken to double: the price the
