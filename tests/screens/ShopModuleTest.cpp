@@ -211,14 +211,15 @@ TEST_F(ShopTest, ShowingStartsAVisitAndTheDescriptionGoesToTheShopView) {
     computer()->GetShopView()->GetDescriptionBox()->GetText(box, sizeof(box));
     EXPECT_EQ(std::string(box), shown);
     // The view shown again for the same shop (every frame the player stands in it) keeps it; another
-    // shop's view starts empty.
+    // shop's view starts with what any shop is.
     computer()->ShowShopView(&outfitter);
     EXPECT_EQ(std::string(computer()->GetShopView()->GetDescription()), shown);
     Structure other(g_pPlayer->m_pOwner);
     other.m_iId = 901;
     other.m_iType = Structure::kShop;
     computer()->ShowShopView(&other);
-    EXPECT_STREQ(computer()->GetShopView()->GetDescription(), "");
+    EXPECT_STREQ(computer()->GetShopView()->GetDescription(),
+                 "A shop. Shop shows its goods and their prices.");
 }
 
 // Quit asks for the leave step once a visit and says so in the log.
