@@ -56,7 +56,8 @@ constexpr float kTavernRowButtonLeft = 290.0f;
 constexpr float kTavernRowButtonWidth = 63.0f;
 constexpr float kTavernRowButtonHeight = 25.0f;
 constexpr float kTavernRowTextLeft = 10.0f;
-constexpr float kTavernRowTextWidth = 280.0f;
+// The text wraps 8 short of its button (at x 290), so that no line runs up to the caption.
+constexpr float kTavernRowTextWidth = 272.0f;
 constexpr float kTavernRowTextHeight = 68.0f;
 constexpr float kTavernRowMadeStep = 70.0f;
 constexpr float kTavernRowMadeAbove = 10.0f;

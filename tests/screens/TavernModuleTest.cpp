@@ -220,6 +220,23 @@ TEST_F(ShopTest, TheTavernOffersTheBetterRoomsAfterARentAndDescribesItself) {
     EXPECT_EQ(tavern()->GetRoomLevel(), 2);
 }
 
+// Each room row's text keeps clear of its button on the right.
+TEST_F(ShopTest, TheRoomTextsKeepClearOfTheirButtons) {
+    ASSERT_NO_FATAL_FAILURE(enterWorld());
+    CTavernModule* page = tavern();
+    page->Show(true);
+    const TavernOffer four = offer(0x1E, false);
+    page->SetOffer(&four, CTavernModule::kOfferKind);
+    for (int k = 0; k < CTavernModule::kRows; ++k) {
+        SCOPED_TRACE(k);
+        const FRect text = rectOf(page->GetRowText(k));
+        float width = 0.0f;
+        float height = 0.0f;
+        page->GetRowText(k)->GetTextExtent(&width, &height);
+        EXPECT_LE(text.left + std::max(width, text.Width()), rectOf(page->GetRowButton(k)).left - 6.0f);
+    }
+}
+
 // Quality 6 has no text: its row shows the cost alone.
 TEST_F(ShopTest, QualitySixShowsItsCostAlone) {
     ASSERT_NO_FATAL_FAILURE(enterWorld());
