@@ -105,8 +105,13 @@ void shopStates(IDirect3DDevice8* d) {
     d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
     d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    d->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    // Stage 1 darkens the boxes with the scene's light, which the texture factor carries (SceneLight).
+    d->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFFFF);
+    d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    d->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+    d->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    d->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    d->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
     for (DWORD stage = 0; stage < 2; ++stage) {
         d->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
         d->SetTextureStageState(stage, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
@@ -631,7 +636,24 @@ int CEMFShops::CollectNear(float x, float z, float radius, NearShopList& out) {
     return count;
 }
 
+// Each channel of the sum at most full.
+D3DCOLOR CEMFShops::SceneLight(IDirect3DDevice8* device) {
+    D3DLIGHT8 light{};
+    BOOL enabled = FALSE;
+    if (!device || FAILED(device->GetLight(0, &light)) || FAILED(device->GetLightEnable(0, &enabled)) ||
+        !enabled) {
+        return 0xFFFFFFFF;
+    }
+    const auto channel = [](float ambient, float diffuse) {
+        const float sum = std::clamp(ambient + diffuse, 0.0f, 1.0f);
+        return static_cast<D3DCOLOR>(std::lround(sum * 255.0f));
+    };
+    return 0xFF000000 | channel(light.Ambient.r, light.Diffuse.r) << 16 |
+           channel(light.Ambient.g, light.Diffuse.g) << 8 | channel(light.Ambient.b, light.Diffuse.b);
+}
+
 void CEMFShops::DrawShops(const NearShopList& near, IDirect3DTexture8* boardTexture) {
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, SceneLight(device));
     device->SetTexture(0, boardTexture);
     for (int i = 0; i < near.count(); ++i) {
         const auto* cell = static_cast<const ShopCell*>(near.at(i));

@@ -126,6 +126,9 @@ public:
     void InitStateBlocks();
     void ReleaseStateBlocks();
     void Free();
+    // The colour the shop boxes are drawn in besides their own: light 0's ambient and diffuse colours
+    // added (white without light 0), so that they darken at night with the lit ground.
+    static D3DCOLOR SceneLight(IDirect3DDevice8* device);
 
     ShopRecord* FindShopAt(float x, float y, float z);
     ShopSphere* FindSphereAt(float x, float y, float z);

@@ -13,12 +13,15 @@
 #include "logic/StructureActions.h"
 #include "logic/TavernActions.h"
 #include "logic/Thing.h"
+#include "logic/ThingPreset.h"
 #include "logic/ThingPresetCache.h"
 #include "logic/Truncate.h"
+#include "net/ChatOutput.h"
 #include "net/NetScreens.h"
 #include "net/PartyActions.h"
 #include "net/PartyMessages.h"
 #include "net/PlayerLogic.h"
+#include "net/ShopAnswerTexts.h"
 
 #include <algorithm>
 
@@ -77,6 +80,59 @@ void setTavernOffer(int mode) {
 int32_t addToPurse(int32_t purse, int64_t amount) {
     const int64_t sum = static_cast<int64_t>(purse) + amount;
     return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
+const char* thingName(const Thing* thing) {
+    return thing != nullptr && thing->m_pPreset != nullptr ? thing->m_pPreset->m_szName : nullptr;
+}
+
+void tellShopDeal(ShopDeal deal, bool made, const Thing* thing, int32_t price, int32_t purse) {
+    netChatAddText(shopAnswerText(deal, made, thingName(thing), price, purse).c_str(),
+                   made ? kShopDealMadeStyle : kShopDealRefusedStyle, 0);
+}
+
+// The thing a refused answer is about: the answer's id, else the parameter of the request it answers
+// (bytes 7 to 10 of the request slot).
+int32_t refusedThingId(const PlayerClient& player, int32_t answered) {
+    if (answered != 0) {
+        return answered;
+    }
+    const uint8_t* slot = player.m_abRequest;
+    return static_cast<int32_t>(slot[7] | static_cast<uint32_t>(slot[8]) << 8 |
+                                static_cast<uint32_t>(slot[9]) << 16 | static_cast<uint32_t>(slot[10]) << 24);
+}
+
+Thing* shopThing(ItemListStructure* shop, int32_t id) {
+    for (int list = 0; shop != nullptr && list < ItemListStructure::kLists; ++list) {
+        if (ThingMap* things = shop->List(list)) {
+            if (Thing* thing = findThing(*things, id)) {
+                return thing;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// A refused purchase, sale or repair: the thing, and what it would have cost against the purse.
+void tellShopRefusal(int type, PlayerClient& player, ItemListStructure* shop, int32_t answered) {
+    const int32_t id = refusedThingId(player, answered);
+    const int32_t purse = player.m_aiCash[0];
+    if (type == 66) {
+        Thing* wanted = shopThing(shop, id);
+        const int32_t price = wanted != nullptr ? shopBuyPrice(wanted->m_iValue, player.m_iFame) : 0;
+        tellShopDeal(ShopDeal::Buy, false, wanted, price, purse);
+        return;
+    }
+    Thing* carried = findThing(player.m_Backpack, id);
+    if (type == 67) {
+        tellShopDeal(ShopDeal::Sell, false, carried, 0, purse);
+        return;
+    }
+    int32_t cost = 0;
+    if (carried != nullptr && carried->m_pPreset != nullptr) {
+        cost = truncateToInt32(static_cast<double>(carried->m_pPreset->m_fPrice)) - carried->m_iValue;
+    }
+    tellShopDeal(ShopDeal::Repair, false, carried, cost, purse);
 }
 
 } // namespace
@@ -193,7 +249,11 @@ bool PlayerLogic::OnShopAnswer(int type, RecordReader& body) {
     PlayerClient& player = *m_pPlayer;
     int32_t& purse = player.m_aiCash[0];
     Thing* carried = findThing(player.m_Backpack, answer.id);
-    if (answer.result != 1 || answer.id == 0 || (type == 66) == (carried != nullptr)) {
+    if (answer.result != 1) {
+        tellShopRefusal(type, player, m_pShop, answer.id);
+        return true;
+    }
+    if (answer.id == 0 || (type == 66) == (carried != nullptr)) {
         return true;
     }
     if (type == 66) {
@@ -202,11 +262,15 @@ bool PlayerLogic::OnShopAnswer(int type, RecordReader& body) {
             return true;
         }
         player.m_Backpack.Insert(bought);
-        purse = addToPurse(purse, -static_cast<int64_t>(shopBuyPrice(bought->m_iValue, player.m_iFame)));
+        const int32_t price = shopBuyPrice(bought->m_iValue, player.m_iFame);
+        purse = addToPurse(purse, -static_cast<int64_t>(price));
+        tellShopDeal(ShopDeal::Buy, true, bought, price, purse);
         FinishShopStep();
     } else if (type == 67) {
         carried->UpdateValue();
-        purse = addToPurse(purse, shopSalePrice(carried->m_iValue, player.m_iFame));
+        const int32_t price = shopSalePrice(carried->m_iValue, player.m_iFame);
+        purse = addToPurse(purse, price);
+        tellShopDeal(ShopDeal::Sell, true, carried, price, purse);
         eraseThing(player.m_Backpack, carried);
         if (m_pShop == nullptr || !m_pShop->AddItem(carried)) {
             player.ReleaseThing(carried);
@@ -217,7 +281,10 @@ bool PlayerLogic::OnShopAnswer(int type, RecordReader& body) {
         const int32_t before = carried->UpdateValue();
         carried->m_fCondition = 1.0f;
         carried->UpdateValue();
-        purse = addToPurse(purse, static_cast<int64_t>(before) - carried->m_iValue);
+        const int64_t cost = static_cast<int64_t>(carried->m_iValue) - before;
+        purse = addToPurse(purse, -cost);
+        tellShopDeal(ShopDeal::Repair, true, carried,
+                     static_cast<int32_t>(std::clamp<int64_t>(cost, INT32_MIN, INT32_MAX)), purse);
         player.UpdateLoad();
         callScreen(netScreenCalls().equipmentRefresh);
     }

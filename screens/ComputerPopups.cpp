@@ -33,6 +33,10 @@ constexpr const char* kItemsTitle = "Items";
 constexpr const char* kItemsText = "Something is lying there.";
 constexpr const char* kCorpseTitle = "Corpse";
 constexpr const char* kCorpseText = "Remnants of some unfortunate being.";
+// What a shop's or a tavern's view says until the building's own description comes with its first visit
+// (the server sends it only then).
+constexpr const char* kShopViewText = "A shop. Shop shows its goods and their prices.";
+constexpr const char* kTavernViewText = "A tavern. Tavern shows its rooms and what you keep there.";
 
 // The creature of the id in the player logic's maps; null when it is not there (the maps' empty
 // entry has id 0).
@@ -231,9 +235,9 @@ void CComputerModule::ShowShopView(Structure* structure) {
     m_bShopShown = true;
     m_pShopView->SetTitle(structureName(*structure).c_str());
     // The view is shown every frame the player stands in the shop: the description the shop page gave
-    // it stays until another shop is shown.
+    // it stays until another shop is shown, which starts with the words of any shop.
     if (m_pShopView->GetTargetId() != structure->m_iId) {
-        m_pShopView->SetDescription("");
+        m_pShopView->SetDescription(kShopViewText);
     }
     m_pShopView->SetTargetId(structure->m_iId);
     m_pShopView->createShopIcon();
@@ -250,6 +254,10 @@ void CComputerModule::ShowTavernView(Structure* structure) {
         fadeIn(m_pTavernView);
     }
     m_pTavernView->SetTitle(structureName(*structure).c_str());
+    // As the shop's: the tavern page gives the view the description of the tavern's offer.
+    if (m_pTavernView->GetTargetId() != structure->m_iId) {
+        m_pTavernView->SetDescription(kTavernViewText);
+    }
     m_pTavernView->SetTargetId(structure->m_iId);
     m_pTavernView->createShopIcon();
     m_pTavernView->loadItemIconTexture(structure->m_iIcon, nullptr);

@@ -11,6 +11,7 @@
 #include "screens/MainPanelModule.h"
 #include "screens/PendingStep.h"
 #include "screens/ScreenBinding.h"
+#include "screens/SelView.h"
 #include "screens/SelectionFrame.h"
 #include "screens/TavernOfferText.h"
 #include "ui/DescriptionTexts.h"
@@ -55,7 +56,8 @@ constexpr float kTavernRowButtonLeft = 290.0f;
 constexpr float kTavernRowButtonWidth = 63.0f;
 constexpr float kTavernRowButtonHeight = 25.0f;
 constexpr float kTavernRowTextLeft = 10.0f;
-constexpr float kTavernRowTextWidth = 280.0f;
+// The text wraps 8 short of its button (at x 290), so that no line runs up to the caption.
+constexpr float kTavernRowTextWidth = 272.0f;
 constexpr float kTavernRowTextHeight = 68.0f;
 constexpr float kTavernRowMadeStep = 70.0f;
 constexpr float kTavernRowMadeAbove = 10.0f;
@@ -334,6 +336,7 @@ void CTavernModule::SetOffer(const TavernOffer* offer, int kind) {
         if (m_pFrame) {
             m_pFrame->SetTitle(m_Title.c_str());
         }
+        ShowDescriptionOnComputer(text.description);
         m_iOffered = 0;
         for (int quality = 0; quality < kTavernRoomKinds && m_iOffered < kRows; ++quality) {
             if (offer->uRoomMask & (1u << quality)) {
@@ -369,6 +372,16 @@ void CTavernModule::SetOffer(const TavernOffer* offer, int kind) {
         m_iRoomLevel = level;
         LayOut();
         WriteRows();
+    }
+}
+
+// The computer screen's view of the tavern describes it as its offer does, as the shop page does for the
+// shop's view.
+void CTavernModule::ShowDescriptionOnComputer(const std::string& description) {
+    CComputerModule* computer = computerScreen();
+    CSelView* view = computer ? computer->GetTavernView() : nullptr;
+    if (view && !description.empty()) {
+        view->SetDescription(description.c_str());
     }
 }
 

@@ -117,6 +117,7 @@ private:
     void ShowStoredList(bool show);
     void HideLostList();
     void WriteRows();
+    void ShowDescriptionOnComputer(const std::string& description);
     void FillList(CListView* list, bool lost);
     void FillLists();
     void ShowDescription(bool itemView, const char* title);

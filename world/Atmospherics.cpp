@@ -192,7 +192,12 @@ void Atmospherics::ApplyLightAndFog(D3DWrapper* wrapper) {
     sun.lightAngle = out.lightAngle * kDegreesToRadians;
     sun.sunColor = out.sunColor;
     sun.sunSize = static_cast<float>(out.sunSize);
-    skyDome.skyColor = out.skyColor;
+    // The dome's vertices take the sky colour of the hour (the fog colour, scaled by the weather's sky
+    // percentage): dark at night as the fog, instead of the white they were built with. They are
+    // written again only when the colour changed.
+    if (out.skyColor != skyDome.skyColor) {
+        skyDome.SetColor(out.skyColor);
+    }
     skyNoise.SetCloudColor(out.cloudValue);
     IDirect3DDevice8* device = wrapper ? wrapper->m_pDevice : nullptr;
     if (device) {

@@ -159,6 +159,57 @@ TEST_F(ShopsGL, TheWallLiesWhereTheCameraLooksLitThroughTheBoardAlpha) {
     }
 }
 
+// The wall in the scene's light: light 0's ambient and diffuse colours added (each channel at most
+// full) tint its colour. The demo's noon (grey ambient, white diffuse light) leaves the wood as it is;
+// its dusk reddens it and its midnight (a dim blue ambient and moonlight) darkens it as it darkens the
+// ground; light 0 switched off leaves it as it is. The caller's texture factor comes back.
+TEST_F(ShopsGL, TheWallTakesTheSceneLightNoonAsItIsMidnightDark) {
+    Load({wallShop()});
+    IDirect3DTexture8* opaqueBoard = texture(8, 8, std::vector<D3DCOLOR>(64, 0xFF00FF00));
+    View(10.5f, -0.5f, 10.0f, true, 8.0f, 8.0f);
+    const auto channel = [](D3DCOLOR colour, int shift) {
+        return static_cast<int>((colour >> shift) & 0xFF);
+    };
+    const auto value = [&](D3DCOLOR colour) {
+        return D3DCOLORVALUE{channel(colour, 16) / 255.0f, channel(colour, 8) / 255.0f,
+                             channel(colour, 0) / 255.0f, 1.0f};
+    };
+    const struct {
+        const char* hour;
+        D3DCOLOR ambient;
+        D3DCOLOR diffuse;
+        bool enabled;
+        D3DCOLOR factor;
+    } cases[] = {
+        {"noon", 0xFF686868, 0xFFFFFFFF, true, 0xFFFFFFFF},
+        {"dusk", 0xFF483028, 0xFFD07050, true, 0xFFFFA078},
+        {"midnight", 0xFF141C3A, 0xFF38446C, true, 0xFF4C60A6},
+        {"no light", 0xFF141C3A, 0xFF38446C, false, 0xFFFFFFFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hour);
+        D3DLIGHT8 light{};
+        light.Type = D3DLIGHT_DIRECTIONAL;
+        light.Direction = {0.0f, -1.0f, 0.0f};
+        light.Ambient = value(c.ambient);
+        light.Diffuse = value(c.diffuse);
+        ASSERT_EQ(device->SetLight(0, &light), D3D_OK);
+        ASSERT_EQ(device->LightEnable(0, c.enabled), D3D_OK);
+        EXPECT_EQ(CEMFShops::SceneLight(device), c.factor) << std::hex << CEMFShops::SceneLight(device);
+        device->SetRenderState(D3DRS_TEXTUREFACTOR, 0x80402010);
+        Render(opaqueBoard, nullptr);
+        D3DCOLOR wall = 0xFF000000;
+        for (int shift : {16, 8, 0}) {
+            wall |= static_cast<D3DCOLOR>(channel(kWood, shift) * channel(c.factor, shift) / 255) << shift;
+        }
+        const D3DCOLOR shown = readBack()[3 * kSize + 3] | 0xFF000000;
+        EXPECT_TRUE(colorNear(shown, wall, 3)) << std::hex << shown << " " << wall;
+        DWORD factor = 0;
+        device->GetRenderState(D3DRS_TEXTUREFACTOR, &factor);
+        EXPECT_EQ(factor, 0x80402010u);
+    }
+}
+
 TEST_F(ShopsGL, HologramTexelsOfAlphaZeroAndOneLeaveTheBackground) {
     Load({hologramShop()});
     // The hologram resources, with picture 1 (hologram 12) replaced by columns of alpha 255, 0, 1 and 2.

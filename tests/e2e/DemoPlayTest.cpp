@@ -430,7 +430,7 @@ TEST_F(DemoPlay, TheServerReadsTheToursPacketsInOrder) {
                              {Kind::Request, 7456, 501},  {Kind::Value, 768, 0x10000},
                              {Kind::Request, 784, 601},   {Kind::Request, 800, kAny},
                              {Kind::Request, 832, kAny},  {Kind::Chat, 544, kAny},
-                             {Kind::Request, 7696, 502},  {Kind::Request, 7760, 1},
+                             {Kind::Request, 7696, 502},  {Kind::Request, 7760, 2},
                              {Kind::Request, 7856, kAny}, {Kind::Request, 7824, kAny},
                              {Kind::Request, 7728, kAny}, {Kind::Chat, 544, kAny},
                              {Kind::Value, 1120, kWolf},  {Kind::Value, 1120, kWolf},

@@ -401,7 +401,7 @@ TEST_F(LoginRun, VisitsTheShopAndTheTavernByClicks) {
         holdsInOrder(m_Log,
                      {"<- request 7456 parameter 501", "<- value 768 65536", "<- value 768 0",
                       "<- request 784 parameter 601", "<- request 800 parameter 506", "<- request 832 ",
-                      "<- request 7696 parameter 502", "<- request 7760 parameter 1",
+                      "<- request 7696 parameter 502", "<- request 7760 parameter 2",
                       "<- request 7856 parameter 505", "<- request 7824 parameter 505", "<- request 7728 "},
                      &missing))
         << "missing \"" << missing << "\"";

@@ -312,8 +312,8 @@ TEST_F(TavernTest, TheAnswersOfTheServer) {
     EXPECT_STREQ(screens.offer.text.szName, demo::kTavernName);
     EXPECT_EQ(std::string(screens.offer.text.szDescription),
               std::string("@") + demo::kTavernName + "\r\n#0#" + demo::kTavernDescription);
-    EXPECT_EQ(screens.offer.uRoomMask, 0x0F);
-    EXPECT_EQ(screens.offer.aiPrices[3], 160);
+    EXPECT_EQ(screens.offer.uRoomMask, 0x1E);
+    EXPECT_EQ(screens.offer.aiPrices[4], 160);
     EXPECT_EQ(Player().m_pTavern->m_aLost[2].Count(), 1);
     ASSERT_EQ(Feed(structure::tavernClearAnswer(0)), 0);
     EXPECT_EQ(Player().m_pTavern->m_aLost[2].Count(), 0);
@@ -326,7 +326,7 @@ TEST_F(TavernTest, ALongDescriptionIsPassedOverAndTheOfferReadOn) {
     ASSERT_EQ(Feed(structure::tavernInsertAnswer(0, offer)), 0);
     EXPECT_STREQ(screens.offer.text.szDescription, "former");
     EXPECT_STREQ(screens.offer.text.szName, demo::kTavernName);
-    EXPECT_EQ(screens.offer.aiPrices[1], 45);
+    EXPECT_EQ(screens.offer.aiPrices[2], 45);
 }
 
 TEST_F(TavernTest, ThingAnswersMoveTheThingOfTheMark) {

@@ -145,7 +145,7 @@ TEST_F(TradingPostTest, ShopAndTavern) {
     Ask(481, demo::kStructureTavern);
     EXPECT_TRUE(std::find(Screens().begin(), Screens().end(), "offer 0") != Screens().end());
     Screens().clear();
-    Ask(485, 0);
+    Ask(485, 1);
     EXPECT_EQ(player->m_aiCash[0], 51);
     EXPECT_EQ(ServerPurse(), 51);
     ASSERT_NE(player->m_pTavern, nullptr);

@@ -137,7 +137,8 @@ TEST_F(ComputerTest, TheShopViewNamesTheShopAndShowsItsIcon) {
     CShopView* view = screen->GetShopView();
     EXPECT_TRUE(view->IsVisible());
     EXPECT_STREQ(view->GetTitle(), "Wolfsbane Outfitters");
-    EXPECT_STREQ(view->GetDescription(), "");
+    // Before the shop's own description comes with its first visit: what a shop is.
+    EXPECT_STREQ(view->GetDescription(), "A shop. Shop shows its goods and their prices.");
     EXPECT_EQ(view->GetTargetId(), demo::kStructureShop);
     ASSERT_NE(view->GetIcon(), nullptr);
     EXPECT_EQ(view->GetIconIndex(), demo::kIconShop);

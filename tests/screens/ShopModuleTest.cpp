@@ -5,6 +5,7 @@
 #include "tests/screens/ShopFixture.h"
 
 #include "logic/StructureActions.h"
+#include "screens/InventoryRules.h"
 #include "screens/ItemInfoWnd.h"
 #include "tools/gamedata/DemoContent.h"
 #include "ui/EditBox.h"
@@ -211,14 +212,67 @@ TEST_F(ShopTest, ShowingStartsAVisitAndTheDescriptionGoesToTheShopView) {
     computer()->GetShopView()->GetDescriptionBox()->GetText(box, sizeof(box));
     EXPECT_EQ(std::string(box), shown);
     // The view shown again for the same shop (every frame the player stands in it) keeps it; another
-    // shop's view starts empty.
+    // shop's view starts with what any shop is.
     computer()->ShowShopView(&outfitter);
     EXPECT_EQ(std::string(computer()->GetShopView()->GetDescription()), shown);
     Structure other(g_pPlayer->m_pOwner);
     other.m_iId = 901;
     other.m_iType = Structure::kShop;
     computer()->ShowShopView(&other);
-    EXPECT_STREQ(computer()->GetShopView()->GetDescription(), "");
+    EXPECT_STREQ(computer()->GetShopView()->GetDescription(),
+                 "A shop. Shop shows its goods and their prices.");
+}
+
+// What came of each deal in the chat, the server answering: a sword of 132 credits with 120 in hand
+// is refused with both numbers; a dagger bought and sold, and a worn shield bought and repaired, name
+// the thing and the credits.
+TEST_F(ShopTest, TheChatTellsWhatCameOfEachDeal) {
+    ASSERT_NO_FATAL_FAILURE(inTheShop());
+    ASSERT_EQ(g_pPlayer->m_aiCash[0], 120);
+    CShopModule* page = shop();
+    constexpr int kCarried = -1; // chosen in the inventory's backpack
+    const struct {
+        int tab;
+        int32_t id;
+        CShopModule::Slot button;
+        const char* line;
+        int32_t purse;
+    } deals[] = {
+        {0, 611, CShopModule::kBuySlot, "You cannot afford Sword: it costs 132 credits and you have 120.",
+         120},
+        {0, 612, CShopModule::kBuySlot, "You bought Dagger for 44 credits.", 76},
+        {kCarried, 612, CShopModule::kSellSlot, "You sold Dagger for 40 credits.", 116},
+        {1, 622, CShopModule::kBuySlot, "You bought Iron Shield for 39 credits.", 77},
+        {kCarried, 622, CShopModule::kRepairSlot, "Your Iron Shield was repaired for 24 credits.", 53},
+    };
+    for (const auto& deal : deals) {
+        SCOPED_TRACE(deal.line);
+        CListView* list = page->GetGoodsList();
+        if (deal.tab == kCarried) {
+            const Thing* carried = findThing(g_pPlayer->m_Backpack, deal.id);
+            ASSERT_NE(carried, nullptr);
+            inventory()->Update();
+            inventory()->OnPress(
+                inventory()->GetCategoryButton(inventoryCategory(carried->m_pPreset->m_iCategory)));
+            list = inventory()->GetBackpackList();
+        } else if (deal.tab != page->GetCurrentTab()) {
+            page->OnPress(page->GetTab(deal.tab));
+        }
+        CItemIcon* chosen = nullptr;
+        ASSERT_TRUE(frameUntil(
+            [&] {
+                for (CItemIcon* icon : listIcons(list)) {
+                    chosen = icon->GetData() == deal.id ? icon : chosen;
+                }
+                return chosen != nullptr;
+            },
+            300));
+        list->GetOwner()->OnItemSelect(chosen, list);
+        click(page->GetButton(deal.button));
+        EXPECT_TRUE(frameUntil([&] { return chatShows(deal.line); }, 300));
+        EXPECT_EQ(g_pPlayer->m_aiCash[0], deal.purse);
+        frameFor(300);
+    }
 }
 
 // Quit asks for the leave step once a visit and says so in the log.

@@ -190,6 +190,53 @@ TEST_F(ShopTest, TheRoomLevelStaysWithinZeroToFour) {
                                                      row("Upgrade", 3, 40)}));
 }
 
+// The demo's tavern against the server: the computer panel's views say what the shop and the tavern
+// are before their first visit, and the tavern's view takes the tavern's own description from its
+// offer; renting the second of the four rooms (45 credits) leaves the two better rooms to upgrade to,
+// and so does the offer of the next visit.
+TEST_F(ShopTest, TheTavernOffersTheBetterRoomsAfterARentAndDescribesItself) {
+    ASSERT_NO_FATAL_FAILURE(atTheShop());
+    EXPECT_STRNE(computer()->GetShopView()->GetDescription(), "");
+    ASSERT_NO_FATAL_FAILURE(atTheTavern());
+    EXPECT_STRNE(computer()->GetTavernView()->GetDescription(), "");
+    click(computer()->GetTavernView()->GetFirstButton());
+    ASSERT_TRUE(frameUntil([&] { return shownRows().size() == 4; }, 300));
+    EXPECT_EQ(shownRows(), (std::vector<std::string>{row("Buy", 1, 20), row("Buy", 2, 45), row("Buy", 3, 90),
+                                                     row("Buy", 4, 160)}));
+    EXPECT_STREQ(computer()->GetTavernView()->GetDescription(), demo::kTavernDescription);
+    frameFor(300);
+    click(tavern()->GetRowButton(1));
+    ASSERT_TRUE(frameUntil([&] { return tavern()->GetMode() == CTavernModule::kUpgradeMode; }, 300));
+    const std::vector<std::string> upgrades{row("Upgrade", 3, 90), row("Upgrade", 4, 160)};
+    EXPECT_EQ(shownRows(), upgrades);
+    EXPECT_EQ(g_pPlayer->m_aiCash[0], 120 - 45);
+    frameFor(300);
+    click(tavern()->GetLeaveButton());
+    ASSERT_TRUE(frameUntil([&] { return g_pPlayer->m_bRequestPending == 0; }, 300));
+    ASSERT_TRUE(frameUntil([&] { return computer()->GetTavernView()->IsVisible(); }, 300));
+    frameFor(300);
+    click(computer()->GetTavernView()->GetFirstButton());
+    ASSERT_TRUE(frameUntil([&] { return shownRows() == upgrades; }, 300));
+    EXPECT_EQ(tavern()->GetRoomLevel(), 2);
+}
+
+// Each room row's text keeps clear of its button on the right.
+TEST_F(ShopTest, TheRoomTextsKeepClearOfTheirButtons) {
+    ASSERT_NO_FATAL_FAILURE(enterWorld());
+    CTavernModule* page = tavern();
+    page->Show(true);
+    const TavernOffer four = offer(0x1E, false);
+    page->SetOffer(&four, CTavernModule::kOfferKind);
+    for (int k = 0; k < CTavernModule::kRows; ++k) {
+        SCOPED_TRACE(k);
+        const FRect text = rectOf(page->GetRowText(k));
+        float width = 0.0f;
+        float height = 0.0f;
+        page->GetRowText(k)->GetTextExtent(&width, &height);
+        EXPECT_LE(text.left + std::max(width, text.Width()), rectOf(page->GetRowButton(k)).left - 6.0f);
+    }
+}
+
 // Quality 6 has no text: its row shows the cost alone.
 TEST_F(ShopTest, QualitySixShowsItsCostAlone) {
     ASSERT_NO_FATAL_FAILURE(enterWorld());

@@ -128,11 +128,11 @@ TEST_F(TradingInputTest, AVisitToTheTavern) {
     EXPECT_EQ(rows.back().substr(rows.back().size() - 10), " Cost: 160");
     EXPECT_TRUE(page->GetLeaveButton()->IsVisible());
 
-    // The second room rented (quality 0 holds nothing): three upgrades on offer.
+    // The second room rented (the rooms on offer are qualities 1 to 4): the two better ones on offer.
     press(page->GetRowButton(1));
-    ASSERT_TRUE(serverAnswered(Kind::Request, 7760, 1));
+    ASSERT_TRUE(serverAnswered(Kind::Request, 7760, 2));
     ASSERT_TRUE(frameUntil([&] { return page->GetMode() == CTavernModule::kUpgradeMode; }));
-    EXPECT_EQ(shownRows().size(), 3u);
+    EXPECT_EQ(shownRows().size(), 2u);
     EXPECT_EQ(shownRows().front().rfind("Upgrade: ", 0), 0u);
     EXPECT_EQ(g_pPlayer->m_aiCash[0], 120 - 45);
 

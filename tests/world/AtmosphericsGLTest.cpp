@@ -29,6 +29,19 @@ struct SkyPicture {
     int sunY = 0;
 
     D3DCOLOR at(int x, int y) const { return pixels[static_cast<size_t>(y) * kSize + x]; }
+    // The brightest pixel of the top quarter (the dome, high above the fogged horizon) away from the sun
+    // or moon.
+    int brightestHigh() const {
+        int brightest = 0;
+        for (int y = 0; y < static_cast<int>(kSize) / 4; ++y) {
+            for (int x = 0; x < static_cast<int>(kSize); ++x) {
+                if (std::abs(x - sunX) > kBeside || std::abs(y - sunY) > kBeside) {
+                    brightest = std::max(brightest, brightness(at(x, y)));
+                }
+            }
+        }
+        return brightest;
+    }
     double meanBrightness() const {
         double sum = 0.0;
         for (D3DCOLOR p : pixels) {
@@ -62,8 +75,9 @@ protected:
         SkyDeviceTest::TearDown();
     }
 
-    // The frame at the hour, the camera at the player looking level towards where the light comes from.
-    SkyPicture Draw(int hour) {
+    // The frame at the hour, the camera at the player looking level towards where the light comes from;
+    // the dome with the clouds of the sky noise, or with the texture given.
+    SkyPicture Draw(int hour, IDirect3DTexture8* clouds = nullptr) {
         Weather& weather = atm.weather;
         weather.clock.SetTime(hour, 0, 0);
         weather.mapFade = WeatherMapFade();
@@ -94,7 +108,7 @@ protected:
         picture.fog = weather.output.fogColor | 0xFF000000;
         EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, picture.fog, 1.0f, 0),
                   D3D_OK);
-        atm.skyDome.Render(&g_D3DWrapper, eye, atm.skyNoise.GetTexture(6, 0));
+        atm.skyDome.Render(&g_D3DWrapper, eye, clouds ? clouds : atm.skyNoise.GetTexture(6, 0));
         atm.sun.Render(&g_D3DWrapper, eye, level, weather.IsNight());
         device->EndScene();
         inScene = false;
@@ -123,6 +137,19 @@ protected:
         return pixels;
     }
 
+    // The colours of the dome's vertices, the same for all; 0 when they differ.
+    D3DCOLOR DomeColour() {
+        BYTE* data = nullptr;
+        EXPECT_EQ(atm.skyDome.vertexBuffer->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+        const auto* vertices = reinterpret_cast<const SkyDomeVertex*>(data);
+        D3DCOLOR colour = vertices[0].color;
+        for (int i = 0; i < atm.skyDome.triangleCount * 3; ++i) {
+            colour = vertices[i].color == colour ? colour : 0;
+        }
+        atm.skyDome.vertexBuffer->Unlock();
+        return colour;
+    }
+
     ManualClock clock;
     Atmospherics atm;
 };
@@ -145,6 +172,23 @@ TEST_F(AtmosphericsGLTest, NoonShowsTheSunAndMidnightTheMoonInADarkerSky) {
     const D3DCOLOR moon = night.at(night.sunX, night.sunY);
     EXPECT_GT(moon & 0xFF, (moon >> 16) & 0xFF);
     EXPECT_LT(night.meanBrightness(), 0.75 * noon.meanBrightness());
+}
+
+// The dome takes the sky colour of the hour (the fog colour, dimmed at night by the hour's fog
+// percentage): under an overcast of white clouds its top, high above the fogged horizon, darkens at
+// midnight with the rest of the sky.
+TEST_F(AtmosphericsGLTest, TheDomeTakesTheSkyColourOfTheHour) {
+    IDirect3DTexture8* overcast = createTexelTexture(device, 4, 4, std::vector<D3DCOLOR>(16, 0xFFFFFFFF));
+    ASSERT_NE(overcast, nullptr);
+    const SkyPicture noon = Draw(12, overcast);
+    const D3DCOLOR noonSky = atm.weather.output.skyColor;
+    EXPECT_EQ(DomeColour(), noonSky);
+    const SkyPicture night = Draw(0, overcast);
+    const D3DCOLOR nightSky = atm.weather.output.skyColor;
+    EXPECT_EQ(DomeColour(), nightSky);
+    overcast->Release();
+    EXPECT_LT(brightness(nightSky), brightness(noonSky) / 2) << std::hex << nightSky << " " << noonSky;
+    EXPECT_LT(night.brightestHigh(), noon.brightestHigh() * 2 / 3);
 }
 
 } // namespace

@@ -60,7 +60,9 @@ structure::Offer demoTavernOffer() {
     // The offer text as the tavern page reads it: "@", the title and its line end, "#", a number, "#", the
     // description.
     offer.description = std::string("@") + demo::kTavernName + "\r\n#0#" + demo::kTavernDescription;
-    offer.roomMask = 0x0F;
-    offer.prices = {20, 45, 90, 160, 0, 0, 0};
+    // Rooms 1 to 4: a room holds 9 things a quality, and the tavern page counts the rooms on offer from
+    // the first it shows, skipping as many as the rented room's quality.
+    offer.roomMask = 0x1E;
+    offer.prices = {0, 20, 45, 90, 160, 0, 0};
     return offer;
 }

@@ -359,26 +359,38 @@ Bytes TradingPost::wearAnswer(int32_t step, int32_t id) {
 Bytes TradingPost::tavernAnswer(int32_t step, int32_t parameter) {
     Thing thing;
     switch (step) {
-    case kTavernEnterStep:
-        return message(parameter == demo::kStructureTavern
-                           ? structure::tavernInsertAnswer(0, demoTavernOffer())
-                           : structure::tavernInsertAnswer(1));
+    case kTavernEnterStep: {
+        if (parameter != demo::kStructureTavern) {
+            return message(structure::tavernInsertAnswer(1));
+        }
+        // A player who rents a room here is offered the better rooms, from the room's own.
+        structure::Offer offer = demoTavernOffer();
+        if (m_uRoom != 0) {
+            offer.rented = 1;
+            offer.hasQuality = 1;
+            offer.quality = m_uRoom;
+        }
+        return message(structure::tavernInsertAnswer(0, offer));
+    }
     case kTavernQuitStep:
         return message(structure::tavernClearAnswer(0));
     case kTavernReserveStep:
     case kTavernUpgradeStep: {
+        // The room asked for: one on offer, and for an upgrade better than the one rented.
         const structure::Offer offer = demoTavernOffer();
-        const int room = step == kTavernReserveStep ? (parameter & 3) : std::min(m_uRoom + 1, 3);
-        const int32_t price = offer.prices[static_cast<size_t>(room)];
-        if (price > m_iPurse) {
-            return message(step == kTavernReserveStep ? structure::tavernReserveAnswer(1)
-                                                      : structure::tavernUpgradeAnswer(1));
+        const bool reserve = step == kTavernReserveStep;
+        const int room = parameter;
+        const bool offered =
+            room >= 0 && room < static_cast<int>(offer.prices.size()) && (offer.roomMask & (1u << room)) != 0;
+        const bool fits = reserve || (m_uRoom != 0 && room > m_uRoom);
+        const int32_t price = offered ? offer.prices[static_cast<size_t>(room)] : 0;
+        if (!offered || !fits || price > m_iPurse) {
+            return message(reserve ? structure::tavernReserveAnswer(1) : structure::tavernUpgradeAnswer(1));
         }
         m_iPurse = changed(m_iPurse, -int64_t{price});
         m_uRoom = static_cast<uint8_t>(room);
-        return message(step == kTavernReserveStep
-                           ? structure::tavernReserveAnswer(0, m_uRoom, {m_iPurse, 0, 0})
-                           : structure::tavernUpgradeAnswer(0, {m_iPurse, 0, 0}, m_uRoom));
+        return message(reserve ? structure::tavernReserveAnswer(0, m_uRoom, {m_iPurse, 0, 0})
+                               : structure::tavernUpgradeAnswer(0, {m_iPurse, 0, 0}, m_uRoom));
     }
     case kTavernGetStep: {
         const bool moved = take(m_Stored, parameter, thing);

@@ -1,14 +1,15 @@
 // testserver: the scripted game server on loopback for the demo and manual runs.
 // Usage: testserver [--address A] [--port P] [--refuse STATUS] [--echo] [--ping-every SECONDS]
 //                   [--http PORT [--update-text FILE]] [--chat-words DIR] [--scenario NAME] [--log FILE]
-//                   [--faults LIST]
+//                   [--faults LIST] [--hour H]
 // With --http it also answers the update text's HTTP GET on that port of the same address, with the
 // file's text (a built-in text otherwise). DIR holds the chat dictionaries that chatdict writes.
 // --scenario basic plays the start-up of each client (BasicScenario.h); --log writes a line per message
 // each way to FILE ("-" for the standard output). With a scenario the world around each client ticks ten
 // times a second (WorldScript.h). --faults applies seeded faults to the datagrams the server sends:
 // comma-separated drop=PERCENT, every=K, dup, delay=MS, corrupt=N, seed=S, silence, reorder, and of the
-// world's messages truncate=PERCENT, count=PERCENT, unknown=PERCENT, record=PERCENT.
+// world's messages truncate=PERCENT, count=PERCENT, unknown=PERCENT, record=PERCENT. --hour holds the
+// time of day of every weather report at H o'clock (0 to 23), to look at the world by day or at night.
 // Runs until interrupted (SIGINT or SIGTERM).
 
 #include "tools/testserver/HttpResponder.h"
@@ -35,7 +36,7 @@ void onSignal(int) {
 int usage() {
     std::fprintf(stderr, "usage: testserver [--address A] [--port P] [--refuse STATUS] [--echo] "
                          "[--ping-every SECONDS] [--http PORT [--update-text FILE]] [--chat-words DIR] "
-                         "[--scenario NAME] [--log FILE] [--faults LIST]\n");
+                         "[--scenario NAME] [--log FILE] [--faults LIST] [--hour H]\n");
     return 2;
 }
 
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     std::string scenario;
     std::string logPath;
     std::string faultSpec;
+    int hour = -1;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -84,6 +86,11 @@ int main(int argc, char** argv) {
             faultSpec = argv[++i];
         } else if (arg == "--log" && hasValue) {
             logPath = argv[++i];
+        } else if (arg == "--hour" && hasValue) {
+            hour = std::atoi(argv[++i]);
+            if (hour < 0 || hour > 23) {
+                return usage();
+            }
         } else if (arg == "--echo") {
             echo = true;
         } else {
@@ -108,6 +115,9 @@ int main(int argc, char** argv) {
     }
     testserver::TestServer server(address, static_cast<uint16_t>(port));
     server.setEcho(echo);
+    if (hour >= 0) {
+        server.setDayHour(hour);
+    }
     if (!server.setScenario(scenario)) {
         std::fprintf(stderr, "testserver: unknown scenario %s\n", scenario.c_str());
         return 2;

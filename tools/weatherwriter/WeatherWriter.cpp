@@ -57,14 +57,15 @@ constexpr D3DCOLOR kNightDiffuse = 0xFF38446C;
 constexpr D3DCOLOR kMoon = 0xFFD8E0FF;
 
 // From 6:00 the sun falls from 360 (east) through 270 (high in the south) to 180 (west) at 18:00; from
-// 19:00 the moon takes the same path until 5:00.
+// 19:00 the moon takes the same path until 5:00. The fog, and with it the clear colour and the sky, dims
+// to 18 percent of the weather map's colour at night.
 constexpr DemoHour kDemoDay[24] = {
-    {kNightAmbient, kNightDiffuse, kMoon, 270.0f, 45, 40}, // 0
-    {kNightAmbient, kNightDiffuse, kMoon, 255.0f, 45, 40}, // 1
-    {kNightAmbient, kNightDiffuse, kMoon, 240.0f, 45, 40}, // 2
-    {0xFF1C2240, 0xFF404A70, kMoon, 225.0f, 45, 45},       // 3
-    {0xFF2A2A44, 0xFF585878, 0xFFE0D8F0, 210.0f, 45, 55},  // 4
-    {0xFF3A3040, 0xFF806A78, 0xFFF0D0C0, 195.0f, 45, 65},  // 5
+    {kNightAmbient, kNightDiffuse, kMoon, 270.0f, 45, 18}, // 0
+    {kNightAmbient, kNightDiffuse, kMoon, 255.0f, 45, 18}, // 1
+    {kNightAmbient, kNightDiffuse, kMoon, 240.0f, 45, 18}, // 2
+    {0xFF1C2240, 0xFF404A70, kMoon, 225.0f, 45, 25},       // 3
+    {0xFF2A2A44, 0xFF585878, 0xFFE0D8F0, 210.0f, 45, 35},  // 4
+    {0xFF3A3040, 0xFF806A78, 0xFFF0D0C0, 195.0f, 45, 50},  // 5
     {0xFF4A3830, 0xFFE09060, 0xFFFFB070, 360.0f, 70, 75},  // 6, dawn
     {0xFF504038, 0xFFF0B080, 0xFFFFC890, 345.0f, 60, 85},  // 7
     {0xFF585048, 0xFFF8D8B0, 0xFFFFE8C0, 330.0f, 55, 95},  // 8
@@ -78,11 +79,11 @@ constexpr DemoHour kDemoDay[24] = {
     {0xFF585048, 0xFFF8D8B0, 0xFFFFE0B0, 210.0f, 55, 95},  // 16
     {0xFF504038, 0xFFF0A070, 0xFFFFB070, 195.0f, 60, 85},  // 17
     {0xFF483028, 0xFFD07050, 0xFFFF8050, 180.0f, 70, 75},  // 18, dusk
-    {0xFF30283C, 0xFF704C60, 0xFFE0C8D0, 345.0f, 45, 60},  // 19
-    {0xFF242440, 0xFF50507A, 0xFFD8D8F0, 330.0f, 45, 50},  // 20
-    {0xFF1C2040, 0xFF404870, kMoon, 315.0f, 45, 45},       // 21
-    {kNightAmbient, kNightDiffuse, kMoon, 300.0f, 45, 40}, // 22
-    {kNightAmbient, kNightDiffuse, kMoon, 285.0f, 45, 40}, // 23
+    {0xFF30283C, 0xFF704C60, 0xFFE0C8D0, 345.0f, 45, 50},  // 19
+    {0xFF242440, 0xFF50507A, 0xFFD8D8F0, 330.0f, 45, 35},  // 20
+    {0xFF1C2040, 0xFF404870, kMoon, 315.0f, 45, 25},       // 21
+    {kNightAmbient, kNightDiffuse, kMoon, 300.0f, 45, 18}, // 22
+    {kNightAmbient, kNightDiffuse, kMoon, 285.0f, 45, 18}, // 23
 };
 
 // The light's tilt: how high the sun or moon stands at its highest.

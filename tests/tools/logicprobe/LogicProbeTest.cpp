@@ -309,7 +309,7 @@ TEST_F(LogicProbe, WalksIntoTownAndVisitsTheShopAndTheTavern) {
           "influence of 65201: 1\n", "send slot 11 step 7536 value 1 payload\n",
           "structure under 65201: 501 \"Wolfsbane Outfitters\" type 9 hologram 1\n",
           "shop \"Wolfsbane Outfitters\": Blades, bows and bandages. No refunds.\n",
-          "structure under 65201: 502 \"The Grey Hearth\" type 11 hologram 2\n", "  room kind 3 Cost: 160\n",
+          "structure under 65201: 502 \"The Grey Hearth\" type 11 hologram 2\n", "  room kind 4 Cost: 160\n",
           "  room quality 2, 18 things a list\n", "  list 2 goods: 601 \"Health Potion\" 1.00 lost:\n",
           "no structure under 65201 (in use: 0)\n",
           "chat [style 0 value 0] The influence of the Zezereza'v Iredu Deru fades.\n"}) {

@@ -1,0 +1,17 @@
+#pragma once
+// What the chat says when the shop answers a purchase, a sale or a repair: the thing and its price when
+// the deal was made; when it was refused, that the purse falls short of the price (the client knows both
+// numbers: the answer itself carries no reason), or else that the shop would not do it.
+
+#include <cstdint>
+#include <string>
+
+enum class ShopDeal { Buy, Sell, Repair };
+
+// Style of the chat lines: a deal made like the other earnings, a refusal like the other refusals.
+constexpr int kShopDealMadeStyle = 2;
+constexpr int kShopDealRefusedStyle = 0;
+
+// The line for the deal; `name` may be null (a thing the client does not know). `price` is what the deal
+// costs or brings, `purse` the credits in hand when it was asked.
+std::string shopAnswerText(ShopDeal deal, bool made, const char* name, int32_t price, int32_t purse);
