@@ -14,6 +14,7 @@
 #include "tests/net/PlayerLogicFixture.h"
 #include "tools/gamedata/DemoCharacters.h"
 #include "tools/gamedata/DemoContent.h"
+#include "tools/gamedata/TradeRecords.h"
 #include "tools/testserver/BasicScenario.h"
 
 #include <algorithm>
@@ -50,6 +51,21 @@ protected:
     void Ask(int action, int32_t parameter) {
         leaveRequest(*player, action, parameter);
         ASSERT_TRUE(StepUntil([&] { return player->m_bRequestPending == 0; }, 0.05f)) << "action " << action;
+    }
+
+    // Frames without logic time (nothing is resent) until the answers to resends still on their way
+    // have come: neither side has read anything new for 50 frames.
+    void Quiet() {
+        size_t packets = Packets().size();
+        int32_t bytes = logic->BytesIn();
+        for (int frame = 0, still = 0; frame < 2000 && still < 50; ++frame) {
+            ASSERT_TRUE(StepUntil([] { return true; }));
+            server->waitUntil([] { return false; }, 2);
+            const bool quiet = Packets().size() == packets && logic->BytesIn() == bytes;
+            still = quiet ? still + 1 : 0;
+            packets = Packets().size();
+            bytes = logic->BytesIn();
+        }
     }
 
     int32_t ServerPurse() {
@@ -229,6 +245,42 @@ TEST_F(TradingPostTest, TradeBothWaysAndParties) {
     records = ServerRecords();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0], (Bytes{123, 3}));
+}
+
+// The player's answer to the cast member's trade request, as the request view's Yes and No send it
+// (step 7328, its low bit the answer, the client's random bits above): the server confirms a yes with 0
+// and a no with 1, and the client prints the line of each and opens a trade only on a yes.
+TEST_F(TradingPostTest, TheAnswerToATradeRequestIsConfirmedAsGiven) {
+    EnterWorld();
+    const struct {
+        int32_t answer;
+        const char* line;
+        bool trading;
+    } rows[] = {{0, "You don\140t want to trade with Bessa.\n", false},
+                {1, "You are trading with Bessa.\n", true}};
+    bool first = true;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        // The first request is the cast member's own, a second of ticks after the entry; then, once the
+        // answers to the resends of the last answer have come, the server sends another.
+        if (!first) {
+            Quiet();
+            server->addWorldRecords({trade::opened(TradingPost::kTrader, "Bessa", "of the cast")});
+        }
+        first = false;
+        ASSERT_TRUE(TickUntil([&] { return player->m_iTradePartner == TradingPost::kTrader; }));
+        fakes.chat.clear();
+        int32_t answer[3] = {row.answer, 0, 0};
+        ASSERT_EQ(TransactionAnswerAction(player, nullptr, answer, nullptr), 0);
+        ASSERT_TRUE(StepUntil([&] { return player->m_bRequestPending == 0; }, 0.05f));
+        ASSERT_EQ(fakes.chat.size(), 1u);
+        EXPECT_EQ(fakes.chat[0].text, row.line);
+        EXPECT_EQ(player->m_pTransaction != nullptr, row.trading);
+        EXPECT_EQ(player->m_iTradePartner, 0);
+        server->withScenario([&](BasicScenario& scenario) {
+            EXPECT_EQ(scenario.post().tradePartner(), row.trading ? TradingPost::kTrader : 0);
+        });
+    }
 }
 
 // The cast's invitation refused (the answer's low byte 1, the rest the client's random bits): the server

@@ -52,6 +52,9 @@ constexpr float kInfamyFree = 1.1f;
 constexpr uint8_t kPartyJoined = 1;
 constexpr uint8_t kPartyRemoved = 2;
 constexpr uint8_t kTradeCancelled = 3;
+// The results of the answer to the player's own answer to a trade request (102): trading, or not.
+constexpr uint8_t kAnswerTrading = 0;
+constexpr uint8_t kAnswerNotTrading = 1;
 constexpr uint8_t kPartyDisbanded = 3;
 constexpr uint8_t kJoinedCode = 0;  // the server's answer 126: joined
 constexpr uint8_t kInvitedCode = 0; // the server's answer 125: invited
@@ -404,10 +407,10 @@ Bytes TradingPost::tradeAnswer(int32_t step, int32_t parameter, std::vector<Byte
         if (yes) {
             m_iTradePartner = kTrader;
             records.push_back(trade::offer(1, {{701, demo::kPresetHealthPotion, 1.0f}}, {10, 0, 0}));
-        } else {
-            m_iTradePartner = 0;
+            return tradeMessage(trade::answerConfirm(kAnswerTrading));
         }
-        return tradeMessage(trade::answerConfirm(0));
+        m_iTradePartner = 0;
+        return tradeMessage(trade::answerConfirm(kAnswerNotTrading));
     case kTradeOfferStep:
         return tradeMessage(trade::offerConfirm(0, 2));
     case kTradeAcceptStep:

@@ -19,7 +19,8 @@
 //   request 7696 (tavern)        -> 89: the tavern's offer; 7760 -> 88 (a room), 7792 -> 90 (upgraded),
 //                                   7824/7856 (id) -> 91/92 (a stored thing taken or put), 7728 -> 87
 //   value 7472 (partner)         -> 101 and record 97 (the cast member agrees)
-//   request 7344 (answer)        -> 102 and, on yes, record 98 (the cast member's offer)
+//   request 7344 (answer)        -> 102: on yes 0 (trading) and record 98 (the cast member's offer), on
+//                                   no 1 (not trading)
 //   request 7376                 -> 103; request 7408 (yes) -> 105 and record 100, the things and
 //                                   credits exchanged; request 7440 -> 106
 //   request 7952 (member)        -> 127 and record 122, the party without that member (record 123 when
