@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 using testserver::BasicScenario;
 using testserver::Bytes;
@@ -380,6 +381,33 @@ TEST_F(TradingPostTest, ThingsGivenBackLieInAPileOfTheirOwn) {
         EXPECT_EQ(scenario.post().carried().count(910), 1u);
         EXPECT_EQ(scenario.post().carried().count(911), 1u);
     });
+}
+
+// The answer to a sale lost on its way: the client sends the sale again under a new counter, and the
+// server answers it with the answer it kept instead of selling again (which it would refuse, the potion
+// being sold): both sides hold the same purse and the potion is sold once.
+TEST_F(TradingPostTest, AResentRequestWhoseAnswerWasLostGetsTheKeptAnswer) {
+    EnterWorld();
+    Quiet();
+    testserver::SendFaults lost;
+    lost.loseAnswerType = 67;
+    lost.loseAnswers = 1;
+    server->setFaults(lost);
+    Ask(50, 505); // the potion: 15
+    std::vector<uint32_t> counters;
+    for (const testserver::ClientPacket& packet : Packets()) {
+        if (packet.kind == testserver::ClientPacket::Kind::Request && packet.stepId == 800) {
+            counters.push_back(packet.counter);
+        }
+    }
+    // The sale and its resends (more than one when the kept answer is slow to come), each its own counter.
+    ASSERT_GE(counters.size(), 2u);
+    EXPECT_EQ(std::set<uint32_t>(counters.begin(), counters.end()).size(), counters.size());
+    EXPECT_EQ(findThing(player->m_Backpack, 505), nullptr);
+    EXPECT_EQ(player->m_aiCash[0], 135);
+    EXPECT_EQ(ServerPurse(), 135);
+    server->withScenario(
+        [](BasicScenario& scenario) { EXPECT_EQ(scenario.post().carried().count(505), 0u); });
 }
 
 TEST_F(TradingPostTest, DropsAndDuplicatesBothWaysBuyOnce) {

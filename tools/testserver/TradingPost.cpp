@@ -221,6 +221,7 @@ bool TradingPost::answer(const ClientPacket& packet, std::vector<Bytes>& answers
             return true;
         }
         if (packet.stepId == kTradeOpenStep && packet.value == kTrader && m_iTradePartner == 0) {
+            m_Last = {};
             m_iTradePartner = kTrader;
             answers.push_back(tradeMessage(trade::openConfirm(0)));
             m_Records.push_back(trade::answer(kTrader, true, kTraderName.name, kTraderName.title));
@@ -229,10 +230,12 @@ bool TradingPost::answer(const ClientPacket& packet, std::vector<Bytes>& answers
         return false;
     }
     if (packet.kind == ClientPacket::Kind::Command && packet.stepId == kHolderContentsSent) {
+        m_Last = {};
         dropHolderThings(packet);
         return true;
     }
     if (packet.kind == ClientPacket::Kind::Command && packet.stepId == kTradeOfferSent) {
+        m_Last = {};
         trade::OutgoingOffer offer;
         if (trade::readOutgoingOffer(packet.payload, offer)) {
             m_OwnOffer = offer.ids;
@@ -243,19 +246,21 @@ bool TradingPost::answer(const ClientPacket& packet, std::vector<Bytes>& answers
     if (packet.kind != ClientPacket::Kind::Request) {
         return false;
     }
-    if (packet.stepId == m_Last.step && packet.value == m_Last.parameter &&
-        packet.counter == m_Last.counter && !m_Last.answer.empty()) {
-        answers.push_back(m_Last.answer); // a resent request: the same answer, nothing done again
+    // The client resends a request under a new counter until an answer arrives: the same step and
+    // parameter as the last request answered is that request again, whatever its counter.
+    if (packet.stepId == m_Last.step && packet.value == m_Last.parameter && !m_Last.answer.empty()) {
+        answers.push_back(m_Last.answer); // the same answer, nothing done again
         return true;
     }
     std::vector<Bytes> records;
     m_bRefused = false;
     Bytes reply = answerRequest(packet.stepId, packet.value, records);
     if (reply.empty()) {
+        m_Last = {}; // another request came between: what follows is asked afresh
         return false;
     }
     // A refusal changes nothing: the resent request is asked afresh.
-    m_Last = m_bRefused ? Asked{} : Asked{packet.stepId, packet.value, packet.counter, reply, records};
+    m_Last = m_bRefused ? Asked{} : Asked{packet.stepId, packet.value, reply, records};
     m_Records.insert(m_Records.end(), records.begin(), records.end());
     answers.push_back(std::move(reply));
     return true;
@@ -487,6 +492,7 @@ void TradingPost::joinAnswered(uint8_t code) {
     if (code != kJoinedCode || !m_Party.empty()) {
         return;
     }
+    m_Last = {};
     m_Party = {kLeader, kPartyMate, m_Own.id};
     // Every member's name record, the joining character's too: the client names the one who joined by
     // the names it knows.
@@ -501,6 +507,7 @@ void TradingPost::inviteAnswered(int32_t invited, uint8_t code) {
         m_Party.size() >= kMostPartyMembers) {
         return;
     }
+    m_Last = {};
     if (m_Party.empty()) {
         m_Party.push_back(m_Own.id);
     }
@@ -569,12 +576,14 @@ std::vector<Bytes> TradingPost::recordsForTick(int tick) {
 }
 
 void TradingPost::cancelTrade() {
+    m_Last = {};
     m_iTradePartner = 0;
     m_OwnOffer.clear();
     m_Records.push_back(trade::cancelled(kTradeCancelled));
 }
 
 void TradingPost::disbandParty() {
+    m_Last = {};
     m_Party.clear();
     m_Records.push_back(partyEndRecord(kPartyDisbanded));
 }

@@ -29,8 +29,10 @@
 // (PartyScript.h); a join it answers 0 brings record 122 (the party's state with every member's name record,
 // the joining character's too, joinAnswered); an invitation of a cast member it answers 0 brings the cast
 // member's yes (record 118) and record 122 with the invited one added (the player leading a new party,
-// inviteAnswered). A resent request (the same step, parameter and counter) gets the same answer and changes
-// nothing again. The records ride in the next report of the world's ticks
+// inviteAnswered). The client resends a request under a new counter until its answer arrives: a request of
+// the same step and parameter as the last one answered gets the same answer and changes nothing again (any
+// other request, a trade or party changed by other packets, and a change of character end that memory). The
+// records ride in the next report of the world's ticks
 // (recordsForTick); the cast's party invitation and trade request (records 121 and 96) come a second of ticks
 // after the player entered the world (the cast is on the client by then), the server's cancel (record 107)
 // and disbanding (record 123) on call.
@@ -165,7 +167,6 @@ private:
     struct Asked {
         int32_t step = 0;
         int32_t parameter = 0;
-        uint32_t counter = 0;
         Bytes answer;
         std::vector<Bytes> records;
     };
