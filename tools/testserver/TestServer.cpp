@@ -235,6 +235,7 @@ int TestServer::stepWorld() {
             WorldScript& world = worldOf(session);
             world.addRecords(session.scenario->post().recordsForTick(world.ticks()));
             world.setDroppedPiles(session.scenario->post().droppedPiles());
+            world.setPartyLineSender(session.scenario->post().partyLineSender());
             if (m_faults.messages.badRecordPercent > 0 &&
                 drawPercent() < m_faults.messages.badRecordPercent) {
                 world.addRecords({unknownRecord()});

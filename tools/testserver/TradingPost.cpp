@@ -468,6 +468,15 @@ Bytes TradingPost::partyAfterRemoval(int32_t removed) {
     return partyStateRecord(kPartyRemoved, removed, static_cast<uint8_t>(m_Party.size()), partyList(), {});
 }
 
+int32_t TradingPost::partyLineSender() const {
+    for (int32_t id : m_Party) {
+        if (castName(id) != nullptr) {
+            return id;
+        }
+    }
+    return 0;
+}
+
 std::vector<PartyListMember> TradingPost::partyList() const {
     std::vector<PartyListMember> members;
     for (int32_t id : m_Party) {

@@ -116,6 +116,9 @@ public:
     bool inParty() const { return !m_Party.empty(); }
     // The party's members, the leader first (empty without a party).
     const std::vector<int32_t>& partyMembers() const { return m_Party; }
+    // The member of the cast who writes the world's party lines to the player's party: the first of the
+    // cast among its members; 0 while the player is in no party (the lines then go to nobody).
+    int32_t partyLineSender() const;
     int32_t tradePartner() const { return m_iTradePartner; }
     // The things lying in pile 6003, and the pile for the full updates (none while it is empty).
     const std::vector<Thing>& dropped() const { return m_Dropped; }
