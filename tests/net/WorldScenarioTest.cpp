@@ -179,6 +179,26 @@ TEST_F(WorldScenarioTest, TheClientHoldsTheServersCreatures) {
     EXPECT_NE(DebugLog().find("Weldowanie gracza ID 4101\n"), std::string::npos);
 }
 
+// The demo character holds Survival: its first step drinks the health potion in her belt, and the step
+// goes to the server with the belt's slot.
+TEST_F(WorldScenarioTest, TheDemoCharacterDrinksThePotionInHerBelt) {
+    EnterWorld();
+    PlayerClient* own = logic->Player();
+    const Thing* potion = findThing(own->m_Worn, 504);
+    ASSERT_NE(potion, nullptr);
+    const float before = potion->m_fCondition;
+    logic->Step(0.1f, 0, 0, demo::kStepDrinkPotion, 0, 0, 0);
+    EXPECT_TRUE(server->waitUntil([&] {
+        const std::vector<testserver::ClientPacket> packets = Packets();
+        return std::any_of(packets.begin(), packets.end(), [](const testserver::ClientPacket& packet) {
+            return packet.kind == testserver::ClientPacket::Kind::Value &&
+                   packet.stepId == demo::kStepDrinkPotion && packet.value == 0;
+        });
+    }));
+    const Thing* drunk = findThing(own->m_Worn, 504);
+    EXPECT_TRUE(drunk == nullptr || drunk->m_fCondition < before);
+}
+
 TEST_F(WorldScenarioTest, BrokenMessagesStillEndInTheServersCreatures) {
     EnterWorld();
     setDebugLogMuted(true);
