@@ -393,7 +393,7 @@ TEST_F(LoginRun, VisitsTheShopAndTheTavernByClicks) {
             "wait-window TavernView 120000; frames 45; click TextButton; "
             "wait-window AcceptRoomQuality 120000; frames 60; click AcceptRoomQuality 2; frames 45; "
             "click MedicalEquipment; frames 30; dblclick itemicon 1; frames 45; click OtherItems; "
-            "frames 30; click TavernInventoryButton 3; frames 45; dblclick itemicon 3; frames 45; "
+            "frames 30; click TavernInventoryButton 3; frames 45; dblclick itemicon 2; frames 45; "
             "click Leave; frames 60; close",
         {});
     std::string missing;

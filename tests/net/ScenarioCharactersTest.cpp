@@ -17,6 +17,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -317,6 +318,29 @@ TEST_F(ScenarioHoldings, ThePartyRecordsNameTheCharacterPlayed) {
     // Another character's play ends the party.
     choose(kDemoCharacterId);
     EXPECT_FALSE(post.inParty());
+}
+
+// The ready-made characters, Tessaly and Brannoc, hold Basic, Survival (whose first step drinks the
+// health potion in their belt) and the sword skill at level 2.
+TEST(ScenarioCharacters, TheReadyMadeCharactersHoldSurvival) {
+    BasicScenario scenario;
+    for (int32_t id : {kDemoCharacterId, int32_t{70002}}) {
+        SCOPED_TRACE(id);
+        scenario.answer(choose(id));
+        const std::vector<Bytes> answers = scenario.answer(startupRequest(1));
+        ASSERT_EQ(answers.size(), 1u);
+        const Bytes& info = answers[0];
+        ASSERT_GT(info.size(), 4u + 195);
+        const size_t skills = info[4 + 194];
+        ASSERT_GE(info.size(), 4 + 195 + 16 * skills);
+        std::vector<std::pair<int32_t, float>> held;
+        for (size_t i = 0; i < skills; ++i) {
+            held.emplace_back(i32At(info, 195 + 16 * i), f32At(info, 199 + 16 * i));
+        }
+        EXPECT_EQ(held, (std::vector<std::pair<int32_t, float>>{{demo::kSkillBasic, 1.0f},
+                                                                {demo::kSkillSurvival, 1.0f},
+                                                                {demo::kSkillLightWeapon, 2.0f}}));
+    }
 }
 
 // Requests 880/1 and 880/0 answer for the character chosen: Tessaly's records before a choice and for

@@ -5,6 +5,8 @@
 
 #include "logic/StepProtocol.h"
 #include "logic/Tavern.h"
+#include "logic/Thing.h"
+#include "logic/ThingPreset.h"
 #include "net/CharacterNames.h"
 #include "net/ChatSystem.h"
 #include "platform/net/WinSock.h"
@@ -172,6 +174,20 @@ TEST_F(StartupStagesTest, FromLogInToTheWorld) {
     // The tavern's four pages each set the portrait (a page answered twice, when its request was resent
     // before the answer came, sets it again); the known characters arrived by ten and two.
     EXPECT_GE(std::count(Screens().begin(), Screens().end(), "portrait 0"), 4);
+    // The pages read back: each thing of the room in the goods list of its item category, which the
+    // room's tabs Weapon, Armour, Healing and Misc show.
+    const Tavern* room = logic->Player()->m_pTavern;
+    ASSERT_NE(room, nullptr);
+    const std::vector<int32_t> stored[Tavern::kLists] = {{802, 803}, {804}, {801}, {805}};
+    for (int list = 0; list < Tavern::kLists; ++list) {
+        std::vector<int32_t> ids;
+        for (auto* node = room->m_aGoods[list].Head(); node != nullptr; node = node->next) {
+            ids.push_back(node->value->m_iId);
+            EXPECT_EQ(Tavern::ListOfCategory(node->value->m_pPreset->m_iCategory), list)
+                << node->value->m_iId;
+        }
+        EXPECT_EQ(ids, stored[list]) << "list " << list;
+    }
     auto* names = dynamic_cast<CharacterNames*>(logic->m_pCharacterNames);
     ASSERT_NE(names, nullptr);
     EXPECT_EQ(names->IdByName("Arvel"), 4101);

@@ -14,10 +14,12 @@
 #include "tests/net/PlayerLogicFixture.h"
 #include "tools/gamedata/DemoCharacters.h"
 #include "tools/gamedata/DemoContent.h"
+#include "tools/gamedata/TradeRecords.h"
 #include "tools/testserver/BasicScenario.h"
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 using testserver::BasicScenario;
 using testserver::Bytes;
@@ -50,6 +52,21 @@ protected:
     void Ask(int action, int32_t parameter) {
         leaveRequest(*player, action, parameter);
         ASSERT_TRUE(StepUntil([&] { return player->m_bRequestPending == 0; }, 0.05f)) << "action " << action;
+    }
+
+    // Frames without logic time (nothing is resent) until the answers to resends still on their way
+    // have come: neither side has read anything new for 50 frames.
+    void Quiet() {
+        size_t packets = Packets().size();
+        int32_t bytes = logic->BytesIn();
+        for (int frame = 0, still = 0; frame < 2000 && still < 50; ++frame) {
+            ASSERT_TRUE(StepUntil([] { return true; }));
+            server->waitUntil([] { return false; }, 2);
+            const bool quiet = Packets().size() == packets && logic->BytesIn() == bytes;
+            still = quiet ? still + 1 : 0;
+            packets = Packets().size();
+            bytes = logic->BytesIn();
+        }
     }
 
     int32_t ServerPurse() {
@@ -231,6 +248,42 @@ TEST_F(TradingPostTest, TradeBothWaysAndParties) {
     EXPECT_EQ(records[0], (Bytes{123, 3}));
 }
 
+// The player's answer to the cast member's trade request, as the request view's Yes and No send it
+// (step 7328, its low bit the answer, the client's random bits above): the server confirms a yes with 0
+// and a no with 1, and the client prints the line of each and opens a trade only on a yes.
+TEST_F(TradingPostTest, TheAnswerToATradeRequestIsConfirmedAsGiven) {
+    EnterWorld();
+    const struct {
+        int32_t answer;
+        const char* line;
+        bool trading;
+    } rows[] = {{0, "You don\140t want to trade with Bessa.\n", false},
+                {1, "You are trading with Bessa.\n", true}};
+    bool first = true;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        // The first request is the cast member's own, a second of ticks after the entry; then, once the
+        // answers to the resends of the last answer have come, the server sends another.
+        if (!first) {
+            Quiet();
+            server->addWorldRecords({trade::opened(TradingPost::kTrader, "Bessa", "of the cast")});
+        }
+        first = false;
+        ASSERT_TRUE(TickUntil([&] { return player->m_iTradePartner == TradingPost::kTrader; }));
+        fakes.chat.clear();
+        int32_t answer[3] = {row.answer, 0, 0};
+        ASSERT_EQ(TransactionAnswerAction(player, nullptr, answer, nullptr), 0);
+        ASSERT_TRUE(StepUntil([&] { return player->m_bRequestPending == 0; }, 0.05f));
+        ASSERT_EQ(fakes.chat.size(), 1u);
+        EXPECT_EQ(fakes.chat[0].text, row.line);
+        EXPECT_EQ(player->m_pTransaction != nullptr, row.trading);
+        EXPECT_EQ(player->m_iTradePartner, 0);
+        server->withScenario([&](BasicScenario& scenario) {
+            EXPECT_EQ(scenario.post().tradePartner(), row.trading ? TradingPost::kTrader : 0);
+        });
+    }
+}
+
 // The cast's invitation refused (the answer's low byte 1, the rest the client's random bits): the server
 // answers that nothing was joined and keeps the player out of the party; no party state follows.
 TEST_F(TradingPostTest, ARefusedInvitationLeavesThePlayerOutOfTheParty) {
@@ -328,6 +381,33 @@ TEST_F(TradingPostTest, ThingsGivenBackLieInAPileOfTheirOwn) {
         EXPECT_EQ(scenario.post().carried().count(910), 1u);
         EXPECT_EQ(scenario.post().carried().count(911), 1u);
     });
+}
+
+// The answer to a sale lost on its way: the client sends the sale again under a new counter, and the
+// server answers it with the answer it kept instead of selling again (which it would refuse, the potion
+// being sold): both sides hold the same purse and the potion is sold once.
+TEST_F(TradingPostTest, AResentRequestWhoseAnswerWasLostGetsTheKeptAnswer) {
+    EnterWorld();
+    Quiet();
+    testserver::SendFaults lost;
+    lost.loseAnswerType = 67;
+    lost.loseAnswers = 1;
+    server->setFaults(lost);
+    Ask(50, 505); // the potion: 15
+    std::vector<uint32_t> counters;
+    for (const testserver::ClientPacket& packet : Packets()) {
+        if (packet.kind == testserver::ClientPacket::Kind::Request && packet.stepId == 800) {
+            counters.push_back(packet.counter);
+        }
+    }
+    // The sale and its resends (more than one when the kept answer is slow to come), each its own counter.
+    ASSERT_GE(counters.size(), 2u);
+    EXPECT_EQ(std::set<uint32_t>(counters.begin(), counters.end()).size(), counters.size());
+    EXPECT_EQ(findThing(player->m_Backpack, 505), nullptr);
+    EXPECT_EQ(player->m_aiCash[0], 135);
+    EXPECT_EQ(ServerPurse(), 135);
+    server->withScenario(
+        [](BasicScenario& scenario) { EXPECT_EQ(scenario.post().carried().count(505), 0u); });
 }
 
 TEST_F(TradingPostTest, DropsAndDuplicatesBothWaysBuyOnce) {

@@ -33,8 +33,9 @@
 
 namespace {
 
-// The action of the pick-up request (step 896).
+// The action of the pick-up request (step 896) and of the answer to a party invitation (step 7936).
 constexpr int kPickUpAction = 56;
+constexpr int kMembershipAnswerAction = 496;
 
 class WorldScenarioTest : public PlayerLogicTest {
 protected:
@@ -141,16 +142,25 @@ TEST_F(WorldScenarioTest, TheWorldWaitsForTheClientToEnter) {
 
 TEST_F(WorldScenarioTest, TheClientHoldsTheServersCreatures) {
     PlayInWorld(kDemoCharacterId);
-    // 360 ticks: the leaving wolf is back when the world settles.
-    EXPECT_TRUE(Run(360, 200));
+    // 360 ticks: the leaving wolf is back when the world settles. Two seconds in, the player accepts
+    // Arvel's invitation (it came a second after the entry) and is in his party when the party line comes.
+    EXPECT_TRUE(Run(360, 200, [&](int tick) {
+        if (tick == 2 * testserver::WorldScript::kTicksPerSecond) {
+            EXPECT_EQ(logic->Player()->m_iInvitingId, 4101);
+            leaveRequest(*logic->Player(), kMembershipAnswerAction, 0);
+        }
+        return 0;
+    }));
     ASSERT_TRUE(Settle());
-    // The cast's script of the first minute: each line once on its channel, a known character, a thing
-    // gained and lost again, a skill raised.
-    for (const char* line : {"12Arvel tells you: ", "0 WELCOME TO THE FOREST", "10Bessa tells party: ",
+    ASSERT_NE(logic->Player()->m_pParty, nullptr);
+    // The cast's script of the first minute: each line once on its channel (the party line from the
+    // party's leader), a known character, a thing gained and lost again, a skill raised.
+    for (const char* line : {"12Arvel tells you: ", "0 WELCOME TO THE FOREST", "10Arvel tells party: ",
                              "0 FIRE AT THE CAMP TONIGHT", "10Bessa says: ", "0 THE RIVER IS NORTH",
                              "11Arvel shouts: ", "0WOLVES AT THE GATE"}) {
         EXPECT_EQ(std::count(Chat().begin(), Chat().end(), line), 1) << line;
     }
+    EXPECT_EQ(std::count(Chat().begin(), Chat().end(), "10Bessa tells party: "), 0);
     // Standing dry at the start position, the player is told of no drowning and no fall: no game message
     // (style 5) in the whole minute.
     for (const std::string& line : Chat()) {
@@ -167,6 +177,26 @@ TEST_F(WorldScenarioTest, TheClientHoldsTheServersCreatures) {
     EXPECT_EQ(MeshedCreatures(), 5);
     EXPECT_NE(DebugLog().find("Create mesh ID 5001\n"), std::string::npos);
     EXPECT_NE(DebugLog().find("Weldowanie gracza ID 4101\n"), std::string::npos);
+}
+
+// The demo character holds Survival: its first step drinks the health potion in her belt, and the step
+// goes to the server with the belt's slot.
+TEST_F(WorldScenarioTest, TheDemoCharacterDrinksThePotionInHerBelt) {
+    EnterWorld();
+    PlayerClient* own = logic->Player();
+    const Thing* potion = findThing(own->m_Worn, 504);
+    ASSERT_NE(potion, nullptr);
+    const float before = potion->m_fCondition;
+    logic->Step(0.1f, 0, 0, demo::kStepDrinkPotion, 0, 0, 0);
+    EXPECT_TRUE(server->waitUntil([&] {
+        const std::vector<testserver::ClientPacket> packets = Packets();
+        return std::any_of(packets.begin(), packets.end(), [](const testserver::ClientPacket& packet) {
+            return packet.kind == testserver::ClientPacket::Kind::Value &&
+                   packet.stepId == demo::kStepDrinkPotion && packet.value == 0;
+        });
+    }));
+    const Thing* drunk = findThing(own->m_Worn, 504);
+    EXPECT_TRUE(drunk == nullptr || drunk->m_fCondition < before);
 }
 
 TEST_F(WorldScenarioTest, BrokenMessagesStillEndInTheServersCreatures) {
@@ -621,6 +651,7 @@ TEST(WorldScriptTicks, LinesRideInThreeConsecutiveReportsAndHeardLinesInTypeTwo)
     std::vector<int> tells;
     std::vector<int> partyLines;
     std::vector<std::pair<int, uint8_t>> seconds;
+    world.setPartyLineSender(4102);
     for (int tick = 0; tick < testserver::WorldScript::kScriptCycle; ++tick) {
         const std::vector<testserver::Bytes> messages = world.tick();
         ASSERT_FALSE(messages.empty());
@@ -641,6 +672,74 @@ TEST(WorldScriptTicks, LinesRideInThreeConsecutiveReportsAndHeardLinesInTypeTwo)
     EXPECT_EQ(seconds, (std::vector<std::pair<int, uint8_t>>{{testserver::WorldScript::kSayAt, 2},
                                                              {testserver::WorldScript::kShoutAt, 2}}));
     EXPECT_EQ(world.scriptedTells(), (std::vector<int32_t>{7000}));
+}
+
+// The script's party line goes only to a party the player is in, from the first of the cast among its
+// members: none without a party, after a refused invitation, after leaving, or after the last member of
+// the cast was removed.
+TEST(WorldScriptTicks, PartyLinesGoOnlyToAPartyThePlayerIsIn) {
+    using testserver::TradingPost;
+    const auto request = [](int32_t step, int32_t parameter) {
+        testserver::ClientPacket packet;
+        packet.kind = testserver::ClientPacket::Kind::Request;
+        packet.stepId = step;
+        packet.value = parameter;
+        return packet;
+    };
+    const auto join = [](TradingPost& post) { post.joinAnswered(0); };
+    const auto inviteBessa = [](TradingPost& post) { post.inviteAnswered(TradingPost::kTrader, 0); };
+    const struct {
+        const char* what;
+        std::function<void(TradingPost&)> play;
+        int32_t sender;
+    } rows[] = {
+        {"no party", [](TradingPost&) {}, 0},
+        {"the invitation refused", [](TradingPost& post) { post.joinAnswered(1); }, 0},
+        {"in Arvel's party", join, TradingPost::kLeader},
+        {"Arvel's party left",
+         [&](TradingPost& post) {
+             join(post);
+             std::vector<testserver::Bytes> answers;
+             post.answer(request(7904, 0), answers);
+         },
+         0},
+        {"Bessa invited", inviteBessa, TradingPost::kTrader},
+        {"Bessa invited and removed",
+         [&](TradingPost& post) {
+             inviteBessa(post);
+             std::vector<testserver::Bytes> answers;
+             post.answer(request(7952, TradingPost::kTrader), answers);
+         },
+         0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TradingPost post;
+        row.play(post);
+        EXPECT_EQ(post.partyLineSender(), row.sender);
+        testserver::WorldScript world;
+        world.setPartyLineSender(post.partyLineSender());
+        std::set<int32_t> senders;
+        // The ticks up to the party line's last report.
+        constexpr int kTicks = testserver::WorldScript::kPartyLineAt + testserver::WorldScript::kLineRepeats;
+        for (int tick = 0; tick < kTicks; ++tick) {
+            const std::vector<testserver::Bytes> messages = world.tick();
+            ASSERT_FALSE(messages.empty());
+            for (int32_t cast : {TradingPost::kLeader, TradingPost::kTrader, TradingPost::kPartyMate}) {
+                testserver::Bytes record = {117};
+                for (int32_t value : {cast, 7500}) {
+                    for (int shift = 0; shift < 32; shift += 8) {
+                        record.push_back(static_cast<uint8_t>(value >> shift));
+                    }
+                }
+                if (std::search(messages[0].begin(), messages[0].end(), record.begin(), record.end()) !=
+                    messages[0].end()) {
+                    senders.insert(cast);
+                }
+            }
+        }
+        EXPECT_EQ(senders, row.sender != 0 ? std::set<int32_t>{row.sender} : std::set<int32_t>{});
+    }
 }
 
 // A wolf the player kills leaves its corpse for sixty seconds of ticks, listed while it lies; its

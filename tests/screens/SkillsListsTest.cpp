@@ -11,7 +11,6 @@
 #include "engine/TextureManager.h"
 #include "logic/ActionInstance.h"
 #include "logic/ActionStep.h"
-#include "logic/ModelSkill.h"
 #include "logic/Skill.h"
 #include "screens/SkillListFill.h"
 #include "screens/TargetStatsView.h"
@@ -153,10 +152,9 @@ TEST_F(SkillsTest, OwnedStepsAreListedHighestThresholdFirstThenLargerIcon) {
 }
 
 // The same button twice closes the lists and empties the steps; another category keeps them open with
-// its own skills and no steps.
+// its own skills (the demo character's Survival) and no steps.
 TEST_F(SkillsTest, TheCategoryButtonsOpenSwitchAndCloseTheLists) {
     ASSERT_NO_FATAL_FAILURE(enterWorld());
-    g_pPlayer->m_Skills.Append(new ModelSkill(skillAt(demo::kSkillSurvival), g_pPlayer));
     CDingsModule* dings = bar();
     CSkillsListsModule* skills = lists();
     ASSERT_TRUE(dings->GetRootWindow()->IsVisible());

@@ -142,15 +142,15 @@ TEST_F(TradingInputTest, AVisitToTheTavern) {
     ASSERT_TRUE(serverAnswered(Kind::Request, 7856, 505));
     ASSERT_TRUE(frameUntil([] { return findThing(g_pPlayer->m_Backpack, 505) == nullptr; }));
     press(page->GetTab(2));
-    // The room holds what the server's contents put there, and the potion.
+    // The tab holds the healing things of the server's contents, and the potion.
     ASSERT_TRUE(frameUntil([&] {
-        return listIds(page->GetStoredList()) == std::vector<int32_t>{802, 803, 505};
+        return listIds(page->GetStoredList()) == std::vector<int32_t>{801, 505};
     })) << ::testing::PrintToString(listIds(page->GetStoredList()));
     frameFor(300);
     doubleClick(iconOf(page->GetStoredList(), 505));
     ASSERT_TRUE(serverAnswered(Kind::Request, 7824, 505));
     ASSERT_TRUE(frameUntil([] { return findThing(g_pPlayer->m_Backpack, 505) != nullptr; }));
-    EXPECT_EQ(listIds(page->GetStoredList()), (std::vector<int32_t>{802, 803}));
+    EXPECT_EQ(listIds(page->GetStoredList()), (std::vector<int32_t>{801}));
 
     press(page->GetLeaveButton());
     ASSERT_TRUE(frameUntil([&] { return requestsAsked(7728) == 1; }));

@@ -1,9 +1,10 @@
 #pragma once
 // The demo's characters as the server describes them: the character list of the demo account, the
-// player record and own-character record of its first character (a Hirudon wearing the demo sword,
-// armour, helmet and Ring of Sight with a health potion in the belt, and a potion and a worn dagger in
-// the backpack), the player record of a character made by character creation and what it starts with
-// (the demo sword and a health potion in the backpack), and a wolf's appearance record.
+// player record and own-character record of its first character (a Hirudon holding Basic, Survival and
+// Light Weapon, wearing the demo sword, armour, helmet and Ring of Sight with a health potion in the
+// belt, and a potion and a worn dagger in the backpack), the player record of a character made by character
+// creation and what it starts with (the demo sword and a health potion in the backpack), and a wolf's
+// appearance record.
 
 #include "tools/gamedata/CharacterRecords.h"
 

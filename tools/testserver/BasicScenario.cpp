@@ -3,6 +3,7 @@
 #include "tools/gamedata/CharacterRecords.h"
 #include "tools/gamedata/DemoCharacters.h"
 #include "tools/gamedata/DemoContent.h"
+#include "tools/gamedata/DemoItems.h"
 #include "tools/gamedata/DemoStructures.h"
 #include "tools/gamedata/StructureRecords.h"
 #include "tools/testserver/PutBytes.h"
@@ -43,14 +44,46 @@ std::string printable(const std::string& text) {
     return shown;
 }
 
+// The things in the player's room at the tavern, one of each of the room's tabs and two weapons.
+const structure::StoredThing kRoomThings[] = {
+    {801, demo::kPresetHealthPotion, 1.0f}, {802, demo::kPresetDagger, 0.5f}, {803, demo::kPresetSword, 1.0f},
+    {804, demo::kPresetHelmet, 1.0f},       {805, demo::kPresetArrows, 1.0f},
+};
+
+int32_t categoryOf(int32_t presetId) {
+    static const std::vector<PresetFile> presets = demoPresets();
+    for (const PresetFile& preset : presets) {
+        if (preset.id == presetId) {
+            return preset.category;
+        }
+    }
+    return -1;
+}
+
+// The room's goods list of an item category, as the room's tabs sort them: weapons (0), armour (1),
+// healing (category 4) and everything else.
+int tavernListOfCategory(int32_t category) {
+    switch (category) {
+    case 0:
+        return 0;
+    case 1:
+        return 1;
+    case 4:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+// The room's things of one goods list, in id order.
 std::vector<structure::StoredThing> tavernList(int list) {
-    if (list == 0) {
-        return {{801, demo::kPresetHealthPotion, 1.0f}};
+    std::vector<structure::StoredThing> things;
+    for (const structure::StoredThing& thing : kRoomThings) {
+        if (tavernListOfCategory(categoryOf(thing.presetId)) == list) {
+            things.push_back(thing);
+        }
     }
-    if (list == 2) {
-        return {{802, demo::kPresetDagger, 0.5f}, {803, demo::kPresetSword, 1.0f}};
-    }
-    return {};
+    return things;
 }
 
 } // namespace

@@ -16,8 +16,9 @@
 //                            character of the character chosen, with its purse and things as the
 //                            trading post keeps them (a created character starts with the sword and a
 //                            potion in its backpack)
-//   request 880/2 + page  -> 86, the tavern's goods lists 0 to 3; 880 with bit 31 -> 96, the twelve
-//                            known characters by tens, after the id the parameter names
+//   request 880/2 + page  -> 86, the tavern's goods lists 0 to 3, each thing of the room in the list of its
+//                            item category (weapons, armour, healing, the rest); 880 with bit 31 -> 96, the
+//                            twelve known characters by tens, after the id the parameter names
 //   request 7520/2        -> 110
 //   request 8016 (token)  -> 112: 1 once the tell or party line of that token arrived, else 0
 //   value 7536 (sector)   -> 108, the demo's structures of that sector (none for most)

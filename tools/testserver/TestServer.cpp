@@ -235,6 +235,7 @@ int TestServer::stepWorld() {
             WorldScript& world = worldOf(session);
             world.addRecords(session.scenario->post().recordsForTick(world.ticks()));
             world.setDroppedPiles(session.scenario->post().droppedPiles());
+            world.setPartyLineSender(session.scenario->post().partyLineSender());
             if (m_faults.messages.badRecordPercent > 0 &&
                 drawPercent() < m_faults.messages.badRecordPercent) {
                 world.addRecords({unknownRecord()});
@@ -681,8 +682,14 @@ void TestServer::handleData(const Bytes& payload, ClientSession& session, std::v
 // Called with the lock held.
 void TestServer::queueAnswers(std::vector<Bytes> messages, std::vector<Bytes>& answers) {
     for (Bytes& answer : messages) {
-        writeMessageLog("-> message " + std::to_string(answer.size() > 4 ? answer[4] : -1) + ", " +
-                        std::to_string(answer.size()) + " bytes");
+        const int type = answer.size() > 4 ? answer[4] : -1;
+        if (m_faults.loseAnswers > 0 && type == m_faults.loseAnswerType) {
+            --m_faults.loseAnswers;
+            writeMessageLog("-> message " + std::to_string(type) + " lost");
+            continue;
+        }
+        writeMessageLog("-> message " + std::to_string(type) + ", " + std::to_string(answer.size()) +
+                        " bytes");
         answers.push_back(std::move(answer));
     }
 }

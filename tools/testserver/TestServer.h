@@ -61,6 +61,9 @@ struct SendFaults {
     bool silent = false;    // nothing is sent, ping answers included
     bool reorder = false;   // each datagram is held back and sent after the next one
     MessageFaults messages; // the world's messages, before they are framed
+    // The first loseAnswers answers of message type loseAnswerType to the clients' packets are not sent.
+    uint8_t loseAnswerType = 0;
+    int loseAnswers = 0;
 };
 
 // Faults applied to the client's datagrams after its log-in: dropped before they are read, or read

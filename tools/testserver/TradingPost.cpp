@@ -52,6 +52,9 @@ constexpr float kInfamyFree = 1.1f;
 constexpr uint8_t kPartyJoined = 1;
 constexpr uint8_t kPartyRemoved = 2;
 constexpr uint8_t kTradeCancelled = 3;
+// The results of the answer to the player's own answer to a trade request (102): trading, or not.
+constexpr uint8_t kAnswerTrading = 0;
+constexpr uint8_t kAnswerNotTrading = 1;
 constexpr uint8_t kPartyDisbanded = 3;
 constexpr uint8_t kJoinedCode = 0;  // the server's answer 126: joined
 constexpr uint8_t kInvitedCode = 0; // the server's answer 125: invited
@@ -218,6 +221,7 @@ bool TradingPost::answer(const ClientPacket& packet, std::vector<Bytes>& answers
             return true;
         }
         if (packet.stepId == kTradeOpenStep && packet.value == kTrader && m_iTradePartner == 0) {
+            m_Last = {};
             m_iTradePartner = kTrader;
             answers.push_back(tradeMessage(trade::openConfirm(0)));
             m_Records.push_back(trade::answer(kTrader, true, kTraderName.name, kTraderName.title));
@@ -226,10 +230,12 @@ bool TradingPost::answer(const ClientPacket& packet, std::vector<Bytes>& answers
         return false;
     }
     if (packet.kind == ClientPacket::Kind::Command && packet.stepId == kHolderContentsSent) {
+        m_Last = {};
         dropHolderThings(packet);
         return true;
     }
     if (packet.kind == ClientPacket::Kind::Command && packet.stepId == kTradeOfferSent) {
+        m_Last = {};
         trade::OutgoingOffer offer;
         if (trade::readOutgoingOffer(packet.payload, offer)) {
             m_OwnOffer = offer.ids;
@@ -240,19 +246,21 @@ bool TradingPost::answer(const ClientPacket& packet, std::vector<Bytes>& answers
     if (packet.kind != ClientPacket::Kind::Request) {
         return false;
     }
-    if (packet.stepId == m_Last.step && packet.value == m_Last.parameter &&
-        packet.counter == m_Last.counter && !m_Last.answer.empty()) {
-        answers.push_back(m_Last.answer); // a resent request: the same answer, nothing done again
+    // The client resends a request under a new counter until an answer arrives: the same step and
+    // parameter as the last request answered is that request again, whatever its counter.
+    if (packet.stepId == m_Last.step && packet.value == m_Last.parameter && !m_Last.answer.empty()) {
+        answers.push_back(m_Last.answer); // the same answer, nothing done again
         return true;
     }
     std::vector<Bytes> records;
     m_bRefused = false;
     Bytes reply = answerRequest(packet.stepId, packet.value, records);
     if (reply.empty()) {
+        m_Last = {}; // another request came between: what follows is asked afresh
         return false;
     }
     // A refusal changes nothing: the resent request is asked afresh.
-    m_Last = m_bRefused ? Asked{} : Asked{packet.stepId, packet.value, packet.counter, reply, records};
+    m_Last = m_bRefused ? Asked{} : Asked{packet.stepId, packet.value, reply, records};
     m_Records.insert(m_Records.end(), records.begin(), records.end());
     answers.push_back(std::move(reply));
     return true;
@@ -416,10 +424,10 @@ Bytes TradingPost::tradeAnswer(int32_t step, int32_t parameter, std::vector<Byte
         if (yes) {
             m_iTradePartner = kTrader;
             records.push_back(trade::offer(1, {{701, demo::kPresetHealthPotion, 1.0f}}, {10, 0, 0}));
-        } else {
-            m_iTradePartner = 0;
+            return tradeMessage(trade::answerConfirm(kAnswerTrading));
         }
-        return tradeMessage(trade::answerConfirm(0));
+        m_iTradePartner = 0;
+        return tradeMessage(trade::answerConfirm(kAnswerNotTrading));
     case kTradeOfferStep:
         return tradeMessage(trade::offerConfirm(0, 2));
     case kTradeAcceptStep:
@@ -472,6 +480,15 @@ Bytes TradingPost::partyAfterRemoval(int32_t removed) {
     return partyStateRecord(kPartyRemoved, removed, static_cast<uint8_t>(m_Party.size()), partyList(), {});
 }
 
+int32_t TradingPost::partyLineSender() const {
+    for (int32_t id : m_Party) {
+        if (castName(id) != nullptr) {
+            return id;
+        }
+    }
+    return 0;
+}
+
 std::vector<PartyListMember> TradingPost::partyList() const {
     std::vector<PartyListMember> members;
     for (int32_t id : m_Party) {
@@ -496,6 +513,7 @@ void TradingPost::joinAnswered(uint8_t code) {
     if (code != kJoinedCode || !m_Party.empty()) {
         return;
     }
+    m_Last = {};
     m_Party = {kLeader, kPartyMate, m_Own.id};
     // Every member's name record, the joining character's too: the client names the one who joined by
     // the names it knows.
@@ -510,6 +528,7 @@ void TradingPost::inviteAnswered(int32_t invited, uint8_t code) {
         m_Party.size() >= kMostPartyMembers) {
         return;
     }
+    m_Last = {};
     if (m_Party.empty()) {
         m_Party.push_back(m_Own.id);
     }
@@ -578,12 +597,14 @@ std::vector<Bytes> TradingPost::recordsForTick(int tick) {
 }
 
 void TradingPost::cancelTrade() {
+    m_Last = {};
     m_iTradePartner = 0;
     m_OwnOffer.clear();
     m_Records.push_back(trade::cancelled(kTradeCancelled));
 }
 
 void TradingPost::disbandParty() {
+    m_Last = {};
     m_Party.clear();
     m_Records.push_back(partyEndRecord(kPartyDisbanded));
 }

@@ -19,7 +19,8 @@
 //   request 7696 (tavern)        -> 89: the tavern's offer; 7760 -> 88 (a room), 7792 -> 90 (upgraded),
 //                                   7824/7856 (id) -> 91/92 (a stored thing taken or put), 7728 -> 87
 //   value 7472 (partner)         -> 101 and record 97 (the cast member agrees)
-//   request 7344 (answer)        -> 102 and, on yes, record 98 (the cast member's offer)
+//   request 7344 (answer)        -> 102: on yes 0 (trading) and record 98 (the cast member's offer), on
+//                                   no 1 (not trading)
 //   request 7376                 -> 103; request 7408 (yes) -> 105 and record 100, the things and
 //                                   credits exchanged; request 7440 -> 106
 //   request 7952 (member)        -> 127 and record 122, the party without that member (record 123 when
@@ -28,8 +29,10 @@
 // (PartyScript.h); a join it answers 0 brings record 122 (the party's state with every member's name record,
 // the joining character's too, joinAnswered); an invitation of a cast member it answers 0 brings the cast
 // member's yes (record 118) and record 122 with the invited one added (the player leading a new party,
-// inviteAnswered). A resent request (the same step, parameter and counter) gets the same answer and changes
-// nothing again. The records ride in the next report of the world's ticks
+// inviteAnswered). The client resends a request under a new counter until its answer arrives: a request of
+// the same step and parameter as the last one answered gets the same answer and changes nothing again (any
+// other request, a trade or party changed by other packets, and a change of character end that memory). The
+// records ride in the next report of the world's ticks
 // (recordsForTick); the cast's party invitation and trade request (records 121 and 96) come a second of ticks
 // after the player entered the world (the cast is on the client by then), the server's cancel (record 107)
 // and disbanding (record 123) on call.
@@ -113,6 +116,9 @@ public:
     bool inParty() const { return !m_Party.empty(); }
     // The party's members, the leader first (empty without a party).
     const std::vector<int32_t>& partyMembers() const { return m_Party; }
+    // The member of the cast who writes the world's party lines to the player's party: the first of the
+    // cast among its members; 0 while the player is in no party (the lines then go to nobody).
+    int32_t partyLineSender() const;
     int32_t tradePartner() const { return m_iTradePartner; }
     // The things lying in pile 6003, and the pile for the full updates (none while it is empty).
     const std::vector<Thing>& dropped() const { return m_Dropped; }
@@ -164,7 +170,6 @@ private:
     struct Asked {
         int32_t step = 0;
         int32_t parameter = 0;
-        uint32_t counter = 0;
         Bytes answer;
         std::vector<Bytes> records;
     };

@@ -156,7 +156,10 @@ void WorldScript::PlayScript(std::vector<Bytes>& records) {
         addRepeated(tellLineRecord(first, kTellIds + cycle, m_Codec.encode(kTellText)));
         break;
     case kPartyLineAt:
-        addRepeated(partyLineRecord(second, kPartyLineIds + cycle, m_Codec.encode(kPartyText)));
+        if (m_iPartyLineSender != 0) {
+            addRepeated(
+                partyLineRecord(m_iPartyLineSender, kPartyLineIds + cycle, m_Codec.encode(kPartyText)));
+        }
         break;
     case kSayAt:
         addHeardLine(kHeardSayStep, second, m_Codec.encode(kSayText));

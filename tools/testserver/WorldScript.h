@@ -15,11 +15,12 @@
 // kDownTicks, then is out of the world while it is dead (as long as a corpse lies, 60 s), then walks again at
 // full health. A wolf the player kills leaves its corpse (CorpsePiles.h). Piles go in the list with marker
 // indexes: the pile's model for things, the corpse's for a corpse (DemoContent.h). The reports also carry the
-// weather every 20 s and, every minute, the cast's script (WorldScript.cpp): an introduction, a tell and a
-// party line (each in three consecutive reports, as the server repeats what a lost datagram must not lose), a
-// say and a shout (a type 2 message each, with the heard step and its line), a known character, a thing
-// gained, a skill raised and the thing lost again. Lines of other clients are relayed the same way. Reports
-// carry rising sequence numbers whose low byte is never 0.
+// weather every 20 s and, every minute, the cast's script (WorldScript.cpp): an introduction, a tell and,
+// while the player is in a party with one of the cast, that member's party line (each in three consecutive
+// reports, as the server repeats what a lost datagram must not lose), a say and a shout (a type 2 message
+// each, with the heard step and its line), a known character, a thing gained, a skill raised and the thing
+// lost again. Lines of other clients are relayed the same way. Reports carry rising sequence numbers whose
+// low byte is never 0.
 
 #include "tools/testserver/ChatCodec.h"
 #include "tools/testserver/CorpsePiles.h"
@@ -130,6 +131,9 @@ public:
     std::vector<Bytes> answerPickUp(const ClientPacket& packet) const;
     // The corpses lying now.
     std::vector<PileRecord> corpses() const { return m_Corpses.lying(m_iTick); }
+    // The member of the cast who writes the script's party lines to the player's party from now on (0: the
+    // player is in no party, and the lines go to nobody).
+    void setPartyLineSender(int32_t sender) { m_iPartyLineSender = sender; }
     // Piles the player's things lie in (TradingPost.h), listed in the full updates from now on.
     void setDroppedPiles(std::vector<PileRecord> piles) { m_DroppedPiles = std::move(piles); }
     // The weather reports name this hour (0 to 23) from now on: the day stands still, so that what the
@@ -181,6 +185,7 @@ private:
     std::map<int32_t, uint8_t> m_Health;
     demo::Place m_Player;
     std::vector<PileRecord> m_DroppedPiles;
+    int32_t m_iPartyLineSender = 0;
     int m_iTick = 0;
     int m_iHeldHour = -1;
     uint32_t m_uSequence = 0;

@@ -324,9 +324,9 @@ TEST_F(LogicProbe, LogsInTheDemoCharacterAndReadsAWolfsAppearance) {
     for (const char* line :
          {"Character ID 70001\n", "character list (89 bytes) -> read\n",
           "chat [style 11 value 0] Welcome to the world of Velkari Reruva.\n",
-          "player record (288 bytes) -> read\n",
+          "player record (304 bytes) -> read\n",
           "player 70001 \"Tessaly\" the Wanderer, race 0 Hirudon, level 1, experience 0\n",
-          "  skill 4 Light Weapon level 2\n",
+          "  skill 1 Survival level 1\n", "  skill 4 Light Weapon level 2\n",
           "  worn: 501 \"Sword\" 1.00 502 \"Leather Armour\" 1.00 503 \"Helmet\" 1.00 504 \"Health Potion\" "
           "1.00 507 \"Ring of Sight\" 1.00\n",
           "  backpack: 505 \"Health Potion\" 1.00 506 \"Dagger\" 0.50\n", "  cash 120 0 0\n",
