@@ -299,7 +299,7 @@ bool PlayerClient::ReadPlayerInfo(RecordReader& reader) {
     clearSkills(*this);
     readSkills(*this, reader, reader.I8());
     reader.FullText(m_szName, kNameField);
-    reader.Text(m_szTitle, sizeof(m_szTitle));
+    reader.FullText(m_szTitle, kTitleField);
     if (m_pOwner != nullptr && m_pOwner->m_pCharacterNames != nullptr) {
         m_pOwner->m_pCharacterNames->Add(m_iId, m_szName, m_szTitle);
     }
@@ -418,7 +418,7 @@ bool Model::WriteNewCharacter(uint8_t*& cursor, const uint8_t* end, int32_t* len
     writeLeU32(cursor + 5, g_pStartRaceParameters != nullptr ? g_pStartRaceParameters->m_uRandom : 0);
     writeLeF32(cursor + 9, m_fScale);
     std::memcpy(cursor + 13, m_szName, kNameField);
-    std::memcpy(cursor + 29, m_szTitle, sizeof(m_szTitle));
+    std::memcpy(cursor + 29, m_szTitle, kTitleField);
     cursor += 61;
     writeFreeText(cursor, m_szDescription, sizeof(m_szDescription), kFirstTextMax);
     writeFreeText(cursor, m_szSecondText, sizeof(m_szSecondText), kSecondTextMax);

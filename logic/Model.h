@@ -232,8 +232,9 @@ public:
     // length byte allows are cut (127 and 255 characters).
     bool WriteNewCharacter(uint8_t*& cursor, const uint8_t* end, int32_t* length) const;
     static constexpr int kNewCharacterSize = 131;
-    // The name field of the character records.
+    // The name and title fields of the character records.
     static constexpr size_t kNameField = 16;
+    static constexpr size_t kTitleField = 32;
     static constexpr size_t kFirstTextMax = 127;
     static constexpr size_t kSecondTextMax = 255;
     // Sets the type, the race of that type (none outside 0 to 63) and the class bit.
@@ -380,10 +381,10 @@ public:
     Race* m_pRace = nullptr;
     uint8_t m_uClassBit = 0; // 1 << (type mod 32), cut to 8 bits: what item presets test
     int32_t m_iModelPresetId = 0;
-    // The server's 16-byte name field whole: 16 characters and a terminator, as the known characters
-    // keep it.
+    // The server's 16-byte name and 32-byte title fields whole, each with a terminator, as the known
+    // characters keep them.
     char m_szName[kNameField + 1] = {};
-    char m_szTitle[32] = {};
+    char m_szTitle[kTitleField + 1] = {};
     char m_szDescription[128] = {}; // the first free text of character creation
     char m_szSecondText[256] = {};  // the second free text of character creation
     SmallRecord m_Appearance;       // the appearance bytes of character creation and the race

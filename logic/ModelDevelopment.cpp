@@ -25,8 +25,8 @@ constexpr int32_t kExperienceThreshold = 100;
 const char* const kAttributeTexts[Model::kAttributes] = {
     "You feel that the whole time spent on physical training wasn't in vain.\nYou grow STRONGER.\n",
     "You realizes than your moves are faster, and reactions quicker.\nYou have become more DEXTROUS.\n",
-    "Watching your body reactions you suddenly realize that your health is much better than before.\nYour "
-    "CONDITION gets better.\n",
+    ("Watching your body reactions you suddenly realize that your health is much better than before.\nYour "
+     "CONDITION gets better.\n"),
     "Your sight is sharper and you feel that nothing can escape your attention.\nYou PERCEPTION raises.\n",
     "What was once beyond your comprehension seems easier now.\nYou have become more INTELLIGENT.\n",
     "Nothing can push you out of your way now.\nYour WILL strenghten.\n",

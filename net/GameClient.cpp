@@ -24,6 +24,20 @@ constexpr uint8_t CMD_END_SESSION_1 = 112;
 constexpr uint8_t CMD_END_SESSION_2 = 113;
 constexpr int LOGOUT_FRAME_SIZE = 20;
 constexpr int MAX_WARNING_LENGTH = 127;
+// A server frame's header (mark, session id, key, command), then its payload and closing mark.
+constexpr int FRAME_HEADER_SIZE = 8;
+constexpr int SESSION_END_FRAME_SIZE = 9;
+constexpr int MIN_FRAME_SIZE = 10;
+
+// The fewest bytes the frame may have: the end-of-session commands are frames of nine bytes (the
+// header and the closing mark), which a server may send in a datagram of their own; every other frame
+// has ten at least.
+int minimumFrameSize(const uint8_t* frame, int remaining) {
+    if (remaining >= FRAME_HEADER_SIZE && (frame[7] == CMD_END_SESSION_1 || frame[7] == CMD_END_SESSION_2)) {
+        return SESSION_END_FRAME_SIZE;
+    }
+    return MIN_FRAME_SIZE;
+}
 
 // The log-in frame: its mark, a zero, the stuffed log-in name, password and version, each with its
 // terminating zero, and the closing mark. It holds the password, so it is built in one buffer reserved
@@ -300,7 +314,7 @@ void GameClient::HandleDatagram(const uint8_t* data, int length) {
     while (pos < length) {
         const uint8_t* frame = data + pos;
         int remaining = length - pos;
-        if (remaining < 10 || frame[0] != FRAME_MARK) {
+        if (remaining < minimumFrameSize(frame, remaining) || frame[0] != FRAME_MARK) {
             std::fprintf(stderr, "Bad packet!\n");
             return;
         }
@@ -342,7 +356,7 @@ int GameClient::handleFrame(const uint8_t* frame, int remaining, int payloadEnd)
         m_iDisconnectReason = frame[7] == CMD_END_SESSION_1 ? 1 : 2;
         m_bConnected = 0;
         wakeWaiters();
-        return 9;
+        return SESSION_END_FRAME_SIZE;
     default:
         std::fprintf(stderr, "Unrecognize packet command\n");
         return 0;

@@ -19,6 +19,7 @@
 #include "net/PartyActions.h"
 #include "net/PartyMessages.h"
 #include "net/PlayerLogic.h"
+#include "net/RequestAnswers.h"
 
 namespace {
 
@@ -88,7 +89,20 @@ void PlayerLogic::Dispatch(const uint8_t* message, int length) {
     }
     RecordReader reader(message, static_cast<size_t>(length), kTypeOffset);
     const int type = message[kTypeOffset];
-    if (!DispatchType(type, reader)) {
+    // An answer to another request than the one waiting must not clear it: that request would never
+    // be answered. One the server may send unasked does its work, and the waiting request stays.
+    const RequestAnswer* answer = requestAnswerOf(type);
+    const bool another =
+        answer != nullptr && m_pPlayer->m_bRequestPending && !answer->Answers(PendingRequestStep());
+    if (another && !answer->ComesUnasked(g_iStartInforamtionsStatus)) {
+        logDebug("Answer %d to another request: ignored\n", type);
+        return;
+    }
+    const bool known = DispatchType(type, reader);
+    if (another) {
+        m_pPlayer->m_bRequestPending = 1;
+    }
+    if (!known) {
         logDebug("Bad ExtendedPacket\n");
         return;
     }
@@ -216,11 +230,18 @@ bool PlayerLogic::TakeAwaitedAnswer(int type) {
     return true;
 }
 
-bool PlayerLogic::RequestPending(int32_t stepId) const {
+int32_t PlayerLogic::PendingRequestStep() const {
+    if (!m_pPlayer->m_bRequestPending) {
+        return 0;
+    }
     const uint8_t* slot = m_pPlayer->m_abRequest;
     const uint32_t word =
         slot[4] | static_cast<uint32_t>(slot[5]) << 8 | static_cast<uint32_t>(slot[6]) << 16;
-    return m_pPlayer->m_bRequestPending && static_cast<int32_t>(word >> 11) == stepId;
+    return static_cast<int32_t>(word >> 11);
+}
+
+bool PlayerLogic::RequestPending(int32_t stepId) const {
+    return m_pPlayer->m_bRequestPending && PendingRequestStep() == stepId;
 }
 
 // The choice taken: the player data is asked for. Refused (or the choice never reached the server):

@@ -278,6 +278,8 @@ private:
     bool TakeAwaitedAnswer(int type);
     // The own player's request slot holds the step's request and it waits for its answer.
     bool RequestPending(int32_t stepId) const;
+    // The step of the request that waits for its answer, 0 when none waits.
+    int32_t PendingRequestStep() const;
     void OnStructureAnswer(RecordReader& reader);
     void OnTavernAnswer(int type, RecordReader& reader);
     void OnTradeAnswer(int type, RecordReader& reader);

@@ -1,6 +1,7 @@
 // The item, shop, tavern and party answers of the player logic: the answers to the own player's request
-// (handled only while it is pending, each clearing it), the things for the own holder (packet 70) and
-// the shop's contents (packet 80). Prices are worked out in 64 bits and kept within the purse's range.
+// (handled only while it is pending, each clearing it; the dispatch passes only the answers to the
+// request that waits), the things for the own holder (packet 70) and the shop's contents (packet 80).
+// Prices are worked out in 64 bits and kept within the purse's range.
 
 #include "engine/InputStep.h"
 #include "engine/Log.h"
@@ -10,7 +11,6 @@
 #include "logic/RecordReader.h"
 #include "logic/StepProtocol.h"
 #include "logic/Structure.h"
-#include "logic/StructureActions.h"
 #include "logic/TavernActions.h"
 #include "logic/Thing.h"
 #include "logic/ThingPreset.h"
@@ -26,9 +26,6 @@
 #include <algorithm>
 
 namespace {
-
-// The request step each shop answer answers: 66 the purchase, 67 the sale, 68 the repair.
-constexpr int32_t kShopAnswerSteps[] = {kBuyItemStep, kSellItemStep, kRepairStep};
 
 constexpr int32_t kFameLimit = -100;
 // The buy factors are single-precision numbers (1.10000002 and 1.39999998) taken to double: the price the
@@ -162,12 +159,6 @@ bool PlayerLogic::HandleItemPacket(int type, RecordReader& reader) {
     case 66:
     case 67:
     case 68:
-        // A late copy of the answer to an earlier shop request (a resend's answer, a duplicated
-        // datagram) would otherwise clear the request now pending, which then never goes out.
-        if (!RequestPending(kShopAnswerSteps[type - 66])) {
-            logDebug("Answer %d to another request: ignored\n", type);
-            return true;
-        }
         handled = OnShopAnswer(type, body);
         break;
     case 69:

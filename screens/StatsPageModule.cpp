@@ -130,6 +130,14 @@ void CStatsPageModule::SetValue(int row, const char* text) {
     }
 }
 
+void CStatsPageModule::SetLineValue(int row, const char* text) {
+    if (row >= 0 && row < static_cast<int>(m_Texts.size()) && m_Texts[static_cast<size_t>(row)].text &&
+        text) {
+        CStaticText* label = m_Texts[static_cast<size_t>(row)].text;
+        label->SetText(label->FirstLine(text).c_str(), g_dwPanelTextColor);
+    }
+}
+
 CStaticText* CStatsPageModule::FindText(const char* name) const {
     for (const ValueText& value : m_Texts) {
         if (value.text && name && std::strcmp(value.text->GetName(), name) == 0) {

@@ -56,6 +56,9 @@ protected:
     void HideRoot();
     // The text of the table's row, in the panel text colour (nothing for a text not made).
     void SetValue(int row, const char* text);
+    // The same, cut to what the row's one line holds, for a text of any length (a name and title), which
+    // would otherwise wrap over the row below.
+    void SetLineValue(int row, const char* text);
     void SetDescriptionBox(CEditBox* box) { m_pDescription = box; }
 
 private:

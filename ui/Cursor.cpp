@@ -318,7 +318,9 @@ bool CCursor::ClickWorld(const FPoint& point) {
         }
         g_bPileOpenedByClick = true;
     }
-    if (!fires) {
+    // A combat step wants a creature: on a pile it is kept for the next click instead of being spent on
+    // no one. A step that needs none (a drink) still goes.
+    if (!fires || (picked.pile && m_iCategory == kCombatCategory)) {
         return false;
     }
     const int32_t target = picked.creature ? picked.creature->m_iId : 0;

@@ -127,6 +127,21 @@ void CStaticText::GetTextExtent(float* width, float* height) const {
     *height += static_cast<float>(m_pFont->getLineHeight());
 }
 
+std::string CStaticText::FirstLine(const char* text) const {
+    std::string line = text ? text : "";
+    if (!m_pFont || m_pFont->fitText(line.c_str(), m_Rect.Width(), 0.0f, 1, 0) == nullptr) {
+        return line;
+    }
+    // Wrapped: a character less at a time, so that as much shows as the line holds.
+    do {
+        line.pop_back();
+    } while (!line.empty() && m_pFont->fitText(line.c_str(), m_Rect.Width(), 0.0f, 1, 0) != nullptr);
+    while (!line.empty() && line.back() == ' ') {
+        line.pop_back();
+    }
+    return line;
+}
+
 void CStaticText::Draw() {
     if (!m_pFont) {
         return;

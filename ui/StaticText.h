@@ -39,6 +39,9 @@ public:
     int GetFontHeight() const;
     // Where the text ends, one line height lower; 0, 0 without font or text.
     void GetTextExtent(float* width, float* height) const;
+    // The longest beginning of the text that the window's width holds on one line, without blanks at
+    // its end: the text itself when it fits (or without a font).
+    std::string FirstLine(const char* text) const;
     int GetEntry() const { return m_iEntry; }
 
 private:

@@ -14,29 +14,29 @@ HazardTextSink g_pHazardTextSink = nullptr;
 // The texts by class (0x10 radiation, 0x20 gas, 0x30 heat) and level 1 to 4, in the game's code page.
 const char* const kTexts[3][4] = {
     {"You don't feel so good - your vision just went a bit fuzzy, and you're getting a killer headache.\n",
-     "There's something seriously wrong - you feel naseous, your headache has gotten worse - you feel "
-     "really weak. What\xE5s affecting you?\n",
-     "You're in big trouble - you can feel something spreading through your body, your tissues dying, your "
-     "vision growing dim...radiation poisoning...the area...radioactivity...\n",
+     ("There's something seriously wrong - you feel naseous, your headache has gotten worse - you feel "
+      "really weak. What\xE5s affecting you?\n"),
+     ("You're in big trouble - you can feel something spreading through your body, your tissues dying, your "
+      "vision growing dim...radiation poisoning...the area...radioactivity...\n"),
      "You're dead - you couldn't get away from the rad source in time...\n"},
     {"You suddenly realize that the air is very dense here...hard to draw breath. Makes you feel...tired.\n",
-     "Your mouth has dried up. There's a faint sickly smell in the air. A wave of nausea comes over you. "
-     "Something is seriously wrong.\n",
-     "Waves of nausea coming faster and fatser...gas - you\xE5ve been poisoned...dizzy...got "
-     "to...scape...no air...oxy...\n",
+     ("Your mouth has dried up. There's a faint sickly smell in the air. A wave of nausea comes over you. "
+      "Something is seriously wrong.\n"),
+     ("Waves of nausea coming faster and fatser...gas - you\xE5ve been poisoned...dizzy...got "
+      "to...scape...no air...oxy...\n"),
      "You fall to the ground, suffocated by the poisonous air...\n"},
     {"OWW!! That ground is hot! Feels like active cookplate steel.\n",
-     "Your skin has started to blister, and if you don't move off this hot ground soon, you're going to "
-     "look like a roast Vuduvovo!\n",
-     "Your vision is wavering...so hot...so much pain - blazing needles running through you, every step is "
-     "agony...burning up...\n",
+     ("Your skin has started to blister, and if you don't move off this hot ground soon, you're going to "
+      "look like a roast Vuduvovo!\n"),
+     ("Your vision is wavering...so hot...so much pain - blazing needles running through you, every step is "
+      "agony...burning up...\n"),
      "The heat overcame you. Your body falls, sizzling, to the burning ground.\n"},
 };
 
 const char* const kAllClear[3] = {
     "Your head is pounding, but the feeling that was creeping through you is gone. You're safe.\n",
-    "The air is fresher. It's easier to breathe ... your lungs still burn, your chest still hurts, but the "
-    "nausea is passing.\n",
+    ("The air is fresher. It's easier to breathe ... your lungs still burn, your chest still hurts, but the "
+     "nausea is passing.\n"),
     "The flesh on your feet will be tender for days, but the ground is cold - you're safe.\n",
 };
 

@@ -286,11 +286,15 @@ TEST_F(CharacterRecordsTest, ANewCharacterReadsTheWelcomeLinesInTown) {
     info.experienceTotal = 0;
     info.position = {200.0f, 0.0f, 200.0f};
     info.name = "ABCDEFGHIJKLMNOP";
+    info.title = "of the Grey Hearth by the Old Sea";
+    ASSERT_EQ(info.title.size(), 33u); // one more than the field holds
     const std::vector<uint8_t> bytes = character::playerInfo(info);
     RecordReader reader(bytes.data(), bytes.size());
     ASSERT_TRUE(player->ReadPlayerInfo(reader));
-    // All 16 characters, as the known characters and the character list keep them.
+    // All 16 characters of the name and all 32 of the title, as the known characters and the
+    // character list keep them.
     EXPECT_STREQ(player->m_szName, "ABCDEFGHIJKLMNOP");
+    EXPECT_STREQ(player->m_szTitle, "of the Grey Hearth by the Old Se");
     const std::vector<std::string> welcome = {
         "Welcome to the world of Velkari Reruva.\n",
         "Your first task is to find a guide.\n",

@@ -471,6 +471,20 @@ TEST_F(GameClientTest, EndOfSessionCommandsGiveTheirReasons) {
     }
 }
 
+// The end-of-session frames are nine bytes (no payload): one alone in its datagram ends the session at
+// once with its reason, while a nine-byte frame of any other command stays a bad packet.
+TEST_F(GameClientTest, NineByteEndOfSessionFramesEndTheSession) {
+    for (uint8_t command : {testserver::kCmdEndSession1, testserver::kCmdEndSession2}) {
+        ASSERT_EQ(connect(), 0);
+        const Bytes frame = testserver::serverFrame(server->session(), command, {});
+        ASSERT_EQ(frame.size(), 9u);
+        ASSERT_TRUE(server->sendRaw(frame));
+        ASSERT_TRUE(server->waitUntil([&] { return !client.IsConnected(); }));
+        EXPECT_EQ(client.GetDisconnectReason(), command == testserver::kCmdEndSession1 ? 1 : 2);
+        client.Disconnect();
+    }
+}
+
 // A caller sleeping in WaitForMessage is woken by what the reader thread does: a message stored, or
 // the session ended by the server. The wait's own time-out is far beyond the test's limit, so a
 // missing wake-up fails the check instead of ending the wait.

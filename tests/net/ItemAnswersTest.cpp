@@ -48,15 +48,23 @@ protected:
     int Count(ThingMap& map) const { return map.Count(); }
     // The request a handler leaves for the action (the parameter does not matter to the answers).
     void Pending(int action) { leaveRequest(*player, action, 0); }
-    // The request an answer of this type answers: a shop answer its own shop step, any other the flag.
+    // The request an answer of this type answers: the one its step's handler leaves (taking off and
+    // putting on, the shop's steps, leaving the structure, the holder's pick-up and contents, the
+    // tavern's steps, leaving the party and removing a member).
     void PendingFor(uint8_t type) {
-        if (type >= shop::kBuyAnswer && type <= shop::kRepairAnswer) {
-            Pending(kBuy + (type - shop::kBuyAnswer));
-        } else {
-            player->m_bRequestPending = 1;
+        static constexpr int kRequestOf[][2] = {{64, 53},  {65, 54},  {66, 49},   {67, 50},  {68, 51},
+                                                {69, 52},  {70, 56},  {71, 57},   {88, 485}, {90, 487},
+                                                {91, 489}, {92, 491}, {124, 494}, {127, 497}};
+        for (const auto& [answer, action] : kRequestOf) {
+            if (answer == type) {
+                Pending(action);
+                return;
+            }
         }
+        FAIL() << "no request for answer " << static_cast<int>(type);
     }
 
+    static constexpr uint8_t kHolderThings = 70;
     static constexpr int kBuy = 49;
     static constexpr int kSell = 50;
     static constexpr int kRepair = 51;
@@ -255,14 +263,14 @@ TEST_F(ItemAnswersTest, TheShopStepSendsThePendingPageRequest) {
 TEST_F(ItemAnswersTest, PuttingOnAndTakingOff) {
     // The potion has no requirements: it goes onto the belt.
     Thing* potion = Carry(9600, demo::kPresetHealthPotion);
-    player->m_bRequestPending = 1;
+    PendingFor(shop::kPutOnAnswer);
     Answer(shop::thingAnswer(shop::kPutOnAnswer, 9600, 0));
     EXPECT_EQ(findThing(player->m_Backpack, 9600), nullptr);
     EXPECT_EQ(findThing(player->m_Worn, 9600), potion);
     EXPECT_EQ(player->m_pThingBeingEquipped, nullptr);
     EXPECT_EQ(Screens(), (std::vector<std::string>{"inventory refresh", "equipment refresh"}));
     // Taking it off.
-    player->m_bRequestPending = 1;
+    PendingFor(shop::kTakeOffAnswer);
     player->m_pThingBeingEquipped = potion;
     Answer(shop::thingAnswer(shop::kTakeOffAnswer, 9600, 0));
     EXPECT_EQ(player->m_pThingBeingEquipped, nullptr);
@@ -270,7 +278,7 @@ TEST_F(ItemAnswersTest, PuttingOnAndTakingOff) {
     // A level beyond the player's: the requirements fail, the thing leaves the carried things.
     Preset(demo::kPresetLeatherArmour).m_iRequiredLevel = 1000;
     Carry(9601, demo::kPresetLeatherArmour);
-    player->m_bRequestPending = 1;
+    PendingFor(shop::kPutOnAnswer);
     Answer(shop::thingAnswer(shop::kPutOnAnswer, 9601, 0));
     EXPECT_NE(DebugLog().find("Baza sie rozjechala"), std::string::npos);
     EXPECT_EQ(player->m_pThingBeingEquipped, nullptr);
@@ -284,16 +292,16 @@ TEST_F(ItemAnswersTest, LeavingTheShopAndEmptyingTheHolder) {
     ASSERT_EQ(leave->m_iStepId, 640);
     Structure shop(logic.get());
     player->m_pStructureInUse = &shop;
-    player->m_bRequestPending = 1;
+    PendingFor(shop::kLeaveShopAnswer);
     Answer(shop::resultAnswer(shop::kLeaveShopAnswer, 0));
     EXPECT_EQ(player->m_pStructureInUse, &shop);
-    player->m_bRequestPending = 1;
+    PendingFor(shop::kLeaveShopAnswer);
     logic->m_dGameTime = 100.0; // past the step's cooldown
     Answer(shop::resultAnswer(shop::kLeaveShopAnswer, 1));
     EXPECT_EQ(player->m_pStructureInUse, nullptr);
     // 71 empties the own holder.
     player->m_pHolder->m_Things.Insert(MakeThing(9700, demo::kPresetDagger));
-    player->m_bRequestPending = 1;
+    PendingFor(shop::kHolderEmptied);
     Screens().clear();
     Answer(shop::resultAnswer(shop::kHolderEmptied, 1));
     EXPECT_EQ(Count(player->m_pHolder->m_Things), 0);
@@ -316,7 +324,7 @@ TEST_F(ItemAnswersTest, TavernModes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.answer[0]));
-        player->m_bRequestPending = 1;
+        PendingFor(c.answer[0]);
         Screens().clear();
         Answer(c.answer);
         EXPECT_EQ(Screens(), c.screens);
@@ -343,7 +351,7 @@ TEST_F(ItemAnswersTest, PartyAnswersEndThePartyAndShowTheirTexts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         player->m_pParty = new CParty;
-        player->m_bRequestPending = 1;
+        PendingFor(c.answer[0]);
         Chat().clear();
         Screens().clear();
         Answer(c.answer);
@@ -368,7 +376,7 @@ TEST_F(ItemAnswersTest, HolderThingsAreNeverDuplicated) {
     player->m_pHolder->m_Things.Insert(MakeThing(9803, demo::kPresetSword));
     const int daggers = Preset(demo::kPresetDagger).m_iInstanceCounter;
     const int axes = Preset(demo::kPresetAxe).m_iInstanceCounter;
-    player->m_bRequestPending = 1;
+    PendingFor(kHolderThings);
     Answer(shop::holderThings(1, {{9801, demo::kPresetDagger, 1.0f},
                                   {9802, demo::kPresetHealthPotion, 1.0f},
                                   {9803, demo::kPresetSword, 1.0f},
@@ -390,7 +398,7 @@ TEST_F(ItemAnswersTest, HolderThingsAreNeverDuplicated) {
 }
 
 TEST_F(ItemAnswersTest, HolderRefusalsAndMessagesCutShort) {
-    player->m_bRequestPending = 1;
+    PendingFor(kHolderThings);
     player->m_iHolderRefusals = 0;
     for (int refusal = 1; refusal <= 5; ++refusal) {
         Answer(shop::holderThings(0));
@@ -459,7 +467,7 @@ TEST_F(ItemAnswersTest, ThingsOfPresetsTheGameDataLacksAreRefused) {
     EXPECT_EQ(findThing(player->m_Backpack, 9501), nullptr);
     EXPECT_EQ(player->m_aiCash[0], 1000);
     EXPECT_EQ(player->m_bRequestPending, 0);
-    player->m_bRequestPending = 1;
+    PendingFor(kHolderThings);
     Answer(shop::holderThings(1, {{9502, kMissing, 1.0f}, {9503, demo::kPresetSword, 1.0f}}));
     EXPECT_EQ(findThing(player->m_pHolder->m_Things, 9502), nullptr);
     EXPECT_NE(findThing(player->m_pHolder->m_Things, 9503), nullptr);

@@ -2,15 +2,22 @@
 // cut short dropped, the chat delivery answer.
 
 #include "engine/InputStep.h"
+#include "logic/ItemHolder.h"
 #include "logic/SnapshotWindow.h"
+#include "logic/Thing.h"
+#include "logic/ThingPresetCache.h"
+#include "logic/TradeActions.h"
 #include "net/ChatSystem.h"
 #include "platform/sys/CrtRand.h"
 #include "tests/net/PlayerLogicFixture.h"
 #include "tools/gamedata/DemoCharacters.h"
+#include "tools/gamedata/DemoContent.h"
 #include "tools/gamedata/DemoStructures.h"
+#include "tools/gamedata/ShopRecords.h"
 #include "tools/gamedata/StructureRecords.h"
 #include "tools/gamedata/TradeRecords.h"
 #include "tools/testserver/BasicScenario.h"
+#include "tools/testserver/SocialRecords.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,6 +27,9 @@ using testserver::ClientPacket;
 using testserver::serverMessage;
 
 namespace {
+
+// The request the tavern's leaving step leaves, which answer 87 answers.
+constexpr int kTavernClearRequest = 483;
 
 // A message whose writer puts the body right after the type byte, moved to T+5.
 Bytes bodyAtFive(const std::vector<uint8_t>& typeAndBody) {
@@ -116,7 +126,7 @@ TEST_F(PacketDispatchTest, TavernAnswers) {
     Screens().clear();
     Dispatch(serverMessage(structure::tavernInsertAnswer(1)));
     EXPECT_EQ(Screens(), std::vector<std::string>{"leave button off"});
-    logic->Player()->m_bRequestPending = 1;
+    leaveRequest(*logic->Player(), kTavernClearRequest, 0);
     g_iStartInforamtionsStatus = 0;
     Dispatch(serverMessage(structure::tavernClearAnswer(0)));
     EXPECT_EQ(logic->Player()->m_bRequestPending, 0);
@@ -124,7 +134,7 @@ TEST_F(PacketDispatchTest, TavernAnswers) {
 }
 
 TEST_F(PacketDispatchTest, TradeConfirmations) {
-    logic->Player()->m_bRequestPending = 1;
+    leaveRequest(*logic->Player(), kSendTradeOfferEntry + 1, 0);
     Dispatch(bodyAtFive(trade::offerConfirm(0, 1)));
     EXPECT_EQ(Screens(), std::vector<std::string>{"trade update"});
     EXPECT_EQ(logic->Player()->m_bRequestPending, 0);
@@ -140,7 +150,7 @@ TEST_F(PacketDispatchTest, TradeConfirmations) {
     Dispatch(bodyAtFive(trade::quitConfirm(0)));
     EXPECT_EQ(Screens(), (std::vector<std::string>{"trade close", "inventory refresh"}));
     Screens().clear();
-    logic->Player()->m_bRequestPending = 1;
+    leaveRequest(*logic->Player(), kTransactionAnswerEntry + 1, 0);
     Dispatch(bodyAtFive(trade::openConfirm(3)));
     Dispatch(bodyAtFive(trade::answerConfirm(3)));
     EXPECT_TRUE(Screens().empty());
@@ -148,6 +158,86 @@ TEST_F(PacketDispatchTest, TradeConfirmations) {
     // 104 is no type of the dispatch.
     Dispatch(serverMessage({104, 0, 0, 0, 0, 0}));
     EXPECT_NE(DebugLog().find("Bad ExtendedPacket"), std::string::npos);
+}
+
+// Each answer against a request of another step: a late, duplicated or unsolicited answer must not
+// clear it. The request stays, is resent, and its own answer still clears it. An answer the server may
+// send unasked does its work all the same.
+TEST_F(PacketDispatchTest, EveryAnswerLeavesARequestOfAnotherStepWaiting) {
+    LogIn();
+    DetachSectorGrid();
+    g_iStartInforamtionsStatus = 0;
+    PlayerClient* player = logic->Player();
+    player->m_bEntered = 0;
+    auto* helmet = new Thing(*logic->m_pThingPresetCache->Get(demo::kPresetHelmet), 9001);
+    helmet->m_fCondition = 0.5f;
+    player->m_Backpack.Insert(helmet);
+    // Two requests to wait with their own answers: the repair, and the tavern's put for the repair's
+    // answer.
+    const struct {
+        int action;
+        Bytes answer;
+    } repair{51, serverMessage(shop::thingAnswer(shop::kRepairAnswer, 9001, 1))},
+        tavernPut{491, serverMessage(structure::tavernPutAnswer(0))};
+    const struct {
+        int type;
+        Bytes message;
+        bool unasked;
+    } rows[] = {
+        {64, serverMessage(shop::thingAnswer(shop::kTakeOffAnswer, 9001, 0)), false},
+        {65, serverMessage(shop::thingAnswer(shop::kPutOnAnswer, 9001, 0)), false},
+        {66, serverMessage(shop::buyAnswer(9100, 1, 1.0f, demo::kPresetSword)), false},
+        {67, serverMessage(shop::thingAnswer(shop::kSellAnswer, 9001, 1)), false},
+        {68, serverMessage(shop::thingAnswer(shop::kRepairAnswer, 9001, 1)), false},
+        {69, serverMessage(shop::resultAnswer(shop::kLeaveShopAnswer, 1)), false},
+        {70, serverMessage(shop::holderThings(1, {{9300, demo::kPresetDagger, 1.0f}})), true},
+        {71, serverMessage(shop::resultAnswer(shop::kHolderEmptied, 1)), false},
+        {73, serverMessage(structure::enterAnswer(0, "Shop", "Goods.")), false},
+        {87, serverMessage(structure::tavernClearAnswer(0)), false},
+        {88, serverMessage(structure::tavernReserveAnswer(0, 2, {500, 0, 0})), false},
+        {89, serverMessage(structure::tavernInsertAnswer(0, demoTavernOffer())), false},
+        {90, serverMessage(structure::tavernUpgradeAnswer(0, {400, 0, 0}, 3)), false},
+        {91, serverMessage(structure::tavernGetAnswer(0)), false},
+        {92, serverMessage(structure::tavernPutAnswer(0)), false},
+        {101, bodyAtFive(trade::openConfirm(0)), true},
+        {102, bodyAtFive(trade::answerConfirm(0)), false},
+        {103, bodyAtFive(trade::offerConfirm(0, 1)), false},
+        {105, bodyAtFive(trade::acceptConfirm(0, 1, 0)), false},
+        {106, bodyAtFive(trade::quitConfirm(0)), false},
+        {110, serverMessage({110}), true},
+        {124, serverMessage(shop::partyLeft(0)), false},
+        {125, testserver::partyInviteResultMessage(4101, 0), true},
+        {126, testserver::partyJoinAnswerMessage(0), false},
+        {127, serverMessage(shop::memberRemoved(4101)), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE("answer " + std::to_string(row.type));
+        ASSERT_EQ(row.message[4], row.type);
+        const auto& waiting = row.type == 68 ? tavernPut : repair;
+        leaveRequest(*player, waiting.action, 9001);
+        const int ignored =
+            DebugLogCount("Answer " + std::to_string(row.type) + " to another request: ignored\n");
+        Dispatch(row.message);
+        EXPECT_EQ(player->m_bRequestPending, 1);
+        EXPECT_EQ(DebugLogCount("Answer " + std::to_string(row.type) + " to another request: ignored\n"),
+                  ignored + (row.unasked ? 0 : 1));
+        // Still resent.
+        const size_t before = Packets().size();
+        logic->Step(1.1f, 0, 0, 0, 0, 0, 0);
+        const int32_t step = waiting.action << 4;
+        ASSERT_TRUE(server->waitUntil([&] {
+            const auto packets = Packets();
+            return std::any_of(packets.begin() + static_cast<ptrdiff_t>(before), packets.end(),
+                               [&](const ClientPacket& packet) {
+                                   return packet.kind == ClientPacket::Kind::Request && packet.stepId == step;
+                               });
+        }));
+        // Its own answer clears it.
+        Dispatch(waiting.answer);
+        EXPECT_EQ(player->m_bRequestPending, 0);
+    }
+    // The holder's things came unasked and are kept.
+    EXPECT_NE(findThing(player->m_pHolder->m_Things, 9300), nullptr);
 }
 
 TEST_F(PacketDispatchTest, SectorContentsReachTheSectorGrid) {
@@ -160,7 +250,7 @@ TEST_F(PacketDispatchTest, SectorContentsReachTheSectorGrid) {
 
 TEST_F(PacketDispatchTest, EntryConfirmedClearsTheFlagAndTheRequest) {
     logic->Player()->m_bEntered = 1;
-    logic->Player()->m_bRequestPending = 1;
+    leaveRequest(*logic->Player(), PlayerLogic::kEntryStep >> 4, 2);
     Dispatch(serverMessage({110}));
     EXPECT_EQ(logic->Player()->m_bEntered, 0);
     EXPECT_EQ(logic->Player()->m_bRequestPending, 0);

@@ -286,7 +286,7 @@ TEST_F(PartyTest, JoinAnswers) {
         SCOPED_TRACE(c.text);
         Chat().clear();
         own->m_iInvitingId = c.leader;
-        own->m_bRequestPending = 1;
+        leaveRequest(*own, kPartyAnswerStep >> 4, 1);
         Dispatch(testserver::partyJoinAnswerMessage(c.answer));
         EXPECT_EQ(own->m_bRequestPending, 0);
         EXPECT_EQ(own->m_iInvitingId, 0);

@@ -138,7 +138,7 @@ TEST_F(NameScreenTest, BackAndCancel) {
     click("Back");
     EXPECT_EQ(std::string(g_pPlayer->m_szName, sizeof g_pPlayer->m_szName),
               std::string("Abcdefghijklmnop") + '\0');
-    EXPECT_EQ(std::string(g_pPlayer->m_szTitle, sizeof g_pPlayer->m_szTitle),
+    EXPECT_EQ(std::string(g_pPlayer->m_szTitle, Model::kTitleField),
               std::string("the Very Long Title That Goes O") + '\0');
     EXPECT_EQ(ui->GetFocusWindow(), nullptr);
     EXPECT_EQ(customize->GetCurrentScreen(), CCustomizeModule::kRaceScreen);

@@ -76,6 +76,34 @@ TEST_F(PagesTest, TheBasePageWritesEveryValueOfTheModel) {
     }
 }
 
+// The name row is one line high: a name and title wider than it (16 and 32 broad letters) are cut to
+// what the line holds rather than wrapped over the level and experience below it.
+TEST_F(PagesTest, ALongNameAndTitleAreCutToTheirRow) {
+    fixBaseValues(*g_pPlayer);
+    setName(g_pPlayer->m_szName, sizeof g_pPlayer->m_szName, "WMWMWMWMWMWMWMWM");
+    setName(g_pPlayer->m_szTitle, sizeof g_pPlayer->m_szTitle, "MWMWMWMW of the Widow Maker Hill");
+    statsBase()->Update();
+    const CStaticText* name = statsBase()->FindText("Name");
+    const CStaticText* level = statsBase()->FindText("Level");
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(level, nullptr);
+    const std::string full = "Name: WMWMWMWMWMWMWMWM MWMWMWMW of the Widow Maker Hill";
+    const std::string shown = textOf(name);
+    EXPECT_LT(shown.size(), full.size());
+    EXPECT_EQ(full.compare(0, shown.size(), shown), 0) << shown;
+    EXPECT_GT(shown.size(), std::string("Name: WMWMWMWMWMWMWMWM M").size()) << shown;
+    EXPECT_NE(shown.back(), ' ');
+    // One line, as high as the level's.
+    float width = 0.0f;
+    float height = 0.0f;
+    name->GetTextExtent(&width, &height);
+    float levelWidth = 0.0f;
+    float levelHeight = 0.0f;
+    level->GetTextExtent(&levelWidth, &levelHeight);
+    EXPECT_GT(height, 0.0f);
+    EXPECT_EQ(height, levelHeight);
+}
+
 TEST_F(PagesTest, TheBasePageStartsWithItsLabels) {
     const char* const labels[][2] = {{"Name", "Name:\n"}, {"Level", "Level:\n"},
                                      {"Fame", "Fame:\n"}, {"TotalDeaths", "Total Deaths:\n"},

@@ -12,6 +12,7 @@
 #include "ui/UIHooks.h"
 
 #include <SDL2/SDL_mouse.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -332,6 +333,43 @@ TEST_F(UIRoutingTest, AnArmedStepFiresAtACreatureOnEveryClickOnceReleased) {
     click(100, 500);
     EXPECT_EQ(g_iPendingAction, 0x300);
     EXPECT_EQ(g_aPendingActionParams[0], 0);
+}
+
+// A pile clicked with an armed step: a combat step is not spent on no one, the pile opens and the step
+// stays armed for a creature; a step of another category (a drink) goes as on the ground.
+TEST_F(UIRoutingTest, AnArmedCombatStepClickedOnAPileOpensItAndStaysArmed) {
+    enterGame();
+    const struct {
+        int category;
+        int32_t fired;
+    } cases[] = {{0, 0}, {2, 0x3A0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.category);
+        cursor->SetAction(0x3A0, "Step", c.category);
+        mouseButton(SDL_BUTTON_LEFT, false);
+        g_bPileOpenedByClick = false;
+        g_iPendingAction = 0;
+        m_clock.advance(1000);
+        click(520, 320);
+        EXPECT_EQ(g_iPendingAction, c.fired);
+        EXPECT_EQ(g_aPendingActionParams[0], 0);
+        EXPECT_TRUE(g_bPileOpenedByClick);
+        const Log said = computerSaid();
+        EXPECT_NE(std::find(said.begin(), said.end(), "opened by click"), said.end());
+        EXPECT_TRUE(cursor->IsArmed());
+        // The armed step still fires at a creature, and on the ground.
+        g_iPendingAction = 0;
+        m_clock.advance(1000);
+        click(320, 320);
+        EXPECT_EQ(g_iPendingAction, 0x3A0);
+        EXPECT_EQ(g_aPendingActionParams[0], 100);
+        g_iPendingAction = 0;
+        m_clock.advance(1000);
+        click(100, 500);
+        EXPECT_EQ(g_iPendingAction, 0x3A0);
+        EXPECT_EQ(g_aPendingActionParams[0], 0);
+        g_iPendingAction = 0;
+    }
 }
 
 TEST_F(UIRoutingTest, AClickBeforeTheArmingReleaseOnlySelects) {
