@@ -65,7 +65,9 @@ void anchorWindow(CinWnd* window, bool right, bool bottom) {
 
 void CUI::RescaleWindows() {
     centreWindow(moduleRoot(GetOptionsModule()), false);
-    anchorWindow(moduleRoot(GetComputerModule()), true, false);
+    // The computer panel sits in the bottom-right corner: slid down, only its top row stays above the
+    // screen's bottom edge, so it keeps to that edge as well as to the right one.
+    anchorWindow(moduleRoot(GetComputerModule()), true, true);
     anchorWindow(moduleRoot(GetDingsModule()), true, false);
     anchorWindow(slideOf(GetInventoryModule()), true, false);
     anchorWindow(moduleRoot(GetSkillsListsModule()), true, false);
