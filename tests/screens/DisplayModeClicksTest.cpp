@@ -1,6 +1,7 @@
 // Full screen at a display mode other than the screen's: the menu's picture fills the display as far as
 // its aspect allows, with black bars beside or above it, and a click where a tab is drawn reaches that tab
-// (read from the window's picture and clicked through SDL's events, as a player's pointer arrives).
+// (read from the window's picture and clicked through SDL's events, as a player's pointer arrives). The
+// menu is centred on the mode, its closed panel still off the screen.
 
 #include "tests/screens/ScreenFixture.h"
 
@@ -8,6 +9,7 @@
 #include "platform/win/WinSurfacePresenter.h"
 #include "screens/OptionsModule.h"
 #include "ui/Button.h"
+#include "ui/SlideWindow.h"
 
 #include <SDL2/SDL_events.h>
 #include <SDL2/SDL_video.h>
@@ -90,8 +92,13 @@ protected:
     COptionsModule* options = nullptr;
 };
 
-TEST_P(DisplayModeClicksTest, AClickOnADrawnTabReachesThatTab) {
+TEST_P(DisplayModeClicksTest, TheClosedPanelIsOffTheScreenAndAClickOnADrawnTabReachesThatTab) {
     const DisplayCase mode = GetParam();
+    // The menu's panel, closed, lies above the screen however far the centred menu moved down.
+    CSlideWindow* panel = options->GetMenuPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_FALSE(panel->IsInFirstPosition());
+    EXPECT_LE(screenRect(panel).bottom, 0.0f);
     const Shown shown = present();
     ASSERT_EQ(shown.width, GetSystemMetrics(SM_CXSCREEN)) << "the window covers the display";
     ASSERT_EQ(shown.height, GetSystemMetrics(SM_CYSCREEN));
