@@ -6,6 +6,8 @@
 #include "engine/LaunchToken.h"
 #include "engine/Log.h"
 
+#include <utility>
+
 WindowInput* g_pWindowInput = nullptr;
 HINSTANCE g_hInstance = nullptr;
 HWND g_hWnd = nullptr;
@@ -131,6 +133,16 @@ bool isBlockedWhileDeviceLost(UINT message) {
     }
 }
 
+// The buttons whose press the interface heard and whose release it has not heard yet, and releases that
+// came for them while the device was lost.
+struct HeldButtons {
+    bool left = false;
+    bool right = false;
+    bool leftReleaseDue = false;
+    bool rightReleaseDue = false;
+};
+HeldButtons g_HeldButtons;
+
 void onButton(UINT message) {
     const bool left = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP;
     const bool down = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN;
@@ -141,9 +153,31 @@ void onButton(UINT message) {
         } else {
             g_pWindowInput->OnRButton(down);
         }
+        (left ? g_HeldButtons.left : g_HeldButtons.right) = down;
     }
     if (down) {
         toggleCursorShow();
+    }
+}
+
+// A release of a held button that comes while the device is lost waits until the device is usable
+// again. Dropped, it left the interface holding the button, which then took the next press for the
+// same one: the press that chooses a display mode is released during the reset, and the first click
+// after every mode change did nothing.
+void keepReleaseForLater(UINT message) {
+    if (message == WM_LBUTTONUP && g_HeldButtons.left) {
+        g_HeldButtons.leftReleaseDue = true;
+    } else if (message == WM_RBUTTONUP && g_HeldButtons.right) {
+        g_HeldButtons.rightReleaseDue = true;
+    }
+}
+
+void handOnDueReleases() {
+    if (std::exchange(g_HeldButtons.leftReleaseDue, false)) {
+        onButton(WM_LBUTTONUP);
+    }
+    if (std::exchange(g_HeldButtons.rightReleaseDue, false)) {
+        onButton(WM_RBUTTONUP);
     }
 }
 
@@ -240,11 +274,16 @@ void onTimerMessage(HWND, UINT message, WPARAM wParam, LPARAM) {
 
 LRESULT mainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (g_iDeviceResetState != 0 && isBlockedWhileDeviceLost(message)) {
+        keepReleaseForLater(message);
         return 1;
+    }
+    if (g_iDeviceResetState == 0) {
+        handOnDueReleases();
     }
     switch (message) {
     case WM_CREATE:
         GetClipCursor(&g_rcSavedClip);
+        g_HeldButtons = HeldButtons{};
         return 1;
     case WM_DESTROY:
         ClipCursor(&g_rcSavedClip);

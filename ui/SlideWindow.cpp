@@ -64,6 +64,18 @@ void CSlideWindow::ShiftPositions(float shiftX, float shiftY) {
     MoveTo(m_Rect.left + shiftX, m_Rect.top + shiftY);
 }
 
+// From and to hold the two rest positions, the one the window left or rests at first.
+void CSlideWindow::ShiftSecondPosition(float shiftX, float shiftY) {
+    const bool fromIsFirst = m_fFromX == m_fFirstX && m_fFromY == m_fFirstY;
+    float& x = fromIsFirst ? m_fToX : m_fFromX;
+    float& y = fromIsFirst ? m_fToY : m_fFromY;
+    x += shiftX;
+    y += shiftY;
+    if (!m_bMoving && !IsInFirstPosition()) {
+        MoveTo(m_Rect.left + shiftX, m_Rect.top + shiftY);
+    }
+}
+
 void CSlideWindow::ExchangePositions() {
     std::swap(m_fFirstX, m_fToX);
     std::swap(m_fFirstY, m_fToY);

@@ -41,6 +41,8 @@ public:
     float GetFirstY() const { return m_fFirstY; }
     // The window and both rest positions move by the shift (a slide keeps running between them).
     void ShiftPositions(float shiftX, float shiftY);
+    // Only the second rest position moves by the shift, and the window with it when it rests there.
+    void ShiftSecondPosition(float shiftX, float shiftY);
     // The first and second positions change places (the next slide starts from the new first one);
     // the window itself does not move.
     void ExchangePositions();

@@ -27,6 +27,34 @@ void centreWindow(CinWnd* window, bool keepTop) {
     window->SetRect(left, top, 0.0f, 0.0f, 1);
 }
 
+bool insideOf(const CinWnd* window, const CinWnd* ancestor) {
+    for (const CinWnd* parent = window ? window->GetParent() : nullptr; parent;
+         parent = parent->GetParent()) {
+        if (parent == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The menu centred as on 800 x 600. Its panel's closed place lies above the screen's top edge there and
+// stays above it however far the centring moves the menu down (it showed above the tabs otherwise).
+void centreOptionsScreen(COptionsModuleBase* options) {
+    CinWnd* root = moduleRoot(options);
+    if (!root) {
+        return;
+    }
+    FRect before;
+    root->GetRect(before);
+    centreWindow(root, false);
+    FRect after;
+    root->GetRect(after);
+    CSlideWindow* panel = options->GetMenuPanel();
+    if (panel && insideOf(panel, root)) {
+        panel->ShiftSecondPosition(0.0f, before.top - after.top);
+    }
+}
+
 // The race's portrait picture; null for a race without one.
 const char* portraitTexture(int race) {
     switch (race) {
@@ -64,8 +92,10 @@ void anchorWindow(CinWnd* window, bool right, bool bottom) {
 }
 
 void CUI::RescaleWindows() {
-    centreWindow(moduleRoot(GetOptionsModule()), false);
-    anchorWindow(moduleRoot(GetComputerModule()), true, false);
+    centreOptionsScreen(GetOptionsModule());
+    // The computer panel sits in the bottom-right corner: slid down, only its top row stays above the
+    // screen's bottom edge, so it keeps to that edge as well as to the right one.
+    anchorWindow(moduleRoot(GetComputerModule()), true, true);
     anchorWindow(moduleRoot(GetDingsModule()), true, false);
     anchorWindow(slideOf(GetInventoryModule()), true, false);
     anchorWindow(moduleRoot(GetSkillsListsModule()), true, false);

@@ -21,6 +21,17 @@ HWND__* inputWindow(HWND handle) {
     return window && window->enabled ? window : nullptr;
 }
 
+// The client pixel under a screen position, as a mouse message gives it. Where the client area is shown
+// scaled, a position on the bars beside the picture gives the picture's nearest edge.
+LPARAM mousePosition(const HWND__& window, POINT screen) {
+    const ClientArea area = clientAreaOf(window);
+    POINT client = clientPixelAt(area, {screen.x - window.rect.left, screen.y - window.rect.top});
+    if (window.clientSize.cx > 0) {
+        client = clampToClient(area, client);
+    }
+    return MAKELPARAM(client.x, client.y);
+}
+
 void post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     MessageQueue::instance().post({window, message, wParam, lParam, 0, {0, 0}});
 }
@@ -160,16 +171,15 @@ void InputTranslator::postMouseMove(HWND handle) {
     if (!window) {
         return;
     }
-    POINT at = CursorState::instance().position();
-    post(handle, WM_MOUSEMOVE, mouseKeys(), MAKELPARAM(at.x - window->rect.left, at.y - window->rect.top));
+    post(handle, WM_MOUSEMOVE, mouseKeys(), mousePosition(*window, CursorState::instance().position()));
 }
 
-bool InputTranslator::mouseMoveTo(HWND handle, int clientX, int clientY) {
+bool InputTranslator::mouseMoveTo(HWND handle, int windowX, int windowY) {
     HWND__* window = WindowRegistry::instance().find(handle);
     if (!window) {
         return false;
     }
-    if (CursorState::instance().moveTo({window->rect.left + clientX, window->rect.top + clientY})) {
+    if (CursorState::instance().moveTo({window->rect.left + windowX, window->rect.top + windowY})) {
         postMouseMove(handle);
     }
     return true;
@@ -205,7 +215,7 @@ bool InputTranslator::mouseButton(HWND handle, int sdlButton, bool down) {
     if (down && (window->classStyle & CS_DBLCLKS) && m_doubleClick.press(sdlButton, at, timeGetTime())) {
         message = messages.doubleClick;
     }
-    post(handle, message, mouseKeys(), MAKELPARAM(at.x - window->rect.left, at.y - window->rect.top));
+    post(handle, message, mouseKeys(), mousePosition(*window, at));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Keyboard and mouse input into window messages: virtual keys with their lParam bits, Windows-1252
-// characters, mouse moves and buttons in client pixels with the double-click rule, and the key state.
+// characters, mouse moves and buttons in client pixels (mapped from the window's pixels where the client
+// area is shown scaled) with the double-click rule, and the key state.
 
 #include "platform/win/DoubleClickRule.h"
 #include "platform/win/KeyboardState.h"
@@ -19,7 +20,8 @@ public:
     bool key(HWND window, SDL_Scancode scancode, SDL_Keycode keycode, uint16_t modifiers, bool down,
              bool repeat);
     bool text(HWND window, const char* utf8);
-    bool mouseMoveTo(HWND window, int clientX, int clientY);
+    // To a pixel of the window (where SDL reports the pointer).
+    bool mouseMoveTo(HWND window, int windowX, int windowY);
     bool mouseMoveBy(HWND window, int dx, int dy);
     bool mouseButton(HWND window, int sdlButton, bool down);
     // WM_MOUSEMOVE at the cursor's present position (after SetCursorPos moved it).

@@ -40,7 +40,12 @@ bool winInjectText(HWND window, const char* utf8) {
 }
 
 bool winInjectMouseMove(HWND window, int x, int y) {
-    return InputTranslator::instance().mouseMoveTo(window, x, y);
+    HWND__* target = WindowRegistry::instance().find(window);
+    if (!target) {
+        return false;
+    }
+    const POINT at = windowPixelOf(clientAreaOf(*target), {x, y});
+    return InputTranslator::instance().mouseMoveTo(window, at.x, at.y);
 }
 
 bool winInjectMouseButton(HWND window, int button, bool down) {

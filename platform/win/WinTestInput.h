@@ -12,7 +12,7 @@ bool winInjectKey(HWND window, SDL_Scancode scancode, bool down, bool repeat = f
                   SDL_Keycode keycode = SDLK_UNKNOWN);
 // Typed text in UTF-8, as an input method delivers it.
 bool winInjectText(HWND window, const char* utf8);
-// Client pixels.
+// Client pixels (where the client area is shown scaled, to the window pixel showing that one's centre).
 bool winInjectMouseMove(HWND window, int x, int y);
 // SDL_BUTTON_LEFT, SDL_BUTTON_MIDDLE or SDL_BUTTON_RIGHT at the current position.
 bool winInjectMouseButton(HWND window, int button, bool down);

@@ -7,6 +7,7 @@
 #include "platform/win/Window.h"
 
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -348,7 +349,7 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int he
     if (!window) {
         return FALSE;
     }
-    // Full screen, the window is the display mode's; only its order and visibility change.
+    // Full screen, the window covers its display; only its order and visibility change.
     if (!window->fullScreen) {
         if (!(flags & SWP_NOMOVE)) {
             window->rect = {x, y, x + (window->rect.right - window->rect.left),
@@ -399,9 +400,25 @@ BOOL GetWindowRect(HWND handle, RECT* rect) {
     return TRUE;
 }
 
+ClientArea clientAreaOf(const HWND__& window) {
+    const SIZE size = {window.rect.right - window.rect.left, window.rect.bottom - window.rect.top};
+    if (window.clientSize.cx <= 0 || window.clientSize.cy <= 0) {
+        return {size, {0, 0, size.cx, size.cy}};
+    }
+    return scaledClientArea(size, window.clientSize);
+}
+
 BOOL GetClientRect(HWND handle, RECT* rect) {
+    if (!rect) {
+        return FALSE;
+    }
+    if (HWND__* window = registry().find(handle)) {
+        const SIZE client = clientAreaOf(*window).client;
+        *rect = {0, 0, client.cx, client.cy};
+        return TRUE;
+    }
     RECT outer;
-    if (!rect || !GetWindowRect(handle, &outer)) {
+    if (!GetWindowRect(handle, &outer)) {
         return FALSE;
     }
     *rect = {0, 0, outer.right - outer.left, outer.bottom - outer.top};
@@ -412,6 +429,9 @@ BOOL ClientToScreen(HWND handle, POINT* point) {
     RECT outer;
     if (!point || !GetWindowRect(handle, &outer)) {
         return FALSE;
+    }
+    if (HWND__* window = registry().find(handle)) {
+        *point = windowPixelOf(clientAreaOf(*window), *point);
     }
     point->x += outer.left;
     point->y += outer.top;
@@ -425,6 +445,9 @@ BOOL ScreenToClient(HWND handle, POINT* point) {
     }
     point->x -= outer.left;
     point->y -= outer.top;
+    if (HWND__* window = registry().find(handle)) {
+        *point = clientPixelAt(clientAreaOf(*window), *point);
+    }
     return TRUE;
 }
 
@@ -526,41 +549,94 @@ bool sdlIsFullScreen(HWND handle) {
     return window && window->fullScreen;
 }
 
+RECT sdlClientPicture(HWND handle, int width, int height) {
+    HWND__* window = registry().find(handle);
+    if (!window || window->clientSize.cx <= 0 || window->clientSize.cy <= 0) {
+        return {0, 0, width, height};
+    }
+    return fitCentred({width, height}, window->clientSize);
+}
+
+bool sdlLeaveFullScreen(HWND handle) {
+    HWND__* window = registry().find(handle);
+    if (!window || !window->sdl) {
+        return false;
+    }
+    if (!window->fullScreen) {
+        return true;
+    }
+    if (SDL_SetWindowFullscreen(window->sdl, 0) != 0) {
+        fprintf(stderr, "win: leaving full screen failed: %s\n", SDL_GetError());
+        return false;
+    }
+    window->fullScreen = false;
+    window->clientSize = {0, 0};
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowPosition(window->sdl, &x, &y);
+    SDL_GetWindowSize(window->sdl, &width, &height);
+    window->rect = {x, y, x + std::max(width, 1), y + std::max(height, 1)};
+    return true;
+}
+
+namespace {
+
+// The screen's own mode stays: a full-screen window covers the display it is on, and a mode of another
+// size is the window's client area, drawn scaled.
+bool enterFullScreen(HWND__* window, int width, int height) {
+    const int display = std::max(SDL_GetWindowDisplayIndex(window->sdl), 0);
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(display, &bounds) != 0) {
+        fprintf(stderr, "win: no display for full screen: %s\n", SDL_GetError());
+        return false;
+    }
+    if (!window->fullScreen) {
+        // Placed and sized first: without a window manager nobody else moves the window onto the screen.
+        SDL_SetWindowPosition(window->sdl, bounds.x, bounds.y);
+        SDL_SetWindowSize(window->sdl, bounds.w, bounds.h);
+        if (SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            fprintf(stderr, "win: full screen failed: %s\n", SDL_GetError());
+            return false;
+        }
+    }
+    window->fullScreen = true;
+    window->clientSize = {width, height};
+    window->rect = {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+    return true;
+}
+
+// A window of that size, moved where needed so that it lies on its display.
+void placeOnDisplay(HWND__* window, int width, int height) {
+    SDL_SetWindowSize(window->sdl, width, height);
+    int x = window->rect.left;
+    int y = window->rect.top;
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window->sdl), 0), &bounds) == 0) {
+        x = std::clamp(x, bounds.x, std::max(bounds.x, bounds.x + bounds.w - width));
+        y = std::clamp(y, bounds.y, std::max(bounds.y, bounds.y + bounds.h - height));
+        SDL_SetWindowPosition(window->sdl, x, y);
+    }
+    window->rect = {x, y, x + width, y + height};
+}
+
+} // namespace
+
 bool sdlSetDisplayMode(HWND handle, int width, int height, bool fullScreen) {
     HWND__* window = registry().find(handle);
     if (!window || !window->sdl || width <= 0 || height <= 0) {
         return false;
     }
-    RECT before = screenRect();
     if (fullScreen) {
-        int display = std::max(SDL_GetWindowDisplayIndex(window->sdl), 0);
-        SDL_DisplayMode wanted = {0, width, height, 0, nullptr};
-        SDL_DisplayMode mode;
-        uint32_t fullScreenFlag = SDL_WINDOW_FULLSCREEN;
-        if (!SDL_GetClosestDisplayMode(display, &wanted, &mode) ||
-            SDL_SetWindowDisplayMode(window->sdl, &mode)) {
-            fprintf(stderr, "win: no display mode near %dx%d; using the desktop's\n", width, height);
-            fullScreenFlag = SDL_WINDOW_FULLSCREEN_DESKTOP;
-        }
-        if (SDL_SetWindowFullscreen(window->sdl, fullScreenFlag) != 0) {
-            fprintf(stderr, "win: full screen failed: %s\n", SDL_GetError());
+        if (!enterFullScreen(window, width, height)) {
             return false;
         }
-        window->fullScreen = true;
-        window->rect = screenRect();
     } else {
-        if (window->fullScreen && SDL_SetWindowFullscreen(window->sdl, 0) != 0) {
-            fprintf(stderr, "win: leaving full screen failed: %s\n", SDL_GetError());
+        if (!sdlLeaveFullScreen(handle)) {
             return false;
         }
-        window->fullScreen = false;
-        SDL_SetWindowSize(window->sdl, width, height);
-        window->rect.right = window->rect.left + width;
-        window->rect.bottom = window->rect.top + height;
-    }
-    RECT after = screenRect();
-    if (after.right != before.right || after.bottom != before.bottom) {
-        PostMessage(handle, WM_DISPLAYCHANGE, 32, MAKELPARAM(after.right, after.bottom));
+        placeOnDisplay(window, width, height);
     }
     CursorState::instance().applyToSdl();
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 // The window object behind HWND and the registry of window classes and windows.
 
+#include "platform/win/ClientArea.h"
 #include "platform/win/WinWindow.h"
 
 #include <SDL2/SDL.h>
@@ -18,7 +19,10 @@ struct HWND__ {
     std::string title;         // Windows-1252
     SDL_Window* sdl = nullptr; // null for the desktop and after DestroyWindow
     uint32_t sdlId = 0;
-    RECT rect = {}; // screen pixels; the client area is the whole window
+    RECT rect = {}; // screen pixels
+    // Full screen, the display mode's size: the client area then has that size of its own, shown scaled
+    // in the window (0 x 0: the client area is the whole window).
+    SIZE clientSize = {0, 0};
     bool alive = true;
     bool destroying = false;
     bool desktop = false;
@@ -79,6 +83,9 @@ private:
     FocusListener m_focusListener = nullptr;
     bool m_videoStarted = false;
 };
+
+// The window's client area and where the window shows it.
+ClientArea clientAreaOf(const HWND__& window);
 
 // Activation of the application: the first window to become active gets WM_ACTIVATEAPP (TRUE), the
 // active window losing the focus gets WM_ACTIVATEAPP (FALSE).

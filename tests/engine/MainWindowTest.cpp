@@ -138,6 +138,28 @@ TEST_F(MainWindowTest, WhileTheDeviceIsLostOnlyKeyReleasesGetThrough) {
     }
 }
 
+// A button pressed before the device was lost and released while it is: the release reaches the
+// interface once the device is usable again, before the next input, and once only. A release whose
+// press the interface never heard is dropped.
+TEST_F(MainWindowTest, AReleaseWhileTheDeviceIsLostReachesTheInterfaceWhenItIsBack) {
+    HWND window = makeWindow();
+    SendMessage(window, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 10));
+    for (int state : {1, 2}) {
+        g_iDeviceResetState = state;
+        m_input.calls.clear();
+        SendMessage(window, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+        SendMessage(window, WM_RBUTTONUP, 0, MAKELPARAM(10, 10));
+        EXPECT_TRUE(m_input.calls.empty()) << state;
+    }
+    g_iDeviceResetState = 0;
+    SendMessage(window, WM_LBUTTONDOWN, 0, MAKELPARAM(20, 20));
+    SendMessage(window, WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+    SendMessage(window, WM_KEYUP, 65, 0);
+    const std::vector<std::string> expected = {"draw list", "left up", "draw list", "left down",
+                                               "draw list", "left up", "up 65"};
+    EXPECT_EQ(m_input.calls, expected);
+}
+
 TEST_F(MainWindowTest, KeysAndCharactersFollowTheFocusRules) {
     HWND window = makeWindow();
     SendMessage(window, WM_KEYDOWN, 13, 0);

@@ -112,7 +112,8 @@ ScreenTest::ScreenTest() = default;
 
 ScreenTest::ScreenTest(bool gl) : m_bGL(gl) {}
 
-ScreenTest::ScreenTest(bool gl, int width, int height) : m_bGL(gl), m_iWidth(width), m_iHeight(height) {}
+ScreenTest::ScreenTest(bool gl, int width, int height, bool fullScreen)
+    : m_bGL(gl), m_bFullScreen(fullScreen), m_iWidth(width), m_iHeight(height) {}
 
 ScreenTest::~ScreenTest() = default;
 
@@ -191,9 +192,18 @@ void ScreenTest::OpenWindowAndDevice() {
     const std::string className = "screens" + std::to_string(++serial);
     sdlSetWindowFlags(m_bGL ? SDL_WINDOW_OPENGL : 0);
     ASSERT_TRUE(registerWindowClass(className.c_str(), mainWndProc, nullptr, 136));
-    window = createMainWindow(className.c_str(), WS_POPUP, nullptr);
-    ASSERT_NE(window, nullptr);
-    SetWindowPos(window, nullptr, 0, 0, m_iWidth, m_iHeight, SWP_NOMOVE | SWP_NOZORDER);
+    if (m_bFullScreen) {
+        // Made at the display's size: SDL's offscreen driver keeps a window's GL picture at the size the
+        // window was made with.
+        window = CreateWindowEx(WS_EX_TOPMOST, className.c_str(), "", WS_POPUP, 0, 0,
+                                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
+                                nullptr, nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+    } else {
+        window = createMainWindow(className.c_str(), WS_POPUP, nullptr);
+        ASSERT_NE(window, nullptr);
+        SetWindowPos(window, nullptr, 0, 0, m_iWidth, m_iHeight, SWP_NOMOVE | SWP_NOZORDER);
+    }
     loadCursors();
     if (m_bGL) {
         d3d8SetBackendFactory(std::make_shared<D3D8GLBackendFactory>());
@@ -209,7 +219,7 @@ void ScreenTest::OpenWindowAndDevice() {
     pp.BackBufferCount = 1;
     pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
     pp.hDeviceWindow = window;
-    pp.Windowed = TRUE;
+    pp.Windowed = m_bFullScreen ? FALSE : TRUE;
     pp.EnableAutoDepthStencil = TRUE;
     pp.AutoDepthStencilFormat = D3DFMT_D24S8;
     pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;

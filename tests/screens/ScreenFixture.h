@@ -63,8 +63,9 @@ protected:
     ScreenTest();
     // For ScreenGLTest: the device draws on OpenGL.
     explicit ScreenTest(bool gl);
-    // The window, the device and the display mode of another size than 800 x 600.
-    ScreenTest(bool gl, int width, int height);
+    // The window, the device and the display mode of another size than 800 x 600; `fullScreen`: the
+    // device full screen at that mode, the window covering the display and showing the picture scaled.
+    ScreenTest(bool gl, int width, int height, bool fullScreen = false);
     ~ScreenTest() override;
 
     void SetUp() override;
@@ -179,6 +180,7 @@ private:
     const std::vector<D3DCOLOR>& Picture();
 
     bool m_bGL = false;
+    bool m_bFullScreen = false;
     int m_iWidth = kWidth;
     int m_iHeight = kHeight;
     IDirect3D8* m_pD3D = nullptr;
@@ -199,5 +201,6 @@ private:
 class ScreenGLTest : public ScreenTest {
 protected:
     ScreenGLTest() : ScreenTest(true) {}
-    ScreenGLTest(int width, int height) : ScreenTest(true, width, height) {}
+    ScreenGLTest(int width, int height, bool fullScreen = false)
+        : ScreenTest(true, width, height, fullScreen) {}
 };

@@ -154,6 +154,31 @@ TEST_F(SlideWindowTest, ExchangedPositionsMakeTheSecondTheFirst) {
     EXPECT_TRUE(p->IsInFirstPosition());
 }
 
+// Only the second position moves: resting at the first the window stays, resting at the second it
+// moves along, and the slides then run between the first and the new second position.
+TEST_F(SlideWindowTest, AShiftedSecondPositionMovesTheWindowOnlyWhereItRestsThere) {
+    CSlideWindow* p = panel();
+    p->ShiftSecondPosition(0.0f, -50.0f);
+    EXPECT_EQ(place(p).y, 100.0f);
+    EXPECT_EQ(p->GetTargetY(), 350);
+    DWORD origin = timeGetTime();
+    p->Transit();
+    frameAt(origin, 250);
+    EXPECT_FLOAT_EQ(place(p).y, 350.0f);
+    p->ShiftSecondPosition(0.0f, -50.0f);
+    EXPECT_FLOAT_EQ(place(p).y, 300.0f) << "resting at the second position";
+    EXPECT_FLOAT_EQ(p->GetFirstY(), 100.0f);
+    origin = timeGetTime();
+    p->Transit();
+    frameAt(origin, 250);
+    EXPECT_TRUE(p->IsInFirstPosition());
+    EXPECT_FLOAT_EQ(place(p).y, 100.0f);
+    origin = timeGetTime();
+    p->Transit();
+    frameAt(origin, 250);
+    EXPECT_FLOAT_EQ(place(p).y, 300.0f);
+}
+
 TEST_F(SlideWindowTest, AWindowThatIsNotShownIsNotCollectedNorItsChildren) {
     CSlideWindow* p = panel();
     auto* child = new CinWnd("child", 10, 10, 20, 20, p, nullptr);

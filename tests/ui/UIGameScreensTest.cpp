@@ -50,9 +50,12 @@ TEST_F(UIGameScreensTest, ScreensAreAnchoredAndCentredOnTheDisplayMode) {
     // Twice: each placing starts from the layout's place.
     for (int pass = 0; pass < 2; ++pass) {
         ui->RescaleWindows();
+        // The computer panel keeps to the bottom-right corner.
         EXPECT_FLOAT_EQ(rectOf(screens.computerRoot).left, 924.0f);
         EXPECT_FLOAT_EQ(rectOf(screens.computerRoot).right, 1024.0f);
-        EXPECT_FLOAT_EQ(rectOf(screens.computerRoot).top, 0.0f);
+        EXPECT_FLOAT_EQ(rectOf(screens.computerRoot).top, 468.0f);
+        EXPECT_FLOAT_EQ(rectOf(screens.computerRoot).bottom, 768.0f);
+        EXPECT_FLOAT_EQ(rectOf(screens.dings->GetRootWindow()).top, 300.0f) << "kept to the right edge only";
         EXPECT_FLOAT_EQ(rectOf(screens.dings->GetRootWindow()).left, 874.0f);
         EXPECT_FLOAT_EQ(rectOf(screens.skills->GetRootWindow()).left, 824.0f);
         EXPECT_FLOAT_EQ(rectOf(screens.optionsRoot).left, 212.0f);
@@ -80,6 +83,7 @@ TEST_F(UIGameScreensTest, ScreensAreAnchoredAndCentredOnTheDisplayMode) {
     displayMode(800, 600);
     ui->RescaleWindows();
     EXPECT_FLOAT_EQ(rectOf(screens.computerRoot).left, 700.0f);
+    EXPECT_FLOAT_EQ(rectOf(screens.computerRoot).top, 300.0f);
     EXPECT_FLOAT_EQ(rectOf(screens.optionsRoot).left, 100.0f);
     EXPECT_FLOAT_EQ(rectOf(screens.chatRoot).top, 450.0f);
     EXPECT_FLOAT_EQ(screens.inventorySlide->GetFirstX(), 600.0f);

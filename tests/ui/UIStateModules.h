@@ -280,7 +280,7 @@ struct ScreenModules : ScreenWindows {
         for (int i = 0; i < 4; ++i) {
             escapeHidden[i] = window(("escape" + std::to_string(i)).c_str(), 0, 0, 10, 10);
         }
-        computer = module<Computer>(ui, UIModuleKind::Computer, "computer", 700, 0, 100, 300);
+        computer = module<Computer>(ui, UIModuleKind::Computer, "computer", 700, 300, 100, 300);
         computerRoot = computer->GetRootWindow();
         headingButton = window("heading", 0, 0, 10, 10);
         inventory = module<Inventory>(ui, UIModuleKind::Inventory, "inventory");

@@ -5,6 +5,7 @@
 #include "platform/d3d8/gl/D3D8GLShaderSource.h"
 #include "platform/sys/SysPath.h"
 #include "platform/win/WinSurfacePresenter.h"
+#include "platform/win/WinWindow.h"
 
 #include <GL/glcorearb.h>
 #include <SDL2/SDL.h>
@@ -602,8 +603,13 @@ HRESULT D3D8GLBackend::reset(D3DPRESENT_PARAMETERS& params, D3D8SwapChain& swapC
 }
 
 HRESULT D3D8GLBackend::openChain(D3DPRESENT_PARAMETERS& params, D3D8SwapChain& swapChain) {
+    // A window of the window layer goes full screen through it, which keeps its placement, client area
+    // and mouse positions in step; any other SDL window is switched here.
+    const bool layerWindow = sdlWindowOf(m_deviceWindow) == m_window;
     if (params.Windowed) {
-        if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) {
+        if (layerWindow) {
+            sdlLeaveFullScreen(m_deviceWindow);
+        } else if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) {
             SDL_SetWindowFullscreen(m_window, 0);
         }
         if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0) {
@@ -612,6 +618,13 @@ HRESULT D3D8GLBackend::openChain(D3DPRESENT_PARAMETERS& params, D3D8SwapChain& s
             SDL_GL_GetDrawableSize(m_window, &width, &height);
             params.BackBufferWidth = static_cast<UINT>(std::max(width, 1));
             params.BackBufferHeight = static_cast<UINT>(std::max(height, 1));
+        }
+    } else if (layerWindow) {
+        const int width = static_cast<int>(params.BackBufferWidth);
+        const int height = static_cast<int>(params.BackBufferHeight);
+        if (!sdlSetDisplayMode(m_deviceWindow, width, height, true)) {
+            logLine(std::string("full screen not available, presenting in a window: ") + SDL_GetError());
+            sdlSetDisplayMode(m_deviceWindow, width, height, false);
         }
     } else {
         SDL_DisplayMode mode{};
@@ -1113,10 +1126,12 @@ HRESULT D3D8GLBackend::present(const RECT* sourceRect, const RECT* destRect) {
     int drawableWidth = 0;
     int drawableHeight = 0;
     SDL_GL_GetDrawableSize(m_window, &drawableWidth, &drawableHeight);
-    RECT dest = destRect ? *destRect : RECT{0, 0, drawableWidth, drawableHeight};
+    const RECT picture = sdlClientPicture(m_deviceWindow, drawableWidth, drawableHeight);
+    const RECT dest = destRect ? drawableRectOf(*destRect, picture) : picture;
 
     const float uv[4] = {static_cast<float>(source.left) / w, static_cast<float>(source.top) / h,
                          static_cast<float>(source.right) / w, static_cast<float>(source.bottom) / h};
+    clearBars(picture, drawableWidth, drawableHeight);
     drawToWindow(back->name, uv, dest, drawableHeight);
     SDL_GL_SwapWindow(m_window);
     forgetAppliedState();
@@ -1137,6 +1152,36 @@ void D3D8GLBackend::preparePresent() {
     const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     drawToWindow(back->name, whole, RECT{0, 0, 0, 0}, drawableHeight);
     forgetAppliedState();
+}
+
+// A rectangle of the client area in the drawable, where the client area is shown as `picture`.
+RECT D3D8GLBackend::drawableRectOf(const RECT& client, const RECT& picture) const {
+    const LONG pictureWidth = picture.right - picture.left;
+    const LONG pictureHeight = picture.bottom - picture.top;
+    RECT area{};
+    if (!GetClientRect(m_deviceWindow, &area) || area.right <= 0 || area.bottom <= 0) {
+        area = {0, 0, pictureWidth, pictureHeight};
+    }
+    const auto along = [](LONG value, LONG from, LONG origin, LONG to) {
+        return origin + static_cast<LONG>(static_cast<int64_t>(value) * to / from);
+    };
+    return {along(client.left, area.right, picture.left, pictureWidth),
+            along(client.top, area.bottom, picture.top, pictureHeight),
+            along(client.right, area.right, picture.left, pictureWidth),
+            along(client.bottom, area.bottom, picture.top, pictureHeight)};
+}
+
+// The drawable's parts beside the client area's picture (none where it fills the drawable) go black.
+void D3D8GLBackend::clearBars(const RECT& picture, int drawableWidth, int drawableHeight) {
+    if (picture.left <= 0 && picture.top <= 0 && picture.right >= drawableWidth &&
+        picture.bottom >= drawableHeight) {
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
 }
 
 // Draws a texture's source rectangle (in 0..1) into the window's rectangle through the gamma ramp.
@@ -1200,8 +1245,9 @@ bool D3D8GLBackend::presentPicture(void* owner, const uint8_t* bgrx, int width, 
     int drawableHeight = 0;
     SDL_GL_GetDrawableSize(self->m_window, &drawableWidth, &drawableHeight);
     const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    self->drawToWindow(self->m_pictureTexture, whole, RECT{0, 0, drawableWidth, drawableHeight},
-                       drawableHeight);
+    const RECT picture = sdlClientPicture(self->m_deviceWindow, drawableWidth, drawableHeight);
+    self->clearBars(picture, drawableWidth, drawableHeight);
+    self->drawToWindow(self->m_pictureTexture, whole, picture, drawableHeight);
     SDL_GL_SwapWindow(self->m_window);
     self->forgetAppliedState();
     const bool drawn = glGetError() == GL_NO_ERROR;

@@ -72,6 +72,8 @@ private:
     static bool presentPicture(void* owner, const uint8_t* bgrx, int width, int height);
     static bool readWindow(void* owner, std::vector<uint8_t>* bgrx, int* width, int* height);
     void drawToWindow(unsigned texture, const float source[4], const RECT& dest, int drawableHeight);
+    RECT drawableRectOf(const RECT& client, const RECT& picture) const;
+    void clearBars(const RECT& picture, int drawableWidth, int drawableHeight);
     HRESULT openChain(D3DPRESENT_PARAMETERS& params, D3D8SwapChain& swapChain);
     void destroyChain();
     D3D8Handle addTexture(const D3D8TextureDesc& desc, int samples);

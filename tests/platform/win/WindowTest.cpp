@@ -3,6 +3,7 @@
 #include "platform/sys/SysClock.h"
 
 #include <SDL2/SDL_events.h>
+#include <string>
 
 namespace {
 
@@ -209,6 +210,94 @@ TEST_F(WindowTest, FullScreenAndBackToAWindow) {
     GetClientRect(m_window, &rect);
     EXPECT_EQ(rect.right, 800);
     EXPECT_EQ(rect.bottom, 600);
+}
+
+// The pointer at a pixel of the window, as SDL reports it; the position the window then gets.
+POINT pointerAt(HWND window, int x, int y) {
+    SDL_Event event{};
+    event.motion = {SDL_MOUSEMOTION, 0, SDL_GetWindowID(sdlWindowOf(window)), 0, 0, x, y, 0, 0};
+    SDL_PushEvent(&event);
+    MSG message{};
+    POINT at = {-1000, -1000};
+    while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_MOUSEMOVE) {
+            at = {GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)};
+        }
+        DispatchMessage(&message);
+    }
+    return at;
+}
+
+// Full screen at each mode, from a window lying partly off the display (as one centred for 800 x 600 and
+// then given the display's size): the window covers the display, its client area is the mode, sizing it
+// to the mode changes nothing, and the pointer arrives in the mode's pixels, on the bars at the nearest
+// edge.
+TEST_F(WindowTest, FullScreenCoversTheDisplayAndTheModeIsTheClientArea) {
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    ASSERT_TRUE(SetWindowPos(m_window, nullptr, 112, 84, screenWidth, screenHeight, SWP_NOZORDER));
+    const SIZE modes[] = {{800, 600}, {1024, 768}, {1280, 1024}, {640, 480}};
+    for (const SIZE mode : modes) {
+        const std::string name = std::to_string(mode.cx) + "x" + std::to_string(mode.cy);
+        ASSERT_TRUE(sdlSetDisplayMode(m_window, mode.cx, mode.cy, true)) << name;
+        RECT rect;
+        ASSERT_TRUE(GetWindowRect(m_window, &rect));
+        EXPECT_EQ(rect.left, 0) << name;
+        EXPECT_EQ(rect.top, 0) << name;
+        EXPECT_EQ(rect.right, screenWidth) << name;
+        EXPECT_EQ(rect.bottom, screenHeight) << name;
+        int x = -1;
+        int y = -1;
+        SDL_GetWindowPosition(sdlWindowOf(m_window), &x, &y);
+        EXPECT_EQ(x, 0) << name;
+        EXPECT_EQ(y, 0) << name;
+        ASSERT_TRUE(GetClientRect(m_window, &rect));
+        EXPECT_EQ(rect.right, mode.cx) << name;
+        EXPECT_EQ(rect.bottom, mode.cy) << name;
+        ASSERT_TRUE(SetWindowPos(m_window, HWND_TOP, 0, 0, mode.cx, mode.cy, SWP_NOZORDER | SWP_SHOWWINDOW));
+        ASSERT_TRUE(GetWindowRect(m_window, &rect));
+        EXPECT_EQ(rect.right, screenWidth) << name << ": still the display's";
+        const struct {
+            POINT window;
+            POINT client;
+        } points[] = {{{screenWidth / 2, screenHeight / 2}, {mode.cx / 2, mode.cy / 2}},
+                      {{0, 0}, {0, 0}},
+                      {{screenWidth - 1, screenHeight - 1}, {mode.cx - 1, mode.cy - 1}}};
+        for (const auto& point : points) {
+            const POINT at = pointerAt(m_window, point.window.x, point.window.y);
+            EXPECT_EQ(at.x, point.client.x) << name << " at " << point.window.x << "," << point.window.y;
+            EXPECT_EQ(at.y, point.client.y) << name << " at " << point.window.x << "," << point.window.y;
+        }
+        POINT centre = {mode.cx / 2, mode.cy / 2};
+        ASSERT_TRUE(ClientToScreen(m_window, &centre));
+        EXPECT_EQ(centre.x, screenWidth / 2) << name;
+        EXPECT_EQ(centre.y, screenHeight / 2) << name;
+        ASSERT_TRUE(ScreenToClient(m_window, &centre));
+        EXPECT_EQ(centre.x, mode.cx / 2) << name;
+        EXPECT_EQ(centre.y, mode.cy / 2) << name;
+    }
+    ASSERT_TRUE(sdlSetDisplayMode(m_window, 800, 600, false));
+    EXPECT_FALSE(sdlIsFullScreen(m_window));
+    RECT client;
+    ASSERT_TRUE(GetClientRect(m_window, &client));
+    EXPECT_EQ(client.right, 800);
+    EXPECT_EQ(client.bottom, 600);
+    EXPECT_EQ(pointerAt(m_window, 30, 40).x, 30) << "a window's own pixels again";
+}
+
+// A window of a size that does not fit where it lies is moved onto the display.
+TEST_F(WindowTest, AWindowOfTheModesSizeLiesOnTheDisplay) {
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    ASSERT_TRUE(SetWindowPos(m_window, nullptr, screenWidth - 100, screenHeight - 50, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER));
+    ASSERT_TRUE(sdlSetDisplayMode(m_window, 800, 600, false));
+    RECT rect;
+    ASSERT_TRUE(GetWindowRect(m_window, &rect));
+    EXPECT_EQ(rect.right - rect.left, 800);
+    EXPECT_EQ(rect.bottom - rect.top, 600);
+    EXPECT_EQ(rect.right, screenWidth);
+    EXPECT_EQ(rect.bottom, screenHeight);
 }
 
 } // namespace
