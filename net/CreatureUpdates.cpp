@@ -71,6 +71,32 @@ void readCountAndOrigin(RecordReader& reader, UpdateHeader& header) {
     header.origin.z = reader.F32();
 }
 
+// How far from its origin an update's codes reach (65535 / 128 units).
+constexpr float kCodeReach = 512.0f;
+
+bool withinReach(float value, float low, float high) {
+    return value >= low - kCodeReach && value <= high + kCodeReach;
+}
+
+// An update's origin is the own player's place as the server sees it, and every place the update codes
+// lies within kCodeReach of it. An origin that is not finite, or so far off the world limits that nothing
+// it codes lies on the map, refuses the whole update with one log line (an infinite origin made every
+// coded place, and the motion towards it, NaN). An update too short to hold one is left to its reader.
+bool originOnMap(int type, const RecordReader& reader) {
+    RecordReader peek(reader.Cursor(), reader.Remaining());
+    UpdateHeader header;
+    readCountAndOrigin(peek, header);
+    const D3DXVECTOR3& origin = header.origin;
+    if (peek.Failed() || (withinReach(origin.x, Model::kWorldMin, Model::kWorldMax) &&
+                          withinReach(origin.y, Model::kWorldBottom, Model::kWorldTop) &&
+                          withinReach(origin.z, Model::kWorldMin, Model::kWorldMax))) {
+        return true;
+    }
+    logDebug("Update %d: the origin (%g, %g, %g) lies off the map: refused\n", type,
+             static_cast<double>(origin.x), static_cast<double>(origin.y), static_cast<double>(origin.z));
+    return false;
+}
+
 float decodeMotionCode(uint16_t code, float origin) {
     return static_cast<float>(code) / kMotionCodeScale + origin - kCodeOrigin;
 }
@@ -353,6 +379,9 @@ void PlayerLogic::OnCreatureUpdate(int type, RecordReader& reader) {
     if (world) {
         logDebug("Packet %d\n", type);
         point.emplace(type == 0 ? kPacket0Point : kPacket1Point);
+    }
+    if (!originOnMap(type, reader)) {
+        return;
     }
     BeginUpdate();
     bool whole = false;

@@ -193,7 +193,10 @@ void PlayerLogic::OnOwnDeath(RecordReader& reader) {
     if (reader.Failed()) {
         return;
     }
-    m_pPlayer->m_vPos = D3DXVECTOR3(x, y, z);
+    // A place off the map is refused: the player dies where it stands.
+    if (Model::AcceptServerPlace(D3DXVECTOR3(x, y, z), "Own death")) {
+        m_pPlayer->m_vPos = D3DXVECTOR3(x, y, z);
+    }
     m_pPlayer->m_vDeathPos = m_pPlayer->m_vPos;
     logDebug("SMierc\n");
     if (m_pPlayer->m_bActive) {
