@@ -534,6 +534,7 @@ bool PlayerLogic::ReadCreatureRecords(int type, int32_t count, const D3DXVECTOR3
 int PlayerLogic::AddNewcomers(int type) {
     int made = 0;
     int refused = 0;
+    int32_t firstMade = 0;
     for (const NewcomerRecord& record : m_Newcomers) {
         bool isNew = false;
         Model* creature = FindCreature(record.id);
@@ -542,14 +543,20 @@ int PlayerLogic::AddNewcomers(int type) {
                 ++refused;
                 continue;
             }
-            creature = MakeCreature(record.id, type);
+            creature = MakeCreature(record.id);
             isNew = true;
-            ++made;
+            firstMade = made++ == 0 ? record.id : firstMade;
         }
         creature->m_bUpdated = 1;
         applyMotion(*creature, isNew, type, record.motion);
     }
     m_Newcomers.clear();
+    // One line a message, however many creatures it brings.
+    if (made == 1 && (type == 0 || type == 1)) {
+        logDebug("Nowy gracz ID - %d \n", firstMade);
+    } else if (made > 1 && (type == 0 || type == 1)) {
+        logDebug("Nowy gracz ID - %d and %d more\n", firstMade, made - 1);
+    }
     return refused;
 }
 
@@ -566,7 +573,7 @@ Model* PlayerLogic::FindCreature(int32_t id) {
 }
 
 // A new creature of the id, waiting for its appearance.
-Model* PlayerLogic::MakeCreature(int32_t id, int type) {
+Model* PlayerLogic::MakeCreature(int32_t id) {
     auto* creature = new MobClient(this);
     creature->m_iId = id;
     if (creature->m_iType >= 0 && creature->m_iType < kCreatureMeshes) {
@@ -574,9 +581,6 @@ Model* PlayerLogic::MakeCreature(int32_t id, int type) {
     }
     m_Appearing.Insert(creature);
     m_AppearingList.Append(creature);
-    if (type == 0 || type == 1) {
-        logDebug("Nowy gracz ID - %d \n", id);
-    }
     return creature;
 }
 

@@ -253,7 +253,7 @@ private:
     bool ReadCreatureRecords(int type, int32_t count, const D3DXVECTOR3& origin, RecordReader& reader);
     int AddNewcomers(int type);
     Model* FindCreature(int32_t id);
-    Model* MakeCreature(int32_t id, int type);
+    Model* MakeCreature(int32_t id);
     int ReadPiles(const D3DXVECTOR3& origin, bool withMarker, RecordReader& reader);
     int ApplyPiles();
     void RemoveUnseenPiles();
