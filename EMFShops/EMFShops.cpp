@@ -1,5 +1,6 @@
 #include "EMFShops/EMFShops.h"
 
+#include "emf_tools/EMFTools.h"
 #include "engine/ArchiveFile.h"
 #include "engine/ChunkFile.h"
 #include "engine/D3DWrapper.h"
@@ -205,10 +206,10 @@ uint32_t keyBits(float value) {
     return bits;
 }
 
-// The column or row of a coordinate, clamped into 0 .. count - 1 (count at least 1).
+// The column or row of a coordinate, clamped into 0 .. count - 1 (count at least 1), also for a
+// coordinate that is not a number (std::clamp let NaN through to a cast to int).
 int clampedCell(float coordinate, int count) {
-    const float cell = std::clamp(coordinate / kShopCellSize, 0.0f, static_cast<float>(count - 1));
-    return static_cast<int>(cell);
+    return emfClampedCell(coordinate / kShopCellSize, count);
 }
 
 // The entry "util_textures\\holo_<number, two digits>_<label>_128x256_32", or -1.
@@ -476,7 +477,9 @@ bool CEMFShops::AddLargeSphere(const ShopSphere& sphere) {
     largeSphereEntries += copies;
     for (int row = r0; row <= r1; ++row) {
         for (int column = c0; column <= c1; ++column) {
-            CellAt(column, row)->spheres.push_back(sphere);
+            if (ShopCell* cell = CellAt(column, row)) {
+                cell->spheres.push_back(sphere);
+            }
         }
     }
     return true;
@@ -627,7 +630,7 @@ int CEMFShops::CollectNear(float x, float z, float radius, NearShopList& out) {
     for (int row = r0; row <= r1; ++row) {
         for (int column = c0; column <= c1; ++column) {
             ShopCell* cell = CellAt(column, row);
-            if (!cell->shops.empty()) {
+            if (cell != nullptr && !cell->shops.empty()) {
                 out.add(cell);
                 ++count;
             }
@@ -877,7 +880,11 @@ void CEMFShops::CollectSpheres(float x, float z, float radius, std::vector<ShopS
     for (int row = clampedCell(z - radius, rows); row <= clampedCell(z + radius, rows); ++row) {
         for (int column = clampedCell(x - radius, columns); column <= clampedCell(x + radius, columns);
              ++column) {
-            for (ShopSphere& sphere : CellAt(column, row)->spheres) {
+            ShopCell* cell = CellAt(column, row);
+            if (cell == nullptr) {
+                continue;
+            }
+            for (ShopSphere& sphere : cell->spheres) {
                 out.push_back(&sphere);
             }
         }

@@ -278,10 +278,9 @@ bool leadingInteger(const char* word, int base, long long lowest, long long high
 }
 
 // The word's leading floating-point number; 0 when the word does not begin with one. False when it
-// overflows the type.
+// overflows the type or is not finite ("nan", "inf" and "infinity" in any case form one for strtod).
 template <typename Real> bool leadingReal(const char* word, Real* value) {
     char* end = nullptr;
-    errno = 0;
     Real parsed;
     if constexpr (std::is_same_v<Real, float>) {
         parsed = std::strtof(word, &end);
@@ -292,7 +291,7 @@ template <typename Real> bool leadingReal(const char* word, Real* value) {
         *value = 0;
         return true;
     }
-    if (errno == ERANGE && std::isinf(parsed)) {
+    if (!std::isfinite(parsed)) {
         return false;
     }
     *value = parsed;

@@ -44,8 +44,8 @@ public:
     // word is left or it does not begin with a number. A number outside its type's range is refused: it
     // reads as 0 and counts in GetRefusedNumbers, and the first refusal of a memory file is logged (at
     // closing, one more line counts the further ones). ReadUInt and ReadHex take a negative int32 as its
-    // two's complement ("-3" is 0xFFFFFFFD), as they always did; ReadFloat and ReadDouble refuse only
-    // what overflows.
+    // two's complement ("-3" is 0xFFFFFFFD), as they always did; ReadFloat and ReadDouble refuse what
+    // overflows and what is not finite ("nan", "inf"), so that no reader of a data file sees a NaN.
     int ReadInt();
     unsigned int ReadUInt();
     unsigned int ReadHex();

@@ -196,8 +196,10 @@ bool PlayerClient::ReadCharacter(RecordReader& reader) {
     }
     reader.Skip(kStartupSkip);
     const D3DXVECTOR3 position = readPosition(reader);
-    setPositions(*this, position);
-    m_vStartPos = position;
+    if (AcceptServerPlace(position, "Own character record")) {
+        setPositions(*this, position);
+        m_vStartPos = position;
+    }
     m_fStepTimer = 1.0f;
     SetType(reader.I8());
     m_aiCash[0] = reader.I32();
@@ -256,8 +258,10 @@ bool PlayerClient::ReadPlayerInfo(RecordReader& reader) {
     }
     reader.Skip(kStartupSkip);
     const D3DXVECTOR3 position = readPosition(reader);
-    m_vPos = m_vPrevPos = m_vStartPos = position;
-    m_dSimTime = 0.0;
+    if (AcceptServerPlace(position, "Player record")) {
+        m_vPos = m_vPrevPos = m_vStartPos = position;
+        m_dSimTime = 0.0;
+    }
     m_fStepTimer = 1.0f;
     m_iId = reader.I32();
     const int weather = reader.I8();
@@ -328,8 +332,11 @@ bool Model::ReadCharacterId(RecordReader& reader) {
         return false;
     }
     reader.Skip(kStartupSkip);
-    m_vStartPos = readPosition(reader);
-    setPositions(*this, m_vStartPos);
+    const D3DXVECTOR3 start = readPosition(reader);
+    if (AcceptServerPlace(start, "Character list")) {
+        m_vStartPos = start;
+        setPositions(*this, m_vStartPos);
+    }
     for (int slot = 0; slot < 3; ++slot) {
         const int32_t id = reader.I32();
         char name[kNameField + 1];
@@ -402,7 +409,9 @@ bool Model::ReadPosition(RecordReader& reader) {
         return false;
     }
     const D3DXVECTOR3 position = readPosition(reader);
-    placeModelAt(*this, position, 0.0f);
+    if (AcceptServerPlace(position, "Position message")) {
+        placeModelAt(*this, position, 0.0f);
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "logic/Model.h"
 #include "logic/RecordReader.h"
 #include "logic/Thing.h"
+#include "logic/ThingLimit.h"
 #include "logic/ThingPresetCache.h"
 #include "logic/WorldLogic.h"
 
@@ -75,7 +76,7 @@ bool ReadEarnInfo(Model& model, RecordReader& reader) {
     return true;
 }
 
-bool ReadThingReceived(Model& model, RecordReader& reader) {
+bool ReadThingReceived(Model& model, RecordReader& reader, ThingLimit& carried) {
     if (!reader.Need(kThingReceivedSize, "New thing record")) {
         return false;
     }
@@ -83,7 +84,8 @@ bool ReadThingReceived(Model& model, RecordReader& reader) {
     const int32_t presetId = reader.I32();
     const float condition = reader.F32();
     ThingPresetCache* cache = model.m_pOwner != nullptr ? model.m_pOwner->m_pThingPresetCache : nullptr;
-    if (id == 0 || presetId == 0 || cache == nullptr || findThing(model.m_Backpack, id) != nullptr) {
+    if (id == 0 || presetId == 0 || cache == nullptr || findThing(model.m_Backpack, id) != nullptr ||
+        !carried.Takes(model.m_Backpack.Count())) {
         return true;
     }
     ListedPresets presets(cache, kThingReceivedRecord);

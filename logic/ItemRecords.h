@@ -4,6 +4,7 @@
 
 class Model;
 class RecordReader;
+class ThingLimit;
 
 // The earnings report (21 bytes: report id, kind, earned, the three cash amounts). A report outside
 // the valid ranges is logged and changes nothing; otherwise the amounts become the cash, and a kind 0
@@ -12,5 +13,7 @@ class RecordReader;
 bool ReadEarnInfo(Model& model, RecordReader& reader);
 
 // A new thing (12 bytes: thing id, preset id, condition) for the backpack, with its line in the chat.
-// Thing id 0, a thing already carried and preset 0 are ignored. false when the record is cut short.
-bool ReadThingReceived(Model& model, RecordReader& reader);
+// Thing id 0, a thing already carried and preset 0 are ignored; a thing beyond what the backpack holds
+// is refused and counted in `carried`, whose caller logs the refusals of its message. false when the
+// record is cut short.
+bool ReadThingReceived(Model& model, RecordReader& reader, ThingLimit& carried);

@@ -339,6 +339,15 @@ bool Model::InsideWorld(const D3DXVECTOR3& position) {
            position.z <= kWorldMax && position.y >= kWorldBottom && position.y <= kWorldTop;
 }
 
+bool Model::AcceptServerPlace(const D3DXVECTOR3& place, const char* message) {
+    if (InsideWorld(place)) {
+        return true;
+    }
+    logDebug("%s: the place (%g, %g, %g) lies off the map: refused\n", message, static_cast<double>(place.x),
+             static_cast<double>(place.y), static_cast<double>(place.z));
+    return false;
+}
+
 void Model::ClampToStart() {
     if (InsideWorld(m_vPos)) {
         return;

@@ -284,8 +284,12 @@ public:
     // Puts a creature outside x, z in [10, 10250] or y in [-100, 511] back at its start position and
     // stops its motion.
     void ClampToStart();
-    // Whether a position lies inside the world limits.
+    // Whether a position lies inside the world limits (one that is not finite never does).
     static bool InsideWorld(const D3DXVECTOR3& position);
+    // Whether a place a server message names for the local player may be taken: inside the world
+    // limits. Otherwise one log line names the place and the message, and the caller keeps the
+    // player's place (a NaN or infinite place made every later position of the motion NaN).
+    static bool AcceptServerPlace(const D3DXVECTOR3& place, const char* message);
 
     // The drawn body. AttachMesh gives the creature its type's creature mesh, binds the part models' and
     // the head's textures for the appearance's skin variant, composes the appearance into the body

@@ -3,6 +3,7 @@
 #include "logic/Model.h"
 #include "logic/RecordReader.h"
 #include "logic/Thing.h"
+#include "logic/ThingLimit.h"
 #include "logic/ThingPreset.h"
 #include "logic/ThingPresetCache.h"
 #include "logic/WorldLogic.h"
@@ -126,10 +127,15 @@ int Tavern::ReadContents(RecordReader& reader, int32_t& list) {
                                   ? m_pOwner->m_pOwner->m_pThingPresetCache
                                   : nullptr;
     ListedPresets presets(cache, kContentsRecord);
+    // A list holds what the best room holds: pages that continue without end add nothing beyond.
+    ThingLimit stored("Record 86", ThingLimit::kMostStored);
     for (int i = 0; i < count; ++i) {
         const int32_t id = reader.I32();
         const int32_t presetId = reader.I32();
         const float condition = reader.F32();
+        if (!stored.Takes(m_aGoods[list].Count())) {
+            continue;
+        }
         ThingPreset* preset = cache != nullptr ? presets.Find(id, presetId) : nullptr;
         if (preset == nullptr) {
             continue;
@@ -139,6 +145,7 @@ int Tavern::ReadContents(RecordReader& reader, int32_t& list) {
         m_aGoods[list].Append(thing);
     }
     presets.LogRefusals();
+    stored.LogRefusals();
     return continuation;
 }
 

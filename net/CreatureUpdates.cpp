@@ -71,6 +71,32 @@ void readCountAndOrigin(RecordReader& reader, UpdateHeader& header) {
     header.origin.z = reader.F32();
 }
 
+// How far from its origin an update's codes reach (65535 / 128 units).
+constexpr float kCodeReach = 512.0f;
+
+bool withinReach(float value, float low, float high) {
+    return value >= low - kCodeReach && value <= high + kCodeReach;
+}
+
+// An update's origin is the own player's place as the server sees it, and every place the update codes
+// lies within kCodeReach of it. An origin that is not finite, or so far off the world limits that nothing
+// it codes lies on the map, refuses the whole update with one log line (an infinite origin made every
+// coded place, and the motion towards it, NaN). An update too short to hold one is left to its reader.
+bool originOnMap(int type, const RecordReader& reader) {
+    RecordReader peek(reader.Cursor(), reader.Remaining());
+    UpdateHeader header;
+    readCountAndOrigin(peek, header);
+    const D3DXVECTOR3& origin = header.origin;
+    if (peek.Failed() || (withinReach(origin.x, Model::kWorldMin, Model::kWorldMax) &&
+                          withinReach(origin.y, Model::kWorldBottom, Model::kWorldTop) &&
+                          withinReach(origin.z, Model::kWorldMin, Model::kWorldMax))) {
+        return true;
+    }
+    logDebug("Update %d: the origin (%g, %g, %g) lies off the map: refused\n", type,
+             static_cast<double>(origin.x), static_cast<double>(origin.y), static_cast<double>(origin.z));
+    return false;
+}
+
 float decodeMotionCode(uint16_t code, float origin) {
     return static_cast<float>(code) / kMotionCodeScale + origin - kCodeOrigin;
 }
@@ -354,6 +380,9 @@ void PlayerLogic::OnCreatureUpdate(int type, RecordReader& reader) {
         logDebug("Packet %d\n", type);
         point.emplace(type == 0 ? kPacket0Point : kPacket1Point);
     }
+    if (!originOnMap(type, reader)) {
+        return;
+    }
     BeginUpdate();
     bool whole = false;
     switch (type) {
@@ -505,6 +534,7 @@ bool PlayerLogic::ReadCreatureRecords(int type, int32_t count, const D3DXVECTOR3
 int PlayerLogic::AddNewcomers(int type) {
     int made = 0;
     int refused = 0;
+    int32_t firstMade = 0;
     for (const NewcomerRecord& record : m_Newcomers) {
         bool isNew = false;
         Model* creature = FindCreature(record.id);
@@ -513,14 +543,20 @@ int PlayerLogic::AddNewcomers(int type) {
                 ++refused;
                 continue;
             }
-            creature = MakeCreature(record.id, type);
+            creature = MakeCreature(record.id);
             isNew = true;
-            ++made;
+            firstMade = made++ == 0 ? record.id : firstMade;
         }
         creature->m_bUpdated = 1;
         applyMotion(*creature, isNew, type, record.motion);
     }
     m_Newcomers.clear();
+    // One line a message, however many creatures it brings.
+    if (made == 1 && (type == 0 || type == 1)) {
+        logDebug("Nowy gracz ID - %d \n", firstMade);
+    } else if (made > 1 && (type == 0 || type == 1)) {
+        logDebug("Nowy gracz ID - %d and %d more\n", firstMade, made - 1);
+    }
     return refused;
 }
 
@@ -537,7 +573,7 @@ Model* PlayerLogic::FindCreature(int32_t id) {
 }
 
 // A new creature of the id, waiting for its appearance.
-Model* PlayerLogic::MakeCreature(int32_t id, int type) {
+Model* PlayerLogic::MakeCreature(int32_t id) {
     auto* creature = new MobClient(this);
     creature->m_iId = id;
     if (creature->m_iType >= 0 && creature->m_iType < kCreatureMeshes) {
@@ -545,9 +581,6 @@ Model* PlayerLogic::MakeCreature(int32_t id, int type) {
     }
     m_Appearing.Insert(creature);
     m_AppearingList.Append(creature);
-    if (type == 0 || type == 1) {
-        logDebug("Nowy gracz ID - %d \n", id);
-    }
     return creature;
 }
 

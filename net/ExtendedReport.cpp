@@ -107,18 +107,22 @@ void PlayerLogic::HandleExtendedReport(RecordReader& reader) {
     } else if (behind < kSequenceBits) {
         m_dwSequenceMask |= 1u << behind;
     }
+    // The things the report's records add to the backpack are counted against its limit, and those
+    // refused make one line for the report.
+    m_ReportCarried.Reset();
     while (reader.Has(1)) {
         RecordReader peek(reader.Cursor(), 1);
         const int type = peek.U8();
         if (type == 0) {
-            return;
+            break;
         }
         ScopedPoint point(kReportPoint);
         logDebug("Packet Type %d\n", type);
         if (!HandleReportRecord(type, reader)) {
-            return;
+            break;
         }
     }
+    m_ReportCarried.LogRefusals();
 }
 
 // One record, the reader on its type byte; false when the report ends with it.
@@ -257,7 +261,7 @@ bool PlayerLogic::HandleReportRecord(int type, RecordReader& reader) {
         }
         break;
     case 76:
-        if (ReadThingReceived(*m_pPlayer, reader)) {
+        if (ReadThingReceived(*m_pPlayer, reader, m_ReportCarried)) {
             callScreen(screens.inventoryRefresh);
         }
         break;
@@ -322,7 +326,7 @@ void PlayerLogic::OnThingForBackpack(RecordReader& reader) {
         return;
     }
     logDebug("okradles %d", extra);
-    if (id == 0) {
+    if (id == 0 || !m_ReportCarried.Takes(m_pPlayer->m_Backpack.Count())) {
         return;
     }
     Thing* thing = MakeThing(kThingForBackpackRecord, id, preset, 1.0f);

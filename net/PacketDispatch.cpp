@@ -207,7 +207,10 @@ void PlayerLogic::OnOwnDeath(RecordReader& reader) {
     if (reader.Failed()) {
         return;
     }
-    m_pPlayer->m_vPos = D3DXVECTOR3(x, y, z);
+    // A place off the map is refused: the player dies where it stands.
+    if (Model::AcceptServerPlace(D3DXVECTOR3(x, y, z), "Own death")) {
+        m_pPlayer->m_vPos = D3DXVECTOR3(x, y, z);
+    }
     m_pPlayer->m_vDeathPos = m_pPlayer->m_vPos;
     logDebug("SMierc\n");
     if (m_pPlayer->m_bActive) {
@@ -420,6 +423,7 @@ void PlayerLogic::OnStartupStage(int type, RecordReader& reader) {
         if (m_pPlayer->ReadCharacter(reader)) {
             leaveRequest(*m_pPlayer, kStartupDataStep >> 4, 2);
             g_iStartInforamtionsStatus = 1;
+            m_iTavernPages = 0;
         }
         break;
     case 86:
@@ -431,16 +435,28 @@ void PlayerLogic::OnStartupStage(int type, RecordReader& reader) {
     }
 }
 
+// A page of the tavern's contents, then the next page is asked for, or the known characters after the
+// last list. Past the most pages a tavern has, pages that continue without end would keep the loading
+// screen up for ever: the known characters are asked for instead, and later pages are ignored.
 void PlayerLogic::OnTavernContentsPage(RecordReader& reader) {
+    if (m_iTavernPages == kMostTavernPages) {
+        logDebug("Tavern contents: a page beyond the %d a tavern has: ignored\n", kMostTavernPages);
+        return;
+    }
     int32_t page = 0;
     int32_t continuation = 0;
     if (m_pPlayer->ReadTavernContents(reader, &page, &continuation) < 0) {
         return;
     }
     // 32-bit arithmetic as the request field holds it: a continuation above 32767 wraps into the top bits.
-    const uint32_t parameter = page >= 0 && page < 4 ? 2u + 256u * static_cast<uint32_t>(page & 0xFF) +
-                                                           65536u * static_cast<uint32_t>(continuation)
-                                                     : static_cast<uint32_t>(kContinuationBit);
+    uint32_t parameter = page >= 0 && page < 4 ? 2u + 256u * static_cast<uint32_t>(page & 0xFF) +
+                                                     65536u * static_cast<uint32_t>(continuation)
+                                               : static_cast<uint32_t>(kContinuationBit);
+    if (++m_iTavernPages == kMostTavernPages && parameter != static_cast<uint32_t>(kContinuationBit)) {
+        logDebug("Tavern contents: %d pages, the most a tavern has: the known characters are asked for\n",
+                 kMostTavernPages);
+        parameter = static_cast<uint32_t>(kContinuationBit);
+    }
     leaveRequest(*m_pPlayer, kStartupDataStep >> 4, static_cast<int32_t>(parameter));
     const NetScreenCalls& screens = netScreenCalls();
     if (screens.setPortraitByRace != nullptr) {

@@ -8,6 +8,7 @@
 
 #include "engine/PtrList.h"
 #include "engine/SortedMap.h"
+#include "logic/ThingLimit.h"
 #include "logic/WorldLogic.h"
 #include "net/UpdateRecords.h"
 
@@ -24,6 +25,7 @@ class FxAmbientEffect;
 class FxManager;
 class FxPresets;
 class GameClient;
+class ListedPresets;
 class PlayerClient;
 class RecordReader;
 class Thing;
@@ -92,6 +94,10 @@ public:
     static constexpr int kMaxCreatures = 384;
     static constexpr int kMaxNewPiles = 128;
     static constexpr int kMaxPiles = 384;
+    // The tavern's pages read in one start-up: its four lists of at most 9 x 255 things come in pages
+    // of up to 255, nine a list. Past this many, pages that continue without end would keep the
+    // loading screen up for ever: the known characters are asked for as after the last list.
+    static constexpr int kMostTavernPages = 64;
     static constexpr double kStateInterval = 3.0;
     static constexpr float kRateInterval = 10.0f;
     // At most this many typed lines wait for a pending request; a later one is dropped with a log line.
@@ -253,7 +259,7 @@ private:
     bool ReadCreatureRecords(int type, int32_t count, const D3DXVECTOR3& origin, RecordReader& reader);
     int AddNewcomers(int type);
     Model* FindCreature(int32_t id);
-    Model* MakeCreature(int32_t id, int type);
+    Model* MakeCreature(int32_t id);
     int ReadPiles(const D3DXVECTOR3& origin, bool withMarker, RecordReader& reader);
     int ApplyPiles();
     void RemoveUnseenPiles();
@@ -290,6 +296,9 @@ private:
     // A thing of the server's record `record`: its preset, its condition and value; null, with a log
     // line, when the game data has no preset of that id.
     Thing* MakeThing(int record, int32_t id, int32_t preset, float condition);
+    // The same for one of many things of a message: a preset the game data lacks is counted in presets,
+    // whose caller logs the message's refusals in one line.
+    Thing* MakeThing(ListedPresets& presets, int32_t id, int32_t preset, float condition);
     bool OnShopAnswer(int type, RecordReader& body);
     void FinishShopStep();
     bool OnHolderAnswer(int type, RecordReader& body);
@@ -380,4 +389,8 @@ private:
     // A delivery request went out since the last delivery answer: a duplicated answer is not taken
     // twice (it would send the line twice).
     bool m_bDeliveryAsked = false;
+    // The things the extended report being read adds to the backpack (records 48 and 76).
+    ThingLimit m_ReportCarried{"Report: things for the backpack", ThingLimit::kMostCarried};
+    // The tavern's pages read since the own character record (stage 1).
+    int m_iTavernPages = 0;
 };

@@ -13,6 +13,7 @@
 #include "logic/Structure.h"
 #include "logic/TavernActions.h"
 #include "logic/Thing.h"
+#include "logic/ThingLimit.h"
 #include "logic/ThingPreset.h"
 #include "logic/ThingPresetCache.h"
 #include "logic/Truncate.h"
@@ -220,10 +221,15 @@ void PlayerLogic::PlaceNewThing(Thing& thing) {
 }
 
 Thing* PlayerLogic::MakeThing(int record, int32_t id, int32_t preset, float condition) {
-    ThingPreset* found = m_pThingPresetCache != nullptr ? m_pThingPresetCache->FindListed(preset) : nullptr;
+    ListedPresets presets(m_pThingPresetCache, record);
+    Thing* thing = MakeThing(presets, id, preset, condition);
+    presets.LogRefusals();
+    return thing;
+}
+
+Thing* PlayerLogic::MakeThing(ListedPresets& presets, int32_t id, int32_t preset, float condition) {
+    ThingPreset* found = presets.Find(id, preset);
     if (found == nullptr) {
-        logDebug("Record %d: thing %d of preset %d, which the game data does not hold: refused\n", record, id,
-                 preset);
         return nullptr;
     }
     auto* thing = new Thing(*found, id);
@@ -376,7 +382,8 @@ bool PlayerLogic::OnPartyChangeAnswer(int type, RecordReader& body) {
 }
 
 // Packet 70, in any state. Result 1 puts the things into the own holder (a thing the player already
-// has is dropped); any other result is a refusal, of which the first four keep the request.
+// has is dropped) up to the most a pile holds; any other result is a refusal, of which the first four
+// keep the request. Things refused for their preset or beyond the limit make one line each.
 void PlayerLogic::ReadBackpackThings(RecordReader& reader) {
     RecordReader body(reader.Cursor(), reader.Remaining());
     body.Skip(kBodyOffset + 4);
@@ -394,6 +401,8 @@ void PlayerLogic::ReadBackpackThings(RecordReader& reader) {
         return;
     }
     const int32_t count = body.I32();
+    ListedPresets presets(m_pThingPresetCache, kHolderThingsType);
+    ThingLimit found("Record 70", ThingLimit::kMostFound);
     for (int32_t i = 0; i < count; ++i) {
         if (!body.Has(kBackpackRecord)) {
             body.Fail(); // the records before are kept
@@ -404,13 +413,16 @@ void PlayerLogic::ReadBackpackThings(RecordReader& reader) {
         const float condition = body.F32();
         // Id 0 is no thing (the maps' sentinels carry it).
         if (player.m_pHolder == nullptr || id == 0 || findThing(player.m_pHolder->m_Things, id) != nullptr ||
-            findThing(player.m_Backpack, id) != nullptr || findThing(player.m_Worn, id) != nullptr) {
+            findThing(player.m_Backpack, id) != nullptr || findThing(player.m_Worn, id) != nullptr ||
+            !found.Takes(player.m_pHolder->m_Things.Count())) {
             continue;
         }
-        if (Thing* thing = MakeThing(kHolderThingsType, id, preset, condition)) {
+        if (Thing* thing = MakeThing(presets, id, preset, condition)) {
             player.m_pHolder->m_Things.Insert(thing);
         }
     }
+    presets.LogRefusals();
+    found.LogRefusals();
     reader = body;
     player.m_bRequestPending = 0;
     callScreen(netScreenCalls().inventoryShow);
@@ -431,6 +443,7 @@ void PlayerLogic::ReadShopContents(RecordReader& reader) {
     if (list != nullptr) {
         m_pShop->ClearCategory(category);
     }
+    ListedPresets presets(m_pThingPresetCache, kShopContentsType);
     for (uint16_t i = 0; i < count; ++i) {
         if (!body.Has(kShopRecord)) {
             body.Fail(); // the records before are kept
@@ -443,10 +456,11 @@ void PlayerLogic::ReadShopContents(RecordReader& reader) {
         if (list == nullptr || id == 0) {
             continue;
         }
-        if (Thing* thing = MakeThing(kShopContentsType, id, preset, condition)) {
+        if (Thing* thing = MakeThing(presets, id, preset, condition)) {
             list->Insert(thing);
         }
     }
+    presets.LogRefusals();
     reader = body;
     const NetScreenCalls& screens = netScreenCalls();
     if (screens.shopRefresh != nullptr) {

@@ -6,6 +6,7 @@
 #include "ui/UI.h"
 #include "ui/UIModuleBases.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -192,7 +193,13 @@ float CinWnd::GetDepth() const {
     return m_fDepth;
 }
 
+// A depth that is not finite is refused: the window keeps its depth, so that the depth sorts (qsort with
+// compareWindowDepth, the draw list's sort) always see a strict weak ordering.
 void CinWnd::SetDepth(float depth) {
+    if (!std::isfinite(depth)) {
+        logDebug("Window %s: depth %f refused, %f kept\n", m_szName, depth, m_fDepth);
+        return;
+    }
     m_fDepth = depth;
 }
 

@@ -57,6 +57,7 @@ void setUiDrawMode(int mode);
 int uiDrawMode();
 
 // Orders two CinWnd* for qsort: the deeper window (greater depth) first; equal depths compare equal.
+// Depths are always finite (SetDepth refuses others).
 int compareWindowDepth(const void* first, const void* second);
 
 // Called after a window is drawn.

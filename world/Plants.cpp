@@ -30,6 +30,18 @@ constexpr int kLeftPlane = 1;
 // corner and the plants inside it are rounded apart by far less.
 constexpr float kBlockMargin = 0.05f;
 
+// The index of the sector that holds a coordinate, worked out in floating point and kept to -1 ..
+// kSectorCount (both outside the map, where no sector grows): a viewer far off the map, or at a place
+// that is not a number, stands in no sector instead of overflowing the int.
+int sectorIndex(float coordinate) {
+    const float sector = std::floor(coordinate / CPlants::kSectorSize);
+    if (!(sector >= -1.0f)) {
+        return -1;
+    }
+    return sector < static_cast<float>(CPlants::kSectorCount) ? static_cast<int>(sector)
+                                                              : CPlants::kSectorCount;
+}
+
 // Reads past count bytes; false when the file ends first.
 bool skipBytes(FILE* file, size_t count) {
     uint8_t scratch[4096];
@@ -428,8 +440,7 @@ PlantRecord* const* CPlants::GetVisible(const D3DXVECTOR3& eye, int* count) {
     m_iExaminedSectors = 0;
     m_iTestedPlants = 0;
     *count = 0;
-    if (!Move(static_cast<int>(std::floor(eye.x / kSectorSize)),
-              static_cast<int>(std::floor(eye.z / kSectorSize)))) {
+    if (!Move(sectorIndex(eye.x), sectorIndex(eye.z))) {
         return m_Visible;
     }
     int total = 0;

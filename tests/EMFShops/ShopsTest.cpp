@@ -323,12 +323,23 @@ TEST_F(ShopsTest, NearCellsAreTheNonEmptyOnesOfTheSquareWithClampedCorners) {
         float x, z, radius;
         int count;
     };
+    // A place that is not a number, or far off the map, clamps to the border cells like any other (a NaN
+    // once reached the cast to int, found no cell and the next line dereferenced it).
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
     for (const Case c :
          {Case{0.0f, 0.0f, 100.0f, 1}, Case{0.0f, 0.0f, 200.0f, 2}, Case{-5000.0f, -5000.0f, 1.0f, 1},
-          Case{500.0f, 500.0f, 5000.0f, 3}, Case{995.0f, 995.0f, 10.0f, 1}}) {
+          Case{500.0f, 500.0f, 5000.0f, 3}, Case{995.0f, 995.0f, 10.0f, 1}, Case{nan, nan, 10.0f, 1},
+          Case{nan, 0.0f, 200.0f, 1}, Case{0.0f, 0.0f, nan, 1}, Case{inf, inf, 10.0f, 1},
+          Case{-inf, -inf, 10.0f, 1}, Case{inf, 0.0f, 10.0f, 0}, Case{0.0f, 0.0f, inf, 3},
+          Case{1e12f, 1e12f, 10.0f, 1}, Case{-1e12f, 3e38f, 10.0f, 0}, Case{3e38f, 3e38f, 3e38f, 3}}) {
         NearShopList near;
-        EXPECT_EQ(shops.CollectNear(c.x, c.z, c.radius, near), c.count) << c.x << " " << c.radius;
+        EXPECT_EQ(shops.CollectNear(c.x, c.z, c.radius, near), c.count)
+            << c.x << " " << c.z << " " << c.radius;
         EXPECT_EQ(near.count(), c.count);
+        std::vector<ShopSphere*> spheres;
+        shops.CollectSpheres(c.x, c.z, c.radius, spheres);
+        EXPECT_TRUE(spheres.empty());
     }
     EXPECT_NE(shops.FindShopAt(160.0f, 0.0f, 10.0f), nullptr);
     EXPECT_EQ(shops.FindShopAt(160.0f, 1.0f, 10.0f), nullptr);

@@ -103,6 +103,30 @@ TEST(MemFileTokenizer, RefusedNumbersAreCountedAndLoggedOnce) {
     EXPECT_EQ(file.GetRefusedNumbers(), 0);
 }
 
+// A word that strtod reads as a value that is not finite is refused as an out-of-range one is: a NaN
+// from a data file would leave every comparison with it false (a window's depth, a clamp).
+TEST(MemFileTokenizer, NonFiniteNumbersAreRefused) {
+    const char* const words[] = {"nan", "NaN",  "-nan",     "nan(7)", "nanotech",
+                                 "inf", "-INF", "Infinity", "+inf"};
+    for (const char* word : words) {
+        const std::string text(word);
+        CMemFile file;
+        attachText(file, text + " " + text + " " + text + " 2.5");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(file.ReadFloat(), 0.0f) << word;
+        EXPECT_EQ(file.ReadDouble(), 0.0) << word;
+        EXPECT_EQ(file.ReadInt(), 0) << word; // no integer begins there: nothing refused
+        EXPECT_EQ(file.ReadFloat(), 2.5f) << word;
+        EXPECT_EQ(file.GetRefusedNumbers(), 2) << word;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "CMemFile: the number " + text + " lies outside the range of its type: read as 0\n")
+            << word;
+        testing::internal::CaptureStderr();
+        file.Close();
+        testing::internal::GetCapturedStderr();
+    }
+}
+
 TEST(MemFileTokenizer, WordsAreCutToTheBufferAndConsumedWhole) {
     CMemFile file;
     attachText(file, " \t\r\nabcdefghij next\x01\xFF  \t ");

@@ -5,6 +5,7 @@
 #include "logic/Model.h"
 #include "logic/RecordReader.h"
 #include "logic/Thing.h"
+#include "logic/ThingLimit.h"
 #include "logic/ThingPreset.h"
 #include "logic/ThingPresetCache.h"
 #include "tests/logic/LogicFakes.h"
@@ -21,6 +22,12 @@
 #include <memory>
 
 namespace {
+
+// A new thing's record with a limit of its own (the report shares one among its records).
+bool readThing(Model& model, RecordReader& reader) {
+    ThingLimit carried("Record 76", ThingLimit::kMostCarried);
+    return ReadThingReceived(model, reader, carried);
+}
 
 class ItemRecordsTest : public ::testing::Test {
 protected:
@@ -89,7 +96,7 @@ TEST_F(ItemRecordsTest, EarningsBecomeTheCashAndPrintOncePerReport) {
 TEST_F(ItemRecordsTest, NewThings) {
     ThingPreset& sword = *world->m_pThingPresetCache->Get(demo::kPresetSword);
     const int32_t counter = sword.m_iInstanceCounter;
-    EXPECT_EQ(ReadRecord(ReadThingReceived, items::thingReceived(61, demo::kPresetSword, 1.7f)), 0u);
+    EXPECT_EQ(ReadRecord(readThing, items::thingReceived(61, demo::kPresetSword, 1.7f)), 0u);
     const Thing* thing = findThing(model->m_Backpack, 61);
     ASSERT_NE(thing, nullptr);
     EXPECT_EQ(thing->m_fCondition, 1.0f);
@@ -108,7 +115,7 @@ TEST_F(ItemRecordsTest, NewThings) {
                    {"preset 0", 62, 0}};
     for (const auto& c : ignored) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ReadRecord(ReadThingReceived, items::thingReceived(c.id, c.preset, 0.5f)), 0u);
+        EXPECT_EQ(ReadRecord(readThing, items::thingReceived(c.id, c.preset, 0.5f)), 0u);
         EXPECT_EQ(model->m_Backpack.Count(), 1);
         EXPECT_EQ(services.chat.size(), 1u);
     }
@@ -121,7 +128,7 @@ TEST_F(ItemRecordsTest, AThingOfAPresetTheGameDataLacksIsRefused) {
     const int kept = cache.Count();
     testing::internal::CaptureStderr();
     for (int32_t id = 1; id <= 50; ++id) {
-        EXPECT_EQ(ReadRecord(ReadThingReceived, items::thingReceived(100 + id, 50000 + id, 1.0f)), 0u);
+        EXPECT_EQ(ReadRecord(readThing, items::thingReceived(100 + id, 50000 + id, 1.0f)), 0u);
     }
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(model->m_Backpack.Count(), 0);
@@ -132,13 +139,33 @@ TEST_F(ItemRecordsTest, AThingOfAPresetTheGameDataLacksIsRefused) {
         << log;
 }
 
+// The backpack takes new things up to the most a player carries; the rest are refused and counted for
+// the one log line of their message (a server sending things of fresh ids grew it without bound).
+TEST_F(ItemRecordsTest, TheBackpackTakesNewThingsUpToItsLimit) {
+    ThingLimit carried("Report", ThingLimit::kMostCarried);
+    for (int32_t id = 1; id <= ThingLimit::kMostCarried + 20; ++id) {
+        const std::vector<uint8_t> record = items::thingReceived(id, demo::kPresetSword, 1.0f);
+        RecordReader reader(record.data(), record.size(), 1);
+        EXPECT_TRUE(ReadThingReceived(*model, reader, carried));
+        EXPECT_EQ(reader.Remaining(), 0u);
+    }
+    EXPECT_EQ(model->m_Backpack.Count(), ThingLimit::kMostCarried);
+    EXPECT_EQ(findThing(model->m_Backpack, ThingLimit::kMostCarried + 1), nullptr);
+    EXPECT_EQ(carried.Refused(), 20);
+    EXPECT_EQ(services.chat.size(), static_cast<size_t>(ThingLimit::kMostCarried));
+    testing::internal::CaptureStderr();
+    carried.LogRefusals();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Report: 20 things refused, the list holds at most 1000\n");
+}
+
 TEST_F(ItemRecordsTest, ConditionsAreClampedAndNamesCut) {
     ThingPreset& preset = *world->m_pThingPresetCache->Get(demo::kPresetDagger);
     std::memcpy(preset.m_szName, "ABCDEFGHIJKLMNOPQ", 17);
     preset.m_szName[16] = 0;
-    ReadRecord(ReadThingReceived, items::thingReceived(70, demo::kPresetDagger, -0.5f));
-    ReadRecord(ReadThingReceived, items::thingReceived(71, demo::kPresetDagger, std::nanf("")));
-    ReadRecord(ReadThingReceived, items::thingReceived(72, demo::kPresetDagger, 0.25f));
+    ReadRecord(readThing, items::thingReceived(70, demo::kPresetDagger, -0.5f));
+    ReadRecord(readThing, items::thingReceived(71, demo::kPresetDagger, std::nanf("")));
+    ReadRecord(readThing, items::thingReceived(72, demo::kPresetDagger, 0.25f));
     EXPECT_EQ(findThing(model->m_Backpack, 70)->m_fCondition, 0.0f);
     EXPECT_EQ(findThing(model->m_Backpack, 71)->m_fCondition, 0.0f);
     EXPECT_EQ(findThing(model->m_Backpack, 72)->m_fCondition, 0.25f);
@@ -154,7 +181,7 @@ TEST_F(ItemRecordsTest, RecordsCutShortFailTheReaderAndChangeNothing) {
     EXPECT_EQ(model->m_aiCash[0], 7);
     std::vector<uint8_t> thing = items::thingReceived(80, demo::kPresetSword, 1.0f);
     thing.pop_back();
-    EXPECT_EQ(ReadRecord(ReadThingReceived, thing, false), 0u);
+    EXPECT_EQ(ReadRecord(readThing, thing, false), 0u);
     EXPECT_EQ(findThing(model->m_Backpack, 80), nullptr);
     EXPECT_TRUE(services.chat.empty());
 }
@@ -166,7 +193,7 @@ TEST_F(ItemRecordsTest, EachReaderConsumesExactlyItsRecord) {
     RecordReader reader(both.data(), both.size(), 1);
     EXPECT_TRUE(ReadEarnInfo(*model, reader));
     EXPECT_EQ(reader.U8(), items::kThingReceivedRecord);
-    EXPECT_TRUE(ReadThingReceived(*model, reader));
+    EXPECT_TRUE(readThing(*model, reader));
     EXPECT_EQ(reader.Remaining(), 0u);
     EXPECT_NE(findThing(model->m_Backpack, 90), nullptr);
 }

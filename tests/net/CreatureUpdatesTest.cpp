@@ -36,7 +36,7 @@ TEST_F(CreatureUpdatesTest, ShortRecordsQueueMovesAndPlaceNewcomers) {
     EXPECT_EQ(first->m_bCombat, 1);
     ASSERT_NE(Creature(502), nullptr);
     EXPECT_EQ(Creature(502)->m_aMoveQueue[0].iStepId, 0);
-    EXPECT_NE(DebugLog().find("Nowy gracz ID - 501 \n"), std::string::npos);
+    EXPECT_NE(DebugLog().find("Nowy gracz ID - 501 and 1 more\n"), std::string::npos); // one line a message
     EXPECT_NE(DebugLog().find("Packet 0\n"), std::string::npos);
 
     // Next moves go to the free places; a full queue has its last place replaced.
@@ -458,6 +458,10 @@ TEST_F(CreatureUpdatesTest, NewCreaturesAndPilesAreBoundedByMessageAndInAll) {
         Send(crowd);
         EXPECT_EQ(logic->Appearing().Count(), made);
     }
+    // One line for the new creatures of a message, with their count (there was one for each).
+    EXPECT_EQ(DebugLogCount("Nowy gracz"), 3);
+    EXPECT_EQ(DebugLogCount("Nowy gracz ID - 2001 and 127 more\n"), 1);
+    EXPECT_EQ(DebugLogCount("Nowy gracz ID - 2257 and 127 more\n"), 1);
     for (int made : {128, 256, 384, 384}) {
         Send(heaps);
         EXPECT_EQ(logic->m_ItemHolders.Count(), made);

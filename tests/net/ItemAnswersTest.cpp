@@ -6,13 +6,17 @@
 #include "logic/Structure.h"
 #include "logic/Tavern.h"
 #include "logic/Thing.h"
+#include "logic/ThingLimit.h"
 #include "logic/ThingPresetCache.h"
 #include "net/Party.h"
 #include "tests/net/PlayerLogicFixture.h"
 #include "tools/gamedata/DemoContent.h"
+#include "tools/gamedata/ItemRecords.h"
 #include "tools/gamedata/ShopRecords.h"
 #include "tools/gamedata/StructureRecords.h"
 #include "tools/testserver/BasicScenario.h"
+#include "tools/testserver/ReportRecords.h"
+#include "tools/testserver/WorldUpdates.h"
 
 #include <algorithm>
 
@@ -480,6 +484,60 @@ TEST_F(ItemAnswersTest, ThingsOfPresetsTheGameDataLacksAreRefused) {
           "Record 80: thing 9504 of preset 4321, which the game data does not hold: refused\n"}) {
         EXPECT_NE(DebugLog().find(line), std::string::npos) << line;
     }
+}
+
+// Things of fresh ids without end through the server: the holder (packet 70) and the backpack (records
+// 48 and 76 of the reports) take them up to the most they hold, and every message logs its refusals in
+// one line with their count (70 and 80 logged a line for each thing of a preset the game data lacks).
+TEST_F(ItemAnswersTest, FloodsOfThingsStopAtTheirListsLimitWithALineAMessage) {
+    constexpr int32_t kMissing = 4321;
+    LogIn();
+    DetachSectorGrid();
+    g_iStartInforamtionsStatus = 0;
+    int32_t next = 100000;
+    const auto things = [&next](int count, int32_t preset) {
+        std::vector<shop::ListedThing> out;
+        for (int i = 0; i < count; ++i) {
+            out.push_back({next++, preset, 1.0f});
+        }
+        return out;
+    };
+    for (int message = 1; message <= 4; ++message) {
+        std::vector<shop::ListedThing> listed = things(30, kMissing);
+        const std::vector<shop::ListedThing> good = things(300, demo::kPresetDagger);
+        listed.insert(listed.end(), good.begin(), good.end());
+        ASSERT_TRUE(server->sendData(serverMessage(shop::holderThings(1, listed))));
+        ASSERT_TRUE(StepUntil([&] { return DebugLogCount("Record 70: 30 things of presets") == message; }));
+    }
+    EXPECT_EQ(Count(player->m_pHolder->m_Things), ThingLimit::kMostFound);
+    EXPECT_EQ(DebugLogCount("Record 70: 200 things refused, the list holds at most 1000\n"), 1);
+    EXPECT_EQ(DebugLogCount("Record 70: "), 5);
+    ASSERT_TRUE(server->sendData(serverMessage(shop::shopList(2, things(290, kMissing)))));
+    ASSERT_TRUE(StepUntil([&] { return DebugLogCount("Record 80: ") == 1; }));
+    EXPECT_EQ(DebugLogCount("Record 80: 290 things of presets the game data does not hold refused"), 1);
+    EXPECT_EQ(Count(*logic->m_pShop->List(2)), 0);
+
+    // The reports' records 48 and 76, 300 things a report.
+    uint32_t sequence = 1;
+    for (int message = 1; message <= 4; ++message) {
+        std::vector<Bytes> records;
+        for (int i = 0; i < 200; ++i) {
+            records.push_back(testserver::thingForBackpackRecord(demo::kPresetSword, next++, 0));
+        }
+        for (int i = 0; i < 100; ++i) {
+            records.push_back(items::thingReceived(next++, demo::kPresetArrows, 1.0f));
+        }
+        testserver::WorldUpdate body;
+        ASSERT_TRUE(server->sendData(
+            testserver::worldUpdateMessage(body, testserver::extendedReport(sequence++, records))));
+        ASSERT_TRUE(
+            StepUntil([&] { return logic->HighestSequence() == static_cast<int32_t>(sequence - 1); }));
+    }
+    EXPECT_EQ(Count(player->m_Backpack), ThingLimit::kMostCarried);
+    EXPECT_EQ(DebugLogCount("Report: things for the backpack: "), 1);
+    EXPECT_EQ(
+        DebugLogCount("Report: things for the backpack: 200 things refused, the list holds at most 1000\n"),
+        1);
 }
 
 TEST_F(ItemAnswersTest, AnswersOverLoopback) {

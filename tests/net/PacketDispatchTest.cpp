@@ -1,7 +1,9 @@
 // The received-message dispatch: each type to its reader and screen calls, bad types logged, messages
 // cut short dropped, the chat delivery answer.
 
+#include "EMFShops/EMFShops.h"
 #include "engine/InputStep.h"
+#include "engine/NearShopList.h"
 #include "logic/ItemHolder.h"
 #include "logic/SnapshotWindow.h"
 #include "logic/Thing.h"
@@ -18,9 +20,14 @@
 #include "tools/gamedata/TradeRecords.h"
 #include "tools/testserver/BasicScenario.h"
 #include "tools/testserver/SocialRecords.h"
+#include "tools/testserver/WorldUpdates.h"
+#include "world/MapBoxes.h"
+#include "world/Plants.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 using testserver::Bytes;
 using testserver::ClientPacket;
@@ -85,6 +92,81 @@ TEST_F(PacketDispatchTest, OwnPositionAndDeath) {
     Dispatch(cut);
     EXPECT_EQ(logic->Player()->m_vPos, dead);
     EXPECT_NE(DebugLog().find("Message 111 cut short"), std::string::npos);
+}
+
+// A place that is not a number or lies off the map, wherever a message names the own player's place
+// (111, the own death 15, an update's origin), is refused with one log line and the player stays where it
+// stood, so the frame's look-ups around the player (the shops near it, the plants in view) get a place on
+// the map. A NaN place through 111 reached the shops' cell clamp as NaN and crashed the next frame; a
+// place of 1e12 overflowed the plants' sector.
+TEST_F(PacketDispatchTest, PlacesOffTheMapAreRefused) {
+    LogIn();
+    CEMFShops shops;
+    shops.CreateGrid(10300.0f, 10300.0f);
+    CMapBoxes ground;
+    CPlants plants(&ground);
+    const auto frame = [&] {
+        const D3DXVECTOR3 at = logic->Player()->m_vPos;
+        NearShopList near;
+        shops.CollectNear(at.x, at.z, 500.0f, near);
+        int count = -1;
+        plants.GetVisible(at, &count);
+        return count;
+    };
+    ASSERT_TRUE(server->sendOwnPosition(321.0f, 4.0f, 123.0f));
+    ASSERT_TRUE(StepUntil([&] { return logic->Player()->m_vPos.x == 321.0f; }));
+    EXPECT_EQ(frame(), 0);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const D3DXVECTOR3 places[] = {{nan, 4.0f, 123.0f},      {321.0f, nan, 123.0f},  {321.0f, 4.0f, nan},
+                                  {inf, 4.0f, 123.0f},      {-inf, 4.0f, 123.0f},   {321.0f, 4.0f, -inf},
+                                  {1e12f, 4.0f, 123.0f},    {321.0f, 4.0f, -1e12f}, {3e38f, 3e38f, 3e38f},
+                                  {321.0f, 512.0f, 123.0f}, {9.5f, 4.0f, 123.0f},   {321.0f, 4.0f, 10251.0f}};
+    int received = DebugLogCount("Size packet ");
+    int refused = 0;
+    for (const D3DXVECTOR3& place : places) {
+        SCOPED_TRACE(testing::Message() << place.x << " " << place.y << " " << place.z);
+        ASSERT_TRUE(server->sendOwnPosition(place.x, place.y, place.z));
+        ++received;
+        ++refused;
+        ASSERT_TRUE(StepUntil([&] { return DebugLogCount("Size packet ") == received; }));
+        EXPECT_EQ(frame(), 0);
+        const D3DXVECTOR3 at = logic->Player()->m_vPos;
+        EXPECT_EQ(at.x, 321.0f);
+        EXPECT_EQ(at.z, 123.0f);
+        EXPECT_TRUE(std::isfinite(at.y));
+        EXPECT_EQ(DebugLogCount("Position message: the place ("), refused);
+    }
+    EXPECT_EQ(DebugLogCount("Position message: the place (nan, 4, 123) lies off the map: refused\n"), 1);
+    EXPECT_EQ(DebugLogCount("Position message: the place (1e+12, 4, 123) lies off the map: refused\n"), 1);
+    // The own death at such a place: the player dies where it stands.
+    ASSERT_TRUE(server->sendOwnDeath(-inf, 4.0f, 123.0f));
+    ASSERT_TRUE(StepUntil([&] { return DebugLogCount("SMierc\n") == 1; }));
+    EXPECT_EQ(DebugLogCount("Own death: the place (-inf, 4, 123) lies off the map: refused\n"), 1);
+    EXPECT_EQ(logic->Player()->m_vDeathPos.x, 321.0f);
+    EXPECT_EQ(logic->Player()->m_vDeathPos.z, 123.0f);
+    // An update coded against an origin off the map is refused whole: its creature is not made. One coded
+    // against the map's corner is read as ever.
+    const float origins[][3] = {{inf, 20.0f, 400.0f},
+                                {300.0f, nan, 400.0f},
+                                {1e12f, 20.0f, 400.0f},
+                                {300.0f, 20.0f, -3e38f},
+                                {0.0f, 0.0f, 0.0f}};
+    int32_t id = 7001;
+    for (const auto& origin : origins) {
+        testserver::WorldUpdate body;
+        std::copy(std::begin(origin), std::end(origin), body.origin);
+        testserver::CreatureRecord creature;
+        creature.id = id++;
+        body.creatures = {creature};
+        ASSERT_TRUE(server->sendData(testserver::worldUpdateMessage(body)));
+    }
+    ASSERT_TRUE(StepUntil([&] { return logic->Appearing().Count() > 0; }));
+    ASSERT_EQ(logic->Appearing().Count(), 1);
+    EXPECT_EQ(logic->Appearing().Head()->value->m_iId, 7005);
+    EXPECT_EQ(DebugLogCount("Update 0: the origin ("), 4);
+    EXPECT_EQ(DebugLogCount("Update 0: the origin (inf, 20, 400) lies off the map: refused\n"), 1);
+    EXPECT_EQ(frame(), 0);
 }
 
 TEST_F(PacketDispatchTest, ShopAnswerByResult) {

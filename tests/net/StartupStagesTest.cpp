@@ -6,6 +6,7 @@
 #include "logic/StepProtocol.h"
 #include "logic/Tavern.h"
 #include "logic/Thing.h"
+#include "logic/ThingLimit.h"
 #include "logic/ThingPreset.h"
 #include "net/CharacterNames.h"
 #include "net/ChatSystem.h"
@@ -13,6 +14,7 @@
 #include "platform/sys/SysClock.h"
 #include "tests/net/PlayerLogicFixture.h"
 #include "tools/gamedata/DemoCharacters.h"
+#include "tools/gamedata/DemoContent.h"
 #include "tools/gamedata/StructureRecords.h"
 #include "tools/testserver/BasicScenario.h"
 
@@ -378,6 +380,43 @@ TEST_F(StartupStagesTest, TavernPageWithTheHighestContinuation) {
     logic->Dispatch(page.data(), static_cast<int>(page.size()));
     ASSERT_TRUE(StepUntil([&] { return WaitForPackets(2) && !Requests().empty(); }, 1.1f, 20));
     EXPECT_EQ(static_cast<uint32_t>(Requests().back().value), 0xFFFF0000u + 2u + 256u);
+}
+
+// Tavern pages whose continuation never ends, each with things of fresh ids: a list takes what the best
+// room holds, the pages stop at the most a tavern has, the known characters are asked for and the
+// start-up ends in the world (the loading screen stayed up for ever, and the list grew without bound).
+TEST_F(StartupStagesTest, AnEndlessTavernStopsAtItsLimitsAndTheStartUpGoesOn) {
+    LogIn("basic");
+    g_iStartInforamtionsStatus = 1;
+    logic->Player()->m_pTavern = new Tavern(logic->Player());
+    int32_t next = 500000;
+    const int received = DebugLogCount("Size packet ");
+    const int pages = PlayerLogic::kMostTavernPages + 6;
+    for (int page = 1; page <= pages; ++page) {
+        std::vector<structure::StoredThing> things;
+        for (int i = 0; i < 255; ++i) {
+            things.push_back({next++, demo::kPresetDagger, 1.0f});
+        }
+        const std::vector<uint8_t> message =
+            testserver::serverMessage(structure::tavernContents(3, 0, static_cast<uint16_t>(page), things));
+        ASSERT_TRUE(server->sendData(message));
+        // Frames without logic time: no request goes out meanwhile.
+        ASSERT_TRUE(StepUntil([&] { return DebugLogCount("Size packet ") >= received + page; })) << page;
+    }
+    EXPECT_EQ(logic->Player()->m_pTavern->m_aGoods[0].Count(), ThingLimit::kMostStored);
+    EXPECT_EQ(DebugLogCount("Record 86: 255 things refused, the list holds at most 2295\n"),
+              PlayerLogic::kMostTavernPages - ThingLimit::kMostStored / 255);
+    EXPECT_EQ(
+        DebugLogCount("Tavern contents: 64 pages, the most a tavern has: the known characters are asked "
+                      "for\n"),
+        1);
+    EXPECT_EQ(DebugLogCount("Tavern contents: a page beyond the 64 a tavern has: ignored\n"), 6);
+    ASSERT_TRUE(StepToStage(0));
+    bool askedForKnown = false;
+    for (const auto& [step, value] : DistinctRequests()) {
+        askedForKnown = askedForKnown || (step == 880 && value == 0x80000000u);
+    }
+    EXPECT_TRUE(askedForKnown);
 }
 
 TEST_F(StartupStagesTest, DroppedAndDuplicatedDatagrams) {

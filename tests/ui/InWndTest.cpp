@@ -6,8 +6,11 @@
 #include "ui/InWnd.h"
 #include "ui/UI.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -391,6 +394,25 @@ TEST(InWndTest, DepthComparisonPutsTheDeeperWindowFirstAndKnowsEqualDepths) {
     EXPECT_EQ(compareWindowDepth(&a, &b), 1);
     EXPECT_EQ(compareWindowDepth(&b, &a), -1);
     EXPECT_EQ(compareWindowDepth(&a, &c), 0);
+}
+
+// A depth that is not finite is refused and the window keeps its own, so that a sort by depth always
+// sees a strict weak ordering: the windows sort deepest first whatever was asked for.
+TEST(InWndTest, ADepthThatIsNotFiniteIsRefused) {
+    const float refused[] = {std::nanf(""), -std::nanf(""), INFINITY, -INFINITY};
+    std::vector<std::unique_ptr<CinWnd>> windows;
+    std::vector<CinWnd*> order;
+    for (int i = 0; i < 12; ++i) {
+        windows.push_back(std::make_unique<CinWnd>("w", 0, 0, 1, 1, nullptr, nullptr));
+        windows.back()->SetDepth(0.05f * static_cast<float>(i));
+        windows.back()->SetDepth(refused[i % 4]);
+        EXPECT_EQ(windows.back()->GetDepth(), 0.05f * static_cast<float>(i)) << i;
+        order.push_back(windows.back().get());
+    }
+    std::qsort(order.data(), order.size(), sizeof(CinWnd*), compareWindowDepth);
+    for (size_t i = 1; i < order.size(); ++i) {
+        EXPECT_GT(order[i - 1]->GetDepth(), order[i]->GetDepth()) << i;
+    }
 }
 
 // Collision pictures: a parent textured over its whole picture, a child with a picture of half its

@@ -229,19 +229,39 @@ TEST_F(LayoutSourceTest, TheDecompileWarnsOfBytesItsSourceDoesNotGiveBack) {
     EXPECT_EQ(warning, "") << "line ends are no difference";
 }
 
-// A number outside the range of its type reads as 0: the check reports it and no source gives it back.
-// A child count of 4294967296 read as 0 and the check called the file good.
+// A number outside the range of its type, or not finite, reads as 0: the check reports it and no source
+// gives it back. A child count of 4294967296 read as 0, and a depth "nan" as a NaN that left the drawing
+// order undefined, while the check called the file good.
 TEST_F(LayoutSourceTest, ANumberOutsideItsRangeIsAProblem) {
-    const std::string whole = replaced(compile("component 99\nwindow w 0 0 1 1\n  window c 0 0 1 1\n"),
-                                       "INWND_CHILDCOUNT= 1", "INWND_CHILDCOUNT= 4294967296");
-    LayoutLog log;
-    const uilayout::LayoutReport report = bench.Check(whole, "test");
-    EXPECT_NE(report.problems.find("1 number(s) outside the range of their type: the client reads them as 0"),
-              std::string::npos)
-        << report.problems;
-    EXPECT_EQ(decompileRefusal(whole).rfind("a number lies outside the range of its type", 0), 0u);
-    EXPECT_NE(log.Text().find("CMemFile: the number 4294967296 lies outside the range of its type"),
-              std::string::npos);
+    const std::string file =
+        compile("component 99\nwindow w 0 0 1 1 depth=0.25\n  window c 0 0 1 1 depth=0.25\n");
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* word;
+    };
+    const Case cases[] = {
+        {"INWND_CHILDCOUNT= 1", "INWND_CHILDCOUNT= 4294967296", "4294967296"},
+        {"INWND_DEPTH= 0.250000", "INWND_DEPTH= nan", "nan"},
+        {"INWND_DEPTH= 0.250000", "INWND_DEPTH= -inf", "-inf"},
+        {"INWND_DEPTH= 0.250000", "INWND_DEPTH= Infinity", "Infinity"},
+    };
+    for (const Case& c : cases) {
+        const std::string whole = replaced(file, c.from, c.to);
+        ASSERT_NE(whole, file) << c.from;
+        LayoutLog log;
+        const uilayout::LayoutReport report = bench.Check(whole, "test");
+        EXPECT_NE(
+            report.problems.find("1 number(s) outside the range of their type: the client reads them as 0"),
+            std::string::npos)
+            << c.word << ": " << report.problems;
+        EXPECT_EQ(decompileRefusal(whole).rfind("a number lies outside the range of its type", 0), 0u)
+            << c.word;
+        EXPECT_NE(log.Text().find(std::string("CMemFile: the number ") + c.word +
+                                  " lies outside the range of its type"),
+                  std::string::npos)
+            << c.word;
+    }
 }
 
 // A file the client does not read whole, or with a word the writer cannot write, has no source.

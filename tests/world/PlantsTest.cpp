@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <numbers>
 
@@ -258,6 +259,27 @@ TEST_F(PlantsTest, TheRingKeepsWhatStaysGrowsOneSectorAFrameAndRebuildsAfterAJum
     int count = -1;
     ring.GetVisible(D3DXVECTOR3(20000.0f, 0.0f, 50.0f), &count);
     EXPECT_EQ(count, 0);
+}
+
+// A viewer far off the map, or at a place that is not a number, stands in no sector and sees no plants:
+// its sector is worked out in floating point and kept to the map's border (a place of 1e12 overflowed
+// the int).
+TEST_F(PlantsTest, AViewerFarOffTheMapOrAtNoNumberSeesNoPlants) {
+    CMapBoxes empty;
+    CPlants ring(&empty);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const D3DXVECTOR3 eyes[] = {{nan, 0.0f, 50.0f},   {50.0f, 0.0f, nan},   {inf, 0.0f, 50.0f},
+                                {-inf, 0.0f, -inf},   {1e12f, 0.0f, 50.0f}, {50.0f, 0.0f, -1e12f},
+                                {3e38f, 0.0f, 3e38f}, {-3e38f, nan, 50.0f}, {1e12f, 0.0f, -1e12f}};
+    for (const D3DXVECTOR3& eye : eyes) {
+        int count = -1;
+        Logged([&] { return ring.GetVisible(D3DXVECTOR3(1050.0f, 0.0f, 1050.0f), &count); });
+        ASSERT_NE(ring.GetSector(1, 1), nullptr);
+        Logged([&] { return ring.GetVisible(eye, &count); });
+        EXPECT_EQ(count, 0) << eye.x << " " << eye.z;
+        EXPECT_EQ(ring.GetSector(1, 1), nullptr) << eye.x << " " << eye.z;
+    }
 }
 
 TEST_F(PlantsTest, TheVisiblePlantsLieInTheViewWithinTheirDistanceAndAtMostThreeThousand) {

@@ -8,6 +8,7 @@
 #include "logic/RecordReader.h"
 #include "logic/Skill.h"
 #include "logic/Thing.h"
+#include "logic/ThingLimit.h"
 #include "logic/ThingPreset.h"
 #include "logic/ThingPresetCache.h"
 #include "tools/gamedata/ItemRecords.h"
@@ -175,7 +176,10 @@ bool readItemRecord(FILE* out, Model& model, const std::string& command, std::is
         record = items::thingReceived(thing, preset, condition);
     }
     RecordReader reader(record.data(), record.size(), 1);
-    const bool read = command == "earn" ? ReadEarnInfo(model, reader) : ReadThingReceived(model, reader);
+    ThingLimit carried("Record 76", ThingLimit::kMostCarried);
+    const bool read =
+        command == "earn" ? ReadEarnInfo(model, reader) : ReadThingReceived(model, reader, carried);
+    carried.LogRefusals();
     std::fprintf(out, "%s on %d: %s, cash %d %d %d, %d carried\n", command.c_str(), model.m_iId,
                  read ? "read" : "cut short", model.m_aiCash[0], model.m_aiCash[1], model.m_aiCash[2],
                  model.m_Backpack.Count());
