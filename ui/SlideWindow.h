@@ -53,6 +53,11 @@ private:
     void SlideStep();
     void Arrive();
     void MoveTo(float x, float y);
+    // A slide starts or resumes: the window moves from now on, keeping the size it has now.
+    void BeginMoving();
+    // A step of the slide: the window at (x, y) with the size it had when the slide began, so that
+    // the many moves of a slide do not let its size drift by the rounding of each.
+    void SlideTo(float x, float y);
     // Shows or hides (at once) the slide-window children and, when there is one, the window; used when
     // a slide leaves or reaches the second position.
     void ShowWithSlideChildren(bool show);
@@ -68,6 +73,8 @@ private:
     int32_t m_iDuration;
     float m_fDirection;
     DWORD m_dwSlideStart;
+    float m_fSlideWidth;
+    float m_fSlideHeight;
     bool m_bMoving;
     bool m_bCascade;
     bool m_bShown;

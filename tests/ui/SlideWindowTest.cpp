@@ -1,5 +1,6 @@
 // Slide windows on the replaceable clock: the eased slide, reversal, arrival, the first position, the
-// shown flag, and the recursive hide and show of nested slide windows (null back end).
+// shown flag, the size kept across slides, and the recursive hide and show of nested slide windows (null
+// back end).
 
 #include "UITestDevice.h"
 
@@ -281,6 +282,29 @@ TEST_F(SlideWindowTest, TransitShowsTheSlideWindowFamilyAwayFromTheFirstPosition
     c->Show(false, false, CinWnd::kNow);
     c->Transit();
     EXPECT_TRUE(c->IsVisible());
+}
+
+// Every step of a slide moves the window; its size stays what it was, to the last bit, however many
+// slides it makes (a size kept as the difference of the moved edges drifts by their rounding).
+TEST_F(SlideWindowTest, ManySlidesKeepTheWindowsSizeExactly) {
+    auto* w = new CSlideWindow("steps", 402, 40, 48, 206, nullptr, nullptr);
+    w->SetDevice(device);
+    w->SetSecondPositionX(402);
+    w->SetSecondPositionY(250);
+    w->SetTransitionTime(10.0f);
+    ui->AddWindow(w);
+    for (int slide = 0; slide < 8; ++slide) {
+        const DWORD origin = timeGetTime();
+        w->Transit();
+        for (DWORD at = 13; at < 250; at += 13) {
+            frameAt(origin, at);
+        }
+        FRect rect;
+        w->GetRect(rect);
+        EXPECT_EQ(rect.right - rect.left, 48.0f) << "slide " << slide;
+        EXPECT_EQ(rect.bottom - rect.top, 206.0f) << "slide " << slide;
+        EXPECT_EQ(rect.top, slide % 2 == 0 ? 250.0f : 40.0f) << "slide " << slide;
+    }
 }
 
 TEST_F(SlideWindowTest, RecursiveActionsOnlyStartFromTheirRestingState) {
