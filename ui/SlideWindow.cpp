@@ -223,7 +223,7 @@ void CSlideWindow::CollectVisible(WindowList* list) {
     if (m_bMoving) {
         SlideStep();
     }
-    if (m_bShown) {
+    if (m_bShown && !RestsUnderParent()) {
         CinWnd::CollectVisible(list);
     }
 }

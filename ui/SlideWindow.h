@@ -16,7 +16,8 @@ public:
     void Reset() override;
     // False while moving or away from the first position.
     bool OnMouseMove(const FPoint& point) override;
-    // Runs the pending hide or show and the slide step; only a shown window is collected.
+    // Runs the pending hide or show and the slide step; only a shown window is collected, and not one
+    // that rests under its parent (RestsUnderParent).
     void CollectVisible(WindowList* list) override;
     // Starts a slide, or reverses the one that runs.
     void Transit() override;
@@ -62,6 +63,10 @@ private:
     // a slide leaves or reaches the second position.
     void ShowWithSlideChildren(bool show);
     bool ParentIsSlideWindow() const { return m_pParent && m_pParent->GetType() == kWndSlide; }
+    // A slide window inside another lies under it at its first position: resting there it is neither
+    // drawn nor offered input, whatever showed it (its parent's slide shows its slide-window children,
+    // the screens show their roots with every child).
+    bool RestsUnderParent() const { return ParentIsSlideWindow() && !m_bMoving && IsInFirstPosition(); }
 
     float m_fFromX;
     float m_fFromY;
