@@ -394,6 +394,9 @@ void CChooseCharacterModule::ConfirmDelete() {
     requestPendingStep(kStoreAction, GetChosenCharacterId());
 }
 
+// The character leaves the world and the session stays: the choice comes back as after a log-in, with
+// the character list asked for again (the wait box until it is there), so that Play, New and Delete act
+// on it.
 void CChooseCharacterModule::LeaveCharacter() {
     if (g_pBgMusic) {
         g_pBgMusic->Suppress();
@@ -401,6 +404,10 @@ void CChooseCharacterModule::LeaveCharacter() {
     SetLeaveMode(false, kActionCaptions[kNew]);
     SetResumeMode(false, kActionCaptions[kPlay]);
     fadeIn(m_apActions[kDelete]);
+    if (g_pPlayerLogic) {
+        g_pPlayerLogic->LeaveWorld();
+    }
+    switchUiState(kStateMenu);
 }
 
 // Break while the list is awaited or the game loads: the connection goes and the menu is the log-in
