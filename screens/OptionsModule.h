@@ -180,6 +180,8 @@ private:
     void ShowHelp();
     void ReleaseCapture();
     bool IsTab(const CinWnd* widget, int* tab) const;
+    // The player counts as connected in the connected menu, while loading and in the Escape menu.
+    static bool ConnectedState();
 
     CButton* m_apTabs[3] = {};
     CSlideWindow* m_pMenuPanel = nullptr;

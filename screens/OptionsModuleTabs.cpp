@@ -31,6 +31,10 @@ bool connectedState() {
 
 } // namespace
 
+bool COptionsModule::ConnectedState() {
+    return connectedState();
+}
+
 bool COptionsModule::IsTab(const CinWnd* widget, int* tab) const {
     for (int i = 0; i < 3; ++i) {
         if (widget && widget == m_apTabs[i]) {

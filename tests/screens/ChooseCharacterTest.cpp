@@ -191,6 +191,55 @@ TEST_F(ChoiceTest, DisconnectingTheCharacterLeavesTheWorldForTheChoice) {
     EXPECT_TRUE(chosen);
 }
 
+// The Escape menu offers only what works and shows it so: the Connect tab's Log in, which does nothing
+// while connected, is drawn as the disabled button it is (as Account), also after the tab is chosen
+// again; every caption of the action buttons (Resume and Disconnect here, Play, New and Delete in the
+// choice) fits inside its button.
+TEST_F(ChoiceTest, TheEscapeMenuShowsLogInDisabledAndItsCaptionsFit) {
+    ASSERT_NO_FATAL_FAILURE(enterWorld());
+    key(SDL_SCANCODE_ESCAPE, true);
+    frame();
+    key(SDL_SCANCODE_ESCAPE, false);
+    frameFor(600);
+    ASSERT_EQ(ui->m_iState, kStateMenu);
+    CButton* logIn = options->GetLoginButton();
+    ASSERT_TRUE(logIn->IsVisible());
+    EXPECT_EQ(logIn->GetTextureState(), 2);
+    EXPECT_FALSE(logIn->IsEnabled());
+    click(logIn);
+    frameFor(600);
+    EXPECT_EQ(options->GetMode(), COptionsModule::kModeCreation);
+    EXPECT_TRUE(choice->GetRootWindow()->IsVisible());
+    // Away to the Options tab and back: the Connect tab's buttons shown again.
+    click("Options");
+    settle();
+    click("Connect");
+    settle();
+    ASSERT_TRUE(logIn->IsVisible());
+    EXPECT_EQ(logIn->GetTextureState(), 2);
+    EXPECT_FALSE(logIn->IsEnabled());
+
+    const auto captionFits = [](const CTextButton* button) {
+        float width = 0.0f;
+        float height = 0.0f;
+        button->GetCaption().Extent(&width, &height);
+        FRect rect;
+        button->GetRect(rect);
+        return width > 0.0f && width <= rect.Width() - 4.0f && height <= rect.Height();
+    };
+    for (int action : {CChooseCharacterModule::kPlay, CChooseCharacterModule::kNew}) {
+        EXPECT_TRUE(captionFits(choice->GetActionButton(action)))
+            << captionOf(choice->GetActionButton(action));
+    }
+    choice->SetResumeMode(false, "Play");
+    choice->SetLeaveMode(false, "New");
+    for (int action :
+         {CChooseCharacterModule::kPlay, CChooseCharacterModule::kNew, CChooseCharacterModule::kDelete}) {
+        EXPECT_TRUE(captionFits(choice->GetActionButton(action)))
+            << captionOf(choice->GetActionButton(action));
+    }
+}
+
 // Play needs an occupied slot, New a free one in the character choice (stage 4), Delete an occupied
 // one; nothing else acts, and nothing is shown when a condition fails.
 TEST_F(ChoiceTest, PlayNewAndDeleteActOnlyOnTheirSlots) {
