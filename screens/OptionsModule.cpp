@@ -444,15 +444,15 @@ void COptionsModule::ShowTabButtons(CButton* const* buttons, bool show) {
     }
 }
 
-// While connected the log-in is not offered: its button is drawn as the disabled button it is.
+// Of log-in and disconnect only one is offered, by whether the player is connected: the other is drawn
+// as the disabled button it is.
 void COptionsModule::ShowFirstTabButtons(bool show) {
     CButton* const buttons[3] = {m_pLoginButton, m_pAccountButton, m_pDisconnectButton};
     ShowTabButtons(buttons, show);
     setTextureState(m_pAccountButton, 2);
-    if (ConnectedState()) {
-        setTextureState(m_pLoginButton, 2);
-        setEnabled(m_pLoginButton, false);
-    }
+    CButton* notOffered = ConnectedState() ? m_pLoginButton : m_pDisconnectButton;
+    setTextureState(notOffered, 2);
+    setEnabled(notOffered, false);
 }
 
 void COptionsModule::ShowSecondTabButtons(bool show) {

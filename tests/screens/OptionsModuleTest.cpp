@@ -149,7 +149,10 @@ TEST_F(OptionsModuleTest, ATabOpensThePanelAndClosesItAgain) {
     EXPECT_EQ(options->GetOpenTab(), options->GetTabButton(0));
     ASSERT_NE(findWindow("LogIn"), nullptr);
     EXPECT_TRUE(options->GetLoginButton()->IsEnabled());
+    EXPECT_EQ(options->GetLoginButton()->GetTextureState(), 0);
+    // Not connected: Disconnect is drawn as the disabled button it is.
     EXPECT_FALSE(options->GetDisconnectButton()->IsEnabled());
+    EXPECT_EQ(options->GetDisconnectButton()->GetTextureState(), 2);
     EXPECT_EQ(findWindow("Video"), nullptr);
     // The same tab again: the panel slides back, the news comes back.
     click("Connect");
