@@ -171,6 +171,17 @@ void PlayerLogic::DeleteClient() {
     }
 }
 
+void PlayerLogic::LeaveWorld() {
+    m_bLeftWorld = true;
+    m_HeldLines.clear();
+    m_pPlayer->m_bRequestPending = 0;
+    m_pPlayer->m_iRequestLength = 0;
+    m_pPlayer->m_bEntered = 0;
+    m_pPlayer->m_iQueuedStep = 0;
+    m_AwaitedAnswer = {};
+    g_iStartInforamtionsStatus = 5;
+}
+
 void PlayerLogic::AdoptClient(GameClient* client) {
     DeleteClient();
     m_pGameClient = client;
@@ -251,6 +262,12 @@ Model* PlayerLogic::FindCreatureById(int32_t id) {
 
 int PlayerLogic::Step(float timeStep, int32_t moveStep, int32_t secondMoveStep, int32_t actionStep,
                       int32_t param2, int32_t param1, int32_t param0) {
+    if (g_iStartInforamtionsStatus == 0) {
+        m_bLeftWorld = false;
+    }
+    if (m_bLeftWorld) {
+        moveStep = 0;
+    }
     if (g_iStartInforamtionsStatus == 0 && m_pPlayer->m_bEntered) {
         leaveRequest(*m_pPlayer, kEntryStep >> 4, 2);
     }
@@ -268,7 +285,9 @@ int PlayerLogic::Step(float timeStep, int32_t moveStep, int32_t secondMoveStep, 
     StepRequestOrAction(moveStep, secondMoveStep, actionStep, param2, param1, param0);
     if (m_dGameTime - m_dLastStateTime > kStateInterval) {
         m_dLastStateTime = m_dGameTime;
-        SendState();
+        if (!m_bLeftWorld) {
+            SendState();
+        }
     }
     for (auto* node = m_Models.Head(); node != nullptr; node = node->next) {
         node->value->Step(timeStep);

@@ -223,6 +223,12 @@ public:
     GameClient* Client() const { return m_pGameClient; }
     // Drops the game client (the log-in window does so before the next try when it is not connected).
     void DeleteClient();
+    // The player leaves the world for the character choice and the session stays: the request waiting
+    // and the held lines are dropped, the character list is asked for again (stage 5), as after a
+    // log-in, and the world's own packets (the state packet, movement) no longer go out until a
+    // character has entered the world again.
+    void LeaveWorld();
+    bool HasLeftWorld() const { return m_bLeftWorld; }
     // Takes a game client that is already connected (tests and tools that log in themselves).
     void AdoptClient(GameClient* client);
     ChatSystem* Chat() const { return m_pChatSystem; }
@@ -393,4 +399,6 @@ private:
     ThingLimit m_ReportCarried{"Report: things for the backpack", ThingLimit::kMostCarried};
     // The tavern's pages read since the own character record (stage 1).
     int m_iTavernPages = 0;
+    // Set by LeaveWorld; cleared by a log-in and when a character is in the world again (stage 0).
+    bool m_bLeftWorld = false;
 };

@@ -79,6 +79,7 @@ void PlayerLogic::Login(const char* login, const char* password) {
     m_pGameClient->SetNewsHandler(addNews);
     m_iHighestSequence = 0;
     m_AwaitedAnswer = {};
+    m_bLeftWorld = false;
     const std::string version = formatClientVersion();
     const ConnectionSettings settings = readConnectionSettings();
     const int result = m_pGameClient->Connect(settings.gameServer.c_str(), GAME_SERVER_PORT, login, password,

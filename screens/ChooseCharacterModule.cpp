@@ -34,6 +34,11 @@ constexpr float kWaitDepth = 0.05f;
 constexpr PageRect kWaitMade = {30.0f, 240.0f, 370.0f, 80.0f};
 constexpr PageRect kWaitPlaced = {30.0f, 240.0f, 370.0f, 40.0f};
 constexpr int kAwakeningStyle = 1;
+// The action buttons, 90 wide a hundred apart: the longest caption they take, the Escape menu's
+// "Disconnect", fits the font the captions are drawn in.
+constexpr float kActionLeft = 50.0f;
+constexpr float kActionPitch = 100.0f;
+constexpr float kActionWidth = 90.0f;
 
 const char* const kSlotCaptions[CChooseCharacterModule::kSlots] = {"1", "2", "3"};
 const char* const kActionCaptions[CChooseCharacterModule::kActions] = {"Play", "New", "Delete"};
@@ -105,9 +110,10 @@ void CChooseCharacterModule::CreateWindows(CinWnd* menuRoot, float depth) {
                                               {110.0f, 105.0f + row, 200.0f, 20.0f}, kButtonFontSize);
     }
     for (int k = 0; k < kActions; ++k) {
-        m_apActions[k] = addPageButton(m_pRootWnd, "ChooseCreatureAction",
-                                       {50.0f + 80.0f * static_cast<float>(k), 200.0f, 70.0f, 20.0f},
-                                       kActionCaptions[k], CButton::kPushButton, kButtonFontSize);
+        m_apActions[k] =
+            addPageButton(m_pRootWnd, "ChooseCreatureAction",
+                          {kActionLeft + kActionPitch * static_cast<float>(k), 200.0f, kActionWidth, 20.0f},
+                          kActionCaptions[k], CButton::kPushButton, kButtonFontSize);
     }
     m_pFrame =
         addPageFrame(m_pRootWnd, "ChooseCharacterFrame", {30.0f, 70.0f, 370.0f, 160.0f}, "Choose character");
@@ -394,6 +400,9 @@ void CChooseCharacterModule::ConfirmDelete() {
     requestPendingStep(kStoreAction, GetChosenCharacterId());
 }
 
+// The character leaves the world and the session stays: the choice comes back as after a log-in, with
+// the character list asked for again (the wait box until it is there), so that Play, New and Delete act
+// on it.
 void CChooseCharacterModule::LeaveCharacter() {
     if (g_pBgMusic) {
         g_pBgMusic->Suppress();
@@ -401,6 +410,10 @@ void CChooseCharacterModule::LeaveCharacter() {
     SetLeaveMode(false, kActionCaptions[kNew]);
     SetResumeMode(false, kActionCaptions[kPlay]);
     fadeIn(m_apActions[kDelete]);
+    if (g_pPlayerLogic) {
+        g_pPlayerLogic->LeaveWorld();
+    }
+    switchUiState(kStateMenu);
 }
 
 // Break while the list is awaited or the game loads: the connection goes and the menu is the log-in

@@ -444,10 +444,15 @@ void COptionsModule::ShowTabButtons(CButton* const* buttons, bool show) {
     }
 }
 
+// Of log-in and disconnect only one is offered, by whether the player is connected: the other is drawn
+// as the disabled button it is.
 void COptionsModule::ShowFirstTabButtons(bool show) {
     CButton* const buttons[3] = {m_pLoginButton, m_pAccountButton, m_pDisconnectButton};
     ShowTabButtons(buttons, show);
     setTextureState(m_pAccountButton, 2);
+    CButton* notOffered = ConnectedState() ? m_pLoginButton : m_pDisconnectButton;
+    setTextureState(notOffered, 2);
+    setEnabled(notOffered, false);
 }
 
 void COptionsModule::ShowSecondTabButtons(bool show) {

@@ -121,9 +121,8 @@ public:
     // Log-in enabled (state 0) and disconnect disabled (state 2), or the other way round.
     void SetConnectedButtons(bool loginOffered);
     // The menu as on the log-in screen after a disconnect: the creation screens and the log-in window
-    // away, the panel closing, no tab open, the first tab enabled, the news back; after Break the third
-    // tab and the log-in button stay enabled too, and the game-news box with the message stays instead of
-    // the news.
+    // away, the panel closing, no tab open, the first tab enabled, the game-news box with the message
+    // in sight instead of the news; after Break the third tab and the log-in button stay enabled too.
     void ShowLogInLook(bool afterBreak);
     // The panel shown and sliding open unless it is open or sliding; closing when it rests open.
     void OpenPanel();
@@ -180,6 +179,8 @@ private:
     void ShowHelp();
     void ReleaseCapture();
     bool IsTab(const CinWnd* widget, int* tab) const;
+    // The player counts as connected in the connected menu, while loading and in the Escape menu.
+    static bool ConnectedState();
 
     CButton* m_apTabs[3] = {};
     CSlideWindow* m_pMenuPanel = nullptr;

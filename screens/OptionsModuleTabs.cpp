@@ -31,6 +31,10 @@ bool connectedState() {
 
 } // namespace
 
+bool COptionsModule::ConnectedState() {
+    return connectedState();
+}
+
 bool COptionsModule::IsTab(const CinWnd* widget, int* tab) const {
     for (int i = 0; i < 3; ++i) {
         if (widget && widget == m_apTabs[i]) {
@@ -264,17 +268,12 @@ void COptionsModule::ShowLogInLook(bool afterBreak) {
     setEnabled(m_pLoginButton, afterBreak);
     setEnabled(m_pDisconnectButton, false);
     ReAddNewsBoxes();
-    // After a Break the game-news box stays, with the text that says so (the news box stood over it);
-    // otherwise the news come back.
-    m_bNewsShown = !afterBreak;
-    m_bGameNewsShown = afterBreak;
-    if (afterBreak) {
-        fadeOut(m_pNewsBox);
-        fadeIn(m_pGameNewsBox);
-    } else {
-        fadeIn(m_pNewsBox);
-        fadeOut(m_pGameNewsBox);
-    }
+    // The game-news box stays, with the text that says the connection is broken: the news box stood
+    // over it and hid it. The news come back with the next tab.
+    m_bNewsShown = false;
+    m_bGameNewsShown = true;
+    fadeOut(m_pNewsBox);
+    fadeIn(m_pGameNewsBox);
     if (m_pCustomizeModule) {
         m_pCustomizeModule->LeaveGameLook();
     }

@@ -31,6 +31,8 @@ void CSlideWindow::Reset() {
     m_iDuration = kDefaultDuration;
     m_fDirection = 1.0f;
     m_dwSlideStart = 0;
+    m_fSlideWidth = m_Rect.Width();
+    m_fSlideHeight = m_Rect.Height();
     m_bMoving = false;
     m_bCascade = false;
     m_bShown = true;
@@ -111,6 +113,16 @@ void CSlideWindow::MoveTo(float x, float y) {
     SetRect(x, y, 0.0f, 0.0f, 1);
 }
 
+void CSlideWindow::BeginMoving() {
+    m_bMoving = true;
+    m_fSlideWidth = m_Rect.Width();
+    m_fSlideHeight = m_Rect.Height();
+}
+
+void CSlideWindow::SlideTo(float x, float y) {
+    SetRect(x, y, m_fSlideWidth, m_fSlideHeight, 2);
+}
+
 void CSlideWindow::ShowWithSlideChildren(bool show) {
     const DWORD now = timeGetTime();
     bool slideChild = false;
@@ -148,7 +160,7 @@ void CSlideWindow::Transit() {
         m_fDirection = -m_fDirection;
     } else {
         m_dwSlideStart = timeGetTime();
-        m_bMoving = true;
+        BeginMoving();
         m_fDirection = 1.0f;
     }
     if (!IsInFirstPosition()) {
@@ -163,7 +175,7 @@ void CSlideWindow::Transit() {
 void CSlideWindow::Arrive() {
     std::swap(m_fFromX, m_fToX);
     std::swap(m_fFromY, m_fToY);
-    MoveTo(m_fFromX, m_fFromY);
+    SlideTo(m_fFromX, m_fFromY);
     m_bMoving = false;
     if (IsHidePending()) {
         m_bShown = !m_bShown;
@@ -193,7 +205,7 @@ void CSlideWindow::SlideStep() {
     }
     if (m_fDirection < 0.0f && over) {
         // A reversed slide is put back at its start.
-        MoveTo(m_fFromX, m_fFromY);
+        SlideTo(m_fFromX, m_fFromY);
         m_bMoving = false;
         SetHidePending(false);
         return;
@@ -201,15 +213,15 @@ void CSlideWindow::SlideStep() {
     const double t = static_cast<double>(elapsed) / m_iDuration;
     const double s = std::sin(t * kHalfPi);
     const double e = s * s;
-    MoveTo(static_cast<float>(m_fFromX * (1.0 - e) + m_fToX * e),
-           static_cast<float>(m_fFromY * (1.0 - e) + m_fToY * e));
+    SlideTo(static_cast<float>(m_fFromX * (1.0 - e) + m_fToX * e),
+            static_cast<float>(m_fFromY * (1.0 - e) + m_fToY * e));
 }
 
 void CSlideWindow::CollectVisible(WindowList* list) {
     if (IsHidePending() && !m_bMoving && m_bCascade) {
         // The hide waits until no child still hides; then one step from the stored slide start.
         if (!AnyChildHidePending()) {
-            m_bMoving = true;
+            BeginMoving();
             m_bCascade = false;
         }
     } else if (IsShowPending() && !m_bMoving) {
@@ -223,7 +235,7 @@ void CSlideWindow::CollectVisible(WindowList* list) {
     if (m_bMoving) {
         SlideStep();
     }
-    if (m_bShown) {
+    if (m_bShown && !RestsUnderParent()) {
         CinWnd::CollectVisible(list);
     }
 }
@@ -233,7 +245,7 @@ void CSlideWindow::RecursiveShow() {
         return;
     }
     SetShowPending(true);
-    m_bMoving = true;
+    BeginMoving();
 }
 
 void CSlideWindow::RequestHide() {

@@ -16,7 +16,8 @@ public:
     void Reset() override;
     // False while moving or away from the first position.
     bool OnMouseMove(const FPoint& point) override;
-    // Runs the pending hide or show and the slide step; only a shown window is collected.
+    // Runs the pending hide or show and the slide step; only a shown window is collected, and not one
+    // that rests under its parent (RestsUnderParent).
     void CollectVisible(WindowList* list) override;
     // Starts a slide, or reverses the one that runs.
     void Transit() override;
@@ -55,10 +56,19 @@ private:
     void SlideStep();
     void Arrive();
     void MoveTo(float x, float y);
+    // A slide starts or resumes: the window moves from now on, keeping the size it has now.
+    void BeginMoving();
+    // A step of the slide: the window at (x, y) with the size it had when the slide began, so that
+    // the many moves of a slide do not let its size drift by the rounding of each.
+    void SlideTo(float x, float y);
     // Shows or hides (at once) the slide-window children and, when there is one, the window; used when
     // a slide leaves or reaches the second position.
     void ShowWithSlideChildren(bool show);
     bool ParentIsSlideWindow() const { return m_pParent && m_pParent->GetType() == kWndSlide; }
+    // A slide window inside another lies under it at its first position: resting there it is neither
+    // drawn nor offered input, whatever showed it (its parent's slide shows its slide-window children,
+    // the screens show their roots with every child).
+    bool RestsUnderParent() const { return ParentIsSlideWindow() && !m_bMoving && IsInFirstPosition(); }
 
     float m_fFromX;
     float m_fFromY;
@@ -70,6 +80,8 @@ private:
     int32_t m_iDuration;
     float m_fDirection;
     DWORD m_dwSlideStart;
+    float m_fSlideWidth;
+    float m_fSlideHeight;
     bool m_bMoving;
     bool m_bCascade;
     bool m_bShown;

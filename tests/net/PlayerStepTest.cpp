@@ -71,6 +71,32 @@ TEST_F(PlayerStepTest, StatePacketAfterThreeSecondsOfSilence) {
     EXPECT_EQ(OfKind(ClientPacket::Kind::State, 2).size(), 2u);
 }
 
+// Left for the character choice, the session asks for the list again and the world's own packets stop:
+// no state packet after three seconds of silence, no movement, until a character is in the world again.
+TEST_F(PlayerStepTest, AfterLeavingTheWorldNoStateNorMovementGoesOutUntilItIsEnteredAgain) {
+    LogIn();
+    g_iStartInforamtionsStatus = 0;
+    DetachSectorGrid();
+    PlayerClient* player = logic->Player();
+    leaveRequest(*player, PlayerLogic::kEntryStep >> 4, 2);
+    player->m_bEntered = 1;
+    logic->LeaveWorld();
+    EXPECT_TRUE(logic->HasLeftWorld());
+    EXPECT_EQ(g_iStartInforamtionsStatus, 5);
+    EXPECT_EQ(player->m_bRequestPending, 0);
+    EXPECT_EQ(player->m_bEntered, 0);
+    // The character list has come: the choice, with nothing waiting.
+    g_iStartInforamtionsStatus = 4;
+    RunFrames(0.5f, 7.0);
+    EXPECT_TRUE(OfKind(ClientPacket::Kind::State).empty());
+    RunFrames(0.5f, 8.0, demo::kStepWalk);
+    EXPECT_TRUE(OfKind(ClientPacket::Kind::Value).empty());
+    g_iStartInforamtionsStatus = 0;
+    RunFrames(0.5f, 11.5);
+    EXPECT_FALSE(logic->HasLeftWorld());
+    EXPECT_EQ(OfKind(ClientPacket::Kind::State, 1).size(), 1u);
+}
+
 TEST_F(PlayerStepTest, NothingIsExecutedWhilePending) {
     LogIn();
     g_iStartInforamtionsStatus = 4;

@@ -70,7 +70,10 @@ TEST_F(ChoicePicturesTest, EscapeShowsTheChoiceAloneAndDisconnectTheLogInScreen)
     EXPECT_EQ(shownPages(), 0);
     EXPECT_EQ(findWindow("PlayerStat"), nullptr);
     EXPECT_EQ(findWindow("ChooseCreatureAction"), nullptr);
-    EXPECT_TRUE(options->GetNewsBox()->IsVisible());
+    // The message that the connection is broken is drawn where the news box stood over it.
+    EXPECT_TRUE(options->GetGameNewsBox()->IsVisible());
+    EXPECT_FALSE(options->GetNewsBox()->IsVisible());
+    EXPECT_GT(inkIn(options->GetGameNewsBox()), 20);
 }
 
 TEST_F(ChoicePicturesTest, TheNamesOfTheListShowInTheirBoxes) {

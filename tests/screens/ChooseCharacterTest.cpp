@@ -1,6 +1,6 @@
 // The choose-character screen driven by clicks after a real log-in against the test server: the slots
 // the character list fills, the choice of a slot, Play, New and Delete with their conditions, the
-// questions and the wait box with Break.
+// questions and the wait box with Break, and the character left for the choice from the Escape menu.
 
 #include "tests/screens/ChoiceFixture.h"
 
@@ -12,6 +12,7 @@
 #include "tests/logic/LogicFakes.h"
 #include "tools/gamedata/CharacterRecords.h"
 #include "tools/gamedata/DemoCharacters.h"
+#include "tools/gamedata/DemoContent.h"
 #include "ui/Button.h"
 #include "ui/EditBox.h"
 #include "ui/Frame.h"
@@ -121,6 +122,122 @@ TEST_F(ChoiceTest, InResumeModeTheChoiceStaysAndDeleteIsHidden) {
     frameFor(600);
     EXPECT_TRUE(choice->GetDeleteButton()->IsVisible());
     EXPECT_TRUE(g_pPlayerLogic->Client()->IsConnected());
+}
+
+// Escape in the world, Disconnect and Yes: the character leaves the world and the session stays. The
+// choice comes back as after a log-in (the character list asked for again, the wait box until it is
+// there); nothing of the world goes out any more (no state packet in ten seconds at the choice, no
+// movement); New on the free slot opens the race screen; after Cancel, Play of another character enters
+// the world with it.
+TEST_F(ChoiceTest, DisconnectingTheCharacterLeavesTheWorldForTheChoice) {
+    ASSERT_NO_FATAL_FAILURE(enterWorld());
+    key(SDL_SCANCODE_ESCAPE, true);
+    frame();
+    key(SDL_SCANCODE_ESCAPE, false);
+    frameFor(600);
+    ASSERT_EQ(ui->m_iState, kStateMenu);
+    ASSERT_TRUE(choice->IsLeaveMode());
+    clickAction(CChooseCharacterModule::kNew);
+    frameFor(600);
+    ASSERT_EQ(choice->GetBoxPurpose(), CChooseCharacterModule::kPurposeLeave);
+    click(choice->GetQuestionBox()->GetFirstButton());
+    const size_t left = receivedPackets().size();
+    frame();
+    EXPECT_EQ(g_iStartInforamtionsStatus, 5);
+    EXPECT_EQ(choice->GetBoxPurpose(), CChooseCharacterModule::kPurposeCharacterList);
+    auto* wait = static_cast<CMessageBox*>(choice->GetWaitBox());
+    EXPECT_EQ(g_pCaptureWnd, wait);
+    EXPECT_EQ(textOf(wait->GetTextBox()), "Retrieving data from server...please wait");
+    ASSERT_TRUE(
+        frameUntil([] { return g_iStartInforamtionsStatus == 4 && g_pCaptureWnd == nullptr; }, 400, 350))
+        << "no character list";
+    frameFor(10000, 250);
+    g_pPlayerLogic->Step(0.1f, demo::kStepWalk, 0, 0, 0, 0, 0);
+    frameFor(1000, 250);
+    const std::vector<ClientPacket> after = receivedPackets();
+    bool listAsked = false;
+    for (size_t i = left; i < after.size(); ++i) {
+        EXPECT_NE(after[i].kind, ClientPacket::Kind::State) << "packet " << i;
+        EXPECT_NE(after[i].stepId, demo::kStepWalk) << "packet " << i;
+        listAsked = listAsked || (after[i].kind == ClientPacket::Kind::Request &&
+                                  after[i].stepId == PlayerLogic::kCharacterListStep);
+    }
+    EXPECT_TRUE(listAsked);
+    EXPECT_EQ(ui->m_iState, kStateMenu);
+    EXPECT_EQ(textOf(choice->GetNameBox(1)), "Brannoc");
+
+    clickSlot(2);
+    clickAction(CChooseCharacterModule::kNew);
+    settle();
+    EXPECT_EQ(customize->GetCurrentScreen(), CCustomizeModule::kRaceScreen);
+    EXPECT_TRUE(race->GetRootWindow()->IsVisible());
+    click("Cancel");
+    settle();
+    ASSERT_EQ(customize->GetCurrentScreen(), CCustomizeModule::kChoiceScreen);
+    ASSERT_EQ(g_iStartInforamtionsStatus, 4);
+
+    clickSlot(1);
+    clickAction(CChooseCharacterModule::kPlay);
+    EXPECT_EQ(ui->m_iState, kStateLoading);
+    ASSERT_TRUE(
+        frameUntil([&] { return ui->m_iState == kStateGame && g_iStartInforamtionsStatus == 0; }, 400, 350));
+    EXPECT_STREQ(g_pPlayer->m_szName, "Brannoc");
+    bool chosen = false;
+    for (const ClientPacket& packet : receivedPackets()) {
+        chosen = chosen ||
+                 (packet.kind == ClientPacket::Kind::Value &&
+                  packet.stepId == PlayerLogic::kChooseCharacterStep && packet.value == choice->GetSlotId(1));
+    }
+    EXPECT_TRUE(chosen);
+}
+
+// The Escape menu offers only what works and shows it so: the Connect tab's Log in, which does nothing
+// while connected, is drawn as the disabled button it is (as Account), also after the tab is chosen
+// again; every caption of the action buttons (Resume and Disconnect here, Play, New and Delete in the
+// choice) fits inside its button.
+TEST_F(ChoiceTest, TheEscapeMenuShowsLogInDisabledAndItsCaptionsFit) {
+    ASSERT_NO_FATAL_FAILURE(enterWorld());
+    key(SDL_SCANCODE_ESCAPE, true);
+    frame();
+    key(SDL_SCANCODE_ESCAPE, false);
+    frameFor(600);
+    ASSERT_EQ(ui->m_iState, kStateMenu);
+    CButton* logIn = options->GetLoginButton();
+    ASSERT_TRUE(logIn->IsVisible());
+    EXPECT_EQ(logIn->GetTextureState(), 2);
+    EXPECT_FALSE(logIn->IsEnabled());
+    click(logIn);
+    frameFor(600);
+    EXPECT_EQ(options->GetMode(), COptionsModule::kModeCreation);
+    EXPECT_TRUE(choice->GetRootWindow()->IsVisible());
+    // Away to the Options tab and back: the Connect tab's buttons shown again.
+    click("Options");
+    settle();
+    click("Connect");
+    settle();
+    ASSERT_TRUE(logIn->IsVisible());
+    EXPECT_EQ(logIn->GetTextureState(), 2);
+    EXPECT_FALSE(logIn->IsEnabled());
+
+    const auto captionFits = [](const CTextButton* button) {
+        float width = 0.0f;
+        float height = 0.0f;
+        button->GetCaption().Extent(&width, &height);
+        FRect rect;
+        button->GetRect(rect);
+        return width > 0.0f && width <= rect.Width() - 4.0f && height <= rect.Height();
+    };
+    for (int action : {CChooseCharacterModule::kPlay, CChooseCharacterModule::kNew}) {
+        EXPECT_TRUE(captionFits(choice->GetActionButton(action)))
+            << captionOf(choice->GetActionButton(action));
+    }
+    choice->SetResumeMode(false, "Play");
+    choice->SetLeaveMode(false, "New");
+    for (int action :
+         {CChooseCharacterModule::kPlay, CChooseCharacterModule::kNew, CChooseCharacterModule::kDelete}) {
+        EXPECT_TRUE(captionFits(choice->GetActionButton(action)))
+            << captionOf(choice->GetActionButton(action));
+    }
 }
 
 // Play needs an occupied slot, New a free one in the character choice (stage 4), Delete an occupied

@@ -149,7 +149,10 @@ TEST_F(OptionsModuleTest, ATabOpensThePanelAndClosesItAgain) {
     EXPECT_EQ(options->GetOpenTab(), options->GetTabButton(0));
     ASSERT_NE(findWindow("LogIn"), nullptr);
     EXPECT_TRUE(options->GetLoginButton()->IsEnabled());
+    EXPECT_EQ(options->GetLoginButton()->GetTextureState(), 0);
+    // Not connected: Disconnect is drawn as the disabled button it is.
     EXPECT_FALSE(options->GetDisconnectButton()->IsEnabled());
+    EXPECT_EQ(options->GetDisconnectButton()->GetTextureState(), 2);
     EXPECT_EQ(findWindow("Video"), nullptr);
     // The same tab again: the panel slides back, the news comes back.
     click("Connect");
@@ -269,9 +272,16 @@ TEST_F(ConnectedOptionsTest, YesDisconnectsAndReturnsToTheLogInScreen) {
     EXPECT_TRUE(server().waitUntil([&] { return server().logouts() == 1; }));
     frameFor(600);
     EXPECT_FALSE(box->IsVisible());
-    EXPECT_TRUE(options->GetNewsBox()->IsVisible());
+    // The message stays in sight: the game-news box that holds it, not the news over it.
+    EXPECT_TRUE(options->GetGameNewsBox()->IsVisible());
+    EXPECT_FALSE(options->GetGameNewsBox()->IsFading());
+    EXPECT_FALSE(options->GetNewsBox()->IsVisible());
     EXPECT_FALSE(options->GetLoginButton()->IsEnabled());
     EXPECT_FALSE(options->GetDisconnectButton()->IsEnabled());
+    // A tab brings the news back.
+    click("Connect");
+    settle();
+    EXPECT_TRUE(options->GetNewsBox()->IsVisible());
 }
 
 TEST_F(ConnectedOptionsTest, NoOnlyReleasesTheCapture) {

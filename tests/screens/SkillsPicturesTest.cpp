@@ -1,5 +1,6 @@
 // The skills lists drawn for real: beyond the right edge until a category opens them, then slid in with
-// the skill and, below, the steps; a step icon the player cannot pay all but fades into the list.
+// the skill and, below, the steps; a step icon the player cannot pay all but fades into the list; the
+// skill icons drawn after any category keys.
 
 #include "tests/screens/SkillsFixture.h"
 
@@ -7,6 +8,8 @@
 #include "ui/PanelColors.h"
 
 #include <cstdlib>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -67,6 +70,47 @@ TEST_F(SkillsPictures, AStepThePlayerCannotPayFadesIntoTheList) {
     const double dimmed = contrast(icon);
     EXPECT_GT(ready, 30.0);
     EXPECT_LT(dimmed, ready * 0.3) << ready << " " << dimmed;
+}
+
+// Category keys in any order: whatever was opened, closed or switched before, category 1's skill icon
+// is drawn where it lies and a click on it shows its steps; the steps plate stays under the skill plate
+// (not drawn) until a skill is chosen. Between the cases the lists are closed again.
+TEST_F(SkillsPictures, TheSkillIconsAreDrawnAfterAnyCategoryKeys) {
+    const char* const sequences[] = {"1", "1 1 1", "2 2 1", "3 3 1", "1 2 1", "2 1", "1 1 2 2 1"};
+    const SDL_Scancode keys[] = {SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANCODE_3};
+    ASSERT_NO_FATAL_FAILURE(enterWorldWithCreatures());
+    CSlideWindow* root = lists()->GetRoot();
+    // The slides take 200 ms and the fades 250 ms: a few long frames see them over.
+    const auto settleRoot = [&] {
+        EXPECT_TRUE(frameUntil([&] { return !root->IsMoving(); }, 10, 100));
+        frameFor(300, 150);
+    };
+    // Where the steps plate stands once it has slid out below the skill plate.
+    const FRect stepsOut{402, 250, 450, 456};
+    for (const char* sequence : sequences) {
+        SCOPED_TRACE(sequence);
+        std::istringstream categories(sequence);
+        for (int category = 0; categories >> category;) {
+            tap(keys[category - 1]);
+            settleRoot();
+        }
+        ASSERT_EQ(bar()->GetOpenCategory(), 1);
+        const std::vector<CItemIcon*> skills = listIcons(lists()->GetSkillList());
+        ASSERT_EQ(descriptions(lists()->GetSkillList()), (std::vector<std::string>{"Light Weapon"}));
+        EXPECT_GT(countPixelsUnlike(screenRect(skills.front()), g_dwPanelColor, 16), 100);
+        EXPECT_EQ(drawn(stepsOut), 0) << "no skill chosen: the steps plate stays under the skill plate";
+        click(skills.front());
+        settleRoot();
+        const std::vector<CItemIcon*> steps = listIcons(lists()->GetStepList());
+        ASSERT_EQ(steps.size(), 3u);
+        EXPECT_GT(drawn(stepsOut), 48 * 206 - 60);
+        for (const CItemIcon* icon : steps) {
+            EXPECT_GT(countPixelsUnlike(screenRect(icon), g_dwPanelColor, 16), 100) << icon->GetDescription();
+        }
+        tap(keys[0]);
+        settleRoot();
+        EXPECT_EQ(bar()->GetOpenCategory(), 0);
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Slide windows on the replaceable clock: the eased slide, reversal, arrival, the first position, the
-// shown flag, and the recursive hide and show of nested slide windows (null back end).
+// shown flag, the size kept across slides, and the recursive hide and show of nested slide windows and
+// their rest under the parent (null back end).
 
 #include "UITestDevice.h"
 
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -306,6 +308,81 @@ TEST_F(SlideWindowTest, TransitShowsTheSlideWindowFamilyAwayFromTheFirstPosition
     c->Show(false, false, CinWnd::kNow);
     c->Transit();
     EXPECT_TRUE(c->IsVisible());
+}
+
+// A slide window inside another rests under it at its first position: shown there by its parent's slide
+// or by a show of the whole family, it is neither drawn nor offered input (it would cover what its
+// parent shows); its own slide brings it out, and back there it is left out again.
+TEST_F(SlideWindowTest, ANestedSlideWindowRestingUnderItsParentIsNotCollected) {
+    CSlideWindow* p = panel();
+    auto* c = new CSlideWindow("inner", 0, 0, 200, 100, p, nullptr);
+    p->AddChild(c);
+    c->SetDevice(device);
+    c->SetSecondPositionY(110);
+    c->SetTransitionTime(10.0f);
+    auto* content = new CinWnd("content", 10, 10, 50, 50, c, nullptr);
+    content->SetDevice(device);
+    c->AddChild(content);
+    const auto collected = [this](const CinWnd* window) {
+        const WindowList& list = ui->GetDrawList();
+        return std::find(list.begin(), list.end(), window) != list.end();
+    };
+    const DWORD origin = timeGetTime();
+    p->Transit();
+    frameAt(origin, 250);
+    const DWORD back = timeGetTime();
+    p->Transit();
+    EXPECT_TRUE(c->IsVisible()) << "the parent's slide shows its slide-window children";
+    frameAt(back, 100);
+    EXPECT_TRUE(collected(p));
+    EXPECT_FALSE(collected(c));
+    EXPECT_FALSE(collected(content));
+    frameAt(back, 250);
+    p->Show(true, false, CinWnd::kNow);
+    ui->BuildDrawList();
+    EXPECT_TRUE(collected(p));
+    EXPECT_FALSE(collected(c));
+    EXPECT_FALSE(collected(content));
+
+    const DWORD out = timeGetTime();
+    c->Transit();
+    frameAt(out, 100);
+    EXPECT_TRUE(collected(c)) << "sliding out";
+    EXPECT_TRUE(collected(content));
+    frameAt(out, 250);
+    EXPECT_FALSE(c->IsInFirstPosition());
+    EXPECT_TRUE(collected(c)) << "resting out below its parent";
+    const DWORD in = timeGetTime();
+    c->Transit();
+    frameAt(in, 250);
+    EXPECT_TRUE(c->IsInFirstPosition());
+    p->Show(true, false, CinWnd::kNow);
+    ui->BuildDrawList();
+    EXPECT_FALSE(collected(c));
+    EXPECT_FALSE(collected(content));
+}
+
+// Every step of a slide moves the window; its size stays what it was, to the last bit, however many
+// slides it makes (a size kept as the difference of the moved edges drifts by their rounding).
+TEST_F(SlideWindowTest, ManySlidesKeepTheWindowsSizeExactly) {
+    auto* w = new CSlideWindow("steps", 402, 40, 48, 206, nullptr, nullptr);
+    w->SetDevice(device);
+    w->SetSecondPositionX(402);
+    w->SetSecondPositionY(250);
+    w->SetTransitionTime(10.0f);
+    ui->AddWindow(w);
+    for (int slide = 0; slide < 8; ++slide) {
+        const DWORD origin = timeGetTime();
+        w->Transit();
+        for (DWORD at = 13; at < 250; at += 13) {
+            frameAt(origin, at);
+        }
+        FRect rect;
+        w->GetRect(rect);
+        EXPECT_EQ(rect.right - rect.left, 48.0f) << "slide " << slide;
+        EXPECT_EQ(rect.bottom - rect.top, 206.0f) << "slide " << slide;
+        EXPECT_EQ(rect.top, slide % 2 == 0 ? 250.0f : 40.0f) << "slide " << slide;
+    }
 }
 
 TEST_F(SlideWindowTest, RecursiveActionsOnlyStartFromTheirRestingState) {
