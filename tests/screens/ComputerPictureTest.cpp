@@ -86,8 +86,8 @@ TEST_F(ComputerPictureTest, TheTargetViewsTextLiesInsideThePopupsPlace) {
     ASSERT_TRUE(view->IsVisible());
     const FRect place = screenRect(view);
     const FRect panel = screenRect(screen->GetSlideWindow());
-    // The placeholder (50, -125, 215 x 100 on the panel) grown 45 left, 5 up and 35 right.
-    EXPECT_EQ(place, (FRect{panel.left + 5, panel.top - 130, panel.left + 300, panel.top - 25}));
+    // The placeholder (50, -120, 215 x 100 on the panel) grown 45 left, 5 up and 35 right.
+    EXPECT_EQ(place, (FRect{panel.left + 5, panel.top - 125, panel.left + 300, panel.top - 20}));
     EXPECT_GT(differing(view->GetDescriptionBox()), 50);
     EXPECT_GT(differing(view->GetFirstButton()), 50);
     // Around the place above the panel (a band of 60 pixels; the top bar and the chat lie beyond it)
