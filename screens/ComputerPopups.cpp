@@ -322,6 +322,7 @@ void CComputerModule::ShowTavernLeaveButton(bool) {
 
 void CComputerModule::Update() {
     UpdateGauges();
+    ForgetTooltipWhileSliding();
     UpdateLineGround();
     WatchOpenTrade();
     if (!m_pTargetView) {
@@ -344,6 +345,12 @@ void CComputerModule::Update() {
     const bool allowed = UpdatePopups(&stop);
     if (!stop) {
         DecideWorldMap(allowed);
+    }
+}
+
+void CComputerModule::ForgetTooltipWhileSliding() {
+    if (m_pPanel && m_pPanel->IsMoving()) {
+        SetTooltip("", nullptr);
     }
 }
 

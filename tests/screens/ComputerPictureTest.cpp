@@ -159,6 +159,32 @@ TEST_F(ComputerPictureTest, TheTooltipLineNamesTheButtonUnderThePointer) {
     EXPECT_EQ(differingBelowTheLine(tooltip), 0);
 }
 
+// The panel sliding away from the pointer (its info-screen button, or the Computer key) takes the
+// tooltip of the button it leaves with it: the line is empty, nothing drawn below its top, without a
+// further move of the mouse.
+TEST_F(ComputerPictureTest, TheTooltipLineEmptiesWhenThePanelSlidesAwayFromThePointer) {
+    CComputerModule* screen = computer();
+    CEditBox* tooltip = screen->GetTooltipBox();
+    CSlideWindow* panel = screen->GetSlideWindow();
+    CinWnd* info = screen->GetButton(CComputerModule::kInfoButton);
+    moveTo(info);
+    frame();
+    ASSERT_STREQ(tooltip->Text(), "Info Screen");
+    click(info);
+    ASSERT_TRUE(frameUntil([&] { return !panel->IsMoving() && !panel->IsInFirstPosition(); }, 100));
+    frameFor(600);
+    EXPECT_STREQ(tooltip->Text(), "");
+    EXPECT_EQ(differingBelowTheLine(tooltip), 0);
+    moveTo(info);
+    frame();
+    ASSERT_STREQ(tooltip->Text(), "Info Screen");
+    type("c");
+    ASSERT_TRUE(frameUntil([&] { return !panel->IsMoving() && panel->IsInFirstPosition(); }, 100));
+    frameFor(600);
+    EXPECT_STREQ(tooltip->Text(), "");
+    EXPECT_EQ(differingBelowTheLine(tooltip), 0);
+}
+
 TEST_F(ComputerPictureTest, TheEffectValueShowsWhileOn) {
     CComputerModule* screen = computer();
     CStaticText* value = screen->GetEffectValueWindow();
