@@ -16,6 +16,8 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <regex>
+#include <string>
 
 namespace {
 
@@ -170,6 +172,25 @@ TEST(UiPictureWriter, BadLinesAreRefusedWithTheirNumber) {
         EXPECT_FALSE(drawUiPictures(text, &set, &message, UiStateMarkers::Drawn)) << text;
         EXPECT_EQ(message.rfind(error, 0), 0u) << message;
     }
+}
+
+// The captions and marks that the demo's pictures bake in are words or signs a player reads, never a
+// code of the layouts such as "M1" for a module slot (a letter or two followed by digits).
+TEST(UiPictureWriter, TheDemosCaptionsAreNoCodes) {
+    const std::regex quoted(R"re((caption|mark) "([^"]*)")re");
+    const std::regex code(R"re([A-Za-z]{1,2}[0-9]+)re");
+    int captions = 0;
+    for (const UiPictureSource& source : uiPictureSources()) {
+        const std::string text = source.text;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), quoted); it != std::sregex_iterator();
+             ++it) {
+            const std::string caption = (*it)[2];
+            EXPECT_FALSE(std::regex_match(caption, code))
+                << source.name << ".uipictures: \"" << caption << "\"";
+            ++captions;
+        }
+    }
+    EXPECT_GT(captions, 100);
 }
 
 // ---------------------------------------------------------------------------------------------
