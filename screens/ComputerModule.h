@@ -164,6 +164,9 @@ private:
     void UpdateGauges();
     // The line's ground shows while the tooltip line or the effect value has text to read.
     void UpdateLineGround();
+    // While the panel slides, the pointer leaves the button whose tooltip the line shows: the line
+    // empties (the status line takes it over) instead of keeping the text until the mouse moves.
+    void ForgetTooltipWhileSliding();
     void WatchOpenTrade();
     // The world map's state after the popups (step 9): the map display shows the map while this allows
     // it and its world-map feature is on.

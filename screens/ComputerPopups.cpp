@@ -330,6 +330,7 @@ void CComputerModule::ShowTavernLeaveButton(bool) {
 
 void CComputerModule::Update() {
     UpdateGauges();
+    ForgetTooltipWhileSliding();
     UpdateLineGround();
     WatchOpenTrade();
     if (!m_pTargetView) {
@@ -352,6 +353,12 @@ void CComputerModule::Update() {
     const bool allowed = UpdatePopups(&stop);
     if (!stop) {
         DecideWorldMap(allowed);
+    }
+}
+
+void CComputerModule::ForgetTooltipWhileSliding() {
+    if (m_pPanel && m_pPanel->IsMoving()) {
+        SetTooltip("", nullptr);
     }
 }
 

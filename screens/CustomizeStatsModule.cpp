@@ -44,6 +44,11 @@ const char* const kHeightTexts[CCustomizeStatsModule::kHeightClasses] = {"     -
 constexpr float kHeightFactors[CCustomizeStatsModule::kHeightClasses] = {0.9f, 1.0f, 1.1f};
 const char kUnrefreshed[] = "***";
 const char kPointsLeftText[] = "There are still points to deal !!!";
+// Why a +/- button changed nothing.
+const char kNoStatPointsText[] = "No stat points left to deal.";
+const char kNoExperienceText[] = "No experience percents left to deal.";
+const char kExperienceShareText[] = "This attribute takes no more experience percents.";
+const char kNothingDealtText[] = "Nothing was dealt there to take back.";
 
 void setText(CStaticText* label, const char* text) {
     if (label) {
@@ -283,6 +288,23 @@ void CCustomizeStatsModule::Change(int parameter, float amount) {
     g_pStartRaceParameters->Adjust(parameter, amount);
     if (g_pStartRaceParameters->Get(parameter) != before) {
         m_afAdded[parameter] = std::max(m_afAdded[parameter] + amount, 0.0f);
+        return;
+    }
+    SayWhyRefused(parameter, amount);
+}
+
+void CCustomizeStatsModule::SayWhyRefused(int parameter, float amount) {
+    const CStartRaceParameters& start = *g_pStartRaceParameters;
+    const char* why = nullptr;
+    if (amount < 0.0f) {
+        why = m_afAdded[parameter] <= 0.0f ? kNothingDealtText : nullptr;
+    } else if (parameter < kAttributes) {
+        why = start.fAttributePointsLeft < amount ? kNoStatPointsText : nullptr;
+    } else {
+        why = start.fWeightPointsLeft < amount ? kNoExperienceText : kExperienceShareText;
+    }
+    if (why && m_pDescription) {
+        m_pDescription->SetText(why);
     }
 }
 

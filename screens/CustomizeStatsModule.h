@@ -69,6 +69,10 @@ public:
 private:
     void CreateRow(int row);
     void Change(int parameter, float amount);
+    // A change the start parameters refused: the description box says why (no points left in the pool,
+    // an attribute's experience at its share, nothing dealt there to take back), where it blocks none
+    // of the buttons, as the error window over them would.
+    void SayWhyRefused(int parameter, float amount);
     void ChangeHeight(int step);
     void Finish();
     // The +/- button's row, pair and sign; false for another window.

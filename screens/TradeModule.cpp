@@ -26,6 +26,7 @@
 #include "ui/UI.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,8 +42,12 @@ constexpr float kTradeElementSpace = 7.0f;
 // The frames and the information window reach 10 above what they surround.
 constexpr float kTradeRaise = 10.0f;
 constexpr float kTradeFrameNearer = 0.01f;
-// The "Cash offer" texts stand this far left of their boxes.
+// The "Cash offer" texts stand this far left of their boxes, and further when the text would come
+// nearer to its box than the gap.
 constexpr float kTradeCashTextShift = 70.0f;
+constexpr float kTradeCashTextGap = 6.0f;
+// Wide enough for "Cash offer" on one line while it is measured.
+constexpr float kTradeCashTextMeasureWidth = 400.0f;
 // The page buttons under a frame: 5 in and 5 below it, 60 x 25, the second 65 further right.
 constexpr float kTradePageButtonInset = 5.0f;
 constexpr float kTradePageButtonWidth = 60.0f;
@@ -133,7 +138,8 @@ CFrame* CTradeModule::MakeListFrame(CListView* list, const char* title) {
     return frame;
 }
 
-// "Cash offer" 70 left of the box, as large as it, at the own box's depth.
+// "Cash offer" 70 left of the box, as large as it, at the own box's depth; a font in which the text
+// would reach within the gap of the box (or wrap) moves it further left and widens it to one line.
 void CTradeModule::MakeCashText(CStaticText** text, const char* name, const CEditBox* box) {
     CinWnd* parent = box ? box->GetParent() : nullptr;
     if (!parent || !m_pOwnCash) {
@@ -141,11 +147,16 @@ void CTradeModule::MakeCashText(CStaticText** text, const char* name, const CEdi
     }
     FRect place;
     box->GetRect(place);
-    place.left -= kTradeCashTextShift;
-    place.right -= kTradeCashTextShift;
-    *text = new CStaticText(name, &place, box->GetDevice(), kTradeFont, kTradeFontSize, 0, parent, this);
+    const FRect measure{place.left, place.top, place.left + kTradeCashTextMeasureWidth, place.bottom};
+    *text = new CStaticText(name, &measure, box->GetDevice(), kTradeFont, kTradeFontSize, 0, parent, this);
     (*text)->SetDepth(m_pOwnCash->GetDepth());
     (*text)->SetText("Cash offer", g_dwPanelTextColor);
+    float width = 0.0f;
+    float height = 0.0f;
+    (*text)->GetTextExtent(&width, &height);
+    const float shift = std::max(kTradeCashTextShift, std::ceil(width) + kTradeCashTextGap);
+    const float wide = std::max(place.Width(), std::ceil(width) + 1.0f);
+    (*text)->SetRect(place.left - shift, place.top, wide, place.Height(), 2);
     parent->AddChild(*text);
 }
 

@@ -229,10 +229,12 @@ WORD CTextBoxScrollBar::StyleTexel(int style) const {
 
 // Rows are laid out piece by piece: characters are taken while the row's width stays below the usable
 // width; a full row breaks after its last blank, or inside the word when it has none; a line feed
-// ends the row. Continuation rows start at the wrap indent.
+// ends the row. Continuation rows start at the wrap indent. Only rows that lie wholly below the box's
+// top edge are written: a row crossing it would show cut in half under whatever borders the box.
 int CTextBoxScrollBar::WalkLine(const TextLine& line, int top, bool write, std::vector<TextRow>* rows) {
     const int lineHeight = m_Glyphs.LineHeight();
     const int width = UsableWidth();
+    const auto boxTop = static_cast<int>(m_Rect.Height());
     int rowCount = 1;
     int x = 0;
     int y = top;
@@ -294,7 +296,7 @@ int CTextBoxScrollBar::WalkLine(const TextLine& line, int top, bool write, std::
                 if (character < GlyphPicture::kFirstChar) {
                     continue;
                 }
-                if (write) {
+                if (write && y <= boxTop) {
                     WriteGlyph(character, x, y, colour);
                 }
                 if (rows) {

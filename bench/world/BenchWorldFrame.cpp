@@ -128,7 +128,8 @@ bool interfaceEntries(Entries& entries) {
     entries = {{"Textures\\dummy.tga", encodeTga(dummyIconPicture())},
                {"ui\\statsdescription.txt", demoStatsDescription()}};
     std::string error;
-    if (!uiPictureEntries(&entries, &error) || !uilayout::compileDemoLayouts(&entries, &error)) {
+    if (!uiPictureEntries(&entries, &error, UiStateMarkers::Omitted) ||
+        !uilayout::compileDemoLayouts(&entries, &error)) {
         std::fprintf(stderr, "bench_world_frame_null: the demo's layouts and pictures: %s\n", error.c_str());
         return false;
     }

@@ -86,16 +86,16 @@ TEST_F(ComputerTest, TheRunTimeWindowsLieAtThePlaceholdersPlace) {
     ASSERT_NE(screen, nullptr);
     CSlideWindow* panel = screen->GetSlideWindow();
     const float depth = panel->GetDepth() + 0.02f;
-    // The placeholder of the layout: 50, -125, 215 x 100 on the 300-wide panel.
+    // The placeholder of the layout: 50, -120, 215 x 100 on the 300-wide panel.
     ASSERT_NE(screen->GetIconFrame(), nullptr);
-    EXPECT_EQ(rectOf(screen->GetIconFrame()), (FRect{50, -25, 280, -25}));
+    EXPECT_EQ(rectOf(screen->GetIconFrame()), (FRect{50, -20, 280, -20}));
     EXPECT_STREQ(screen->GetIconFrame()->GetName(), "iconframe");
     ASSERT_NE(screen->GetTooltipBox(), nullptr);
-    EXPECT_EQ(rectOf(screen->GetTooltipBox()), (FRect{85, -25, 275, -5}));
+    EXPECT_EQ(rectOf(screen->GetTooltipBox()), (FRect{85, -20, 275, 0}));
     EXPECT_FALSE(screen->GetTooltipBox()->IsEditable());
     EXPECT_EQ(screen->GetTooltipBox()->GetParent(), panel);
     ASSERT_NE(screen->GetEffectValueWindow(), nullptr);
-    EXPECT_EQ(rectOf(screen->GetEffectValueWindow()), (FRect{50, -25, 85, -5}));
+    EXPECT_EQ(rectOf(screen->GetEffectValueWindow()), (FRect{50, -20, 85, 0}));
     EXPECT_FALSE(screen->GetEffectValueWindow()->IsVisible());
     for (const CinWnd* window : {static_cast<const CinWnd*>(screen->GetIconFrame()),
                                  static_cast<const CinWnd*>(screen->GetTooltipBox()),
@@ -120,7 +120,7 @@ TEST_F(ComputerTest, TheRunTimeWindowsLieAtThePlaceholdersPlace) {
         ASSERT_NE(row.view, nullptr) << row.name;
         EXPECT_STREQ(row.view->GetName(), row.name);
         // Grown 45 to the left, 5 up and 35 to the right.
-        EXPECT_EQ(rectOf(row.view), (FRect{5, -130, 300, -25})) << row.name;
+        EXPECT_EQ(rectOf(row.view), (FRect{5, -125, 300, -20})) << row.name;
         EXPECT_FLOAT_EQ(row.view->GetDepth(), depth) << row.name;
         EXPECT_FALSE(row.view->IsVisible()) << row.name;
         EXPECT_EQ(row.view->GetParent(), panel) << row.name;

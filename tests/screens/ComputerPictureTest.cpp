@@ -86,8 +86,8 @@ TEST_F(ComputerPictureTest, TheTargetViewsTextLiesInsideThePopupsPlace) {
     ASSERT_TRUE(view->IsVisible());
     const FRect place = screenRect(view);
     const FRect panel = screenRect(screen->GetSlideWindow());
-    // The placeholder (50, -125, 215 x 100 on the panel) grown 45 left, 5 up and 35 right.
-    EXPECT_EQ(place, (FRect{panel.left + 5, panel.top - 130, panel.left + 300, panel.top - 25}));
+    // The placeholder (50, -120, 215 x 100 on the panel) grown 45 left, 5 up and 35 right.
+    EXPECT_EQ(place, (FRect{panel.left + 5, panel.top - 125, panel.left + 300, panel.top - 20}));
     EXPECT_GT(differing(view->GetDescriptionBox()), 50);
     EXPECT_GT(differing(view->GetFirstButton()), 50);
     // Around the place above the panel (a band of 60 pixels; the top bar and the chat lie beyond it)
@@ -155,6 +155,32 @@ TEST_F(ComputerPictureTest, TheTooltipLineNamesTheButtonUnderThePointer) {
     // Over the world the line empties.
     moveTo(100, 100);
     frame();
+    EXPECT_STREQ(tooltip->Text(), "");
+    EXPECT_EQ(differingBelowTheLine(tooltip), 0);
+}
+
+// The panel sliding away from the pointer (its info-screen button, or the Computer key) takes the
+// tooltip of the button it leaves with it: the line is empty, nothing drawn below its top, without a
+// further move of the mouse.
+TEST_F(ComputerPictureTest, TheTooltipLineEmptiesWhenThePanelSlidesAwayFromThePointer) {
+    CComputerModule* screen = computer();
+    CEditBox* tooltip = screen->GetTooltipBox();
+    CSlideWindow* panel = screen->GetSlideWindow();
+    CinWnd* info = screen->GetButton(CComputerModule::kInfoButton);
+    moveTo(info);
+    frame();
+    ASSERT_STREQ(tooltip->Text(), "Info Screen");
+    click(info);
+    ASSERT_TRUE(frameUntil([&] { return !panel->IsMoving() && !panel->IsInFirstPosition(); }, 100));
+    frameFor(600);
+    EXPECT_STREQ(tooltip->Text(), "");
+    EXPECT_EQ(differingBelowTheLine(tooltip), 0);
+    moveTo(info);
+    frame();
+    ASSERT_STREQ(tooltip->Text(), "Info Screen");
+    type("c");
+    ASSERT_TRUE(frameUntil([&] { return !panel->IsMoving() && panel->IsInFirstPosition(); }, 100));
+    frameFor(600);
     EXPECT_STREQ(tooltip->Text(), "");
     EXPECT_EQ(differingBelowTheLine(tooltip), 0);
 }

@@ -1,9 +1,11 @@
-// The game's screens as a player sees them together: with the computer panel, the inventory, the skills
-// lists with their steps, the attack skills, the top bar, the chat and each page of the main panel up,
-// and each of the computer screen's popups in turn, no window of one screen lies over a window of
-// another, at 800 x 600 and at every display mode the video page offers. The popups (and the world map,
-// which shows in their place while none is up) alone may share the inventory's lower part, as long as
-// they lie in front of it (nearer), where they take the mouse first.
+// The game's screens as a player sees them together: with the computer panel, the inventory (a thing
+// chosen, its description shown), the skills lists with their steps, the attack skills, the top bar, the
+// chat and each page of the main panel up, and each of the computer screen's popups in turn, no window of
+// one screen lies over a window of another, at 800 x 600 and at every display mode the video page offers.
+// The popups (and the world map, which shows in their place while none is up) alone may lie over another
+// screen's window, in front of it (nearer), where they take the mouse first, but never over a window of
+// text (a static text, an edit box, a text box): at the shop or with a target chosen the player must
+// still read the chosen thing's description and the cash.
 
 #include "tests/screens/ComputerFixture.h"
 #include "tests/screens/ListIcons.h"
@@ -12,11 +14,13 @@
 #include "engine/Frame.h"
 #include "screens/DingsModule.h"
 #include "screens/InventoryModule.h"
+#include "screens/ItemInfoWnd.h"
 #include "screens/MainPanelModule.h"
 #include "screens/OptionsModule.h"
 #include "screens/SkillsListsModule.h"
 #include "screens/VideoOptionsModule.h"
 #include "ui/Button.h"
+#include "ui/InWnd.h"
 #include "ui/ScreenSteps.h"
 
 #include <algorithm>
@@ -59,6 +63,19 @@ bool inPopupsPlace(const CinWnd* window, const CinWnd* screen, const CinWnd* com
     return rect.top < panel.top;
 }
 
+// A window a player reads: a static text, an edit box or a text box.
+bool showsText(const CinWnd* window) {
+    const int type = window->GetType();
+    return type == kWndStaticText || type == kWndEditBox || type == kWndTextBox;
+}
+
+// A window that draws something of its own over what lies behind it: any but the windows of text, a
+// frame's thin lines and the cursor.
+bool drawsGround(const CinWnd* window) {
+    const int type = window->GetType();
+    return !showsText(window) && type != kWndFrame && type != kWndCursor;
+}
+
 std::string describe(const Placed& placed) {
     std::ostringstream text;
     text << placed.window->GetName() << " of " << placed.screen->GetName() << " (" << placed.rect.left << ", "
@@ -77,6 +94,14 @@ protected:
         ASSERT_NO_FATAL_FAILURE(enterWorld());
         ASSERT_NO_FATAL_FAILURE(panelOnScreen());
         inventory()->Show(true);
+        frameFor(700);
+        // A thing of the backpack chosen: the information window shows its description over the
+        // inventory's description area.
+        const std::vector<CItemIcon*> things = listIcons(inventory()->GetBackpackList());
+        ASSERT_FALSE(things.empty());
+        click(things.front());
+        frame();
+        ASSERT_TRUE(inventory()->GetStatsView()->IsVisible());
         CSkillsListsModule* skills = dings()->GetSkillsListsModule();
         ASSERT_NE(skills, nullptr);
         frameFor(700);
@@ -111,7 +136,7 @@ protected:
     }
 
     // Every pair of windows of two screens that share pixels, but a window in the popups' place in front
-    // of the other.
+    // of the other, unless it draws over a window of text.
     void expectNoOverlap(const std::string& what) {
         const std::vector<Placed> placed = placedWindows();
         int failures = 0;
@@ -122,10 +147,15 @@ protected:
                 if (a.screen == b.screen || !overlap(a.rect, b.rect)) {
                     continue;
                 }
-                const bool popupInFront =
-                    (a.popup && !b.popup && a.window->GetDepth() < b.window->GetDepth()) ||
-                    (b.popup && !a.popup && b.window->GetDepth() < a.window->GetDepth());
-                if (!popupInFront && failures++ < 10) {
+                const bool aInFront = a.popup && !b.popup && a.window->GetDepth() < b.window->GetDepth();
+                const bool bInFront = b.popup && !a.popup && b.window->GetDepth() < a.window->GetDepth();
+                const bool coversText = (aInFront && drawsGround(a.window) && showsText(b.window)) ||
+                                        (bInFront && drawsGround(b.window) && showsText(a.window));
+                if (coversText && failures++ < 10) {
+                    const Placed& front = aInFront ? a : b;
+                    ADD_FAILURE() << what << ": " << describe(front) << " covers the text of "
+                                  << describe(aInFront ? b : a);
+                } else if (!aInFront && !bInFront && failures++ < 10) {
                     ADD_FAILURE() << what << ": " << describe(a) << " overlaps " << describe(b);
                 }
             }

@@ -1,5 +1,5 @@
 // The help text: the program's resource "BIN" 149, byte for byte the project's data/help.txt, in CR LF
-// lines with a title and seven questions; the main menu's help box holds it.
+// lines with a title and seven questions a player reads as they are; the main menu's help box holds it.
 
 #include "tests/screens/ScreenFixture.h"
 
@@ -12,6 +12,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,22 +32,39 @@ TEST(HelpText, IsTheResourceBin149ByteForByte) {
     EXPECT_EQ(loadHelpText(), file);
 }
 
-TEST(HelpText, HasCrLfLinesATitleAndSevenQuestions) {
+// The help box shows the text as it is, so the text reads as a player reads it: a title, then seven
+// questions, each after an empty line and followed by its answer; no line carries markup (a leading
+// "###" showed as it was).
+TEST(HelpText, HasCrLfLinesATitleAndSevenQuestionsWithoutMarks) {
     const std::string text = loadHelpText();
-    int sections = 0;
+    std::vector<std::string> lines;
     size_t lineStart = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\n') {
             ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << "a line feed without a carriage return at " << i;
-            const std::string line = text.substr(lineStart, i - 1 - lineStart);
-            sections += line.rfind("### ", 0) == 0 ? 1 : 0;
-            EXPECT_TRUE(lineStart > 0 || line.rfind("### ", 0) != 0) << "the first line is the title";
+            lines.push_back(text.substr(lineStart, i - 1 - lineStart));
             lineStart = i + 1;
         } else if (text[i] == '\r') {
             ASSERT_TRUE(i + 1 < text.size() && text[i + 1] == '\n') << "a lone carriage return at " << i;
         }
     }
-    EXPECT_EQ(sections, 7);
+    EXPECT_EQ(lineStart, text.size()) << "the last line ends in CR LF";
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_FALSE(lines[0].empty()) << "the first line is the title";
+    int questions = 0;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        EXPECT_TRUE(line.empty() || line.find_first_not_of("#*=-_ ") == 0)
+            << "line " << i + 1 << " starts with a mark: " << line;
+        if (lines[i - 1].empty()) {
+            ASSERT_FALSE(line.empty()) << "two empty lines before line " << i + 1;
+            EXPECT_EQ(line.back(), '?') << "line " << i + 1 << " opens a section with no question";
+            ASSERT_LT(i + 1, lines.size());
+            EXPECT_FALSE(lines[i + 1].empty()) << "the question of line " << i + 1 << " has no answer";
+            ++questions;
+        }
+    }
+    EXPECT_EQ(questions, 7);
     EXPECT_EQ(text.find('\0'), std::string::npos);
 }
 

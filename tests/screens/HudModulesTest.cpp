@@ -113,13 +113,13 @@ TEST_F(ScreenTest, TheTopBarStaysCentredAtTheTop) {
     ASSERT_NE(root, nullptr);
     FRect screen;
     root->GetScreenRect(screen);
-    EXPECT_FLOAT_EQ(screen.left, (800.0f - 250.0f) / 2.0f);
+    EXPECT_FLOAT_EQ(screen.left, (800.0f - 200.0f) / 2.0f);
     EXPECT_FLOAT_EQ(screen.top, 0.0f);
     g_D3DWrapper.m_DisplayMode.Width = 1024;
     g_D3DWrapper.m_DisplayMode.Height = 768;
     ui->RescaleWindows();
     root->GetScreenRect(screen);
-    EXPECT_FLOAT_EQ(screen.left, (1024.0f - 250.0f) / 2.0f);
+    EXPECT_FLOAT_EQ(screen.left, (1024.0f - 200.0f) / 2.0f);
     EXPECT_FLOAT_EQ(screen.top, 0.0f);
 }
 

@@ -96,10 +96,10 @@ TEST_F(InventoryTest, BindTakesTheWindowsWritesTheTooltipsAndTakesOverThePageBut
         const char* name;
         FRect place;
     } pages[] = {
-        {false, true, "BackpackNext", {264, 90, 292, 108}},
-        {false, false, "BackpackPrev", {264, 44, 292, 62}},
-        {true, true, "FoundNext", {264, 146, 292, 164}},
-        {true, false, "FoundPrev", {264, 124, 292, 142}},
+        {false, true, "BackpackNext", {264, 88, 292, 106}},
+        {false, false, "BackpackPrev", {264, 42, 292, 60}},
+        {true, true, "FoundNext", {264, 142, 292, 160}},
+        {true, false, "FoundPrev", {264, 120, 292, 138}},
     };
     CinWnd* root = fresh.GetRootWindow();
     for (const auto& page : pages) {
@@ -124,7 +124,7 @@ TEST_F(InventoryTest, BindTakesTheWindowsWritesTheTooltipsAndTakesOverThePageBut
     EXPECT_EQ(view->GetOwner(), &fresh);
     FRect rect;
     view->GetRect(rect);
-    EXPECT_EQ(rect, (FRect{8, 194, 272, 288}));
+    EXPECT_EQ(rect, (FRect{8, 186, 272, 284}));
     EXPECT_FLOAT_EQ(view->GetDepth(), fresh.GetBackground()->GetDepth() - 0.01f);
     EXPECT_FALSE(view->IsVisible());
     // A marked icon's frame is "selicon.tga", 8 larger, when the archive has the picture.

@@ -51,8 +51,8 @@ TEST_F(InventoryPictures, ThePanelSlidesInWithTheThingsInTheirOrder) {
     carry(preset(0, "@Skill", -1, 0, demo::kIconSkill), 1003);
     carry(preset(0, "@Ring", 0, 2, demo::kIconRing), 1004);
     frame();
-    const FRect place{500, 36, 800, 350};
-    const FRect upper{500, 36, 800, 230};
+    const FRect place{500, 0, 800, 288};
+    const FRect upper{500, 0, 800, 230};
     EXPECT_EQ(drawn(upper), 0);
     ASSERT_NO_FATAL_FAILURE(inventoryOnScreen());
     click("Weapons");
@@ -62,15 +62,15 @@ TEST_F(InventoryPictures, ThePanelSlidesInWithTheThingsInTheirOrder) {
     EXPECT_NEAR(panel.right, place.right, 0.01f);
     EXPECT_NEAR(panel.top, place.top, 0.01f);
     // All but the rounded corners.
-    EXPECT_GT(drawn(place), 300 * 314 - 200);
+    EXPECT_GT(drawn(place), 300 * 288 - 200);
     const std::vector<CItemIcon*> shown = listIcons(inventory()->GetBackpackList());
     ASSERT_EQ(shown.size(), 4u);
     const Hue expected[] = {Hue::Blue, Hue::Yellow, Hue::Red, Hue::Green};
     for (size_t i = 0; i < shown.size(); ++i) {
         const FRect cell = screenRect(shown[i]);
-        // The list's cells start 4 in from its corner at (508, 76).
+        // The list's cells start 4 in from its corner at (508, 38).
         EXPECT_NEAR(cell.left, 512.0f + 36.0f * static_cast<float>(i), 0.01f);
-        EXPECT_NEAR(cell.top, 80.0f, 0.01f);
+        EXPECT_NEAR(cell.top, 42.0f, 0.01f);
         const D3DCOLOR top = pixel(static_cast<int>(cell.left) + 16, static_cast<int>(cell.top) + 4);
         EXPECT_EQ(hueOf(top), expected[i]) << i << " " << std::hex << top;
     }
@@ -86,7 +86,7 @@ TEST_F(InventoryPictures, TheStatusLineAndAChosenThingsInformationAreDrawn) {
     const auto dark = [](D3DCOLOR pixel) { return colorNear(pixel, g_dwPanelTextColor, 60); };
     EXPECT_GT(countPixels(line, dark), 40);
     // "Cash: 120, Current load: 29" ends well before the line does.
-    EXPECT_EQ(countPixels(FRect{line.left + 200, line.top, line.right, line.bottom}, dark), 0);
+    EXPECT_EQ(countPixels(FRect{line.left + 170, line.top, line.right, line.bottom}, dark), 0);
     const FRect area = screenRect(inventory()->GetBackground());
     const int before = countPixels(area, dark);
     click(listIcons(inventory()->GetBackpackList())[0]);

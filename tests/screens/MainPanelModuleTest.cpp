@@ -384,7 +384,7 @@ TEST_F(MainPanelTest, TheInterfaceGoesWithEveryPageAdopted) {
     ui.reset();
 }
 
-TEST_F(MainPanelTest, TheGearKeySlidesThePanelOutAndBack) {
+TEST_F(MainPanelTest, TheGearKeySlidesThePanelOutAndBackOnTheTabChosenLast) {
     ASSERT_NO_FATAL_FAILURE(enterWorld());
     EXPECT_TRUE(slide()->IsVisible()) << "the game's entry shows the panel, retracted";
     EXPECT_TRUE(slide()->IsInFirstPosition());
@@ -397,6 +397,30 @@ TEST_F(MainPanelTest, TheGearKeySlidesThePanelOutAndBack) {
     ASSERT_NO_FATAL_FAILURE(slideEnds());
     EXPECT_TRUE(slide()->IsInFirstPosition());
     EXPECT_FALSE(equipmentShown());
+    // The key opens the page of the tab chosen last (README's keys table): Gear at first, then the
+    // Statistics or Party page once its tab was pressed.
+    const struct {
+        int tab;
+        int page;
+    } cases[] = {{CMainPanelModule::kStatsTab, CMainPanelModule::kStatsPage},
+                 {CMainPanelModule::kPartyTab, CMainPanelModule::kPartyPage},
+                 {CMainPanelModule::kGearTab, CMainPanelModule::kEquipmentPage}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tab);
+        type("e");
+        ASSERT_NO_FATAL_FAILURE(slideEnds());
+        click(tab(c.tab));
+        frame();
+        type("e");
+        ASSERT_NO_FATAL_FAILURE(slideEnds());
+        EXPECT_TRUE(slide()->IsInFirstPosition());
+        type("e");
+        ASSERT_NO_FATAL_FAILURE(slideEnds());
+        EXPECT_FALSE(slide()->IsInFirstPosition());
+        EXPECT_EQ(mainPanel()->GetPage(), c.page);
+        type("e");
+        ASSERT_NO_FATAL_FAILURE(slideEnds());
+    }
 }
 
 TEST_F(MainPanelTest, TheComputerScreensButtonTogglesThePanelAndItsTradingCallsOpenThePages) {

@@ -68,7 +68,8 @@ const Entries& demoInterfaceEntries() {
         Entries made{{"Textures\\dummy.tga", encodeTga(dummyIconPicture())},
                      {"ui\\statsdescription.txt", demoStatsDescription()}};
         std::string error;
-        if (!uiPictureEntries(&made, &error) || !uilayout::compileDemoLayouts(&made, &error)) {
+        if (!uiPictureEntries(&made, &error, UiStateMarkers::Drawn) ||
+            !uilayout::compileDemoLayouts(&made, &error)) {
             ADD_FAILURE() << "the demo's layouts and pictures: " << error;
         }
         for (auto& tile : emfWorldMapTiles(kDemoMapSegments, kDemoMapSegments)) {

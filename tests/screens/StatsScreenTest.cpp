@@ -100,7 +100,7 @@ TEST_F(StatsScreenTest, RefreshShowsTheStartParametersAndTheModel) {
 
 // The start parameters decide each change (the demo's Hirudon: 10 stat points, 30 experience percents,
 // an experience taking at most a third of them before its next +10); the screen counts what they took,
-// never below 0.
+// never below 0, and says in its description box why a change was refused.
 TEST_F(StatsScreenTest, TheButtonsAskTheStartParameters) {
     ASSERT_NO_FATAL_FAILURE(reachStatsScreen());
     ASSERT_EQ(g_pPlayer->m_iType, 0);
@@ -111,25 +111,49 @@ TEST_F(StatsScreenTest, TheButtonsAskTheStartParameters) {
         int parameter;
         float value;
         float added;
+        const char* why; // the error window's text, or none when the change was made
     };
     using S = CCustomizeStatsModule;
+    const char* const nothingDealt = "Nothing was dealt there to take back.";
     const Step steps[] = {
-        {0, S::kAttributePair, S::kMinus, 0, 14.0f, 0.0f},
-        {0, S::kAttributePair, S::kPlus, 0, 15.0f, 1.0f},
-        {0, S::kAttributePair, S::kPlus, 0, 16.0f, 2.0f},
-        {0, S::kAttributePair, S::kMinus, 0, 15.0f, 1.0f},
-        {0, S::kExperiencePair, S::kPlus, 7, 30.0f, 10.0f},
-        {0, S::kExperiencePair, S::kPlus, 7, 40.0f, 20.0f},
-        {0, S::kExperiencePair, S::kPlus, 7, 40.0f, 20.0f},
-        {0, S::kExperiencePair, S::kMinus, 7, 30.0f, 10.0f},
-        {6, S::kExperiencePair, S::kMinus, 13, 10.0f, 0.0f},
+        {0, S::kAttributePair, S::kMinus, 0, 14.0f, 0.0f, nothingDealt},
+        {0, S::kAttributePair, S::kPlus, 0, 15.0f, 1.0f, nullptr},
+        {0, S::kAttributePair, S::kPlus, 0, 16.0f, 2.0f, nullptr},
+        {0, S::kAttributePair, S::kMinus, 0, 15.0f, 1.0f, nullptr},
+        {0, S::kExperiencePair, S::kPlus, 7, 30.0f, 10.0f, nullptr},
+        {0, S::kExperiencePair, S::kPlus, 7, 40.0f, 20.0f, nullptr},
+        {0, S::kExperiencePair, S::kPlus, 7, 40.0f, 20.0f,
+         "This attribute takes no more experience percents."},
+        {0, S::kExperiencePair, S::kMinus, 7, 30.0f, 10.0f, nullptr},
+        {6, S::kExperiencePair, S::kMinus, 13, 10.0f, 0.0f, nothingDealt},
     };
+    CEditBox* description = stats->GetDescriptionBox();
     for (const Step& step : steps) {
         SCOPED_TRACE("parameter " + std::to_string(step.parameter) + " to " + std::to_string(step.value));
+        description->SetText("");
         press(step.row, step.pair, step.sign);
         EXPECT_EQ(g_pStartRaceParameters->Get(step.parameter), step.value);
         EXPECT_EQ(stats->GetAdded(step.parameter), step.added);
+        EXPECT_EQ(textOf(description), step.why ? step.why : "");
     }
+    EXPECT_FALSE(start->GetErrorWindow()->IsVisible());
+    // The last 20 experience percents on Dexterity and Condition; a third attribute's +10 is refused
+    // for the empty pool; both given back.
+    ASSERT_EQ(g_pStartRaceParameters->fWeightPointsLeft, 20.0f);
+    const float condition = g_pStartRaceParameters->Get(9);
+    description->SetText("");
+    press(1, S::kExperiencePair, S::kPlus);
+    press(2, S::kExperiencePair, S::kPlus);
+    EXPECT_EQ(g_pStartRaceParameters->fWeightPointsLeft, 0.0f);
+    EXPECT_EQ(textOf(description), "");
+    const float perception = g_pStartRaceParameters->Get(10);
+    press(3, S::kExperiencePair, S::kPlus);
+    EXPECT_EQ(g_pStartRaceParameters->Get(10), perception);
+    EXPECT_EQ(textOf(description), "No experience percents left to deal.");
+    press(2, S::kExperiencePair, S::kMinus);
+    press(1, S::kExperiencePair, S::kMinus);
+    EXPECT_EQ(g_pStartRaceParameters->Get(9), condition);
+    EXPECT_EQ(g_pStartRaceParameters->fWeightPointsLeft, 20.0f);
     // A change the screen did not make may be taken back: the parameter changes, the added points stay 0.
     g_pStartRaceParameters->Adjust(1, 3.0f);
     press(1, S::kAttributePair, S::kMinus);
@@ -137,9 +161,12 @@ TEST_F(StatsScreenTest, TheButtonsAskTheStartParameters) {
     EXPECT_EQ(stats->GetAdded(1), 0.0f);
     // The last seven stat points on Condition; the eighth is refused.
     ASSERT_EQ(g_pStartRaceParameters->fAttributePointsLeft, 7.0f);
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 7; ++i) {
         press(2, S::kAttributePair, S::kPlus);
     }
+    description->SetText("");
+    press(2, S::kAttributePair, S::kPlus);
+    EXPECT_EQ(textOf(description), "No stat points left to deal.");
     EXPECT_EQ(g_pStartRaceParameters->Get(2), 20.0f);
     EXPECT_EQ(stats->GetAdded(2), 7.0f);
     EXPECT_EQ(text(stats->GetValue(0)), "14+1");

@@ -17,6 +17,8 @@
 #include "ui/StaticText.h"
 #include "ui/TextButton.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -136,8 +138,16 @@ TEST_F(TradeTest, BindMakesTheFramesTextsAndPageButtons) {
         FRect label;
         (side.own ? fresh.GetOwnCashBox() : fresh.GetPartnerCashBox())->GetRect(box);
         text->GetRect(label);
-        EXPECT_FLOAT_EQ(label.left, box.left - 70.0f);
-        EXPECT_FLOAT_EQ(label.Width(), box.Width());
+        // 70 left of its box, as wide as it, unless the text would come within 6 of the box: then
+        // further left, one line wide.
+        float width = 0.0f;
+        float height = 0.0f;
+        text->GetTextExtent(&width, &height);
+        ASSERT_GT(width, 0.0f);
+        EXPECT_FLOAT_EQ(label.left, box.left - std::max(70.0f, std::ceil(width) + 6.0f));
+        EXPECT_FLOAT_EQ(label.Width(), std::max(box.Width(), std::ceil(width) + 1.0f));
+        EXPECT_FLOAT_EQ(label.top, box.top);
+        EXPECT_FLOAT_EQ(label.Height(), box.Height());
     }
     EXPECT_EQ(fresh.GetOwnCashBox()->GetMaxLength(), 10);
     EXPECT_EQ(fresh.GetPartnerCashBox()->GetMaxLength(), 10);

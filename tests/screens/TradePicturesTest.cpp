@@ -107,6 +107,49 @@ TEST_F(TradePictures, BothOffersAndTheCashAreDrawnOnThePanel) {
     EXPECT_GT(digits(trade()->GetPartnerCashBox(), 0xFF324129), own);
 }
 
+// The page's words stand clear of each other: each list frame's title, which stands across the frame's
+// top line, clear of every button of the page (the partner list's Prev and Next lay over the own
+// frame's title), and each "Cash offer" a gap left of its box, no text drawn in that gap.
+TEST_F(TradePictures, TheFrameTitlesButtonsAndCashTextsStandClear) {
+    ASSERT_NO_FATAL_FAILURE(openTrade());
+    const auto overlap = [](const FRect& a, const FRect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    const std::vector<const CinWnd*> buttons = {trade()->GetPageButton(true, false),
+                                                trade()->GetPageButton(true, true),
+                                                trade()->GetPageButton(false, false),
+                                                trade()->GetPageButton(false, true),
+                                                trade()->GetProposeButton(),
+                                                trade()->GetWithdrawButton(),
+                                                trade()->GetLeaveButton()};
+    for (const CFrame* frame : {trade()->GetPartnerFrame(), trade()->GetOwnFrame()}) {
+        const FRect place = screenRect(frame);
+        float width = 0.0f;
+        float height = 0.0f;
+        frame->GetCaption().Extent(&width, &height);
+        const auto line = static_cast<float>(frame->GetCaption().LineHeight());
+        ASSERT_GT(width, 0.0f);
+        const FRect title{place.left + 10.0f - line / 4.0f, place.top - line / 2.0f,
+                          place.left + 10.0f + width + line / 4.0f, place.top + line / 2.0f};
+        for (const CinWnd* button : buttons) {
+            ASSERT_NE(button, nullptr);
+            EXPECT_FALSE(overlap(title, screenRect(button)))
+                << button->GetName() << " lies over the title of the frame at y " << place.top;
+        }
+    }
+    for (const bool own : {true, false}) {
+        const CStaticText* text = trade()->GetCashText(own);
+        const FRect label = screenRect(text);
+        const FRect box = screenRect(own ? trade()->GetOwnCashBox() : trade()->GetPartnerCashBox());
+        float width = 0.0f;
+        float height = 0.0f;
+        text->GetTextExtent(&width, &height);
+        EXPECT_LE(label.left + width + 4.0f, box.left) << (own ? "own" : "partner");
+        EXPECT_EQ(textPixels(FRect{box.left - 4.0f, label.top, box.left, label.bottom}), 0)
+            << (own ? "own" : "partner");
+    }
+}
+
 // A chosen thing's information window holds its title and all four statistics lines (the last,
 // DURABILITY, drawn inside it, above the main panel's bottom, where the chat's lines begin); the own
 // cash box, which the player types into, keeps its light field when the video page's scheme recolours

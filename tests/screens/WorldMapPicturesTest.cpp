@@ -115,10 +115,10 @@ TEST_F(WorldMapPictureTest, TheTacticPageShowsTheReliefOnTheMainPanel) {
 TEST_F(WorldMapPictureTest, TheTopBarStandsCentredAtTheTop) {
     ASSERT_NO_FATAL_FAILURE(enterWorld());
     frame();
-    const FRect bar{275.0f, 0.0f, 525.0f, 36.0f};
+    const FRect bar{300.0f, 0.0f, 500.0f, 36.0f};
     EXPECT_EQ(screenRect(findWindow("TopBar")), bar);
-    EXPECT_GT(countPixelsUnlike(FRect{280.0f, 2.0f, 520.0f, 34.0f}, kBackground), 240 * 32 * 9 / 10);
-    for (int x : {270, 530}) {
+    EXPECT_GT(countPixelsUnlike(FRect{305.0f, 2.0f, 495.0f, 34.0f}, kBackground), 190 * 32 * 9 / 10);
+    for (int x : {295, 505}) {
         EXPECT_TRUE(colorNear(pixel(x, 18), kBackground, 8)) << x;
     }
 }

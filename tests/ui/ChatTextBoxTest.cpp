@@ -229,6 +229,35 @@ TEST_F(TextBoxTest, AGreenGlyphIsWrittenWithTheCoverageNibbleAsAlpha) {
     EXPECT_EQ(texels[static_cast<size_t>(256 - lineHeight - 1) * 256], 0);
 }
 
+// A row that would cross the box's top edge is not written: the box shows whole rows only, instead of
+// the lower half of the oldest line under the chat window's top border.
+TEST_F(TextBoxTest, ARowCrossingTheTopEdgeIsNotWritten) {
+    const int lineHeight = box->GetLineHeight();
+    ASSERT_GT(lineHeight, 3);
+    box->SetInteractive(false);
+    box->SetRect(20.0f, 30.0f, 230.0f, static_cast<float>(2 * lineHeight + lineHeight / 2), 2);
+    for (int i = 0; i < 3; ++i) {
+        box->AddText("WWW\n", 0, 0);
+    }
+    const std::vector<WORD> texels = readTile(box->GetTiles().Texture(0, 0));
+    ASSERT_EQ(texels.size(), 256u * 256u);
+    // Written texels in the box's rows from `from` to `to` up from its bottom edge.
+    const auto written = [&](int from, int to) {
+        int count = 0;
+        for (int up = from; up < to; ++up) {
+            for (int x = 0; x < 64; ++x) {
+                count += (texels[static_cast<size_t>(255 - up) * 256 + static_cast<size_t>(x)] >> 12) ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(written(0, lineHeight), 10);
+    EXPECT_GT(written(lineHeight, 2 * lineHeight), 10);
+    EXPECT_EQ(written(2 * lineHeight, 3 * lineHeight), 0);
+    // The oldest line was reached: it crossed the top edge.
+    EXPECT_FALSE(box->AllFits());
+}
+
 TEST_F(TextBoxTest, StylesOutsideTheTableDrawAsStyleZeroAndSettersIgnoreBadIndexes) {
     TextBoxStyle style{};
     box->GetStyle(0, &style);

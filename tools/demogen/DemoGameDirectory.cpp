@@ -174,7 +174,8 @@ bool DemoGameDirectory::writeGameArchive() {
     }
     std::vector<std::pair<std::string, std::vector<uint8_t>>> layouts;
     std::string error;
-    if (!uiPictureEntries(&layouts, &error) || !uilayout::compileDemoLayouts(&layouts, &error)) {
+    if (!uiPictureEntries(&layouts, &error, UiStateMarkers::Omitted) ||
+        !uilayout::compileDemoLayouts(&layouts, &error)) {
         std::fprintf(stderr, "demogen: %s\n", error.c_str());
         return false;
     }

@@ -169,7 +169,7 @@ void drawUiText(const UiCanvas& canvas, const std::string& utf8, const std::stri
 
 class UiPictureReader {
 public:
-    explicit UiPictureReader(UiPictureSet* out) : m_pOut(out) {}
+    UiPictureReader(UiPictureSet* out, UiStateMarkers markers) : m_pOut(out), m_Markers(markers) {}
     bool Read(const std::string& text, std::string* error);
 
 private:
@@ -183,7 +183,7 @@ private:
     bool Draw(const std::vector<std::string>& words);
     bool DrawOn(const UiCanvas& canvas, const std::vector<std::string>& words);
     bool DrawShape(const UiCanvas& canvas, const std::vector<std::string>& words, bool collision);
-    // The markers of the picture being drawn.
+    // Ends the picture being drawn, with its states' markers when they are drawn.
     void Finish();
     bool Ints(const std::vector<std::string>& words, size_t first, int* values, size_t count);
     UiCanvas StateCanvas(int state) const;
@@ -197,6 +197,7 @@ private:
     }
 
     UiPictureSet* m_pOut;
+    UiStateMarkers m_Markers;
     std::string m_Error;
     int m_iLine = 0;
     int m_iPicture = -1;
@@ -492,7 +493,8 @@ bool UiPictureReader::DrawOn(const UiCanvas& canvas, const std::vector<std::stri
 }
 
 void UiPictureReader::Finish() {
-    if (UiPicture* picture = Picture()) {
+    UiPicture* picture = Picture();
+    if (picture && m_Markers == UiStateMarkers::Drawn) {
         for (int state = 0; state < picture->states; ++state) {
             const UiCanvas canvas = StateCanvas(state);
             for (int y = canvas.height - kUiMarkerSize; y < canvas.height; ++y) {
@@ -509,9 +511,9 @@ void UiPictureReader::Finish() {
 
 } // namespace
 
-bool drawUiPictures(const std::string& text, UiPictureSet* out, std::string* error) {
+bool drawUiPictures(const std::string& text, UiPictureSet* out, std::string* error, UiStateMarkers markers) {
     *out = UiPictureSet{};
-    return UiPictureReader(out).Read(text, error);
+    return UiPictureReader(out, markers).Read(text, error);
 }
 
 std::string uiStatePixels(const UiPicture& picture, int state) {
@@ -562,11 +564,11 @@ std::vector<uint8_t> encodeBottomUpTga(const DemoImage& image) {
     return out;
 }
 
-bool uiPictureEntries(std::vector<std::pair<std::string, std::vector<uint8_t>>>* entries,
-                      std::string* error) {
+bool uiPictureEntries(std::vector<std::pair<std::string, std::vector<uint8_t>>>* entries, std::string* error,
+                      UiStateMarkers markers) {
     for (const UiPictureSource& source : uiPictureSources()) {
         UiPictureSet set;
-        if (!drawUiPictures(source.text, &set, error)) {
+        if (!drawUiPictures(source.text, &set, error, markers)) {
             *error = std::string(source.name) + ".uipictures: " + *error;
             return false;
         }

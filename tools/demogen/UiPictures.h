@@ -17,9 +17,10 @@
 // caption "TEXT" FACE SIZE C (centred, Windows-1252 through the font layer); mark "TEXT" FACE SIZE C X Y
 // TALL (the text's middle at X, Y, drawn TALL times as tall, for pictures stretched on screen); rect C
 // LEFT TOP RIGHT BOTTOM; disc C CX CY R; ring C
-// OUTER INNER (centred); pie C FROM TO (degrees counter-clockwise from the right, centred). After its
-// drawing every state gets its marker: a 2 x 2 block of kUiStateMarkers[state] in its bottom-right
-// corner, so that a picture test can tell which state is on screen. Collision shapes: disc C CX CY R
+// OUTER INNER (centred); pie C FROM TO (degrees counter-clockwise from the right, centred). For the
+// picture tests every state gets its marker after its drawing: a 2 x 2 block of kUiStateMarkers[state]
+// in its bottom-right corner, so that a test can tell which state is on screen; the played demo's
+// pictures leave them out. Collision shapes: disc C CX CY R
 // and rect C LEFT TOP RIGHT BOTTOM; outside them the picture is black.
 
 #include "tools/demogen/DemoImages.h"
@@ -32,6 +33,10 @@
 // The markers of states 0 to 3 (RGB).
 constexpr uint32_t kUiStateMarkers[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
 constexpr int kUiMarkerSize = 2;
+
+// Whether each state gets its marker: the tests' game archives draw them, the demo's leaves them out
+// (a player would see a coloured dot in a corner of every button).
+enum class UiStateMarkers { Omitted, Drawn };
 
 struct UiPicture {
     std::string name;
@@ -56,7 +61,7 @@ struct UiPictureSet {
 };
 
 // Reads and draws a description; false with "line N: reason".
-bool drawUiPictures(const std::string& text, UiPictureSet* out, std::string* error);
+bool drawUiPictures(const std::string& text, UiPictureSet* out, std::string* error, UiStateMarkers markers);
 // The pixel rectangle of a state in its picture (left, top, right, bottom) as the layout source writes
 // it ("0,24,64,48").
 std::string uiStatePixels(const UiPicture& picture, int state);
@@ -74,4 +79,5 @@ struct UiPictureSource {
 const std::vector<UiPictureSource>& uiPictureSources();
 // Every description drawn, as game archive entries "Textures\<name>" (32-bit pictures, collision
 // pictures bottom row first); false with the description's name and the reason.
-bool uiPictureEntries(std::vector<std::pair<std::string, std::vector<uint8_t>>>* entries, std::string* error);
+bool uiPictureEntries(std::vector<std::pair<std::string, std::vector<uint8_t>>>* entries, std::string* error,
+                      UiStateMarkers markers);

@@ -14,7 +14,7 @@ int printPictures() {
     for (const UiPictureSource& source : uiPictureSources()) {
         UiPictureSet set;
         std::string error;
-        if (!drawUiPictures(source.text, &set, &error)) {
+        if (!drawUiPictures(source.text, &set, &error, UiStateMarkers::Omitted)) {
             std::fprintf(stderr, "demogen: %s.uipictures: %s\n", source.name, error.c_str());
             return 1;
         }

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     UiPictureSet set;
     std::string error;
-    if (!drawUiPictures(text, &set, &error)) {
+    if (!drawUiPictures(text, &set, &error, UiStateMarkers::Drawn)) {
         if (error.rfind("line ", 0) != 0) {
             __builtin_trap();
         }

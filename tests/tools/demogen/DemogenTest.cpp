@@ -131,7 +131,7 @@ TEST_F(Demogen, GameArchiveHoldsTexturesThatDecode) {
     }
     std::vector<std::pair<std::string, std::vector<uint8_t>>> pictures;
     std::string error;
-    ASSERT_TRUE(uiPictureEntries(&pictures, &error)) << error;
+    ASSERT_TRUE(uiPictureEntries(&pictures, &error, UiStateMarkers::Omitted)) << error;
     const int boneEffects = 3 + static_cast<int>(projectEffects().size());
     EXPECT_EQ(archive.GetCount(), 4 + static_cast<int>(models.size()) + 39 + boneEffects + 3 +
                                       static_cast<int>(pictures.size()) +
@@ -153,6 +153,51 @@ TEST_F(Demogen, GameArchiveHoldsTexturesThatDecode) {
         EXPECT_EQ(image.height(), c.size);
         EXPECT_EQ(image.format, c.format);
     }
+}
+
+// The demo's interface pictures as a player sees them: no state's bottom-right corner carries the
+// 2 x 2 block of its state's marker, which would show as a red, green, blue or yellow dot on every
+// button (the tests' archives draw the markers; tools/demogen/UiPictures.h).
+TEST_F(Demogen, InterfacePicturesCarryNoStateMarkers) {
+    ASSERT_EQ(s_Status, 0);
+    CArchiveFile archive;
+    ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
+    int checked = 0;
+    int marked = 0;
+    for (const UiPictureSource& source : uiPictureSources()) {
+        UiPictureSet set;
+        std::string error;
+        ASSERT_TRUE(drawUiPictures(source.text, &set, &error, UiStateMarkers::Omitted)) << error;
+        for (const UiPicture& picture : set.pictures) {
+            const std::string name = "Textures\\" + picture.name;
+            ArchiveEntry entry{};
+            uint8_t* data = archive.LoadByName(name.c_str(), &entry);
+            ASSERT_NE(data, nullptr) << name;
+            D3DXDecodedImage image;
+            const bool decoded = d3dxDecodeImage(data, entry.nUnpackedSize, image);
+            delete[] data;
+            ASSERT_TRUE(decoded && image.format == D3DFMT_A8R8G8B8) << name;
+            const D3DXImageLevel& level = image.levels[0];
+            const auto rgb = [&](int x, int y) {
+                const BYTE* p =
+                    level.bits.data() + static_cast<size_t>(y) * level.pitch + static_cast<size_t>(x) * 4;
+                return static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+            };
+            for (int state = 0; state < picture.states; ++state) {
+                const int right = picture.stateWidth - 1;
+                const int bottom = (state + 1) * picture.stateHeight - 1;
+                const uint32_t marker = kUiStateMarkers[state];
+                if (rgb(right, bottom) == marker && rgb(right - 1, bottom) == marker &&
+                    rgb(right, bottom - 1) == marker && rgb(right - 1, bottom - 1) == marker &&
+                    ++marked <= 5) {
+                    ADD_FAILURE() << name << " state " << state << " carries its marker";
+                }
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 100);
+    EXPECT_EQ(marked, 0);
 }
 
 TEST_F(Demogen, StatisticsDescriptionsHoldEveryCodeInCrLfLines) {

@@ -16,6 +16,8 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <regex>
+#include <string>
 
 namespace {
 
@@ -30,35 +32,44 @@ uint32_t rgbOf(const DemoImage& image, int x, int y) {
     return static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
 }
 
-UiPictureSet draw(const std::string& text) {
+UiPictureSet draw(const std::string& text, UiStateMarkers markers = UiStateMarkers::Drawn) {
     UiPictureSet set;
     std::string error;
-    EXPECT_TRUE(drawUiPictures(text, &set, &error)) << error;
+    EXPECT_TRUE(drawUiPictures(text, &set, &error, markers)) << error;
     return set;
 }
 
+// The states stacked, each with its marker in the bottom-right corner when markers are drawn (the
+// tests' archives) and with its own drawing there when they are left out (the played demo).
 TEST(UiPictureWriter, StatesStackWithTheirRectanglesAndMarkers) {
-    const UiPictureSet set = draw("picture b.tga 64x24 states=3\n"
-                                  "  fill 102030\n"
-                                  "  state 1\n"
-                                  "  fill 405060\n");
-    ASSERT_EQ(set.pictures.size(), 1u);
-    const UiPicture& picture = set.pictures[0];
-    EXPECT_EQ(picture.image.width, 64);
-    EXPECT_EQ(picture.image.height, 72);
-    EXPECT_EQ(picture.image.channels, 4);
-    EXPECT_EQ(uiStatePixels(picture, 1), "0,24,64,48");
-    EXPECT_EQ(rgbOf(picture.image, 10, 10), 0x102030u);
-    EXPECT_EQ(rgbOf(picture.image, 10, 30), 0x405060u);
-    EXPECT_EQ(rgbOf(picture.image, 10, 60), 0x102030u);
-    for (int state = 0; state < 3; ++state) {
-        const int bottom = (state + 1) * 24 - 1;
-        EXPECT_EQ(rgbOf(picture.image, 63, bottom), kUiStateMarkers[state]) << state;
-        EXPECT_EQ(rgbOf(picture.image, 62, bottom - 1), kUiStateMarkers[state]) << state;
-        EXPECT_NE(rgbOf(picture.image, 61, bottom), kUiStateMarkers[state]) << state;
+    for (const UiStateMarkers markers : {UiStateMarkers::Drawn, UiStateMarkers::Omitted}) {
+        const bool drawn = markers == UiStateMarkers::Drawn;
+        SCOPED_TRACE(drawn ? "markers drawn" : "markers left out");
+        const UiPictureSet set = draw("picture b.tga 64x24 states=3\n"
+                                      "  fill 102030\n"
+                                      "  state 1\n"
+                                      "  fill 405060\n",
+                                      markers);
+        ASSERT_EQ(set.pictures.size(), 1u);
+        const UiPicture& picture = set.pictures[0];
+        EXPECT_EQ(picture.image.width, 64);
+        EXPECT_EQ(picture.image.height, 72);
+        EXPECT_EQ(picture.image.channels, 4);
+        EXPECT_EQ(uiStatePixels(picture, 1), "0,24,64,48");
+        EXPECT_EQ(rgbOf(picture.image, 10, 10), 0x102030u);
+        EXPECT_EQ(rgbOf(picture.image, 10, 30), 0x405060u);
+        EXPECT_EQ(rgbOf(picture.image, 10, 60), 0x102030u);
+        const uint32_t fills[] = {0x102030u, 0x405060u, 0x102030u};
+        for (int state = 0; state < 3; ++state) {
+            const int bottom = (state + 1) * 24 - 1;
+            const uint32_t corner = drawn ? kUiStateMarkers[state] : fills[state];
+            EXPECT_EQ(rgbOf(picture.image, 63, bottom), corner) << state;
+            EXPECT_EQ(rgbOf(picture.image, 62, bottom - 1), corner) << state;
+            EXPECT_EQ(rgbOf(picture.image, 61, bottom), fills[state]) << state;
+        }
+        EXPECT_NE(describeUiPictures(set).find("b.tga texsize=64x72 state0=0,0,64,24 state1=0,24,64,48"),
+                  std::string::npos);
     }
-    EXPECT_NE(describeUiPictures(set).find("b.tga texsize=64x72 state0=0,0,64,24 state1=0,24,64,48"),
-              std::string::npos);
 }
 
 TEST(UiPictureWriter, AlphaRoundCornersAndGradients) {
@@ -123,7 +134,8 @@ TEST(UiPictureWriter, AMarkStandsAtItsPointAsTallAsAsked) {
     EXPECT_NEAR(tall[3] - tall[1] + 1, 4 * (plain[3] - plain[1] + 1), 4);
     UiPictureSet set;
     std::string error;
-    EXPECT_FALSE(drawUiPictures("picture m.tga 8x8\n  mark \"W\" Arial 12 FFFFFF 2 2 0\n", &set, &error));
+    EXPECT_FALSE(drawUiPictures("picture m.tga 8x8\n  mark \"W\" Arial 12 FFFFFF 2 2 0\n", &set, &error,
+                                UiStateMarkers::Drawn));
     EXPECT_EQ(error.rfind("line 2: mark", 0), 0u) << error;
 }
 
@@ -157,9 +169,28 @@ TEST(UiPictureWriter, BadLinesAreRefusedWithTheirNumber) {
     for (const auto& [text, error] : cases) {
         UiPictureSet set;
         std::string message;
-        EXPECT_FALSE(drawUiPictures(text, &set, &message)) << text;
+        EXPECT_FALSE(drawUiPictures(text, &set, &message, UiStateMarkers::Drawn)) << text;
         EXPECT_EQ(message.rfind(error, 0), 0u) << message;
     }
+}
+
+// The captions and marks that the demo's pictures bake in are words or signs a player reads, never a
+// code of the layouts such as "M1" for a module slot (a letter or two followed by digits).
+TEST(UiPictureWriter, TheDemosCaptionsAreNoCodes) {
+    const std::regex quoted(R"re((caption|mark) "([^"]*)")re");
+    const std::regex code(R"re([A-Za-z]{1,2}[0-9]+)re");
+    int captions = 0;
+    for (const UiPictureSource& source : uiPictureSources()) {
+        const std::string text = source.text;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), quoted); it != std::sregex_iterator();
+             ++it) {
+            const std::string caption = (*it)[2];
+            EXPECT_FALSE(std::regex_match(caption, code))
+                << source.name << ".uipictures: \"" << caption << "\"";
+            ++captions;
+        }
+    }
+    EXPECT_GT(captions, 100);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -170,7 +201,7 @@ class RoundButtonTest : public LayoutTest {};
 TEST_F(RoundButtonTest, OnlyTheCollisionShapeTakesAPress) {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> entries;
     std::string error;
-    ASSERT_TRUE(uiPictureEntries(&entries, &error)) << error;
+    ASSERT_TRUE(uiPictureEntries(&entries, &error, UiStateMarkers::Drawn)) << error;
     const std::string source = "component 99\n"
                                "window gallery 0 0 800 600 color=FF182028\n"
                                "  button round 240 24 40 40 depth=0.4 texture=gal_round.tga texsize=40x80 "
