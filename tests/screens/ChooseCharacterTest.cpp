@@ -18,6 +18,7 @@
 #include "ui/Frame.h"
 #include "ui/TextButton.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -154,15 +155,19 @@ TEST_F(ChoiceTest, DisconnectingTheCharacterLeavesTheWorldForTheChoice) {
     frameFor(10000, 250);
     g_pPlayerLogic->Step(0.1f, demo::kStepWalk, 0, 0, 0, 0, 0);
     frameFor(1000, 250);
+    // The server's thread may read a state packet of the last frame in the world after the click: the
+    // leave's own list request, which the client sends after it on the same socket, marks the leave.
     const std::vector<ClientPacket> after = receivedPackets();
-    bool listAsked = false;
-    for (size_t i = left; i < after.size(); ++i) {
-        EXPECT_NE(after[i].kind, ClientPacket::Kind::State) << "packet " << i;
-        EXPECT_NE(after[i].stepId, demo::kStepWalk) << "packet " << i;
-        listAsked = listAsked || (after[i].kind == ClientPacket::Kind::Request &&
-                                  after[i].stepId == PlayerLogic::kCharacterListStep);
+    const auto asked = std::find_if(after.begin() + static_cast<std::ptrdiff_t>(left), after.end(),
+                                    [](const ClientPacket& packet) {
+                                        return packet.kind == ClientPacket::Kind::Request &&
+                                               packet.stepId == PlayerLogic::kCharacterListStep;
+                                    });
+    ASSERT_NE(asked, after.end()) << "no character list asked for";
+    for (auto packet = asked; packet != after.end(); ++packet) {
+        EXPECT_NE(packet->kind, ClientPacket::Kind::State) << "packet " << packet - after.begin();
+        EXPECT_NE(packet->stepId, demo::kStepWalk) << "packet " << packet - after.begin();
     }
-    EXPECT_TRUE(listAsked);
     EXPECT_EQ(ui->m_iState, kStateMenu);
     EXPECT_EQ(textOf(choice->GetNameBox(1)), "Brannoc");
 
