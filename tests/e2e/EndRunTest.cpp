@@ -1,0 +1,142 @@
+// Ending while connected. With the player in the world (the network reader waiting on its socket, the
+// sound and music services running) the process is ended another way than by a close: exit() inside
+// the frame, as Xlib's handler of a fatal X error calls it, and exit() on a thread of its own, as a
+// library's thread may. The client still shuts down in order first (the server reads the log-out) and
+// ends with that exit's status, never by a signal. The window destroyed by another X client (xdotool
+// windowclose on an Xvfb of the test's own, without a window manager) ends the client as a close does:
+// the log-out, exit status 0.
+
+#include "tests/support/LoginServer.h"
+
+#include "ClientProcess.h"
+#include "XvfbServer.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kProgram = "test_e2e_autopilot";
+constexpr const char* kPassword = "end5word";
+// Real time for a start, a log-in and the entry into the world; under the sanitizers on a busy two-core
+// machine each frame of the software renderer takes up to a second.
+constexpr std::chrono::seconds kRunLimit{240};
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class EndRun : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_Root = fs::temp_directory_path() / ("vr_e2e_end_" + std::to_string(getpid()));
+        fs::remove_all(s_Root);
+        fs::create_directories(s_Root);
+        s_DemogenStatus = writeDemoGame(s_Root);
+    }
+    static void TearDownTestSuite() { removeRunDirectory(s_Root, currentSuiteFailed()); }
+
+    void SetUp() override { ASSERT_EQ(s_DemogenStatus, 0) << readText(s_Root / "demogen.err"); }
+
+    // Scenario "basic" on the block's second address on, named in "connection.ini"; a fresh start-up log.
+    void startServer() {
+        m_pServer = startLoginServer(kProgram, 2, s_Root / "words", s_Root / "game" / "connection.ini");
+        ASSERT_NE(m_pServer, nullptr);
+        fs::remove(s_Root / "game" / "startup.log");
+    }
+
+    // Starts the client with the script and the environment.
+    void start(const std::string& script, std::vector<std::pair<std::string, std::string>> environment = {}) {
+        environment.emplace_back("VR_AUTOPILOT", script);
+        m_Client.start(VR_CLIENT_PATH, s_Root / "game", {buildLaunchToken()}, environment,
+                       s_Root / "client.out", s_Root / "client.err");
+    }
+
+    // Waits until the client's debug output holds the text; false when the client ended or the limit passed.
+    bool waitForOutput(const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+        while (std::chrono::steady_clock::now() < deadline && !m_Client.finished()) {
+            if (readText(s_Root / "client.err").find(text) != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    // Waits for the client's end: its exit status (ClientProcess::kNoExit after a signal), with its debug
+    // output, its start-up log and the server's log kept.
+    int finish() {
+        const int status = m_Client.wait(kRunLimit);
+        m_pServer->stop();
+        m_Log = m_pServer->logLines();
+        m_Err = readText(s_Root / "client.err");
+        m_StartupLog = readText(s_Root / "game" / "startup.log");
+        return status;
+    }
+
+    // The orderly shut-down ran and logged out of the server.
+    void expectOrderlyShutDown() {
+        EXPECT_NE(m_StartupLog.find("Closing logic\n"), std::string::npos) << m_StartupLog;
+        ASSERT_FALSE(m_Log.empty());
+        EXPECT_EQ(m_Log.back(), "<- log-out");
+    }
+
+    static inline fs::path s_Root;
+    static inline int s_DemogenStatus = -1;
+    std::unique_ptr<testserver::TestServer> m_pServer;
+    ClientProcess m_Client;
+    std::vector<std::string> m_Log;
+    std::string m_Err;
+    std::string m_StartupLog;
+};
+
+struct ExitCase {
+    const char* command;
+    const char* logged;
+};
+
+TEST_F(EndRun, AnExitWhileInTheWorldShutsDownInOrderFirst) {
+    for (const ExitCase& exit :
+         {ExitCase{"exit 1", "exit(1) while the game runs: shutting down first\n"},
+          ExitCase{"exit-thread 1", "exit(1) on another thread: shutting down first\n"}}) {
+        SCOPED_TRACE(exit.command);
+        ASSERT_NO_FATAL_FAILURE(startServer());
+        start(loginScript(kPassword) + "frames 5; " + exit.command);
+        EXPECT_EQ(finish(), 1) << m_Err;
+        EXPECT_NE(m_Err.find("autopilot: stage 0 reached"), std::string::npos) << m_Err;
+        EXPECT_NE(m_Err.find(exit.logged), std::string::npos) << m_Err;
+        expectOrderlyShutDown();
+    }
+}
+
+TEST_F(EndRun, TheWindowDestroyedByAnotherClientEndsTheClientAsACloseDoes) {
+    XvfbServer x;
+    ASSERT_TRUE(x.start("800x600x24"));
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    start(loginScript(kPassword) + "frames 5; report",
+          {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", x.display()}});
+    ASSERT_TRUE(waitForOutput("autopilot: report")) << readText(s_Root / "client.err");
+    std::string window;
+    ASSERT_TRUE(x.xdotool("search --pid " + std::to_string(m_Client.pid()), &window));
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(x.xdotool("windowclose " + window));
+    EXPECT_EQ(finish(), ClientProcess::kNormalEnd) << m_Err;
+    EXPECT_NE(m_Err.find("destroyed by another client"), std::string::npos) << m_Err;
+    expectOrderlyShutDown();
+}
+
+} // namespace
