@@ -12,6 +12,7 @@
 #include "XvfbServer.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -37,6 +38,16 @@ std::string readText(const fs::path& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// LeakSanitizer's options for a client on X: SDL's X11 driver starts D-Bus, whose library keeps a block
+// to the end on purpose.
+std::string x11LeakOptions(const fs::path& directory) {
+    const fs::path suppressions = directory / "lsan-x11.supp";
+    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+    const char* options = std::getenv("LSAN_OPTIONS");
+    return (options && *options ? std::string(options) + ":" : std::string()) +
+           "suppressions=" + suppressions.string();
 }
 
 class EndRun : public testing::Test {
@@ -128,7 +139,7 @@ TEST_F(EndRun, TheWindowDestroyedByAnotherClientEndsTheClientAsACloseDoes) {
     ASSERT_TRUE(x.start("800x600x24"));
     ASSERT_NO_FATAL_FAILURE(startServer());
     start(loginScript(kPassword) + "frames 5; report",
-          {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", x.display()}});
+          {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", x.display()}, {"LSAN_OPTIONS", x11LeakOptions(s_Root)}});
     ASSERT_TRUE(waitForOutput("autopilot: report")) << readText(s_Root / "client.err");
     std::string window;
     ASSERT_TRUE(x.xdotool("search --pid " + std::to_string(m_Client.pid()), &window));
