@@ -2,9 +2,9 @@
 // sound and music services running) the process is ended another way than by a close: exit() inside
 // the frame, as Xlib's handler of a fatal X error calls it, and exit() on a thread of its own, as a
 // library's thread may. The client still shuts down in order first (the server reads the log-out) and
-// ends with that exit's status, never by a signal. The window destroyed by another X client (xdotool
-// windowclose on an Xvfb of the test's own, without a window manager) ends the client as a close does:
-// the log-out, exit status 0.
+// ends with that exit's status, never by a signal. On an Xvfb of the test's own (no window manager):
+// the window destroyed by another X client (xdotool windowclose) ends the client as a close does, with
+// the log-out and exit status 0; the X server's end ends it after the log-out with Xlib's status 1.
 
 #include "tests/support/LoginServer.h"
 
@@ -72,6 +72,8 @@ protected:
     // Starts the client with the script and the environment.
     void start(const std::string& script, std::vector<std::pair<std::string, std::string>> environment = {}) {
         environment.emplace_back("VR_AUTOPILOT", script);
+        // The last run's output goes first: waitForOutput must not find it.
+        fs::remove(s_Root / "client.err");
         m_Client.start(VR_CLIENT_PATH, s_Root / "game", {buildLaunchToken()}, environment,
                        s_Root / "client.out", s_Root / "client.err");
     }
@@ -134,20 +136,37 @@ TEST_F(EndRun, AnExitWhileInTheWorldShutsDownInOrderFirst) {
     }
 }
 
-TEST_F(EndRun, TheWindowDestroyedByAnotherClientEndsTheClientAsACloseDoes) {
-    XvfbServer x;
-    ASSERT_TRUE(x.start("800x600x24"));
-    ASSERT_NO_FATAL_FAILURE(startServer());
-    start(loginScript(kPassword) + "frames 5; report",
-          {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", x.display()}, {"LSAN_OPTIONS", x11LeakOptions(s_Root)}});
-    ASSERT_TRUE(waitForOutput("autopilot: report")) << readText(s_Root / "client.err");
-    std::string window;
-    ASSERT_TRUE(x.xdotool("search --pid " + std::to_string(m_Client.pid()), &window));
-    ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(x.xdotool("windowclose " + window));
-    EXPECT_EQ(finish(), ClientProcess::kNormalEnd) << m_Err;
-    EXPECT_NE(m_Err.find("destroyed by another client"), std::string::npos) << m_Err;
-    expectOrderlyShutDown();
+struct XLoss {
+    const char* name;
+    bool serverEnds; // the X server ends, or the window is destroyed by another client
+    int status;
+    const char* logged;
+};
+
+TEST_F(EndRun, TheWindowOrTheXServerLostInTheWorldEndsTheClientInOrder) {
+    for (const XLoss& loss :
+         {XLoss{"window destroyed", false, ClientProcess::kNormalEnd, "destroyed by another client"},
+          XLoss{"X server ended", true, 1, "win: the connection to the X server is lost\n"}}) {
+        SCOPED_TRACE(loss.name);
+        XvfbServer x;
+        ASSERT_TRUE(x.start("800x600x24"));
+        ASSERT_NO_FATAL_FAILURE(startServer());
+        start(
+            loginScript(kPassword) + "frames 5; report",
+            {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", x.display()}, {"LSAN_OPTIONS", x11LeakOptions(s_Root)}});
+        ASSERT_TRUE(waitForOutput("autopilot: report")) << readText(s_Root / "client.err");
+        if (loss.serverEnds) {
+            x.stop();
+        } else {
+            std::string window;
+            ASSERT_TRUE(x.xdotool("search --pid " + std::to_string(m_Client.pid()), &window));
+            ASSERT_FALSE(window.empty());
+            ASSERT_TRUE(x.xdotool("windowclose " + window));
+        }
+        EXPECT_EQ(finish(), loss.status) << m_Err;
+        EXPECT_NE(m_Err.find(loss.logged), std::string::npos) << m_Err;
+        expectOrderlyShutDown();
+    }
 }
 
 } // namespace

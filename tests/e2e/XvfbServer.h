@@ -14,10 +14,14 @@ public:
     XvfbServer() = default;
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
-    ~XvfbServer() {
+    ~XvfbServer() { stop(); }
+
+    // Ends the server: its clients lose their connection.
+    void stop() {
         if (m_Pid > 0) {
             kill(m_Pid, SIGTERM);
             waitpid(m_Pid, nullptr, 0);
+            m_Pid = -1;
         }
     }
 
