@@ -82,16 +82,17 @@ HWND X11WindowWatch::windowOf(unsigned long xWindow) const {
 
 void X11WindowWatch::noteError(unsigned long resource, int errorCode, int requestCode, int minorCode) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    HWND window = windowOf(resource);
-    if (window) {
-        m_lost.push_back(window);
+    // A window or drawable that does not exist, named by one of the windows' ids: that window is gone.
+    HWND gone = errorCode == BadWindow || errorCode == BadDrawable ? windowOf(resource) : nullptr;
+    if (gone) {
+        m_lost.push_back(gone);
     } else {
         m_bCloseAll = true;
     }
     if (m_iErrorsLogged < kErrorsLogged) {
         ++m_iErrorsLogged;
         std::fprintf(stderr, "win: X error %d (request %d.%d) on 0x%lx: %s\n", errorCode, requestCode,
-                     minorCode, resource, window ? "the window is closed" : "the windows are closed");
+                     minorCode, resource, gone ? "the window is gone and closed" : "the windows are closed");
     }
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 // The loss of a window on SDL's X11 driver, made a close: the window destroyed by another client (a
-// window manager, `xdotool windowclose`) or an X protocol error. Xlib's own handler of a protocol
-// error ends the process with exit() from inside the failed call, and SDL's handler before it asks the
-// X server for the display modes from inside that call, which waits forever; this watch takes over both
-// error handlers of SDL's display: an error is logged and noted, nothing is asked of the X server
-// there, and the next pump of the events posts WM_CLOSE to the window (to every window for an error
-// about none of them), so the normal shut-down runs. A lost connection to the X server is logged; Xlib
-// then ends the process with exit(1), which the client's exit guard turns into its orderly shut-down.
-// Other video drivers have none of this.
+// window manager, `xdotool windowclose`) or an X protocol error. Xlib's own handler of a protocol error
+// ends the process with exit() from inside the failed call, and SDL's handler before it asks the X
+// server for the display modes from inside that call, which waits for ever. This watch takes over both
+// error handlers of SDL's display: an error is logged and noted, nothing is asked of the X server there,
+// and the next pump of the events posts WM_CLOSE to the window that is gone (to every window for any
+// other error, which Xlib made fatal), so the normal shut-down runs. A lost connection to the X server
+// is logged; Xlib then ends the process with exit(1), which the client's exit guard turns into its
+// orderly shut-down. Other video drivers have none of this.
 
 #include "platform/win/WinWindow.h"
 
@@ -27,7 +27,7 @@ public:
     // A system event of SDL: the X server's news that a watched window was destroyed.
     void handleSystemEvent(const SDL_SysWMmsg* message);
     // On the main thread: posts WM_CLOSE once to each live window lost since the last call (every live
-    // window after an error about none of them).
+    // window after any other error).
     void closeLostWindows();
 
     // Forgets every window (their handles go with the registry's shut-down).
