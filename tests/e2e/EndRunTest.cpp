@@ -27,13 +27,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kProgram = "test_e2e_autopilot";
-constexpr const char* kPassword = "end5word";
+// The program whose loopback block the runs' game servers take.
+constexpr const char* kEndRunBlock = "test_e2e_autopilot";
+constexpr const char* kEndRunPassword = "end5word";
 // Real time for a start, a log-in and the entry into the world; under the sanitizers on a busy two-core
 // machine each frame of the software renderer takes up to a second.
 constexpr std::chrono::seconds kRunLimit{240};
 
-std::string readText(const fs::path& path) {
+std::string fileText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -60,11 +61,11 @@ protected:
     }
     static void TearDownTestSuite() { removeRunDirectory(s_Root, currentSuiteFailed()); }
 
-    void SetUp() override { ASSERT_EQ(s_DemogenStatus, 0) << readText(s_Root / "demogen.err"); }
+    void SetUp() override { ASSERT_EQ(s_DemogenStatus, 0) << fileText(s_Root / "demogen.err"); }
 
     // Scenario "basic" on the block's second address on, named in "connection.ini"; a fresh start-up log.
     void startServer() {
-        m_pServer = startLoginServer(kProgram, 2, s_Root / "words", s_Root / "game" / "connection.ini");
+        m_pServer = startLoginServer(kEndRunBlock, 2, s_Root / "words", s_Root / "game" / "connection.ini");
         ASSERT_NE(m_pServer, nullptr);
         fs::remove(s_Root / "game" / "startup.log");
     }
@@ -82,7 +83,7 @@ protected:
     bool waitForOutput(const std::string& text) {
         const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
         while (std::chrono::steady_clock::now() < deadline && !m_Client.finished()) {
-            if (readText(s_Root / "client.err").find(text) != std::string::npos) {
+            if (fileText(s_Root / "client.err").find(text) != std::string::npos) {
                 return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -96,8 +97,8 @@ protected:
         const int status = m_Client.wait(kRunLimit);
         m_pServer->stop();
         m_Log = m_pServer->logLines();
-        m_Err = readText(s_Root / "client.err");
-        m_StartupLog = readText(s_Root / "game" / "startup.log");
+        m_Err = fileText(s_Root / "client.err");
+        m_StartupLog = fileText(s_Root / "game" / "startup.log");
         return status;
     }
 
@@ -128,7 +129,7 @@ TEST_F(EndRun, AnExitWhileInTheWorldShutsDownInOrderFirst) {
           ExitCase{"exit-thread 1", "exit(1) on another thread: shutting down first\n"}}) {
         SCOPED_TRACE(exit.command);
         ASSERT_NO_FATAL_FAILURE(startServer());
-        start(loginScript(kPassword) + "frames 5; " + exit.command);
+        start(loginScript(kEndRunPassword) + "frames 5; " + exit.command);
         EXPECT_EQ(finish(), 1) << m_Err;
         EXPECT_NE(m_Err.find("autopilot: stage 0 reached"), std::string::npos) << m_Err;
         EXPECT_NE(m_Err.find(exit.logged), std::string::npos) << m_Err;
@@ -152,9 +153,9 @@ TEST_F(EndRun, TheWindowOrTheXServerLostInTheWorldEndsTheClientInOrder) {
         ASSERT_TRUE(x.start("800x600x24"));
         ASSERT_NO_FATAL_FAILURE(startServer());
         start(
-            loginScript(kPassword) + "frames 5; report",
+            loginScript(kEndRunPassword) + "frames 5; report",
             {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", x.display()}, {"LSAN_OPTIONS", x11LeakOptions(s_Root)}});
-        ASSERT_TRUE(waitForOutput("autopilot: report")) << readText(s_Root / "client.err");
+        ASSERT_TRUE(waitForOutput("autopilot: report")) << fileText(s_Root / "client.err");
         if (loss.serverEnds) {
             x.stop();
         } else {
