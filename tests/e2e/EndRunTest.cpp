@@ -12,7 +12,6 @@
 #include "XvfbServer.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -41,14 +40,12 @@ std::string fileText(const fs::path& path) {
     return text.str();
 }
 
-// LeakSanitizer's options for a client on X: SDL's X11 driver starts D-Bus, whose library keeps a block
-// to the end on purpose.
-std::string x11LeakOptions(const fs::path& directory) {
-    const fs::path suppressions = directory / "lsan-x11.supp";
-    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
-    const char* options = std::getenv("LSAN_OPTIONS");
-    return (options && *options ? std::string(options) + ":" : std::string()) +
-           "suppressions=" + suppressions.string();
+// A session bus that is not there. SDL's X11 driver asks D-Bus for the session bus; without an address
+// libdbus would start dbus-launch for it from a child forked beside the client's threads, which may hang
+// before its exec on a loaded machine, and the client with it (and the bus it reached kept a block to the
+// end, which LeakSanitizer reported).
+std::string noSessionBus(const fs::path& directory) {
+    return "unix:path=" + (directory / "no-session-bus").string();
 }
 
 class EndRun : public testing::Test {
@@ -79,7 +76,9 @@ protected:
                        s_Root / "client.out", s_Root / "client.err");
     }
 
-    // Waits until the client's debug output holds the text; false when the client ended or the limit passed.
+    // Waits until the client's debug output holds the text. When the client ended first or the limit
+    // passed, a client still running is ended with every thread's stack in its debug output, which the
+    // failure shows.
     bool waitForOutput(const std::string& text) {
         const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
         while (std::chrono::steady_clock::now() < deadline && !m_Client.finished()) {
@@ -88,6 +87,7 @@ protected:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
+        m_Client.wait(std::chrono::milliseconds(0));
         return false;
     }
 
@@ -152,9 +152,10 @@ TEST_F(EndRun, TheWindowOrTheXServerLostInTheWorldEndsTheClientInOrder) {
         XvfbServer x;
         ASSERT_TRUE(x.start("800x600x24"));
         ASSERT_NO_FATAL_FAILURE(startServer());
-        start(
-            loginScript(kEndRunPassword) + "frames 5; report",
-            {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", x.display()}, {"LSAN_OPTIONS", x11LeakOptions(s_Root)}});
+        start(loginScript(kEndRunPassword) + "frames 5; report",
+              {{"SDL_VIDEODRIVER", "x11"},
+               {"DISPLAY", x.display()},
+               {"DBUS_SESSION_BUS_ADDRESS", noSessionBus(s_Root)}});
         ASSERT_TRUE(waitForOutput("autopilot: report")) << fileText(s_Root / "client.err");
         if (loss.serverEnds) {
             x.stop();
