@@ -83,7 +83,9 @@ enum class Verb {
     WaitPile,
     ClickAt,
     WaitGone,
-    ClickCreatureUntil
+    ClickCreatureUntil,
+    Exit,
+    ExitThread
 };
 constexpr const char* kVerbNames[] = {
     "frames",     "wait",          "clock",          "seed",          "key",       "view",
@@ -91,7 +93,8 @@ constexpr const char* kVerbNames[] = {
     "login",      "action",        "stage",          "chat",          "click",     "rclick",
     "move",       "type",          "wait-state",     "wait-window",   "hold",      "wait-text",
     "screenshot", "report",        "click-creature", "click-pile",    "dblclick",  "wait-settled",
-    "wait-ready", "wait-creature", "wait-pile",      "click-at",      "wait-gone", "click-creature-until"};
+    "wait-ready", "wait-creature", "wait-pile",      "click-at",      "wait-gone", "click-creature-until",
+    "exit",       "exit-thread"};
 // The exit status of a run whose script failed (a wait ran out, a window to click was not there).
 constexpr int kFailedStatus = 3;
 // The least time between two clicks of "click-creature-until": two clicks at one place within half a
@@ -100,8 +103,8 @@ constexpr DWORD kStrikeGapMs = 700;
 
 struct Command {
     Verb verb;
-    int count = 0;      // frames, milliseconds, or the random seed
-    int key = 0;        // a key of winTestKeyFromName
+    int count = 0; // frames, milliseconds, the random seed, or the exit status of "exit" and "exit-thread"
+    int key = 0;   // a key of winTestKeyFromName
     float view[3] = {}; // x, z and heading of "view"
     int clock[2] = {};  // hour and minute of "time"
     // "login": the two fields of the log-in window; the password is wiped once it has been handed on.
@@ -586,6 +589,12 @@ bool parseCommand(const std::string& text, Command& command) {
             return parseCount(argument, command.count);
         }
     }
+    for (Verb exiting : {Verb::Exit, Verb::ExitThread}) {
+        if (verb == kVerbNames[static_cast<int>(exiting)]) {
+            command.verb = exiting;
+            return parseInt(argument, 0, 255, command.count);
+        }
+    }
     if (verb == "key") {
         command.verb = Verb::Key;
         command.key = winTestKeyFromName(argument.c_str());
@@ -917,6 +926,13 @@ private:
         case Verb::Close:
             printFrameTimes();
             PostMessage(g_hWnd, WM_CLOSE, 0, 0);
+            break;
+        case Verb::Exit:
+            // As a library's fatal-error handler ends the process, from inside the frame.
+            std::exit(command.count);
+        case Verb::ExitThread:
+            // As a library's own thread ends the process while the frames go on.
+            std::thread([status = command.count] { std::exit(status); }).detach();
             break;
         case Verb::Login:
             loginPlayerLogic(command.login.c_str(), command.password.c_str());

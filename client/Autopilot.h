@@ -81,6 +81,8 @@
 //                   let frames run until the camera shows the creature (or the pile) of that id on the
 //                   screen where no window lies over it, so that click-creature (click-pile) clicks it
 //                   in the world, at most MS ms of real time
+//   exit STATUS     exit(STATUS) (0 to 255) inside the frame, as a library's fatal-error handler ends the
+//                   process; exit-thread STATUS the same on a thread of its own while the frames go on
 // A wait's MS is real time; on a stepped clock (clock) it runs out only once the stepped clock has
 // moved MS ms as well, so that a loaded machine drawing slowly does not end a wait the game needed.
 // A wait (wait-state, wait-window, wait-text, wait-settled, wait-ready, wait-creature, wait-pile,

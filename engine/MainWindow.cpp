@@ -185,6 +185,7 @@ void runMessageLoop() {
     bool done = false;
     MSG message{};
     while (!done) {
+        serviceExitRequest();
         while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
                 done = true;
@@ -365,13 +366,18 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     SetCursor(g_hCursor);
     placeMainWindow(g_hWnd);
     setOrderlyShutdown(g_ShellHooks.exitGame);
+    armExitGuard();
     if (!g_ShellHooks.initGame || !g_ShellHooks.initGame()) {
         exitGame();
         unloadCursors();
         DestroyWindow(g_hWnd);
+        disarmExitGuard();
         return 0;
     }
+    // Again, ahead of the destructors of what the start-up made.
+    armExitGuard();
     runMessageLoop();
     unloadCursors();
+    disarmExitGuard();
     return 1;
 }

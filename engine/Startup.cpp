@@ -490,6 +490,8 @@ void exitGame() {
         return;
     }
     g_bExitDone = true;
+    // A shut-down during the start-up (an exit() then) first stops the splash, which paints on the window.
+    stopSplash();
     logStartup("Closing ambient music system\n");
     runShutdownHook(g_StartupHooks.closeAmbientMusic, "ambient music");
     delete g_pCfxArchive;

@@ -175,7 +175,9 @@ void FreeModelPresets() {
 }
 
 const ModelPreset& modelPresetOf(const Model& model) {
-    static const ModelPreset missingList;
+    // Never destroyed: made on a first use in the world, after the exit guard (engine/FatalExit.h) was
+    // armed, it would otherwise be destroyed by an exit() on another thread while the frame reads it.
+    static const ModelPreset& missingList = *new ModelPreset;
     const ModelPreset* found = g_ModelPresets.Find(model.m_iModelPresetId);
     if (found == nullptr) {
         return missingList;

@@ -115,8 +115,10 @@ int wsaErrorFromLookup(int result) {
 } // namespace
 
 WinSockLibrary& winSockLibrary() {
-    static WinSockLibrary library;
-    return library;
+    // Never destroyed: a thread that still waits on a socket while the process ends (an exit() from
+    // anywhere runs the static destructors beside it) must find the table as it was.
+    static WinSockLibrary* const library = new WinSockLibrary;
+    return *library;
 }
 
 int failWithErrno(int error) {

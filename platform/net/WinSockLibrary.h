@@ -1,6 +1,6 @@
 #pragma once
 // State shared by the socket calls and the event calls: the start-up count and the open sockets
-// with the event each one is selected into.
+// with the event each one is selected into. The one table of the process lives until its very end.
 
 #include "platform/net/WinSock.h"
 

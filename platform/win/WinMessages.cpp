@@ -6,6 +6,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/Window.h"
+#include "platform/win/X11WindowWatch.h"
 
 #include <algorithm>
 
@@ -56,10 +57,13 @@ void winPumpEvents() {
             for (HWND window : windowRegistry().liveWindows()) {
                 PostMessage(window, WM_CLOSE, 0, 0);
             }
+        } else if (event.type == SDL_SYSWMEVENT) {
+            X11WindowWatch::instance().handleSystemEvent(event.syswm.msg);
         } else {
             InputTranslator::instance().handleSdlEvent(event);
         }
     }
+    X11WindowWatch::instance().closeLostWindows();
 }
 
 BOOL PeekMessage(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {

@@ -5,6 +5,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/SdlWindow.h"
 #include "platform/win/Window.h"
+#include "platform/win/X11WindowWatch.h"
 
 #include <SDL2/SDL.h>
 #include <algorithm>
@@ -153,6 +154,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     window->sdlId = SDL_GetWindowID(window->sdl);
     setSdlIcon(window->sdl, window->icon);
     HWND handle = registry().add(std::move(window));
+    X11WindowWatch::instance().watch(handle, handle->sdl);
     CursorState::instance().applyToSdl();
 
     CREATESTRUCT create = {

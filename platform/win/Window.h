@@ -17,7 +17,7 @@ struct HWND__ {
     DWORD style = 0;
     DWORD exStyle = 0;
     std::string title;         // Windows-1252
-    SDL_Window* sdl = nullptr; // null for the desktop and after DestroyWindow
+    SDL_Window* sdl = nullptr; // null for the desktop, after DestroyWindow and once its X window is lost
     uint32_t sdlId = 0;
     RECT rect = {}; // screen pixels
     // Full screen, the display mode's size: the client area then has that size of its own, shown scaled

@@ -1,6 +1,7 @@
 #include "platform/win/Window.h"
 
 #include "platform/sys/SysPath.h"
+#include "platform/win/X11WindowWatch.h"
 
 #include <cstdio>
 
@@ -113,6 +114,7 @@ void WindowRegistry::shutdown() {
         m_active = nullptr;
         m_extraSdlFlags = SDL_WINDOW_OPENGL;
     }
+    X11WindowWatch::instance().forgetAll();
     if (m_videoStarted) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         m_videoStarted = false;

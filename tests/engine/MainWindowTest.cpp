@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -290,6 +291,37 @@ TEST_F(MainWindowTest, WinMainRunsFramesUntilTheWindowIsClosed) {
     EXPECT_FALSE(IsWindow(g_hWnd));
     for (HCURSOR cursor : g_hCursors) {
         EXPECT_EQ(cursor, nullptr);
+    }
+}
+
+// exit() while WinMain's loop runs: inside a frame, as Xlib's handler of a fatal X error calls it, or on
+// a thread of its own while the frames go on. The orderly shut-down runs first, on the main thread, and
+// the process ends with the exit's status.
+std::thread::id g_MainThreadId;
+void exitInTheFrame() {
+    std::exit(7);
+}
+void exitOnAnotherThread() {
+    if (++g_frames == 1) {
+        std::thread([] { std::exit(7); }).detach();
+    }
+}
+void announceShutDown() {
+    std::fprintf(stderr, "orderly shut-down ran on the %s thread\n",
+                 std::this_thread::get_id() == g_MainThreadId ? "main" : "wrong");
+}
+
+TEST_F(MainWindowTest, AnExitWhileTheLoopRunsShutsDownInOrderFirst) {
+    useCommandLine({"velkari", token(), "/nosound"});
+    g_MainThreadId = std::this_thread::get_id();
+    for (void (*frame)() : {exitInTheFrame, exitOnAnotherThread}) {
+        ShellHooks hooks;
+        hooks.initGame = initHook;
+        hooks.exitGame = announceShutDown;
+        hooks.renderFrame = frame;
+        setShellHooks(hooks);
+        EXPECT_EXIT(WinMain(nullptr, nullptr, nullptr, SW_SHOWDEFAULT), testing::ExitedWithCode(7),
+                    "orderly shut-down ran on the main thread");
     }
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -336,6 +337,30 @@ TEST(WinSockFaults, WaitsInProgressCountsABlockedWaiter) {
     EXPECT_EQ(winsockWaitsInProgress(), 0);
     EXPECT_EQ(winsockWaitsStarted(), startedBefore + 1);
     WSACloseEvent(event);
+}
+
+// The socket that an exit handler registered before the socket table existed closes: exit runs that
+// handler after the destructors of every static made later, the table's among them.
+SOCKET g_LateSocket = INVALID_SOCKET;
+
+void closeTheLateSocket() {
+    std::_Exit(winsock::closesocket(g_LateSocket) == 0 ? 0 : 1);
+}
+
+// An exit() runs the static destructors while a reader thread may still wait on its socket: the socket
+// table is never destroyed, so a socket is still open to whatever runs after those destructors. (The
+// death test runs in a fresh process, where the table is made only after the handler is registered.)
+TEST(WinSockLifetime, TheSocketTableOutlivesTheStaticDestructors) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit(closeTheLateSocket);
+            WSADATA data{};
+            WSAStartup(MAKEWORD(2, 2), &data);
+            g_LateSocket = winsock::socket(AF_INET, SOCK_DGRAM, 0);
+            std::exit(2);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

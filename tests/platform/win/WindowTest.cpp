@@ -1,6 +1,7 @@
 #include "WinTestWindow.h"
 
 #include "platform/sys/SysClock.h"
+#include "platform/win/X11WindowWatch.h"
 
 #include <SDL2/SDL_events.h>
 #include <string>
@@ -108,6 +109,24 @@ TEST_F(WindowTest, CloseReachesTheDefaultProcedureWhichDestroysTheWindow) {
     EXPECT_EQ(received[2].message, WM_NCDESTROY);
     EXPECT_FALSE(IsWindow(m_window));
     EXPECT_EQ(sdlWindowOf(m_window), nullptr);
+}
+
+// An X protocol error is only noted where Xlib reports it (inside the failed call); the next pump of the
+// events closes the windows, each once: an error that names none of them (the offscreen driver watches
+// none) closes every window, which the default procedure destroys.
+TEST_F(WindowTest, AnXErrorClosesEachWindowOnceAtTheNextPump) {
+    HWND second = createWindow();
+    X11WindowWatch::instance().noteError(0x2a00005, 3, 2, 0);
+    X11WindowWatch::instance().noteError(0x2a00005, 3, 2, 0);
+    EXPECT_TRUE(IsWindow(m_window)) << "nothing is done inside the error handler";
+    std::vector<Received> closes = pumpOnly(WM_CLOSE);
+    ASSERT_EQ(closes.size(), 2u);
+    EXPECT_EQ(closes[0].window, m_window);
+    EXPECT_EQ(closes[1].window, second);
+    EXPECT_FALSE(IsWindow(m_window));
+    EXPECT_FALSE(IsWindow(second));
+    X11WindowWatch::instance().noteDestroyed(0x2a00005);
+    EXPECT_TRUE(pump().empty());
 }
 
 TEST_F(WindowTest, AltF4ClosesTheWindow) {
