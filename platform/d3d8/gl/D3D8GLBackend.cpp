@@ -1088,6 +1088,9 @@ bool D3D8GLBackend::readPixels(D3D8SurfaceRef surface, const RECT& rect, DWORD* 
 }
 
 void D3D8GLBackend::setGammaRamp(const D3DGAMMARAMP& ramp) {
+    // The splash thread's picture reads the ramp under the context lock while the start-up applies the
+    // options.
+    std::lock_guard<std::recursive_mutex> lock(m_contextLock);
     m_gamma = ramp;
     m_gammaDirty = true;
 }

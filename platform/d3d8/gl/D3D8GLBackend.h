@@ -135,7 +135,7 @@ private:
     unsigned m_presentProgram = 0;
     unsigned m_presentSampler = 0;
     unsigned m_gammaTexture = 0;
-    D3DGAMMARAMP m_gamma{};
+    D3DGAMMARAMP m_gamma{}; // under m_contextLock while a splash may share the context
     bool m_gammaDirty = true;
 
     bool m_caching = true;
