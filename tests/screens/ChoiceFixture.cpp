@@ -49,6 +49,15 @@ void ChoiceTest::startCreation() {
     ASSERT_TRUE(race->GetRootWindow()->IsVisible());
 }
 
+void ChoiceTest::escapeFromTheWorld() {
+    ASSERT_NO_FATAL_FAILURE(enterWorld());
+    key(SDL_SCANCODE_ESCAPE, true);
+    frame();
+    key(SDL_SCANCODE_ESCAPE, false);
+    frameFor(600);
+    ASSERT_EQ(ui->m_iState, kStateMenu);
+}
+
 void ChoiceTest::clickSlot(int slot) {
     click(choice->GetSlotButton(slot));
 }

@@ -26,6 +26,8 @@ protected:
     void reachChoice();
     // The choice reached, New on the free third slot: the race screen of the local player's race.
     void startCreation();
+    // In the world as "Tessaly", then Escape: the menu with the character choice in its Escape look.
+    void escapeFromTheWorld();
     // The slot button of that slot (0 to 2), then Play, New or Delete clicked.
     void clickSlot(int slot);
     void clickAction(int action);

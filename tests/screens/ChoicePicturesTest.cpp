@@ -48,12 +48,7 @@ public:
 // to the log-in screen with no character screen. The character view, which no control selects, never
 // shows.
 TEST_F(ChoicePicturesTest, EscapeShowsTheChoiceAloneAndDisconnectTheLogInScreen) {
-    ASSERT_NO_FATAL_FAILURE(enterWorld());
-    key(SDL_SCANCODE_ESCAPE, true);
-    frame();
-    key(SDL_SCANCODE_ESCAPE, false);
-    frameFor(600);
-    ASSERT_EQ(ui->m_iState, kStateMenu);
+    ASSERT_NO_FATAL_FAILURE(escapeFromTheWorld());
     EXPECT_EQ(shownScreens(), std::vector<int>{CCustomizeModule::kChoiceScreen});
     EXPECT_EQ(shownPages(), 0);
     EXPECT_EQ(findWindow("PlayerStat"), nullptr);

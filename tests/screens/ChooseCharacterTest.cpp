@@ -131,12 +131,7 @@ TEST_F(ChoiceTest, InResumeModeTheChoiceStaysAndDeleteIsHidden) {
 // movement); New on the free slot opens the race screen; after Cancel, Play of another character enters
 // the world with it.
 TEST_F(ChoiceTest, DisconnectingTheCharacterLeavesTheWorldForTheChoice) {
-    ASSERT_NO_FATAL_FAILURE(enterWorld());
-    key(SDL_SCANCODE_ESCAPE, true);
-    frame();
-    key(SDL_SCANCODE_ESCAPE, false);
-    frameFor(600);
-    ASSERT_EQ(ui->m_iState, kStateMenu);
+    ASSERT_NO_FATAL_FAILURE(escapeFromTheWorld());
     ASSERT_TRUE(choice->IsLeaveMode());
     clickAction(CChooseCharacterModule::kNew);
     frameFor(600);
@@ -201,12 +196,7 @@ TEST_F(ChoiceTest, DisconnectingTheCharacterLeavesTheWorldForTheChoice) {
 // again; every caption of the action buttons (Resume and Disconnect here, Play, New and Delete in the
 // choice) fits inside its button.
 TEST_F(ChoiceTest, TheEscapeMenuShowsLogInDisabledAndItsCaptionsFit) {
-    ASSERT_NO_FATAL_FAILURE(enterWorld());
-    key(SDL_SCANCODE_ESCAPE, true);
-    frame();
-    key(SDL_SCANCODE_ESCAPE, false);
-    frameFor(600);
-    ASSERT_EQ(ui->m_iState, kStateMenu);
+    ASSERT_NO_FATAL_FAILURE(escapeFromTheWorld());
     CButton* logIn = options->GetLoginButton();
     ASSERT_TRUE(logIn->IsVisible());
     EXPECT_EQ(logIn->GetTextureState(), 2);
