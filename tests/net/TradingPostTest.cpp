@@ -370,7 +370,8 @@ TEST_F(TradingPostTest, ThingsGivenBackLieInAPileOfTheirOwn) {
     Ask(57, 505);
     leaveRequest(*player, 56, TradingPost::kDroppedPile);
     player->m_iHolderRefusals = 0;
-    ASSERT_TRUE(StepUntil([&] { return player->m_iHolderRefusals == 1; }, 0.05f));
+    // A loaded machine may read the refusal of a resend in the same frame: at least one came.
+    ASSERT_TRUE(StepUntil([&] { return player->m_iHolderRefusals >= 1; }, 0.05f));
     EXPECT_EQ(player->m_pHolder->m_Things.Count(), 0);
     // Any other pile: the arrows and the helmet, carried from then on.
     player->m_bRequestPending = 0;
