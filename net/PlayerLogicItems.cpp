@@ -4,6 +4,7 @@
 // Prices are worked out in 64 bits and kept within the purse's range.
 
 #include "engine/InputStep.h"
+#include "engine/LittleEndian.h"
 #include "engine/Log.h"
 #include "logic/ActionInstance.h"
 #include "logic/ItemHolder.h"
@@ -95,9 +96,7 @@ int32_t refusedThingId(const PlayerClient& player, int32_t answered) {
     if (answered != 0) {
         return answered;
     }
-    const uint8_t* slot = player.m_abRequest;
-    return static_cast<int32_t>(slot[7] | static_cast<uint32_t>(slot[8]) << 8 |
-                                static_cast<uint32_t>(slot[9]) << 16 | static_cast<uint32_t>(slot[10]) << 24);
+    return readLeI32(player.m_abRequest + 7);
 }
 
 Thing* shopThing(ItemListStructure* shop, int32_t id) {

@@ -222,9 +222,7 @@ void PlayerLogic::ResendRequest() {
         slot[length + 2] = static_cast<uint8_t>(sequence >> 16);
         writeLeI32(slot + length + 3, static_cast<int32_t>(mask));
         SendPacket(slot, length + kRequestTrailer, length + kRequestTrailer);
-        const uint32_t word =
-            slot[4] | static_cast<uint32_t>(slot[5]) << 8 | static_cast<uint32_t>(slot[6]) << 16;
-        if (static_cast<int32_t>(word >> 11) == kChatDeliveryStep) {
+        if (PendingRequestStep() == kChatDeliveryStep) {
             m_bDeliveryAsked = true;
         }
     }
