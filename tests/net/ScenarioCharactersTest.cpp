@@ -320,8 +320,8 @@ TEST_F(ScenarioHoldings, ThePartyRecordsNameTheCharacterPlayed) {
     EXPECT_FALSE(post.inParty());
 }
 
-// The ready-made characters, Tessaly and Brannoc, hold Basic, Survival (whose first step drinks the
-// health potion in their belt) and the sword skill at level 2.
+// The ready-made characters, Tessaly and Brannoc, hold Basic, Survival (whose step "drink potion" drinks
+// the health potion in their belt) and the sword skill at level 2.
 TEST(ScenarioCharacters, TheReadyMadeCharactersHoldSurvival) {
     BasicScenario scenario;
     for (int32_t id : {kDemoCharacterId, int32_t{70002}}) {

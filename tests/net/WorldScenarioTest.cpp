@@ -179,8 +179,8 @@ TEST_F(WorldScenarioTest, TheClientHoldsTheServersCreatures) {
     EXPECT_NE(DebugLog().find("Weldowanie gracza ID 4101\n"), std::string::npos);
 }
 
-// The demo character holds Survival: its first step drinks the health potion in her belt, and the step
-// goes to the server with the belt's slot.
+// The demo character holds Survival: its step "drink potion" drinks the health potion in her belt, and the
+// step goes to the server with the belt's slot.
 TEST_F(WorldScenarioTest, TheDemoCharacterDrinksThePotionInHerBelt) {
     EnterWorld();
     PlayerClient* own = logic->Player();

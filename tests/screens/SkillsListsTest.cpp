@@ -11,16 +11,19 @@
 #include "engine/TextureManager.h"
 #include "logic/ActionInstance.h"
 #include "logic/ActionStep.h"
+#include "logic/ModelSkill.h"
 #include "logic/Skill.h"
 #include "screens/SkillListFill.h"
 #include "screens/TargetStatsView.h"
 #include "sound/BackgroundMusic.h"
+#include "tools/gamedata/DemoRaces.h"
 #include "ui/Button.h"
 #include "ui/Cursor.h"
 #include "ui/UIHooks.h"
 
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -426,6 +429,77 @@ TEST_F(SkillsTest, EveryIconRecordOfTheDemoHasItsPicture) {
     }
     list->Clear();
     g_pTextureManager->releaseTexture(dummy);
+}
+
+// Every step a character of the demo can hold shows its own icon and a name in the skills lists: the
+// steps of the demo character's skills and of a new character's (each race's first skills), within the
+// thresholds its race reaches, save Basic's moves, which the lists never show (every character holds
+// Basic first). Survival lists its drink last, where the tour arms it.
+TEST_F(SkillsTest, EveryStepADemoCharacterCanHoldHasItsIconAndAName) {
+    ASSERT_NO_FATAL_FAILURE(enterWorld());
+    std::set<std::pair<int32_t, int32_t>> held; // race, skill
+    const auto* first = g_pPlayer->m_Skills.Head();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->value->m_pSkill->m_iId, demo::kSkillBasic);
+    for (const auto* node = first; node != nullptr; node = node->next) {
+        held.insert({g_pPlayer->m_iType, node->value->m_pSkill->m_iId});
+    }
+    for (const RaceFile& race : demoRaces()) {
+        if (race.index < demo::kPlayerRaceCount) {
+            ASSERT_EQ(race.firstSkills.front(), demo::kSkillBasic);
+            for (int32_t skill : race.firstSkills) {
+                held.insert({race.index, skill});
+            }
+        }
+    }
+    ASSERT_TRUE(held.count({demo::kRaceHirudon, demo::kSkillSurvival}));
+    ASSERT_TRUE(held.count({demo::kRaceHumanM, demo::kSkillHandToHand}));
+    CListView* list = lists()->GetStepList();
+    IDirect3DTexture8* dummy = g_pTextureManager->getTexture("dummy.tga", device, -1, 1, D3DFMT_UNKNOWN);
+    ASSERT_NE(dummy, nullptr);
+    int checked = 0;
+    for (const auto& [race, id] : held) {
+        const Skill* skill = skillAt(id);
+        ASSERT_NE(skill, nullptr) << id;
+        if (id == demo::kSkillBasic) {
+            continue;
+        }
+        for (const SubSkill* subSkill : skill->m_apSubSkills) {
+            if (subSkill == nullptr) {
+                continue;
+            }
+            for (const SubSkill::StepList* steps : {&subSkill->m_First, &subSkill->m_Second}) {
+                int index = 0;
+                for (const ActionStep* step : steps->steps) {
+                    int32_t threshold = 0;
+                    ASSERT_TRUE(steps->Threshold(race, index++, threshold));
+                    if (threshold >= demo::kThresholdNever) {
+                        continue;
+                    }
+                    list->Clear();
+                    const std::string name = skillListText(step->m_pszText);
+                    CItemIcon* icon =
+                        list->AddItemIcon(step->m_iIconIndex, "", name.c_str(), step->m_iStepId, 0);
+                    ASSERT_NE(icon, nullptr) << step->m_iStepId;
+                    EXPECT_NE(icon->GetStateTexture(0), dummy)
+                        << "step " << step->m_iStepId << " of skill " << id;
+                    EXPECT_FALSE(name.empty()) << "step " << step->m_iStepId << " of skill " << id;
+                    ++checked;
+                }
+            }
+        }
+    }
+    list->Clear();
+    g_pTextureManager->releaseTexture(dummy);
+    EXPECT_GE(checked, 16) << "Survival's, Fists' and Blades' steps for both races";
+
+    click("SkillList2");
+    settleSlides();
+    click(listIcons(lists()->GetSkillList()).front());
+    settleSlides();
+    EXPECT_EQ(descriptions(lists()->GetStepList()),
+              (std::vector<std::string>{"Load arrows", "Give potion", "Drink potion"}));
+    EXPECT_EQ(listIcons(lists()->GetStepList()).back()->GetData(), demo::kStepDrinkPotion);
 }
 
 } // namespace

@@ -177,6 +177,16 @@ bool isBladeAction(int number) {
     return number >= demo::kFirstBladeAction && number < demo::kFirstBladeAction + demo::kBladeSteps;
 }
 
+// The icon and name of one of the other steps a character can hold, or null.
+const demo::StepLook* lookOf(int number) {
+    for (const demo::StepLook& look : demo::kStepLooks) {
+        if (look.action == number) {
+            return &look;
+        }
+    }
+    return nullptr;
+}
+
 ActionFileStep stepOf(int number, int index, Family family) {
     ActionFileStep step;
     step.handlerIndex = number;
@@ -219,6 +229,9 @@ ActionFileStep stepOf(int number, int index, Family family) {
     }
     if (isBladeAction(number)) {
         step.iconIndex = demo::kIconFirstBladeStep + (number - demo::kFirstBladeAction);
+    }
+    if (const demo::StepLook* look = lookOf(number)) {
+        step.iconIndex = look->icon;
     }
     if (number == demo::kActionApproach) {
         step.Param(52, 2.0f);
@@ -268,10 +281,15 @@ std::vector<ActionFile> demoActions() {
             file.textStep = 0;
             file.text = gestureText(number);
         }
-        // The Blades steps have names, which the skills lists show.
+        // The Blades steps and the other steps a character can hold have names, which the skills lists
+        // show.
         if (isBladeAction(number)) {
             file.textStep = 0;
             file.text = demo::kBladeStepNames[number - demo::kFirstBladeAction];
+        }
+        if (const demo::StepLook* look = lookOf(number)) {
+            file.textStep = 0;
+            file.text = look->name;
         }
         files.push_back(std::move(file));
     }

@@ -77,7 +77,7 @@ std::vector<uint8_t> demoPlayerInfo(int32_t id, const std::string& name, const s
     character::PlayerInfo info = startInfo(id);
     info.type = demo::kRaceHirudon;
     info.weightBases = {10, 10, 10, 10, 10, 10, 10};
-    // Survival, whose first step drinks the health potion the character carries in its belt.
+    // Survival, whose step "drink potion" drinks the health potion the character carries in its belt.
     info.skills = {{demo::kSkillBasic, 1.0f, 0, 1000},
                    {demo::kSkillSurvival, 1.0f, 0, 1000},
                    {demo::kSkillLightWeapon, 2.0f, 120, 880}};

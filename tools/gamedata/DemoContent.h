@@ -263,7 +263,8 @@ constexpr int32_t kHologramTavern = 2;
 // load "<IconsDirectory><name>.tga", the selection views "<name>.tga"; the texture manager finds both as
 // "Textures\<name>.tga", data/ui/icons.uipictures). A skill's icon is the record of its id (records 0 to
 // 7; the index has no record 0, and skill 0 is never listed), records 8 to 10 are none, the things'
-// icons follow from 11, then the Blades steps' (actions 70 to 74) and the shop's and the tavern's.
+// icons follow from 11, then the Blades steps' (actions 70 to 74), the shop's and the tavern's, and the
+// other steps' (kStepLooks).
 constexpr int32_t kIconSword = 11;
 constexpr int32_t kIconDagger = 12;
 constexpr int32_t kIconAxe = 13;
@@ -282,6 +283,26 @@ constexpr int32_t kIconFirstBladeStep = 21;
 constexpr const char* kBladeStepNames[kBladeSteps] = {"hew", "lunge", "riposte", "@fast strike", "whirl"};
 constexpr int32_t kIconShop = 26;
 constexpr int32_t kIconTavern = 27;
+// The other steps a character of the demo can hold, each with an icon and a name of its own (the skills
+// lists show the name as the icon's tooltip): Survival's (actions 237, 238 and 504, listed in that order
+// from the bottom up: equal thresholds list the larger icon first) and Fists' (actions 64 to 68).
+struct StepLook {
+    int32_t action;
+    int32_t icon;
+    const char* name;
+};
+constexpr int32_t kIconDrinkPotion = 28;
+constexpr int32_t kIconGivePotion = 29;
+constexpr int32_t kIconLoadArrows = 30;
+constexpr int32_t kIconFirstFistStep = 31;
+constexpr StepLook kStepLooks[] = {
+    {237, kIconDrinkPotion, "drink potion"}, {238, kIconGivePotion, "give potion"},
+    {504, kIconLoadArrows, "load arrows"},   {64, kIconFirstFistStep, "jab"},
+    {65, kIconFirstFistStep + 1, "hook"},    {66, kIconFirstFistStep + 2, "uppercut"},
+    {67, kIconFirstFistStep + 3, "elbow"},   {68, kIconFirstFistStep + 4, "haymaker"},
+};
+// A step threshold that no character of the demo reaches: the creatures' own attacks in Survival.
+constexpr int32_t kThresholdNever = 99;
 constexpr NamedRecord kIcons[] = {
     {kSkillSurvival, "icon_skill_survival"},
     {kSkillSpells, "icon_skill_spells"},
@@ -307,6 +328,14 @@ constexpr NamedRecord kIcons[] = {
     {kIconFirstBladeStep + 4, "icon_blade_whirl"},
     {kIconShop, "icon_shop"},
     {kIconTavern, "icon_tavern"},
+    {kIconDrinkPotion, "icon_step_drink_potion"},
+    {kIconGivePotion, "icon_step_give_potion"},
+    {kIconLoadArrows, "icon_step_load_arrows"},
+    {kIconFirstFistStep, "icon_fist_jab"},
+    {kIconFirstFistStep + 1, "icon_fist_hook"},
+    {kIconFirstFistStep + 2, "icon_fist_uppercut"},
+    {kIconFirstFistStep + 3, "icon_fist_elbow"},
+    {kIconFirstFistStep + 4, "icon_fist_haymaker"},
 };
 
 // Places in the world (x, y, z) on the demo map of 16 x 16 segments of 50 units.

@@ -89,8 +89,8 @@ RaceFile playerRace(const PlayerRace& from) {
     race.attributePoints = 10.0f;
     race.weightPoints = 30.0f;
     // A new character holds the sword skill too (at the level of its first step, DemoCharacters.h), so
-    // that it can strike with the sword it starts with, and Survival, whose first step drinks a potion
-    // from the belt.
+    // that it can strike with the sword it starts with, and Survival, whose step "drink potion" drinks a
+    // potion from the belt.
     race.firstSkills = {demo::kSkillBasic, demo::kSkillSurvival, demo::kSkillHandToHand,
                         demo::kSkillLightWeapon};
     race.secondSkills = {demo::kSkillHeavyWeapon, demo::kSkillDualWeapon, demo::kSkillRangedWeapon};

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int32_t kNever = 99; // a threshold no character reaches in the demo
-
 // Step 0 of each action, open to every race from level 0.
 std::vector<SubSkillStep> everyRace(std::initializer_list<int32_t> actions, int32_t threshold = 0) {
     std::vector<SubSkillStep> steps;
@@ -62,7 +60,7 @@ std::vector<SubSkillFile> demoSubSkills() {
     SubSkillFile survival = subSkill(2, "Survival", demo::kNoItemKind, demo::kNoItemKind);
     survival.first = everyRace({237, 238, 504});
     // The creatures' own attacks: every creature type has every skill; the races do not reach them.
-    for (const SubSkillStep& step : everyRace({138, 139, 140}, kNever)) {
+    for (const SubSkillStep& step : everyRace({138, 139, 140}, demo::kThresholdNever)) {
         survival.first.push_back(step);
     }
     files.push_back(survival);
