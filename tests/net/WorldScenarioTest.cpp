@@ -50,6 +50,31 @@ protected:
         DetachSectorGrid();
     }
 
+    // Leaves the world for the character choice and plays the character again (the Escape menu's
+    // Disconnect, then Play on the choice): true once it is in the world again with its entry confirmed.
+    bool PlayAgain(int32_t character) {
+        logic->LeaveWorld();
+        const auto stage = [](int wanted) {
+            return [wanted] { return g_iStartInforamtionsStatus == wanted; };
+        };
+        if (!StepUntil(stage(4), 0.35f, 400)) {
+            return false;
+        }
+        ChooseCharacter(*logic, character);
+        PlayerClient* player = logic->Player();
+        return StepUntil(stage(0), 0.35f, 400) &&
+               StepUntil([&] { return player->m_bEntered == 0 && player->m_bRequestPending == 0; }, 0.35f,
+                         400);
+    }
+
+    // One blow of the step at the wolf, answered and settled.
+    void Strike(int32_t step, int32_t wolf) {
+        const size_t before = Packets().size();
+        logic->SendValue(step, wolf);
+        ASSERT_TRUE(WaitForPackets(before + 1));
+        ASSERT_TRUE(Settle());
+    }
+
     // The ids of the creatures the client holds, with and without their meshes.
     std::set<int32_t> ClientCreatures() {
         std::set<int32_t> ids;
@@ -154,7 +179,8 @@ TEST_F(WorldScenarioTest, TheClientHoldsTheServersCreatures) {
     ASSERT_TRUE(Settle());
     ASSERT_NE(logic->Player()->m_pParty, nullptr);
     // The cast's script of the first minute: each line once on its channel (the party line from the
-    // party's leader), a known character, a thing gained and lost again, a skill raised.
+    // party's leader), a known character, a thing gained and lost again; no skill raised, as no blow was
+    // struck (time alone trains none).
     for (const char* line : {"12Arvel tells you: ", "0 WELCOME TO THE FOREST", "10Arvel tells party: ",
                              "0 FIRE AT THE CAMP TONIGHT", "10Bessa says: ", "0 THE RIVER IS NORTH",
                              "11Arvel shouts: ", "0WOLVES AT THE GATE"}) {
@@ -173,10 +199,44 @@ TEST_F(WorldScenarioTest, TheClientHoldsTheServersCreatures) {
     EXPECT_EQ(findThing(logic->Player()->m_Backpack, testserver::WorldScript::kScriptedThing), nullptr);
     const ModelSkill* skill = logic->Player()->FindSkill(demo::kSkillLightWeapon);
     ASSERT_NE(skill, nullptr);
-    EXPECT_FLOAT_EQ(skill->m_fLevel, 3.0f);
+    EXPECT_FLOAT_EQ(skill->m_fLevel, 2.0f);
     EXPECT_EQ(MeshedCreatures(), 5);
     EXPECT_NE(DebugLog().find("Create mesh ID 5001\n"), std::string::npos);
     EXPECT_NE(DebugLog().find("Weldowanie gracza ID 4101\n"), std::string::npos);
+}
+
+// A server held at night sends the night at every entry, not only at the first: after the character is
+// left and played again, the first report after the entry gives the held hour, which the player record's
+// morning would otherwise keep on the screen until the next weather report, 20 s later.
+TEST_F(WorldScenarioTest, ANightServerSendsTheNightAtEveryEntry) {
+    StartServer("basic");
+    server->setDayHour(23);
+    ASSERT_TRUE(PlayCharacter(*logic, kDemoCharacterId));
+    DetachSectorGrid();
+    const std::string night = "Weather Info 1 23 0 0\n";
+    Run(30, 200);
+    ASSERT_EQ(DebugLogCount(night), 1);
+    ASSERT_TRUE(PlayAgain(kDemoCharacterId));
+    Run(3, 200);
+    EXPECT_EQ(DebugLogCount(night), 2);
+}
+
+// Blows train the skill that strikes them: every fifth blade blow raises the demo character's Light
+// Weapon a level, from its record's 2, and the report tells the client so.
+TEST_F(WorldScenarioTest, EveryFifthBladeBlowRaisesLightWeapon) {
+    EnterWorld();
+    ASSERT_TRUE(Settle());
+    const auto level = [&] { return logic->Player()->FindSkill(demo::kSkillLightWeapon)->m_fLevel; };
+    // Two blows at each of two wolves, then the third at the first, which kills it.
+    for (int32_t wolf : {5001, 5002, 5001, 5002}) {
+        ASSERT_NO_FATAL_FAILURE(Strike(demo::kStepBladeAttack, wolf));
+        EXPECT_FLOAT_EQ(level(), 2.0f) << wolf;
+    }
+    ASSERT_NO_FATAL_FAILURE(Strike(demo::kStepBladeAttack, 5001));
+    EXPECT_FLOAT_EQ(level(), 3.0f);
+    EXPECT_TRUE(std::any_of(fakes.chat.begin(), fakes.chat.end(), [](const ChatLine& line) {
+        return line.text.find("Your Light Weapon skills improve.") != std::string::npos;
+    }));
 }
 
 // The demo character holds Survival: its step "drink potion" drinks the health potion in her belt, and the
@@ -870,6 +930,97 @@ TEST(WorldScriptTicks, TheWeatherNamesTheDaysHourOrTheHourHeld) {
     testserver::WorldScript held;
     held.holdHour(15);
     EXPECT_EQ(hours(held), (std::vector<int>{15, 15, 15}));
+}
+
+// A value packet of the step aimed at the creature, as the server reads a blow.
+testserver::ClientPacket blowAt(int32_t step, int32_t creature) {
+    testserver::ClientPacket packet;
+    packet.kind = testserver::ClientPacket::Kind::Value;
+    packet.stepId = step;
+    packet.value = creature;
+    return packet;
+}
+
+// A blow trains the skill whose sub-skills list its step, when the character holds it: every fifth
+// raises it a level from the player record's. The demo character's blade blows train Light Weapon, her
+// fists nothing (she has no Hand To Hand); a created character's fists train Hand To Hand from 1; a new
+// entry counts afresh.
+TEST(WorldCombatTraining, EveryFifthBlowRaisesTheSkillThatStrikesIt) {
+    const struct {
+        const char* name;
+        std::vector<character::SkillEntry> skills;
+        int32_t step;
+        testserver::Bytes raised;
+    } rows[] = {
+        {"blade, Tessaly", demoCharacterSkills(), demo::kStepBladeAttack,
+         testserver::skillLevelRecord(demo::kSkillLightWeapon, 3)},
+        {"fists, Tessaly", demoCharacterSkills(), demo::kStepMeleeAttack, {}},
+        {"fists, a created human", createdCharacterSkills(demo::kRaceHumanM), demo::kStepMeleeAttack,
+         testserver::skillLevelRecord(demo::kSkillHandToHand, 2)},
+    };
+    const auto holds = [](const std::vector<testserver::Bytes>& records, const testserver::Bytes& record) {
+        return std::find(records.begin(), records.end(), record) != records.end();
+    };
+    for (const auto& row : rows) {
+        testserver::WorldScript world;
+        world.tick();
+        testserver::WorldCombat combat;
+        combat.play(row.skills);
+        // Blows at the town's three wolves, none a third at one wolf (which would kill it).
+        const int32_t wolves[] = {5001, 5002, 5001, 5002, 5003};
+        for (int blow = 0; blow < testserver::WorldCombat::kBlowsPerLevel; ++blow) {
+            const std::vector<testserver::Bytes> records =
+                combat.answer(blowAt(row.step, wolves[blow]), world);
+            ASSERT_FALSE(records.empty()) << row.name << " " << blow;
+            const bool last = blow + 1 == testserver::WorldCombat::kBlowsPerLevel;
+            EXPECT_EQ(std::count_if(records.begin(), records.end(),
+                                    [](const testserver::Bytes& record) { return record.at(0) == 95; }),
+                      last && !row.raised.empty() ? 1 : 0)
+                << row.name << " " << blow;
+            if (last && !row.raised.empty()) {
+                EXPECT_TRUE(holds(records, row.raised)) << row.name;
+                EXPECT_EQ(records.back().at(0), 10) << "the shot still ends the report";
+            }
+        }
+    }
+    // Entering again counts afresh from the record's level: four blows raise nothing.
+    testserver::WorldScript world;
+    world.tick();
+    testserver::WorldCombat combat;
+    combat.play(demoCharacterSkills());
+    for (int32_t wolf : {5001, 5002, 5001}) {
+        combat.answer(blowAt(demo::kStepBladeAttack, wolf), world);
+    }
+    combat.play(demoCharacterSkills());
+    for (int32_t wolf : {5002, 5003, 5003, 5002}) {
+        const std::vector<testserver::Bytes> records =
+            combat.answer(blowAt(demo::kStepBladeAttack, wolf), world);
+        EXPECT_FALSE(holds(records, testserver::skillLevelRecord(demo::kSkillLightWeapon, 3))) << wolf;
+    }
+}
+
+// Time alone trains no skill: three minutes of the world's script carry no skill level record, and the
+// weather comes every 20 s and once more right after an entry, with the hour held.
+TEST(WorldScriptTicks, TimeRaisesNoSkillAndAnEntryBringsTheWeather) {
+    testserver::WorldScript world;
+    world.holdHour(23);
+    const testserver::Bytes night = testserver::weatherRecord(1, 23, 0, 0);
+    std::vector<int> weather;
+    for (int tick = 0; tick < 3 * testserver::WorldScript::kScriptCycle; ++tick) {
+        if (tick == 250) {
+            world.playerEntered();
+        }
+        const testserver::Bytes report = world.tick().at(0);
+        for (int level = 0; level < 10; ++level) {
+            const testserver::Bytes raised = testserver::skillLevelRecord(demo::kSkillLightWeapon, level);
+            ASSERT_EQ(std::search(report.begin(), report.end(), raised.begin(), raised.end()), report.end())
+                << tick;
+        }
+        if (std::search(report.begin(), report.end(), night.begin(), night.end()) != report.end()) {
+            weather.push_back(tick);
+        }
+    }
+    EXPECT_EQ(std::vector<int>(weather.begin(), weather.begin() + 4), (std::vector<int>{0, 200, 250, 400}));
 }
 
 TEST(WorldScriptTicks, SequenceLowBytesAreNeverZero) {

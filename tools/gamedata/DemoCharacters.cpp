@@ -77,10 +77,7 @@ std::vector<uint8_t> demoPlayerInfo(int32_t id, const std::string& name, const s
     character::PlayerInfo info = startInfo(id);
     info.type = demo::kRaceHirudon;
     info.weightBases = {10, 10, 10, 10, 10, 10, 10};
-    // Survival, whose step "drink potion" drinks the health potion the character carries in its belt.
-    info.skills = {{demo::kSkillBasic, 1.0f, 0, 1000},
-                   {demo::kSkillSurvival, 1.0f, 0, 1000},
-                   {demo::kSkillLightWeapon, 2.0f, 120, 880}};
+    info.skills = demoCharacterSkills();
     info.name = name;
     info.title = title;
     info.pools = {100, 80, 90};
@@ -100,10 +97,8 @@ std::vector<uint8_t> createdPlayerInfo(int32_t id, const character::NewCharacter
             info.bases[i + 1] = race.bases[i];
             info.weightBases[i] = weightField(race.weights[i]);
         }
-        for (int32_t skill : race.firstSkills) {
-            info.skills.push_back({skill, startLevel(skill, made.type), 0, kExperienceToLevel});
-        }
     }
+    info.skills = createdCharacterSkills(made.type);
     info.bonuses = made.bonuses;
     for (size_t i = 0; i < 7; ++i) {
         info.weightBonuses[i] = weightField(made.weightBonuses[i]);
@@ -112,6 +107,26 @@ std::vector<uint8_t> createdPlayerInfo(int32_t id, const character::NewCharacter
     info.title = made.title;
     info.appearance = made.appearance;
     return character::playerInfo(info);
+}
+
+std::vector<character::SkillEntry> demoCharacterSkills() {
+    // Survival, whose step "drink potion" drinks the health potion the character carries in its belt.
+    return {{demo::kSkillBasic, 1.0f, 0, 1000},
+            {demo::kSkillSurvival, 1.0f, 0, 1000},
+            {demo::kSkillLightWeapon, 2.0f, 120, 880}};
+}
+
+std::vector<character::SkillEntry> createdCharacterSkills(int32_t race) {
+    std::vector<character::SkillEntry> skills;
+    for (const RaceFile& file : demoRaces()) {
+        if (file.index != race) {
+            continue;
+        }
+        for (int32_t skill : file.firstSkills) {
+            skills.push_back({skill, startLevel(skill, race), 0, kExperienceToLevel});
+        }
+    }
+    return skills;
 }
 
 std::vector<uint8_t> demoOwnCharacter() {

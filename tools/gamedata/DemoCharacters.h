@@ -37,4 +37,7 @@ std::vector<uint8_t> ownCharacterAtStart(int8_t type, int32_t credits,
 // appearance of its record, the race's start bases with the points dealt in creation, no experience and
 // the race's first skills at level 1, the sword skill among them at the level of its first step.
 std::vector<uint8_t> createdPlayerInfo(int32_t id, const character::NewCharacter& made);
+// The skills those player records hold: the demo's cast's, and a created character's of the race.
+std::vector<character::SkillEntry> demoCharacterSkills();
+std::vector<character::SkillEntry> createdCharacterSkills(int32_t race);
 std::vector<uint8_t> demoWolfAppearance(int32_t modelId);

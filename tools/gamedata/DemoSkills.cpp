@@ -141,3 +141,24 @@ int32_t demoFirstStepLevel(int32_t skill, int32_t race) {
     }
     return lowest.value_or(0);
 }
+
+int32_t demoSkillOfStep(int32_t stepId) {
+    const std::vector<SubSkillFile> subSkills = demoSubSkills();
+    for (const SkillFile& skill : demoSkills()) {
+        for (int32_t index : skill.subSkills) {
+            for (const SubSkillFile& sub : subSkills) {
+                if (sub.index != index) {
+                    continue;
+                }
+                for (const auto* steps : {&sub.first, &sub.second}) {
+                    for (const SubSkillStep& step : *steps) {
+                        if (step.stepId == stepId) {
+                            return skill.id;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return -1;
+}

@@ -223,6 +223,11 @@ Bytes BasicScenario::playerRecord() const {
     return serverMessage(demoPlayerInfo());
 }
 
+std::vector<character::SkillEntry> BasicScenario::chosenSkills() const {
+    const Slot* slot = chosenSlot();
+    return slot && slot->created ? createdCharacterSkills(slot->character.type) : demoCharacterSkills();
+}
+
 // The post keeps the chosen character's purse and things: a created character starts with the sword and
 // a potion in its backpack, one of the demo's cast with the demo character's things.
 void BasicScenario::playChosen() {

@@ -89,6 +89,8 @@ public:
     // played, as messages.
     Bytes playerRecord() const;
     Bytes ownCharacterRecord() const;
+    // The skills that the chosen character's player record holds.
+    std::vector<character::SkillEntry> chosenSkills() const;
 
 private:
     std::vector<Bytes> answerRequest(const ClientPacket& packet);

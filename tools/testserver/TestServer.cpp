@@ -665,6 +665,10 @@ void TestServer::handleData(const Bytes& payload, ClientSession& session, std::v
             queueAnswers(session.scenario->answerSay(said), answers);
         }
     }
+    if (packet.kind == ClientPacket::Kind::Request && packet.stepId == WorldScript::kEntryRequest) {
+        worldOf(session).playerEntered();
+        session.combat.play(session.scenario->chosenSkills());
+    }
     if (packet.kind == ClientPacket::Kind::Request && packet.stepId == PartyScript::kAnswerStep) {
         session.scenario->post().joinAnswered(m_Party.lastJoin());
     }

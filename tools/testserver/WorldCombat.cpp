@@ -1,9 +1,11 @@
 #include "tools/testserver/WorldCombat.h"
 
 #include "tools/gamedata/DemoContent.h"
+#include "tools/gamedata/DemoSkills.h"
 #include "tools/testserver/ReportRecords.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace testserver {
 
@@ -38,6 +40,22 @@ int32_t otherWolf(const WorldScript& world, int32_t wolf) {
 
 } // namespace
 
+void WorldCombat::play(const std::vector<character::SkillEntry>& skills) {
+    m_Skills.clear();
+    for (const character::SkillEntry& skill : skills) {
+        m_Skills[skill.index] = {static_cast<int16_t>(skill.level), 0};
+    }
+}
+
+std::vector<Bytes> WorldCombat::Train(int32_t stepId) {
+    const auto skill = m_Skills.find(demoSkillOfStep(stepId));
+    if (skill == m_Skills.end() || ++skill->second.blows % kBlowsPerLevel != 0) {
+        return {};
+    }
+    ++skill->second.level;
+    return {skillLevelRecord(static_cast<int16_t>(skill->first), skill->second.level)};
+}
+
 std::vector<Bytes> WorldCombat::answer(const ClientPacket& packet, WorldScript& world) {
     const int32_t action = packet.stepId >> 4;
     if (packet.kind != ClientPacket::Kind::Value || action < demo::kFirstMeleeAction ||
@@ -59,6 +77,9 @@ std::vector<Bytes> WorldCombat::answer(const ClientPacket& packet, WorldScript& 
             records.push_back(killedOtherRecord(archer, other));
             world.killCreature(other);
         }
+    }
+    for (Bytes& raised : Train(packet.stepId)) {
+        records.push_back(std::move(raised));
     }
     records.push_back(shotRecord(archer, wolf, kShotDamage, kShotQuality));
     return records;

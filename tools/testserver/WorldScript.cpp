@@ -18,8 +18,9 @@ namespace testserver {
 namespace {
 
 constexpr int8_t kCastRace = 1;
-// A weather report every 20 s; the first of the cast introduces itself every minute. No game message:
-// those tell of drowning, falls and shop prices, and the world here has none of them to tell.
+// A weather report every 20 s (and at each entry, WorldScript::playerEntered); the first of the cast
+// introduces itself every minute. No game message: those tell of drowning, falls and shop prices, and the
+// world here has none of them to tell.
 constexpr int kWeatherEvery = 200;
 constexpr int kGreetingEvery = 600;
 constexpr int kGreetingAt = 30;
@@ -30,9 +31,6 @@ constexpr const char* kSayText = "THE RIVER IS NORTH";
 constexpr const char* kShoutText = "WOLVES AT THE GATE";
 constexpr int32_t kTellIds = 7000;
 constexpr int32_t kPartyLineIds = 7500;
-// The skill the script raises a level each minute, from this level on.
-constexpr int16_t kScriptedSkill = demo::kSkillLightWeapon;
-constexpr int16_t kFirstScriptedLevel = 3;
 const KnownCharacter kScriptedKnown = {4113, "Maelis", "of the cast"};
 
 // Creatures walk a little above the ground, so that they land on it; piles lie on it.
@@ -173,10 +171,6 @@ void WorldScript::PlayScript(std::vector<Bytes>& records) {
     case kThingGainedAt:
         records.push_back(thingForBackpackRecord(demo::kPresetHealthPotion, kScriptedThing, 1));
         break;
-    case kSkillAt:
-        records.push_back(
-            skillLevelRecord(kScriptedSkill, static_cast<int16_t>(kFirstScriptedLevel + cycle)));
-        break;
     case kThingLostAt:
         records.push_back(thingLostRecord(kScriptedThing));
         break;
@@ -303,7 +297,8 @@ std::vector<Bytes> WorldScript::tick() {
         update.target[1] = static_cast<int32_t>(demo::kStartPosition.y);
         update.target[2] = static_cast<int32_t>(demo::kStartPosition.z) + 10;
     }
-    if (m_iTick % kWeatherEvery == 0) {
+    if (m_iTick % kWeatherEvery == 0 || m_bWeatherDue) {
+        m_bWeatherDue = false;
         const int hour = m_iHeldHour >= 0 ? m_iHeldHour : 8 + m_iTick / kWeatherEvery % 12;
         records.push_back(weatherRecord(1, static_cast<int8_t>(hour), 0, 0));
     }

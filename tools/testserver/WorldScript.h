@@ -15,12 +15,12 @@
 // kDownTicks, then is out of the world while it is dead (as long as a corpse lies, 60 s), then walks again at
 // full health. A wolf the player kills leaves its corpse (CorpsePiles.h). Piles go in the list with marker
 // indexes: the pile's model for things, the corpse's for a corpse (DemoContent.h). The reports also carry the
-// weather every 20 s and, every minute, the cast's script (WorldScript.cpp): an introduction, a tell and,
-// while the player is in a party with one of the cast, that member's party line (each in three consecutive
-// reports, as the server repeats what a lost datagram must not lose), a say and a shout (a type 2 message
-// each, with the heard step and its line), a known character, a thing gained, a skill raised and the thing
-// lost again. Lines of other clients are relayed the same way. Reports carry rising sequence numbers whose
-// low byte is never 0.
+// weather every 20 s and at each entry into the world, and, every minute, the cast's script
+// (WorldScript.cpp): an introduction, a tell and, while the player is in a party with one of the cast, that
+// member's party line (each in three consecutive reports, as the server repeats what a lost datagram must
+// not lose), a say and a shout (a type 2 message each, with the heard step and its line), a known
+// character, a thing gained and the thing lost again. Lines of other clients are relayed the same way.
+// Reports carry rising sequence numbers whose low byte is never 0.
 
 #include "tools/testserver/ChatCodec.h"
 #include "tools/testserver/CorpsePiles.h"
@@ -90,7 +90,6 @@ public:
     static constexpr int kShoutAt = 150;
     static constexpr int kKnownAt = 180;
     static constexpr int kThingGainedAt = 210;
-    static constexpr int kSkillAt = 240;
     static constexpr int kThingLostAt = 270;
     // Tells and party lines ride in this many consecutive reports.
     static constexpr int kLineRepeats = 3;
@@ -139,6 +138,11 @@ public:
     // The weather reports name this hour (0 to 23) from now on: the day stands still, so that what the
     // world looks like does not hang on how long the client took to get somewhere. -1: the day runs.
     void holdHour(int hour) { m_iHeldHour = hour; }
+    // The client's request to enter the world (request 7520), the first entry or another after a character
+    // change: the player record it read before set the day's time, so the next report carries the weather
+    // and its hour at once.
+    static constexpr int32_t kEntryRequest = 7520;
+    void playerEntered() { m_bWeatherDue = true; }
 
     // The creatures the last tick's update named; the ticks so far; the last sequence number sent.
     const std::set<int32_t>& inView() const { return m_InView; }
@@ -188,6 +192,7 @@ private:
     int32_t m_iPartyLineSender = 0;
     int m_iTick = 0;
     int m_iHeldHour = -1;
+    bool m_bWeatherDue = false;
     uint32_t m_uSequence = 0;
 };
 
