@@ -14,7 +14,9 @@ namespace {
 // Command ids of the scripts.
 constexpr int32_t kWait = 2;
 constexpr int32_t kParticlesPerFrame = 4;
+constexpr int32_t kVelocity = 7;
 constexpr int32_t kFade = 12;
+constexpr int32_t kMaxLife = 14;
 constexpr int32_t kAction = 15;
 constexpr int32_t kSize = 16;
 constexpr int32_t kPoz = 17;
@@ -61,11 +63,19 @@ CfxScriptWriter levelUp() {
     return script;
 }
 
-// A flare over the head, water springing up and a sparkle.
+// A small flare over the head, water springing up and a few sparkles rising from the chest: small, soft
+// and short, so that the player sees the world through them. The sparkles are the fireball's sparks made
+// small and slow, rising straight up for less than a second (at the fireball's size and speed their
+// streaks would cross the view).
 CfxScriptWriter consumable() {
     CfxScriptWriter script = scriptOf({"flare", "fountain", "sparks"});
     script.loadSound("mfx\\gulp.wav");
     place(script, "flare", 0.0f, 2.0f, 0.0f);
+    place(script, "sparks", 0.0f, 1.2f, 0.0f);
+    script.floats("sparks", "Veloc", kVelocity, {0.0f, 3.0f, 0.0f})
+        .floats("sparks", "Size", kSize, {1.0f})
+        .floats("sparks", "MaxLife", kMaxLife, {0.8f})
+        .ints("sparks", "ParticlesPerFrame", kParticlesPerFrame, {1});
     for (const char* emitter : {"flare", "fountain", "sparks"}) {
         script.plain(emitter, "Run", kRun);
     }

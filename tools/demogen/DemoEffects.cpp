@@ -46,14 +46,18 @@ FxFileDesc fireFile() {
     return file;
 }
 
+// The drink's flare over the head: small warm sparks of light that fade out over their short life
+// (added to the picture, so a fading one grows see-through), which a player looks through.
 FxFileDesc flareFile() {
     FxFileDesc file = fxFlareFile();
     FxBasePart& b = file.base;
     b.name = "flare";
     b.particlesPerEmission = 1;
     b.emissionInterval = 4;
-    b.particleSize = 30.0f;
-    b.particleLifetime = 1.5f;
+    b.particleSize = 5.0f;
+    b.particleLifetime = 0.8f;
+    b.colour = 0xFFFFE0A0;
+    b.colourMode = 1;
     b.sourceBlend = kFxBlendOne;
     b.destinationBlend = kFxBlendOne;
     return file;

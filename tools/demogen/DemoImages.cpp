@@ -181,12 +181,13 @@ DemoImage flamePicture() {
     });
 }
 
+// A soft core with four thin rays that fade out well inside the picture's edge.
 DemoImage flarePicture() {
     return roundPicture([](DemoImage& image, int x, int y, double radius) {
         const double dx = std::abs(x - 31.5);
         const double dy = std::abs(y - 31.5);
-        const double rays = softSpot(std::min(dx, dy), 2.5) * softSpot(radius, 31.0);
-        const double light = std::min(1.0, softSpot(radius, 20.0) + rays);
+        const double rays = 0.6 * softSpot(std::min(dx, dy), 2.0) * softSpot(radius, 26.0);
+        const double light = std::min(1.0, softSpot(radius, 14.0) + rays);
         setPixel(image, x, y, 255 * light, 250 * light, 230 * light, 255);
     });
 }

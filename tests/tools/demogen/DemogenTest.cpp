@@ -3,9 +3,11 @@
 
 #include "EMFShops/EMFShops.h"
 #include "engine/ArchiveFile.h"
+#include "engine/Camera.h"
 #include "engine/EngineGlobals.h"
 #include "engine/JpegImage.h"
 #include "engine/MemFile.h"
+#include "engine/ViewState.h"
 #include "fx/CfxManager.h"
 #include "fx/FxEmitter.h"
 #include "fx/FxManager.h"
@@ -44,10 +46,13 @@
 #include "world/PlantsMeshes.h"
 #include "world/TriMesh.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <numbers>
 #include <set>
 #include <sstream>
 #include <string>
@@ -701,6 +706,102 @@ TEST_F(Demogen, ParticleTexturesEffectFilesAndTheCrackleReadBack) {
     DWORD size = 0;
     readWave(sounds, "mfx\\fire.wav", format, size);
     EXPECT_GT(size, 22050u); // more than half a second
+}
+
+// The drink's compound effect (the consumable) is one a player looks through. It burns where the camera
+// looks (2 above the player), at the camera's distance: its flare's sprite spans at most a quarter of the
+// view's height, and each of its sparks lives less than a second and fades out over its life (added to
+// the picture, so a fading spark grows see-through); its sparkles' streaks span at most a tenth of the
+// view's height each way. Beyond an eighth of the flare picture's width from its centre the rays are at
+// most half as bright as the core.
+TEST_F(Demogen, TheDrinksFlareIsOneAPlayerLooksThrough) {
+    ASSERT_EQ(s_Status, 0);
+    const CCamera camera;
+    EXPECT_EQ(camera.m_fHeight, 2.0f) << "the camera looks at the flare";
+    const float viewHeight =
+        2.0f * camera.m_fDistance * std::tan(ViewSettings{}.fieldOfView * std::numbers::pi_v<float> / 360.0f);
+    CArchiveFile effects;
+    ASSERT_GT(effects.Open(game("cfx.dat").c_str()), 0);
+    g_pCfxArchive = &effects;
+    FxManager particles;
+    {
+        CfxManager showcase;
+        showcase.SetContext(&particles, nullptr);
+        ASSERT_EQ(showcase.LoadList(demo::kCfxShowcaseList, 1), 1);
+        const CfxEffect* drink = showcase.Find(demo::kCfxConsumable);
+        ASSERT_NE(drink, nullptr);
+        // A slot's particle size and velocity once the script's commands have set them.
+        const auto sizeOf = [&](int slot) {
+            float size = drink->m_aSlots[slot].emitter->m_fParticleSize;
+            for (const CfxCommand& command : drink->m_Commands) {
+                size = command.slot == slot && command.id == 16 ? command.f[0] : size;
+            }
+            return size;
+        };
+        const auto speedOf = [&](int slot) {
+            D3DXVECTOR3 velocity = drink->m_aSlots[slot].emitter->m_vVelocity;
+            for (const CfxCommand& command : drink->m_Commands) {
+                if (command.slot == slot && command.id == 7) {
+                    velocity = D3DXVECTOR3(command.f[0], command.f[1], command.f[2]);
+                }
+            }
+            return D3DXVec3Length(&velocity);
+        };
+        int flares = 0;
+        int streaks = 0;
+        for (int slot = 0; slot < drink->SlotCount(); ++slot) {
+            const FxEmitter* emitter = drink->m_aSlots[slot].emitter;
+            if (emitter == nullptr) {
+                continue;
+            }
+            SCOPED_TRACE(emitter->m_szName);
+            if (emitter->m_iTypeId == 2) {
+                ++flares;
+                EXPECT_EQ(emitter->m_iSizeMode, 0);
+                const float side = 2.0f * sizeOf(slot) * 0.1f;
+                EXPECT_LE(side / viewHeight, 0.25f) << side << " of " << viewHeight;
+                EXPECT_LT(emitter->m_fParticleLifetime, 1.0f);
+                EXPECT_EQ(emitter->m_iColorMode, 1) << "the colour fades with the spark's life";
+                EXPECT_EQ(emitter->m_iSourceBlend, D3DBLEND_ONE);
+                EXPECT_EQ(emitter->m_iDestinationBlend, D3DBLEND_ONE);
+            } else if (emitter->m_iTypeId == 15) {
+                ++streaks;
+                const float length = sizeOf(slot) * 0.1f * emitter->m_fTimeStep * 10.0f * speedOf(slot);
+                EXPECT_LE(length / viewHeight, 0.1f) << length << " of " << viewHeight;
+                EXPECT_LE(2.0f * sizeOf(slot) * 0.1f / viewHeight, 0.1f);
+            }
+        }
+        EXPECT_EQ(flares, 1);
+        EXPECT_EQ(streaks, 1);
+    }
+    g_pCfxArchive = nullptr;
+    particles.ReleaseAllEmitters();
+
+    CArchiveFile archive;
+    ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
+    ArchiveEntry entry{};
+    uint8_t* data = archive.LoadByName("Textures\\flare magico 128.bmp", &entry);
+    ASSERT_NE(data, nullptr);
+    D3DXDecodedImage image;
+    ASSERT_TRUE(d3dxDecodeImage(data, entry.nUnpackedSize, image));
+    delete[] data;
+    ASSERT_EQ(image.format, D3DFMT_X8R8G8B8);
+    const D3DXImageLevel& level = image.levels[0];
+    const double centre = (level.width - 1) / 2.0;
+    int core = 0;
+    int outside = 0;
+    for (UINT y = 0; y < level.height; ++y) {
+        for (UINT x = 0; x < level.width; ++x) {
+            const int red = level.bits[y * level.pitch + x * 4 + 2];
+            if (std::hypot(x - centre, y - centre) <= 1.0) {
+                core = std::max(core, red);
+            } else if (std::hypot(x - centre, y - centre) >= level.width / 8.0) {
+                outside = std::max(outside, red);
+            }
+        }
+    }
+    EXPECT_GT(core, 200);
+    EXPECT_LE(outside, core / 2);
 }
 
 TEST_F(Demogen, SplashPicturesDecodeWithRowsThatNeedNoPadding) {
