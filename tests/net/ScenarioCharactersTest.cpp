@@ -406,6 +406,13 @@ TEST(ScenarioCharacters, TheStartupRecordsAreTheChosenCharacters) {
         EXPECT_EQ(i32At(info, 195 + 16 * i), held[i].skill) << i;
         EXPECT_EQ(f32At(info, 199 + 16 * i), held[i].level) << i;
     }
+    // The world's combat trains the skills from the record's levels.
+    const std::vector<character::SkillEntry> trained = scenario.chosenSkills();
+    ASSERT_EQ(trained.size(), skills);
+    for (size_t i = 0; i < skills; ++i) {
+        EXPECT_EQ(trained[i].index, held[i].skill) << i;
+        EXPECT_EQ(trained[i].level, held[i].level) << i;
+    }
     EXPECT_EQ(demoFirstStepLevel(demo::kSkillLightWeapon, demo::kRaceHumanM), 2);
     EXPECT_EQ(demoFirstStepLevel(demo::kSkillLightWeapon, demo::kRaceHirudon), 1);
     const size_t name = 195 + 16 * skills;
