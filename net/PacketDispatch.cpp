@@ -47,6 +47,14 @@ RecordReader readerAfterType(const RecordReader& atType, size_t offset) {
     return reader;
 }
 
+// The thing an answer names (the int32 at T+5, the reader on the type byte); 0 when it is cut short
+// there, for its handler to refuse.
+int32_t namedThing(const RecordReader& atType) {
+    RecordReader body = readerAfterType(atType, PlayerLogic::kBodyOffset);
+    const int32_t id = body.I32();
+    return body.Failed() ? 0 : id;
+}
+
 // A refusal's text on the choice screen, which is back at the choice.
 void showChoiceRefusal(const char* text) {
     if (netScreenCalls().showChoiceRefusal != nullptr) {
@@ -89,11 +97,13 @@ void PlayerLogic::Dispatch(const uint8_t* message, int length) {
     }
     RecordReader reader(message, static_cast<size_t>(length), kTypeOffset);
     const int type = message[kTypeOffset];
-    // An answer to another request than the one waiting must not clear it: that request would never
-    // be answered. One the server may send unasked does its work, and the waiting request stays.
+    // An answer to another request than the one waiting (another step, or another thing of the same
+    // step) must not clear it: that request would never be answered. One the server may send unasked
+    // does its work, and the waiting request stays.
     const RequestAnswer* answer = requestAnswerOf(type);
-    const bool another =
-        answer != nullptr && m_pPlayer->m_bRequestPending && !answer->Answers(PendingRequestStep());
+    const bool another = answer != nullptr && m_pPlayer->m_bRequestPending &&
+                         (!answer->Answers(PendingRequestStep()) ||
+                          !answer->AboutThing(namedThing(reader), readLeI32(m_pPlayer->m_abRequest + 7)));
     if (another && !answer->ComesUnasked(g_iStartInforamtionsStatus)) {
         logDebug("Answer %d to another request: ignored\n", type);
         return;
@@ -375,12 +385,14 @@ void PlayerLogic::OnTradeAnswer(int type, RecordReader& reader) {
     reader = body;
 }
 
+// Taken only while the delivery request waits and since it last went out: a late answer, after the
+// request was answered, dropped by a leave or never sent, would send the last line again.
 void PlayerLogic::OnChatDelivery(RecordReader& reader) {
     const int result = byteAt(reader, kResultOffset);
     if (result < 0) {
         return;
     }
-    if (!m_bDeliveryAsked) {
+    if (!m_bDeliveryAsked || !RequestPending(kChatDeliveryStep)) {
         logDebug("Chat delivery answer without a request: ignored\n");
         return;
     }

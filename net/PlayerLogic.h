@@ -8,6 +8,7 @@
 
 #include "engine/PtrList.h"
 #include "engine/SortedMap.h"
+#include "logic/ActionStep.h"
 #include "logic/ThingLimit.h"
 #include "logic/WorldLogic.h"
 #include "net/UpdateRecords.h"
@@ -155,6 +156,16 @@ public:
     // The state packet; the chat packet of the line the chat system holds (mode 512, 528, 544, 560).
     void SendState();
     void SendChat(int32_t mode);
+    // A step the screens owe the server without the player's asking (the answer to an invitation whose
+    // inviter has gone, the quit of a trade whose partner has): the handler runs on the own player with
+    // the parameter, and when it takes the step (0) the step goes out with the parameter it left. It
+    // waits while a request waits for its answer, as every step does, so that the request is neither
+    // replaced nor left unanswered: at once when none waits, else in the first frame after the answer,
+    // in the order owed. A step owed again while it waits replaces the one owed before.
+    void OweStep(int32_t stepId, int32_t parameter, ActionHandler handler);
+    size_t OwedStepCount() const { return m_OwedSteps.size(); }
+    // The step of the request that waits for its answer, 0 when none waits.
+    int32_t PendingRequestStep() const;
 
     // The frame: receive and dispatch, step the player, shots and creatures, send what the frame's input
     // and the request slot ask. Always 0.
@@ -259,6 +270,11 @@ private:
         int32_t target = 0;
         std::vector<uint8_t> coded;
     };
+    struct OwedStep {
+        int32_t stepId = 0;
+        int32_t parameter = 0;
+        ActionHandler handler = nullptr;
+    };
 
     bool DispatchType(int type, RecordReader& reader);
     void OnCreatureUpdate(int type, RecordReader& reader);
@@ -290,8 +306,6 @@ private:
     bool TakeAwaitedAnswer(int type);
     // The own player's request slot holds the step's request and it waits for its answer.
     bool RequestPending(int32_t stepId) const;
-    // The step of the request that waits for its answer, 0 when none waits.
-    int32_t PendingRequestStep() const;
     void OnStructureAnswer(RecordReader& reader);
     void OnTavernAnswer(int type, RecordReader& reader);
     void OnTradeAnswer(int type, RecordReader& reader);
@@ -341,6 +355,8 @@ private:
     void HoldLine(int32_t mode);
     // The waiting lines in order, until one asks for its delivery (a request again).
     void SendHeldLines();
+    // The owed steps in order while no request waits (one that leaves a request stops the rest).
+    void SendOwedSteps();
     // The shadow player takes the own player's position and motion (before each routed action).
     void CopyToShadow();
     void ResendPrivateLine();
@@ -386,6 +402,8 @@ private:
     KeptLine m_LastPrivateLine;
     // The lines typed while a request was pending, oldest first; dropped with the game client.
     std::deque<KeptLine> m_HeldLines;
+    // The steps the screens owe, oldest first; dropped with the game client and by a leave.
+    std::deque<OwedStep> m_OwedSteps;
     FxManager& m_FxManager;
     FxPresets* m_pFxPresets = nullptr;
     std::vector<std::unique_ptr<FxAmbientEffect>> m_AmbientEffects;
