@@ -109,6 +109,9 @@ void PlayerLogic::Dispatch(const uint8_t* message, int length) {
         return;
     }
     const bool known = DispatchType(type, reader);
+    if (CharacterNames* names = Names()) {
+        names->LogRefusals();
+    }
     if (another) {
         m_pPlayer->m_bRequestPending = 1;
     }
@@ -426,7 +429,7 @@ void PlayerLogic::OnStartupStage(int type, RecordReader& reader) {
             m_pPlayer->Respawn();
             leaveRequest(*m_pPlayer, kStartupDataStep >> 4, 0);
             g_iStartInforamtionsStatus = 2;
-            if (auto* names = dynamic_cast<CharacterNames*>(m_pCharacterNames)) {
+            if (CharacterNames* names = Names()) {
                 names->Clear();
             }
         }
@@ -436,6 +439,7 @@ void PlayerLogic::OnStartupStage(int type, RecordReader& reader) {
             leaveRequest(*m_pPlayer, kStartupDataStep >> 4, 2);
             g_iStartInforamtionsStatus = 1;
             m_iTavernPages = 0;
+            m_iKnownPages = 0;
         }
         break;
     case 86:
@@ -476,13 +480,24 @@ void PlayerLogic::OnTavernContentsPage(RecordReader& reader) {
     }
 }
 
+CharacterNames* PlayerLogic::Names() const {
+    return dynamic_cast<CharacterNames*>(m_pCharacterNames);
+}
+
+// A page of the known characters, then the next page is asked for, or the world is entered after the
+// last. Past the most pages a start-up reads, the world is entered as after the last page.
 void PlayerLogic::OnKnownCharacters(RecordReader& reader) {
     RecordReader list = readerAfterType(reader, kBodyOffset);
     int32_t last = 0;
-    CIntroductions::ReadKnownList(dynamic_cast<CharacterNames*>(m_pCharacterNames), list, &last);
+    CIntroductions::ReadKnownList(Names(), list, &last);
     reader = list;
     if (list.Failed()) {
         return;
+    }
+    if (++m_iKnownPages == kMostKnownPages && last != 1) {
+        logDebug("Known characters: %d pages, the most a start-up reads: the world is entered\n",
+                 kMostKnownPages);
+        last = 1;
     }
     if (last == 1) {
         m_pPlayer->m_iRequestLength = 0;

@@ -19,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+class CharacterNames;
 class ChatSystem;
 class CCreatureParams;
 class CombatTexts;
@@ -99,6 +100,10 @@ public:
     // of up to 255, nine a list. Past this many, pages that continue without end would keep the
     // loading screen up for ever: the known characters are asked for as after the last list.
     static constexpr int kMostTavernPages = 64;
+    // The known characters' pages read in one start-up (each of ten or more names, one a second): past
+    // this many, pages that continue without end would keep the loading screen up for ever, so the
+    // world is entered as after the last page, and later pages are ignored.
+    static constexpr int kMostKnownPages = 64;
     static constexpr double kStateInterval = 3.0;
     static constexpr float kRateInterval = 10.0f;
     // At most this many typed lines wait for a pending request; a later one is dropped with a log line.
@@ -324,6 +329,8 @@ private:
     bool OnHolderAnswer(int type, RecordReader& body);
     bool OnTavernItemAnswer(int type, RecordReader& body);
     bool OnPartyChangeAnswer(int type, RecordReader& body);
+    // The known characters (null before the world logic made them).
+    CharacterNames* Names() const;
     void OnStartupStage(int type, RecordReader& reader);
     void OnTavernContentsPage(RecordReader& reader);
     void OnKnownCharacters(RecordReader& reader);
@@ -415,8 +422,9 @@ private:
     bool m_bDeliveryAsked = false;
     // The things the extended report being read adds to the backpack (records 48 and 76).
     ThingLimit m_ReportCarried{"Report: things for the backpack", ThingLimit::kMostCarried};
-    // The tavern's pages read since the own character record (stage 1).
+    // The tavern's and the known characters' pages read since the own character record (stage 1).
     int m_iTavernPages = 0;
+    int m_iKnownPages = 0;
     // Set by LeaveWorld; cleared by a log-in and when a character is in the world again (stage 0).
     bool m_bLeftWorld = false;
 };

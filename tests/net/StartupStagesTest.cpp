@@ -17,6 +17,7 @@
 #include "tools/gamedata/DemoContent.h"
 #include "tools/gamedata/StructureRecords.h"
 #include "tools/testserver/BasicScenario.h"
+#include "tools/testserver/ReportRecords.h"
 
 #include <algorithm>
 #include <atomic>
@@ -417,6 +418,38 @@ TEST_F(StartupStagesTest, AnEndlessTavernStopsAtItsLimitsAndTheStartUpGoesOn) {
         askedForKnown = askedForKnown || (step == 880 && value == 0x80000000u);
     }
     EXPECT_TRUE(askedForKnown);
+}
+
+// Pages of known characters that never end (ten fresh names each, no end) would keep the loading screen
+// up for ever: after the most pages a start-up reads the world is entered as after the last page, and
+// the pages after it are ignored.
+TEST_F(StartupStagesTest, AnEndlessKnownListEndsAtItsLimitAndTheWorldIsEntered) {
+    LogIn("basic");
+    g_iStartInforamtionsStatus = 1;
+    auto* names = dynamic_cast<CharacterNames*>(logic->m_pCharacterNames);
+    ASSERT_NE(names, nullptr);
+    int32_t next = 600000;
+    const int received = DebugLogCount("Size packet ");
+    const int pages = PlayerLogic::kMostKnownPages + 6;
+    for (int page = 1; page <= pages; ++page) {
+        std::vector<testserver::KnownCharacter> chunk;
+        for (int i = 0; i < 10; ++i) {
+            chunk.push_back({next++, "Endless", "of the list"});
+        }
+        testserver::Bytes body = {96, 0, 0, 0, 0};
+        const testserver::Bytes list = testserver::knownCharactersList(chunk, false);
+        body.insert(body.end(), list.begin(), list.end());
+        ASSERT_TRUE(server->sendData(testserver::serverMessage(body)));
+        // Frames without logic time: no request goes out meanwhile.
+        ASSERT_TRUE(StepUntil([&] { return DebugLogCount("Size packet ") >= received + page; })) << page;
+        EXPECT_EQ(g_iStartInforamtionsStatus, page < PlayerLogic::kMostKnownPages ? 1 : 0) << page;
+    }
+    EXPECT_EQ(DebugLogCount("Known characters: 64 pages, the most a start-up reads: the world is entered\n"),
+              1);
+    EXPECT_EQ(DebugLogCount("Message 96 ignored in stage 0\n"), 6);
+    EXPECT_EQ(names->Count(), 10 * PlayerLogic::kMostKnownPages);
+    // No continuation waits to be asked for.
+    EXPECT_EQ(logic->Player()->m_bRequestPending, 0);
 }
 
 TEST_F(StartupStagesTest, DroppedAndDuplicatedDatagrams) {
