@@ -416,16 +416,19 @@ void PlayerLogic::OnStartupStage(int type, RecordReader& reader) {
         logDebug("Message %d ignored in stage %d\n", type, g_iStartInforamtionsStatus);
         return;
     }
+    bool placeTaken = false;
     switch (type) {
     case 93:
-        if (m_pPlayer->ReadCharacterId(reader)) {
+        if (m_pPlayer->ReadCharacterId(reader, &placeTaken)) {
+            m_bEntryPlaceNamed = placeTaken;
             m_pPlayer->m_bEntered = 1;
             m_pPlayer->m_bRequestPending = 0;
             g_iStartInforamtionsStatus = 4;
         }
         break;
     case 94:
-        if (m_pPlayer->ReadPlayerInfo(reader)) {
+        if (m_pPlayer->ReadPlayerInfo(reader, &placeTaken)) {
+            m_bEntryPlaceNamed = m_bEntryPlaceNamed || placeTaken;
             m_pPlayer->Respawn();
             leaveRequest(*m_pPlayer, kStartupDataStep >> 4, 0);
             g_iStartInforamtionsStatus = 2;
@@ -435,12 +438,18 @@ void PlayerLogic::OnStartupStage(int type, RecordReader& reader) {
         }
         break;
     case 95:
-        if (m_pPlayer->ReadCharacter(reader)) {
-            leaveRequest(*m_pPlayer, kStartupDataStep >> 4, 2);
-            g_iStartInforamtionsStatus = 1;
-            m_iTavernPages = 0;
-            m_iKnownPages = 0;
+        if (!m_pPlayer->ReadCharacter(reader, &placeTaken)) {
+            break;
         }
+        m_bEntryPlaceNamed = m_bEntryPlaceNamed || placeTaken;
+        if (!m_bEntryPlaceNamed) {
+            RefuseEntryWithoutPlace();
+            break;
+        }
+        leaveRequest(*m_pPlayer, kStartupDataStep >> 4, 2);
+        g_iStartInforamtionsStatus = 1;
+        m_iTavernPages = 0;
+        m_iKnownPages = 0;
         break;
     case 86:
         OnTavernContentsPage(reader);
@@ -449,6 +458,17 @@ void PlayerLogic::OnStartupStage(int type, RecordReader& reader) {
         OnKnownCharacters(reader);
         break;
     }
+}
+
+// None of the entry's records (the character list's start, the player record, the own character
+// record) named a place on the map: the character would play off the map, or at a place another
+// character left. The entry is refused as a refused choice is: its text, the request cleared and the
+// screens back at the choice, where the player may choose again.
+void PlayerLogic::RefuseEntryWithoutPlace() {
+    logDebug("Own character record: no place on the map for the entry: refused\n");
+    m_pPlayer->m_bRequestPending = 0;
+    g_iStartInforamtionsStatus = 4;
+    showChoiceRefusal("The character could not be chosen.\n");
 }
 
 // A page of the tavern's contents, then the next page is asked for, or the known characters after the

@@ -332,6 +332,7 @@ private:
     // The known characters (null before the world logic made them).
     CharacterNames* Names() const;
     void OnStartupStage(int type, RecordReader& reader);
+    void RefuseEntryWithoutPlace();
     void OnTavernContentsPage(RecordReader& reader);
     void OnKnownCharacters(RecordReader& reader);
 
@@ -425,6 +426,9 @@ private:
     // The tavern's and the known characters' pages read since the own character record (stage 1).
     int m_iTavernPages = 0;
     int m_iKnownPages = 0;
+    // A record of this entry (the character list, the player record, the own character record) named a
+    // place on the map, which the player took.
+    bool m_bEntryPlaceNamed = false;
     // Set by LeaveWorld; cleared by a log-in and when a character is in the world again (stage 0).
     bool m_bLeftWorld = false;
 };

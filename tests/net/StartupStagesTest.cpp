@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <set>
 #include <thread>
@@ -450,6 +451,65 @@ TEST_F(StartupStagesTest, AnEndlessKnownListEndsAtItsLimitAndTheWorldIsEntered) 
     EXPECT_EQ(names->Count(), 10 * PlayerLogic::kMostKnownPages);
     // No continuation waits to be asked for.
     EXPECT_EQ(logic->Player()->m_bRequestPending, 0);
+}
+
+// Records 93, 94 and 95 that all name places off the map (or no number) leave the character no place on
+// the map: the entry is refused with the choice's refusal text, back at the choice. One record with a
+// place on the map is enough: the character enters there.
+TEST_F(StartupStagesTest, AnEntryWithoutAPlaceOnTheMapIsRefused) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const D3DXVECTOR3 far{321.0f, 4.0f, 1e12f};
+    const D3DXVECTOR3 list{300.0f, 5.0f, 310.0f};
+    const D3DXVECTOR3 player{320.0f, 6.0f, 330.0f};
+    const D3DXVECTOR3 own{340.0f, 7.0f, 350.0f};
+    const struct {
+        const char* name;
+        D3DXVECTOR3 places[3];
+        bool entered;
+        D3DXVECTOR3 at;
+    } rows[] = {
+        {"all off the map", {far, {9.0f, 4.0f, 123.0f}, {321.0f, 512.0f, 123.0f}}, false, {}},
+        {"none a number", {{nan, 4.0f, 123.0f}, {321.0f, -inf, 123.0f}, {inf, inf, inf}}, false, {}},
+        {"the list's place", {list, far, {nan, 0.0f, 0.0f}}, true, list},
+        {"the player record's place", {far, player, {nan, 0.0f, 0.0f}}, true, player},
+        {"the own character's place", {{0.0f, 0.0f, 0.0f}, far, own}, true, own},
+    };
+    // The record with its place (three floats at T+5) replaced.
+    const auto placed = [](std::vector<uint8_t> record, const D3DXVECTOR3& place) {
+        std::memcpy(record.data() + 5, &place.x, 4);
+        std::memcpy(record.data() + 9, &place.y, 4);
+        std::memcpy(record.data() + 13, &place.z, 4);
+        return testserver::serverMessage(record);
+    };
+    const std::vector<uint8_t> records[3] = {demoCharacterList(), demoPlayerInfo(), demoOwnCharacter()};
+    int refused = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Screens().clear();
+        g_iStartInforamtionsStatus = 5;
+        for (int i = 0; i < 3; ++i) {
+            const testserver::Bytes message = placed(records[i], row.places[i]);
+            logic->Dispatch(message.data(), static_cast<int>(message.size()));
+            // The choice accepted between the list and the player record.
+            if (i == 0) {
+                ASSERT_EQ(g_iStartInforamtionsStatus, 4);
+                g_iStartInforamtionsStatus = 3;
+            }
+        }
+        refused += row.entered ? 0 : 1;
+        EXPECT_EQ(DebugLogCount("Own character record: no place on the map for the entry: refused\n"),
+                  refused);
+        if (!row.entered) {
+            EXPECT_EQ(g_iStartInforamtionsStatus, 4);
+            EXPECT_EQ(logic->Player()->m_bRequestPending, 0);
+            EXPECT_EQ(Screens(), std::vector<std::string>{"choice The character could not be chosen.\n"});
+            continue;
+        }
+        EXPECT_EQ(g_iStartInforamtionsStatus, 1);
+        EXPECT_EQ(logic->Player()->m_vPos, row.at);
+        EXPECT_TRUE(Screens().empty());
+    }
 }
 
 TEST_F(StartupStagesTest, DroppedAndDuplicatedDatagrams) {
