@@ -178,6 +178,12 @@ void setPositions(Model& model, const D3DXVECTOR3& position) {
     model.m_dSimTime = 0.0;
 }
 
+void tellPlaceTaken(bool* placeTaken, bool taken) {
+    if (placeTaken != nullptr) {
+        *placeTaken = taken;
+    }
+}
+
 // Writes a length byte, the text cut to `limit` characters and its terminator.
 void writeFreeText(uint8_t*& cursor, const char* text, size_t capacity, size_t limit) {
     const size_t length = std::min(strnlen(text, capacity), limit);
@@ -189,17 +195,19 @@ void writeFreeText(uint8_t*& cursor, const char* text, size_t capacity, size_t l
 
 } // namespace
 
-bool PlayerClient::ReadCharacter(RecordReader& reader) {
+bool PlayerClient::ReadCharacter(RecordReader& reader, bool* placeTaken) {
     const size_t length = ownCharacterLength(reader);
     if (!reader.Need(length != 0 ? length : reader.Remaining() + 1, "Own character record")) {
         return false;
     }
     reader.Skip(kStartupSkip);
     const D3DXVECTOR3 position = readPosition(reader);
-    if (AcceptServerPlace(position, "Own character record")) {
+    const bool taken = AcceptServerPlace(position, "Own character record");
+    if (taken) {
         setPositions(*this, position);
         m_vStartPos = position;
     }
+    tellPlaceTaken(placeTaken, taken);
     m_fStepTimer = 1.0f;
     SetType(reader.I8());
     m_aiCash[0] = reader.I32();
@@ -246,7 +254,7 @@ bool PlayerClient::ReadCharacter(RecordReader& reader) {
     return true;
 }
 
-bool PlayerClient::ReadPlayerInfo(RecordReader& reader) {
+bool PlayerClient::ReadPlayerInfo(RecordReader& reader, bool* placeTaken) {
     size_t length = reader.Remaining() + 1;
     if (reader.Has(kPlayerInfoFixed)) {
         const int count = static_cast<int8_t>(reader.Cursor()[kPlayerInfoFixed - 1]);
@@ -258,10 +266,12 @@ bool PlayerClient::ReadPlayerInfo(RecordReader& reader) {
     }
     reader.Skip(kStartupSkip);
     const D3DXVECTOR3 position = readPosition(reader);
-    if (AcceptServerPlace(position, "Player record")) {
+    const bool taken = AcceptServerPlace(position, "Player record");
+    if (taken) {
         m_vPos = m_vPrevPos = m_vStartPos = position;
         m_dSimTime = 0.0;
     }
+    tellPlaceTaken(placeTaken, taken);
     m_fStepTimer = 1.0f;
     m_iId = reader.I32();
     const int weather = reader.I8();
@@ -327,16 +337,18 @@ bool PlayerClient::ReadPlayerInfo(RecordReader& reader) {
     return true;
 }
 
-bool Model::ReadCharacterId(RecordReader& reader) {
+bool Model::ReadCharacterId(RecordReader& reader, bool* placeTaken) {
     if (!reader.Need(kStartupSkip + 12 + 3 * kSlotSize, "Character list")) {
         return false;
     }
     reader.Skip(kStartupSkip);
     const D3DXVECTOR3 start = readPosition(reader);
-    if (AcceptServerPlace(start, "Character list")) {
+    const bool taken = AcceptServerPlace(start, "Character list");
+    if (taken) {
         m_vStartPos = start;
         setPositions(*this, m_vStartPos);
     }
+    tellPlaceTaken(placeTaken, taken);
     for (int slot = 0; slot < 3; ++slot) {
         const int32_t id = reader.I32();
         char name[kNameField + 1];

@@ -218,8 +218,9 @@ public:
     // The server's records of a model, each checked whole before it changes anything (a record cut short
     // or with a count beyond it fails the reader, is logged and changes nothing; the answer is false).
     // The character list (93), the reader on its type byte: the start position and the three character
-    // slots for the choose-character screen.
-    bool ReadCharacterId(RecordReader& reader);
+    // slots for the choose-character screen. placeTaken, when given, says whether the record's place
+    // lay on the map and was taken.
+    bool ReadCharacterId(RecordReader& reader, bool* placeTaken = nullptr);
     // The tavern contents (86), the reader on its type byte: the list index and continuation value of the
     // piece (page + 1 when the continuation is 0); the continuation, or -1 when the piece is cut short.
     int ReadTavernContents(RecordReader& reader, int32_t* page, int32_t* result);

@@ -26,9 +26,10 @@ public:
     int Die() override;
 
     // The own character record (95) and the player record on entering the world (94), the reader on
-    // the type byte; each checked whole first (false, nothing changed, when cut short).
-    bool ReadCharacter(RecordReader& reader);
-    bool ReadPlayerInfo(RecordReader& reader);
+    // the type byte; each checked whole first (false, nothing changed, when cut short). placeTaken, when
+    // given, says whether the record's place lay on the map and was taken.
+    bool ReadCharacter(RecordReader& reader, bool* placeTaken = nullptr);
+    bool ReadPlayerInfo(RecordReader& reader, bool* placeTaken = nullptr);
 
     // The experience penalty of a death at the creature's level.
     void ApplyDeathPenalty();

@@ -12,6 +12,7 @@ bool ThingLimit::Takes(int held) {
 
 void ThingLimit::LogRefusals() const {
     if (m_iRefused > 0) {
-        logDebug("%s: %d things refused, the list holds at most %d\n", m_szWhat, m_iRefused, m_iMost);
+        logDebug("%s: %d %s refused, the list holds at most %d\n", m_szWhat, m_iRefused, m_szCounted,
+                 m_iMost);
     }
 }

@@ -3,7 +3,8 @@
 // that list holds. A server that sends things of fresh ids without end (the backpack's records 48 and
 // 76, the found things of 70, the tavern's pages of 86) would otherwise grow the list, and every screen
 // and frame step that walks it, without bound. The things beyond are refused, and the refusals of one
-// message make one log line (LogRefusals), however many they are.
+// message make one log line (LogRefusals), however many they are. The known characters' names are
+// bounded the same way.
 
 class ThingLimit {
 public:
@@ -14,8 +15,10 @@ public:
     // The most things one of the tavern's goods lists holds: 9 x the room's quality, at most 255.
     static constexpr int kMostStored = 9 * 255;
 
-    // `what` names the message in the log line; it must outlive the limit.
-    ThingLimit(const char* what, int most) : m_szWhat(what), m_iMost(most) {}
+    // `what` names the message in the log line and `counted` what it counts; both must outlive the
+    // limit.
+    ThingLimit(const char* what, int most, const char* counted = "things")
+        : m_szWhat(what), m_szCounted(counted), m_iMost(most) {}
 
     // Whether a list that now holds `held` things takes one more; otherwise the refusal is counted.
     bool Takes(int held);
@@ -27,6 +30,7 @@ public:
 
 private:
     const char* m_szWhat;
+    const char* m_szCounted;
     int m_iMost;
     int m_iRefused = 0;
 };

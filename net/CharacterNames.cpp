@@ -84,10 +84,22 @@ void CharacterNames::Add(int32_t id, const char* name, const char* title) {
     if (id == 0) {
         return;
     }
-    NameRecord& record = m_Known[id];
+    auto known = m_Known.find(id);
+    if (known == m_Known.end()) {
+        if (!m_Limit.Takes(Count())) {
+            return;
+        }
+        known = m_Known.emplace(id, NameRecord{}).first;
+    }
+    NameRecord& record = known->second;
     record.id = id;
     copyField(record.name, name, kNameSize);
     copyField(record.title, title, kTitleSize);
+}
+
+void CharacterNames::LogRefusals() {
+    m_Limit.LogRefusals();
+    m_Limit.Reset();
 }
 
 void CharacterNames::AddCheckWord(int32_t id, const char* word) {

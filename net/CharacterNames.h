@@ -4,6 +4,7 @@
 // makes the one object through LogicServices, saves it and deletes it at exit.
 
 #include "logic/KnownCharacters.h"
+#include "logic/ThingLimit.h"
 
 #include <cstdint>
 #include <map>
@@ -27,10 +28,20 @@ bool readNameRecord(RecordReader& reader, NameRecord& record);
 
 class CharacterNames : public KnownCharacters {
 public:
+    // The most characters known at once: far beyond the characters one player meets (the list is
+    // emptied whenever a character enters the world). The server's records of fresh ids (the known
+    // list 96, the party state 122, the introduction 34 and the others) would otherwise grow it, and
+    // every look-up by name, without bound.
+    static constexpr int kMostKnown = 4096;
+
     explicit CharacterNames(WorldLogic* logic);
 
-    // Files the record, replacing the id's earlier one. Id 0 (the empty entry's key) is not filed.
+    // Files the record, replacing the id's earlier one. Id 0 (the empty entry's key) is not filed, nor
+    // a fresh id once kMostKnown are known (the refusal is counted).
     void Add(int32_t id, const char* name, const char* title) override;
+    // One log line for the fresh ids refused since the last call (the dispatch calls it after each
+    // message), then none are counted.
+    void LogRefusals();
     // The name and title of the id into buffers of kNameBuffer and kTitleBuffer bytes, or two empty
     // texts.
     void GetName(int32_t id, char* name, char* title) override;
@@ -63,6 +74,7 @@ private:
 
     WorldLogic* m_pLogic;
     std::map<int32_t, NameRecord> m_Known;
+    ThingLimit m_Limit{"Known characters", kMostKnown, "names"};
     std::multimap<int32_t, NameRecord> m_CheckWords;
 };
 

@@ -47,6 +47,14 @@ RecordReader readerAfterType(const RecordReader& atType, size_t offset) {
     return reader;
 }
 
+// The thing an answer names (the int32 at T+5, the reader on the type byte); 0 when it is cut short
+// there, for its handler to refuse.
+int32_t namedThing(const RecordReader& atType) {
+    RecordReader body = readerAfterType(atType, PlayerLogic::kBodyOffset);
+    const int32_t id = body.I32();
+    return body.Failed() ? 0 : id;
+}
+
 // A refusal's text on the choice screen, which is back at the choice.
 void showChoiceRefusal(const char* text) {
     if (netScreenCalls().showChoiceRefusal != nullptr) {
@@ -89,16 +97,21 @@ void PlayerLogic::Dispatch(const uint8_t* message, int length) {
     }
     RecordReader reader(message, static_cast<size_t>(length), kTypeOffset);
     const int type = message[kTypeOffset];
-    // An answer to another request than the one waiting must not clear it: that request would never
-    // be answered. One the server may send unasked does its work, and the waiting request stays.
+    // An answer to another request than the one waiting (another step, or another thing of the same
+    // step) must not clear it: that request would never be answered. One the server may send unasked
+    // does its work, and the waiting request stays.
     const RequestAnswer* answer = requestAnswerOf(type);
-    const bool another =
-        answer != nullptr && m_pPlayer->m_bRequestPending && !answer->Answers(PendingRequestStep());
+    const bool another = answer != nullptr && m_pPlayer->m_bRequestPending &&
+                         (!answer->Answers(PendingRequestStep()) ||
+                          !answer->AboutThing(namedThing(reader), readLeI32(m_pPlayer->m_abRequest + 7)));
     if (another && !answer->ComesUnasked(g_iStartInforamtionsStatus)) {
         logDebug("Answer %d to another request: ignored\n", type);
         return;
     }
     const bool known = DispatchType(type, reader);
+    if (CharacterNames* names = Names()) {
+        names->LogRefusals();
+    }
     if (another) {
         m_pPlayer->m_bRequestPending = 1;
     }
@@ -375,12 +388,14 @@ void PlayerLogic::OnTradeAnswer(int type, RecordReader& reader) {
     reader = body;
 }
 
+// Taken only while the delivery request waits and since it last went out: a late answer, after the
+// request was answered, dropped by a leave or never sent, would send the last line again.
 void PlayerLogic::OnChatDelivery(RecordReader& reader) {
     const int result = byteAt(reader, kResultOffset);
     if (result < 0) {
         return;
     }
-    if (!m_bDeliveryAsked) {
+    if (!m_bDeliveryAsked || !RequestPending(kChatDeliveryStep)) {
         logDebug("Chat delivery answer without a request: ignored\n");
         return;
     }
@@ -401,30 +416,40 @@ void PlayerLogic::OnStartupStage(int type, RecordReader& reader) {
         logDebug("Message %d ignored in stage %d\n", type, g_iStartInforamtionsStatus);
         return;
     }
+    bool placeTaken = false;
     switch (type) {
     case 93:
-        if (m_pPlayer->ReadCharacterId(reader)) {
+        if (m_pPlayer->ReadCharacterId(reader, &placeTaken)) {
+            m_bEntryPlaceNamed = placeTaken;
             m_pPlayer->m_bEntered = 1;
             m_pPlayer->m_bRequestPending = 0;
             g_iStartInforamtionsStatus = 4;
         }
         break;
     case 94:
-        if (m_pPlayer->ReadPlayerInfo(reader)) {
+        if (m_pPlayer->ReadPlayerInfo(reader, &placeTaken)) {
+            m_bEntryPlaceNamed = m_bEntryPlaceNamed || placeTaken;
             m_pPlayer->Respawn();
             leaveRequest(*m_pPlayer, kStartupDataStep >> 4, 0);
             g_iStartInforamtionsStatus = 2;
-            if (auto* names = dynamic_cast<CharacterNames*>(m_pCharacterNames)) {
+            if (CharacterNames* names = Names()) {
                 names->Clear();
             }
         }
         break;
     case 95:
-        if (m_pPlayer->ReadCharacter(reader)) {
-            leaveRequest(*m_pPlayer, kStartupDataStep >> 4, 2);
-            g_iStartInforamtionsStatus = 1;
-            m_iTavernPages = 0;
+        if (!m_pPlayer->ReadCharacter(reader, &placeTaken)) {
+            break;
         }
+        m_bEntryPlaceNamed = m_bEntryPlaceNamed || placeTaken;
+        if (!m_bEntryPlaceNamed) {
+            RefuseEntryWithoutPlace();
+            break;
+        }
+        leaveRequest(*m_pPlayer, kStartupDataStep >> 4, 2);
+        g_iStartInforamtionsStatus = 1;
+        m_iTavernPages = 0;
+        m_iKnownPages = 0;
         break;
     case 86:
         OnTavernContentsPage(reader);
@@ -433,6 +458,17 @@ void PlayerLogic::OnStartupStage(int type, RecordReader& reader) {
         OnKnownCharacters(reader);
         break;
     }
+}
+
+// None of the entry's records (the character list's start, the player record, the own character
+// record) named a place on the map: the character would play off the map, or at a place another
+// character left. The entry is refused as a refused choice is: its text, the request cleared and the
+// screens back at the choice, where the player may choose again.
+void PlayerLogic::RefuseEntryWithoutPlace() {
+    logDebug("Own character record: no place on the map for the entry: refused\n");
+    m_pPlayer->m_bRequestPending = 0;
+    g_iStartInforamtionsStatus = 4;
+    showChoiceRefusal("The character could not be chosen.\n");
 }
 
 // A page of the tavern's contents, then the next page is asked for, or the known characters after the
@@ -464,13 +500,24 @@ void PlayerLogic::OnTavernContentsPage(RecordReader& reader) {
     }
 }
 
+CharacterNames* PlayerLogic::Names() const {
+    return dynamic_cast<CharacterNames*>(m_pCharacterNames);
+}
+
+// A page of the known characters, then the next page is asked for, or the world is entered after the
+// last. Past the most pages a start-up reads, the world is entered as after the last page.
 void PlayerLogic::OnKnownCharacters(RecordReader& reader) {
     RecordReader list = readerAfterType(reader, kBodyOffset);
     int32_t last = 0;
-    CIntroductions::ReadKnownList(dynamic_cast<CharacterNames*>(m_pCharacterNames), list, &last);
+    CIntroductions::ReadKnownList(Names(), list, &last);
     reader = list;
     if (list.Failed()) {
         return;
+    }
+    if (++m_iKnownPages == kMostKnownPages && last != 1) {
+        logDebug("Known characters: %d pages, the most a start-up reads: the world is entered\n",
+                 kMostKnownPages);
+        last = 1;
     }
     if (last == 1) {
         m_pPlayer->m_iRequestLength = 0;

@@ -164,6 +164,7 @@ PlayerLogic::~PlayerLogic() {
 
 void PlayerLogic::DeleteClient() {
     m_HeldLines.clear();
+    m_OwedSteps.clear();
     if (m_pGameClient != nullptr) {
         m_pGameClient->Disconnect();
         delete m_pGameClient;
@@ -174,6 +175,8 @@ void PlayerLogic::DeleteClient() {
 void PlayerLogic::LeaveWorld() {
     m_bLeftWorld = true;
     m_HeldLines.clear();
+    m_OwedSteps.clear();
+    m_bDeliveryAsked = false;
     m_pPlayer->m_bRequestPending = 0;
     m_pPlayer->m_iRequestLength = 0;
     m_pPlayer->m_bEntered = 0;
@@ -345,7 +348,7 @@ void PlayerLogic::StepStructures(int32_t& actionStep, int32_t& param0) {
 }
 
 // A chat line typed while a request is pending is held, not dropped: it goes out, after any line
-// held before it, in the first frame with no request pending.
+// held before it, in the first frame with no request pending. The steps the screens owe go first.
 void PlayerLogic::StepRequestOrAction(int32_t moveStep, int32_t secondMoveStep, int32_t actionStep,
                                       int32_t param2, int32_t param1, int32_t param0) {
     if (isChatStep(actionStep) && (m_pPlayer->m_bRequestPending || !m_HeldLines.empty())) {
@@ -358,7 +361,8 @@ void PlayerLogic::StepRequestOrAction(int32_t moveStep, int32_t secondMoveStep, 
         }
         return;
     }
-    if (!m_pPlayer->m_bActive) {
+    SendOwedSteps();
+    if (m_pPlayer->m_bRequestPending || !m_pPlayer->m_bActive) {
         return;
     }
     SendHeldLines();

@@ -8,6 +8,7 @@
 
 #include "engine/PtrList.h"
 #include "engine/SortedMap.h"
+#include "logic/ActionStep.h"
 #include "logic/ThingLimit.h"
 #include "logic/WorldLogic.h"
 #include "net/UpdateRecords.h"
@@ -18,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+class CharacterNames;
 class ChatSystem;
 class CCreatureParams;
 class CombatTexts;
@@ -98,6 +100,10 @@ public:
     // of up to 255, nine a list. Past this many, pages that continue without end would keep the
     // loading screen up for ever: the known characters are asked for as after the last list.
     static constexpr int kMostTavernPages = 64;
+    // The known characters' pages read in one start-up (each of ten or more names, one a second): past
+    // this many, pages that continue without end would keep the loading screen up for ever, so the
+    // world is entered as after the last page, and later pages are ignored.
+    static constexpr int kMostKnownPages = 64;
     static constexpr double kStateInterval = 3.0;
     static constexpr float kRateInterval = 10.0f;
     // At most this many typed lines wait for a pending request; a later one is dropped with a log line.
@@ -155,6 +161,16 @@ public:
     // The state packet; the chat packet of the line the chat system holds (mode 512, 528, 544, 560).
     void SendState();
     void SendChat(int32_t mode);
+    // A step the screens owe the server without the player's asking (the answer to an invitation whose
+    // inviter has gone, the quit of a trade whose partner has): the handler runs on the own player with
+    // the parameter, and when it takes the step (0) the step goes out with the parameter it left. It
+    // waits while a request waits for its answer, as every step does, so that the request is neither
+    // replaced nor left unanswered: at once when none waits, else in the first frame after the answer,
+    // in the order owed. A step owed again while it waits replaces the one owed before.
+    void OweStep(int32_t stepId, int32_t parameter, ActionHandler handler);
+    size_t OwedStepCount() const { return m_OwedSteps.size(); }
+    // The step of the request that waits for its answer, 0 when none waits.
+    int32_t PendingRequestStep() const;
 
     // The frame: receive and dispatch, step the player, shots and creatures, send what the frame's input
     // and the request slot ask. Always 0.
@@ -259,6 +275,11 @@ private:
         int32_t target = 0;
         std::vector<uint8_t> coded;
     };
+    struct OwedStep {
+        int32_t stepId = 0;
+        int32_t parameter = 0;
+        ActionHandler handler = nullptr;
+    };
 
     bool DispatchType(int type, RecordReader& reader);
     void OnCreatureUpdate(int type, RecordReader& reader);
@@ -290,8 +311,6 @@ private:
     bool TakeAwaitedAnswer(int type);
     // The own player's request slot holds the step's request and it waits for its answer.
     bool RequestPending(int32_t stepId) const;
-    // The step of the request that waits for its answer, 0 when none waits.
-    int32_t PendingRequestStep() const;
     void OnStructureAnswer(RecordReader& reader);
     void OnTavernAnswer(int type, RecordReader& reader);
     void OnTradeAnswer(int type, RecordReader& reader);
@@ -310,7 +329,10 @@ private:
     bool OnHolderAnswer(int type, RecordReader& body);
     bool OnTavernItemAnswer(int type, RecordReader& body);
     bool OnPartyChangeAnswer(int type, RecordReader& body);
+    // The known characters (null before the world logic made them).
+    CharacterNames* Names() const;
     void OnStartupStage(int type, RecordReader& reader);
+    void RefuseEntryWithoutPlace();
     void OnTavernContentsPage(RecordReader& reader);
     void OnKnownCharacters(RecordReader& reader);
 
@@ -341,6 +363,8 @@ private:
     void HoldLine(int32_t mode);
     // The waiting lines in order, until one asks for its delivery (a request again).
     void SendHeldLines();
+    // The owed steps in order while no request waits (one that leaves a request stops the rest).
+    void SendOwedSteps();
     // The shadow player takes the own player's position and motion (before each routed action).
     void CopyToShadow();
     void ResendPrivateLine();
@@ -386,6 +410,8 @@ private:
     KeptLine m_LastPrivateLine;
     // The lines typed while a request was pending, oldest first; dropped with the game client.
     std::deque<KeptLine> m_HeldLines;
+    // The steps the screens owe, oldest first; dropped with the game client and by a leave.
+    std::deque<OwedStep> m_OwedSteps;
     FxManager& m_FxManager;
     FxPresets* m_pFxPresets = nullptr;
     std::vector<std::unique_ptr<FxAmbientEffect>> m_AmbientEffects;
@@ -397,8 +423,12 @@ private:
     bool m_bDeliveryAsked = false;
     // The things the extended report being read adds to the backpack (records 48 and 76).
     ThingLimit m_ReportCarried{"Report: things for the backpack", ThingLimit::kMostCarried};
-    // The tavern's pages read since the own character record (stage 1).
+    // The tavern's and the known characters' pages read since the own character record (stage 1).
     int m_iTavernPages = 0;
+    int m_iKnownPages = 0;
+    // A record of this entry (the character list, the player record, the own character record) named a
+    // place on the map, which the player took.
+    bool m_bEntryPlaceNamed = false;
     // Set by LeaveWorld; cleared by a log-in and when a character is in the world again (stage 0).
     bool m_bLeftWorld = false;
 };

@@ -162,6 +162,23 @@ void PlayerLogic::SendHeldLines() {
     }
 }
 
+void PlayerLogic::OweStep(int32_t stepId, int32_t parameter, ActionHandler handler) {
+    std::erase_if(m_OwedSteps, [stepId](const OwedStep& owed) { return owed.stepId == stepId; });
+    m_OwedSteps.push_back({stepId, parameter, handler});
+    SendOwedSteps();
+}
+
+void PlayerLogic::SendOwedSteps() {
+    while (!m_OwedSteps.empty() && !m_pPlayer->m_bRequestPending) {
+        const OwedStep owed = m_OwedSteps.front();
+        m_OwedSteps.pop_front();
+        int32_t params[3] = {owed.parameter, 0, 0};
+        if (owed.handler != nullptr && owed.handler(m_pPlayer, nullptr, params, nullptr) == 0) {
+            SendValue(owed.stepId, params[0]);
+        }
+    }
+}
+
 void PlayerLogic::SendLine(const KeptLine& line) {
     const bool isPrivate = isPrivateLine(line.mode);
     const int prefix = kCommandHeaderSize + (isPrivate ? 8 : 0) + 2;

@@ -27,13 +27,13 @@ constexpr int kEnterStructureRequest = 466;
 constexpr int32_t kWearSteps[2] = {requestStep(kEquipRequest), requestStep(kUnequipRequest)};
 
 // The server names putting on and taking off by the same pair of answers: each is taken for either
-// request.
+// request. The answers about a thing (64 to 68) name it as their request did.
 constexpr RequestAnswer kAnswers[] = {
-    {64, {kWearSteps[0], kWearSteps[1]}},
-    {65, {kWearSteps[0], kWearSteps[1]}},
-    {66, {kBuyItemStep}},
-    {67, {kSellItemStep}},
-    {68, {kRepairStep}},
+    {64, {kWearSteps[0], kWearSteps[1]}, RequestAnswer::Unasked::Never, true},
+    {65, {kWearSteps[0], kWearSteps[1]}, RequestAnswer::Unasked::Never, true},
+    {66, {kBuyItemStep}, RequestAnswer::Unasked::Never, true},
+    {67, {kSellItemStep}, RequestAnswer::Unasked::Never, true},
+    {68, {kRepairStep}, RequestAnswer::Unasked::Never, true},
     {69, {requestStep(kStructureRequest)}},
     // The own holder's things come whenever the server has some for it; they answer the pick-up.
     {70, {requestStep(kHolderContentsMessageEntry)}, RequestAnswer::Unasked::Always},
@@ -55,6 +55,8 @@ constexpr RequestAnswer kAnswers[] = {
     {106, {requestStep(kQuitTradeEntry + 1)}},
     // The entry's confirmation ends the entry flag whenever it comes.
     {110, {PlayerLogic::kEntryStep}, RequestAnswer::Unasked::Always},
+    // The chat delivery's answer, to the delivery request of a tell or party line.
+    {112, {PlayerLogic::kChatDeliveryStep}},
     {124, {kPartyLeaveStep}},
     // The invitation goes out as an executed step, like the trade's opening.
     {125, {}, RequestAnswer::Unasked::Always},

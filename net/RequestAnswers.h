@@ -15,11 +15,19 @@ struct RequestAnswer {
     // waits, and the waiting request of another step stays.
     enum class Unasked { Never, Always, BeforeTheWorld };
     Unasked unasked = Unasked::Never;
+    // Whether it names the thing its request is about (the int32 at T+5, the request's parameter): one
+    // about another thing, late or duplicated, answers another request of the same step.
+    bool namesThing = false;
 
     bool Answers(int32_t stepId) const { return stepId != 0 && (steps[0] == stepId || steps[1] == stepId); }
     // In the start-up stage given (0 in the world).
     bool ComesUnasked(int32_t stage) const {
         return unasked == Unasked::Always || (unasked == Unasked::BeforeTheWorld && stage != 0);
+    }
+    // An answer naming the thing `named` answers the request about `asked`: the same thing, or either
+    // names none (a refusal may name none).
+    bool AboutThing(int32_t named, int32_t asked) const {
+        return !namesThing || named == 0 || asked == 0 || named == asked;
     }
 };
 

@@ -64,11 +64,22 @@ void fadeOutVisible(CinWnd* window) {
     }
 }
 
-// The answer's step sent at once when its handler took it.
-void sendValue(int32_t step, int32_t value) {
+// A step the screen owes the server when a popup lapses: the player logic runs its handler and sends
+// it once no request waits for its answer (at once when none does).
+void oweStep(int32_t step, int32_t reason, ActionHandler handler) {
     if (g_pPlayerLogic) {
-        g_pPlayerLogic->SendValue(step, value);
+        g_pPlayerLogic->OweStep(step, reason, handler);
     }
+}
+
+// The quit of a trade, when its turn comes, only while a trade is still open: the server may have ended
+// it in the meantime, and a quit of no trade would wait for an answer that never comes.
+int quitOpenTrade(ActionSubject* subject, ActionStep* step, int32_t* params, RecordReader* reader) {
+    Model* model = subject ? subject->AsModel() : nullptr;
+    if (!model || !model->m_pTransaction) {
+        return 1;
+    }
+    return QuitTradeAction(subject, step, params, reader);
 }
 
 } // namespace
@@ -395,8 +406,9 @@ void CComputerModule::DropTradeRequest() {
     AllowTrade();
 }
 
-// An open trade ends when the partner has gone or walked more than 10 units away: the quit goes out
-// once for the trade, not in every frame until the server's close arrives.
+// An open trade ends when the partner has gone or walked more than 10 units away: the quit is owed once
+// for the trade, not in every frame until the server's close arrives, and goes out after a request that
+// waits for its answer.
 void CComputerModule::WatchOpenTrade() {
     const Transaction* trade = g_pPlayer ? g_pPlayer->m_pTransaction : nullptr;
     if (!trade) {
@@ -408,10 +420,7 @@ void CComputerModule::WatchOpenTrade() {
     }
     DropTradeRequest();
     m_bTradeQuitSent = true;
-    int32_t parameters[3] = {kTradeGoneReason, 0, 0};
-    if (QuitTradeAction(g_pPlayer, nullptr, parameters, nullptr) == 0) {
-        sendValue(kQuitTradeStep, parameters[0]);
-    }
+    oweStep(kQuitTradeStep, kTradeGoneReason, quitOpenTrade);
 }
 
 bool CComputerModule::UpdatePopups(bool* stop) {
@@ -430,10 +439,7 @@ bool CComputerModule::UpdatePopups(bool* stop) {
         if (outOfRange(creatureInWorld(m_pPartyView->GetTargetId()), kInvitationRange)) {
             m_bPartyShown = false;
             fadeOut(m_pPartyView);
-            int32_t parameters[3] = {kInviterGoneReason, 0, 0};
-            if (MembershipAckAction(g_pPlayer, nullptr, parameters, nullptr) == 0) {
-                sendValue(kPartyAnswerStep, parameters[0]);
-            }
+            oweStep(kPartyAnswerStep, kInviterGoneReason, MembershipAckAction);
             *stop = true;
             return false;
         }

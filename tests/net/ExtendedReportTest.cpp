@@ -4,10 +4,12 @@
 #include "logic/SnapshotWindow.h"
 #include "logic/Thing.h"
 #include "logic/ThingPresetCache.h"
+#include "net/CharacterNames.h"
 #include "tests/net/PlayerLogicFixture.h"
 #include "tools/gamedata/CharacterRecords.h"
 #include "tools/gamedata/DemoContent.h"
 #include "tools/testserver/ReportRecords.h"
+#include "tools/testserver/SocialRecords.h"
 #include "tools/testserver/WorldUpdates.h"
 
 #include <algorithm>
@@ -191,6 +193,55 @@ TEST_F(ExtendedReportTest, IntroductionOfAKnownCreature) {
     kept = {cast};
     Report(0x601, {testserver::introductionRecord({3101, "Irsa", "the Smith"})});
     EXPECT_TRUE(ChatHas("Irsa the Smith has introduced"));
+}
+
+// The known names stop at their bound whatever record brings the fresh ids (the introduction 34 and the
+// party state 122 of a report, the known list 96): the names refused make one log line a message, and
+// the names already known still take their new name.
+TEST_F(ExtendedReportTest, TheKnownNamesStopAtTheirBoundWithALineAMessage) {
+    auto* names = dynamic_cast<CharacterNames*>(logic->m_pCharacterNames);
+    ASSERT_NE(names, nullptr);
+    constexpr int32_t kKnown = 50;
+    names->Add(kKnown, "Known", "of old");
+    for (int32_t id = 100000; names->Count() < CharacterNames::kMostKnown - 2; ++id) {
+        names->Add(id, "Filler", "");
+    }
+    const auto nameOf = [&](int32_t id) {
+        const NameRecord* record = names->Find(id);
+        return record ? std::string(record->name) : std::string("(unknown)");
+    };
+    const std::string line = "Known characters: 2 names refused, the list holds at most 4096\n";
+    // One report: two fresh ids taken up to the bound, two refused, the known one renamed.
+    Report(0x701,
+           {testserver::introductionRecord({201, "Ada", "the First"}),
+            testserver::partyStateRecord(0, 0, 1, {{logic->Player()->m_iId}},
+                                         {{202, "Bea", ""}, {203, "Cyr", ""}, {kKnown, "Renamed", ""}}),
+            testserver::introductionRecord({204, "Dag", "the Late"})});
+    EXPECT_EQ(names->Count(), CharacterNames::kMostKnown);
+    EXPECT_EQ(nameOf(201), "Ada");
+    EXPECT_EQ(nameOf(202), "Bea");
+    EXPECT_EQ(nameOf(203), "(unknown)");
+    EXPECT_EQ(nameOf(204), "(unknown)");
+    EXPECT_EQ(nameOf(kKnown), "Renamed");
+    EXPECT_EQ(DebugLogCount(line), 1);
+    EXPECT_FALSE(ChatHas("Dag the Late"));
+    // The known list: two fresh ids refused, the known one renamed, in one line.
+    g_iStartInforamtionsStatus = 1;
+    testserver::Bytes body = {96, 0, 0, 0, 0};
+    const testserver::Bytes list =
+        testserver::knownCharactersList({{205, "Eve", ""}, {kKnown, "Again", ""}, {206, "Fen", ""}}, true);
+    body.insert(body.end(), list.begin(), list.end());
+    const Bytes known = testserver::serverMessage(body);
+    logic->Dispatch(known.data(), static_cast<int>(known.size()));
+    EXPECT_EQ(g_iStartInforamtionsStatus, 0);
+    EXPECT_EQ(nameOf(205), "(unknown)");
+    EXPECT_EQ(nameOf(kKnown), "Again");
+    EXPECT_EQ(DebugLogCount(line), 2);
+    // Names already known only: no line.
+    Report(0x702,
+           {testserver::partyStateRecord(0, 0, 1, {{logic->Player()->m_iId}}, {{202, "Bea", "the Second"}})});
+    EXPECT_EQ(DebugLogCount("Known characters: "), 2);
+    EXPECT_EQ(names->Count(), CharacterNames::kMostKnown);
 }
 
 } // namespace

@@ -242,9 +242,11 @@ TEST_F(PacketDispatchTest, TradeConfirmations) {
     EXPECT_NE(DebugLog().find("Bad ExtendedPacket"), std::string::npos);
 }
 
-// Each answer against a request of another step: a late, duplicated or unsolicited answer must not
-// clear it. The request stays, is resent, and its own answer still clears it. An answer the server may
-// send unasked does its work all the same.
+// Each answer against a request of another step, or of its step about another thing: a late,
+// duplicated or unsolicited answer must not clear it. The request stays, is resent, and its own answer
+// still clears it. An answer the server may send unasked does its work all the same. A late chat
+// delivery answer, after the delivery request went out and was replaced, no longer sends the last tell
+// again.
 TEST_F(PacketDispatchTest, EveryAnswerLeavesARequestOfAnotherStepWaiting) {
     LogIn();
     DetachSectorGrid();
@@ -254,17 +256,24 @@ TEST_F(PacketDispatchTest, EveryAnswerLeavesARequestOfAnotherStepWaiting) {
     auto* helmet = new Thing(*logic->m_pThingPresetCache->Get(demo::kPresetHelmet), 9001);
     helmet->m_fCondition = 0.5f;
     player->m_Backpack.Insert(helmet);
-    // Two requests to wait with their own answers: the repair, and the tavern's put for the repair's
-    // answer.
-    const struct {
+    ChatSystem* chat = logic->Chat();
+    std::strcpy(chat->PlainText(), "MEET AT THE GATE");
+    chat->Encode();
+    // Requests to wait with their own answers: the repair, the tavern's put for the repair's answer,
+    // and the taking off of 9001 for an answer about another thing.
+    struct Waiting {
         int action;
         Bytes answer;
-    } repair{51, serverMessage(shop::thingAnswer(shop::kRepairAnswer, 9001, 1))},
-        tavernPut{491, serverMessage(structure::tavernPutAnswer(0))};
+    };
+    const Waiting repair{51, serverMessage(shop::thingAnswer(shop::kRepairAnswer, 9001, 1))};
+    const Waiting tavernPut{491, serverMessage(structure::tavernPutAnswer(0))};
+    const Waiting takeOff{54, serverMessage(shop::thingAnswer(shop::kTakeOffAnswer, 9001, 0))};
     const struct {
         int type;
         Bytes message;
         bool unasked;
+        // The request that waits: the repair (the tavern's put for 68) unless given.
+        const Waiting* waiting = nullptr;
     } rows[] = {
         {64, serverMessage(shop::thingAnswer(shop::kTakeOffAnswer, 9001, 0)), false},
         {65, serverMessage(shop::thingAnswer(shop::kPutOnAnswer, 9001, 0)), false},
@@ -291,11 +300,31 @@ TEST_F(PacketDispatchTest, EveryAnswerLeavesARequestOfAnotherStepWaiting) {
         {125, testserver::partyInviteResultMessage(4101, 0), true},
         {126, testserver::partyJoinAnswerMessage(0), false},
         {127, serverMessage(shop::memberRemoved(4101)), false},
+        // A refused delivery of a tell whose delivery request was replaced.
+        {112, testserver::resultMessage(112, 0), false},
+        // Answers about 9002 to a request about 9001 of their step.
+        {64, serverMessage(shop::thingAnswer(shop::kTakeOffAnswer, 9002, 0)), false, &takeOff},
+        {65, serverMessage(shop::thingAnswer(shop::kPutOnAnswer, 9002, 0)), false, &takeOff},
+        {68, serverMessage(shop::thingAnswer(shop::kRepairAnswer, 9002, 1)), false, &repair},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE("answer " + std::to_string(row.type));
+        SCOPED_TRACE("answer " + std::to_string(row.type) + (row.waiting ? " about another thing" : ""));
         ASSERT_EQ(row.message[4], row.type);
-        const auto& waiting = row.type == 68 ? tavernPut : repair;
+        const Waiting& waiting = row.waiting ? *row.waiting : row.type == 68 ? tavernPut : repair;
+        if (row.type == 112) {
+            // A tell, and its delivery request sent, which the request below replaces.
+            chat->SetTargetId(77);
+            logic->SendChat(PlayerLogic::kTellStep);
+            logic->Step(1.1f, 0, 0, 0, 0, 0, 0);
+            const int32_t token = player->m_iChatToken;
+            ASSERT_TRUE(server->waitUntil([&] {
+                const auto packets = Packets();
+                return std::any_of(packets.begin(), packets.end(), [&](const ClientPacket& packet) {
+                    return packet.kind == ClientPacket::Kind::Request &&
+                           packet.stepId == PlayerLogic::kChatDeliveryStep && packet.value == token;
+                });
+            }));
+        }
         leaveRequest(*player, waiting.action, 9001);
         const int ignored =
             DebugLogCount("Answer " + std::to_string(row.type) + " to another request: ignored\n");
@@ -341,6 +370,9 @@ TEST_F(PacketDispatchTest, EntryConfirmedClearsTheFlagAndTheRequest) {
 TEST_F(PacketDispatchTest, ChatDeliveryAnswer) {
     LogIn();
     DetachSectorGrid();
+    // In the world, where lines are typed: no start-up request replaces the delivery request.
+    g_iStartInforamtionsStatus = 0;
+    logic->Player()->m_bEntered = 0;
     ChatSystem* chat = logic->Chat();
     std::strcpy(chat->PlainText(), "MEET AT THE GATE");
     chat->Encode();
@@ -379,6 +411,30 @@ TEST_F(PacketDispatchTest, ChatDeliveryAnswer) {
         std::strcpy(chat->PlainText(), "MEET AT THE GATE");
         chat->Encode();
     }
+    // A late refusal after a leave for the character choice sends nothing again.
+    const auto chatLines = [&] {
+        const auto packets = Packets();
+        return std::count_if(packets.begin(), packets.end(), [](const ClientPacket& packet) {
+            return packet.kind == ClientPacket::Kind::Chat;
+        });
+    };
+    chat->SetTargetId(77);
+    logic->SendChat(PlayerLogic::kTellStep);
+    logic->Step(1.5f, 0, 0, 0, 0, 0, 0);
+    const int32_t token = logic->Player()->m_iChatToken;
+    ASSERT_TRUE(server->waitUntil([&] {
+        const auto packets = Packets();
+        return std::any_of(packets.begin(), packets.end(), [&](const ClientPacket& packet) {
+            return packet.kind == ClientPacket::Kind::Request && packet.value == token;
+        });
+    }));
+    const auto lines = chatLines();
+    logic->LeaveWorld();
+    const int ignored = DebugLogCount("Chat delivery answer without a request: ignored\n");
+    Dispatch(testserver::resultMessage(112, 0));
+    server->waitUntil([] { return false; }, 50);
+    EXPECT_EQ(chatLines(), lines);
+    EXPECT_EQ(DebugLogCount("Chat delivery answer without a request: ignored\n"), ignored + 1);
 }
 
 TEST_F(PacketDispatchTest, ShortMessagesAndScrubbing) {

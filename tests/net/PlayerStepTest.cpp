@@ -2,7 +2,10 @@
 // frame's movement and action, the start-up requests and the traffic rates.
 
 #include "logic/ActionInstance.h"
+#include "logic/ActionSubject.h"
 #include "logic/BallManager.h"
+#include "logic/Model.h"
+#include "logic/StepProtocol.h"
 #include "net/ChatSystem.h"
 #include "tests/net/PlayerLogicFixture.h"
 #include "tools/gamedata/DemoContent.h"
@@ -95,6 +98,61 @@ TEST_F(PlayerStepTest, AfterLeavingTheWorldNoStateNorMovementGoesOutUntilItIsEnt
     RunFrames(0.5f, 11.5);
     EXPECT_FALSE(logic->HasLeftWorld());
     EXPECT_EQ(OfKind(ClientPacket::Kind::State, 1).size(), 1u);
+}
+
+// Handlers of owed steps: one that takes its step and leaves a request (as the invitation's answer
+// does), one that takes it with the parameter doubled, one that refuses.
+int leavesARequest(ActionSubject* subject, ActionStep*, int32_t* params, RecordReader*) {
+    leaveRequest(*subject->AsModel(), 51, params[0]);
+    return 0;
+}
+int doubles(ActionSubject*, ActionStep*, int32_t* params, RecordReader*) {
+    params[0] *= 2;
+    return 0;
+}
+int refuses(ActionSubject*, ActionStep*, int32_t*, RecordReader*) {
+    return 1;
+}
+
+// The steps the screens owe go out only while no request waits, in the order owed, a step owed again
+// replacing the one still owed; one that leaves a request stops the rest until that is answered; a
+// refused one sends nothing. With none waiting an owed step goes out at once.
+TEST_F(PlayerStepTest, OwedStepsWaitForTheRequestThatWaits) {
+    LogIn();
+    g_iStartInforamtionsStatus = 4;
+    DetachSectorGrid();
+    PlayerClient* player = logic->Player();
+    constexpr int32_t kRequesting = 7000;
+    constexpr int32_t kDoubling = 7100;
+    constexpr int32_t kRefused = 7200;
+    leaveRequest(*player, 50, 9001);
+    logic->OweStep(kDoubling, 1, doubles);
+    logic->OweStep(kRequesting, 5, leavesARequest);
+    logic->OweStep(kRefused, 6, refuses);
+    logic->OweStep(kDoubling, 3, doubles);
+    EXPECT_EQ(logic->OwedStepCount(), 3u);
+    RunFrames(0.25f, 2.0);
+    EXPECT_EQ(logic->PendingRequestStep(), 50 << 4);
+    EXPECT_TRUE(OfKind(ClientPacket::Kind::Value).empty());
+    // The sale answered: the first step goes and leaves its request; the others wait for its answer.
+    player->m_bRequestPending = 0;
+    RunFrames(0.25f, 2.25);
+    EXPECT_EQ(logic->PendingRequestStep(), 51 << 4);
+    EXPECT_EQ(logic->OwedStepCount(), 2u);
+    player->m_bRequestPending = 0;
+    RunFrames(0.25f, 2.5);
+    EXPECT_EQ(logic->OwedStepCount(), 0u);
+    const auto values = OfKind(ClientPacket::Kind::Value, 2);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0].stepId, kRequesting);
+    EXPECT_EQ(values[0].value, 5);
+    EXPECT_EQ(values[1].stepId, kDoubling);
+    EXPECT_EQ(values[1].value, 6);
+    // Nothing waits: at once.
+    logic->OweStep(kDoubling, 4, doubles);
+    EXPECT_EQ(logic->OwedStepCount(), 0u);
+    ASSERT_EQ(OfKind(ClientPacket::Kind::Value, 3).size(), 3u);
+    EXPECT_EQ(OfKind(ClientPacket::Kind::Value).back().value, 8);
 }
 
 TEST_F(PlayerStepTest, NothingIsExecutedWhilePending) {

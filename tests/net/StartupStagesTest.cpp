@@ -17,12 +17,14 @@
 #include "tools/gamedata/DemoContent.h"
 #include "tools/gamedata/StructureRecords.h"
 #include "tools/testserver/BasicScenario.h"
+#include "tools/testserver/ReportRecords.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <set>
 #include <thread>
@@ -417,6 +419,97 @@ TEST_F(StartupStagesTest, AnEndlessTavernStopsAtItsLimitsAndTheStartUpGoesOn) {
         askedForKnown = askedForKnown || (step == 880 && value == 0x80000000u);
     }
     EXPECT_TRUE(askedForKnown);
+}
+
+// Pages of known characters that never end (ten fresh names each, no end) would keep the loading screen
+// up for ever: after the most pages a start-up reads the world is entered as after the last page, and
+// the pages after it are ignored.
+TEST_F(StartupStagesTest, AnEndlessKnownListEndsAtItsLimitAndTheWorldIsEntered) {
+    LogIn("basic");
+    g_iStartInforamtionsStatus = 1;
+    auto* names = dynamic_cast<CharacterNames*>(logic->m_pCharacterNames);
+    ASSERT_NE(names, nullptr);
+    int32_t next = 600000;
+    const int received = DebugLogCount("Size packet ");
+    const int pages = PlayerLogic::kMostKnownPages + 6;
+    for (int page = 1; page <= pages; ++page) {
+        std::vector<testserver::KnownCharacter> chunk;
+        for (int i = 0; i < 10; ++i) {
+            chunk.push_back({next++, "Endless", "of the list"});
+        }
+        testserver::Bytes body = {96, 0, 0, 0, 0};
+        const testserver::Bytes list = testserver::knownCharactersList(chunk, false);
+        body.insert(body.end(), list.begin(), list.end());
+        ASSERT_TRUE(server->sendData(testserver::serverMessage(body)));
+        // Frames without logic time: no request goes out meanwhile.
+        ASSERT_TRUE(StepUntil([&] { return DebugLogCount("Size packet ") >= received + page; })) << page;
+        EXPECT_EQ(g_iStartInforamtionsStatus, page < PlayerLogic::kMostKnownPages ? 1 : 0) << page;
+    }
+    EXPECT_EQ(DebugLogCount("Known characters: 64 pages, the most a start-up reads: the world is entered\n"),
+              1);
+    EXPECT_EQ(DebugLogCount("Message 96 ignored in stage 0\n"), 6);
+    EXPECT_EQ(names->Count(), 10 * PlayerLogic::kMostKnownPages);
+    // No continuation waits to be asked for.
+    EXPECT_EQ(logic->Player()->m_bRequestPending, 0);
+}
+
+// Records 93, 94 and 95 that all name places off the map (or no number) leave the character no place on
+// the map: the entry is refused with the choice's refusal text, back at the choice. One record with a
+// place on the map is enough: the character enters there.
+TEST_F(StartupStagesTest, AnEntryWithoutAPlaceOnTheMapIsRefused) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const D3DXVECTOR3 far{321.0f, 4.0f, 1e12f};
+    const D3DXVECTOR3 list{300.0f, 5.0f, 310.0f};
+    const D3DXVECTOR3 player{320.0f, 6.0f, 330.0f};
+    const D3DXVECTOR3 own{340.0f, 7.0f, 350.0f};
+    const struct {
+        const char* name;
+        D3DXVECTOR3 places[3];
+        bool entered;
+        D3DXVECTOR3 at;
+    } rows[] = {
+        {"all off the map", {far, {9.0f, 4.0f, 123.0f}, {321.0f, 512.0f, 123.0f}}, false, {}},
+        {"none a number", {{nan, 4.0f, 123.0f}, {321.0f, -inf, 123.0f}, {inf, inf, inf}}, false, {}},
+        {"the list's place", {list, far, {nan, 0.0f, 0.0f}}, true, list},
+        {"the player record's place", {far, player, {nan, 0.0f, 0.0f}}, true, player},
+        {"the own character's place", {{0.0f, 0.0f, 0.0f}, far, own}, true, own},
+    };
+    // The record with its place (three floats at T+5) replaced.
+    const auto placed = [](std::vector<uint8_t> record, const D3DXVECTOR3& place) {
+        std::memcpy(record.data() + 5, &place.x, 4);
+        std::memcpy(record.data() + 9, &place.y, 4);
+        std::memcpy(record.data() + 13, &place.z, 4);
+        return testserver::serverMessage(record);
+    };
+    const std::vector<uint8_t> records[3] = {demoCharacterList(), demoPlayerInfo(), demoOwnCharacter()};
+    int refused = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Screens().clear();
+        g_iStartInforamtionsStatus = 5;
+        for (int i = 0; i < 3; ++i) {
+            const testserver::Bytes message = placed(records[i], row.places[i]);
+            logic->Dispatch(message.data(), static_cast<int>(message.size()));
+            // The choice accepted between the list and the player record.
+            if (i == 0) {
+                ASSERT_EQ(g_iStartInforamtionsStatus, 4);
+                g_iStartInforamtionsStatus = 3;
+            }
+        }
+        refused += row.entered ? 0 : 1;
+        EXPECT_EQ(DebugLogCount("Own character record: no place on the map for the entry: refused\n"),
+                  refused);
+        if (!row.entered) {
+            EXPECT_EQ(g_iStartInforamtionsStatus, 4);
+            EXPECT_EQ(logic->Player()->m_bRequestPending, 0);
+            EXPECT_EQ(Screens(), std::vector<std::string>{"choice The character could not be chosen.\n"});
+            continue;
+        }
+        EXPECT_EQ(g_iStartInforamtionsStatus, 1);
+        EXPECT_EQ(logic->Player()->m_vPos, row.at);
+        EXPECT_TRUE(Screens().empty());
+    }
 }
 
 TEST_F(StartupStagesTest, DroppedAndDuplicatedDatagrams) {

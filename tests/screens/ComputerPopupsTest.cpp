@@ -6,15 +6,19 @@
 
 #include "engine/InputStep.h"
 #include "logic/ItemHolder.h"
+#include "logic/StepProtocol.h"
 #include "logic/Structure.h"
+#include "logic/Thing.h"
 #include "logic/TradeActions.h"
 #include "logic/Transaction.h"
+#include "net/ChatSystem.h"
 #include "net/PartyActions.h"
 #include "tools/gamedata/DemoContent.h"
 #include "ui/ArcProgressBar.h"
 #include "ui/TextButton.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -483,6 +487,113 @@ TEST_F(ComputerTradeWatchTest, AnInviterBeyondTwentyIsAnsweredWithEight) {
     EXPECT_FALSE(screen->GetPartyView()->IsVisible());
     EXPECT_TRUE(frameUntil(
         [&] { return serverRead(Kind::Value, 0x1F30, [](int32_t v) { return (v & 0xFF) == 8; }); }));
+}
+
+// A popup that lapses (the inviter beyond 20, the trade partner beyond 10) while a request waits for its
+// answer (a take-off, a sale, a tell's delivery) replaces nothing: the request goes out and its answer is
+// taken, and only then the lapse's step goes out with its own request. A trade the server ended while
+// its quit waited is not quit.
+TEST_F(ComputerTradeWatchTest, APopupThatLapsesWhileARequestWaitsWaitsForItsAnswer) {
+    enum class Lapse { Invitation, Trade };
+    enum class Waiting { TakeOff, Sale, Tell };
+    constexpr int32_t kHelmet = 503;
+    constexpr int32_t kDagger = 506;
+    const struct {
+        const char* name;
+        Lapse lapse;
+        Waiting waiting;
+        bool tradeEndsMeanwhile;
+    } rows[] = {
+        {"an invitation while a take-off waits", Lapse::Invitation, Waiting::TakeOff, false},
+        {"a trade while a sale waits", Lapse::Trade, Waiting::Sale, false},
+        {"an invitation while a tell's delivery waits", Lapse::Invitation, Waiting::Tell, false},
+        {"a trade while a tell's delivery waits", Lapse::Trade, Waiting::Tell, false},
+        {"a trade ended while its quit waits", Lapse::Trade, Waiting::Tell, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(frameUntil([] { return !g_pPlayer->m_bRequestPending; }));
+        CComputerModule* screen = freshComputer();
+        const int quits = quitsRead();
+        const size_t before = receivedPackets().size();
+        int32_t waitingStep = 0;
+        switch (row.waiting) {
+        case Waiting::TakeOff:
+            ASSERT_NE(findThing(g_pPlayer->m_Worn, kHelmet), nullptr);
+            leaveRequest(*g_pPlayer, 54, kHelmet);
+            waitingStep = 54 << 4;
+            break;
+        case Waiting::Sale:
+            ASSERT_NE(findThing(g_pPlayer->m_Backpack, kDagger), nullptr);
+            leaveRequest(*g_pPlayer, 50, kDagger);
+            waitingStep = 50 << 4;
+            break;
+        case Waiting::Tell:
+            std::strcpy(g_pChatSystem->PlainText(), "WAIT FOR ME");
+            g_pChatSystem->Encode();
+            g_pChatSystem->SetTargetId(4101);
+            g_pPlayerLogic->SendChat(PlayerLogic::kTellStep);
+            waitingStep = PlayerLogic::kChatDeliveryStep;
+            break;
+        }
+        int32_t lapseStep = CComputerModule::kPartyAnswerStep;
+        int32_t lapseRequest = kPartyAnswerStep;
+        if (row.lapse == Lapse::Invitation) {
+            g_pPlayer->m_iInvitingId = 4101;
+            screen->ShowPartyInvitation(creature(4101));
+            placeEast(4101, 20.5f);
+        } else {
+            g_pPlayer->m_pTransaction = new Transaction(g_pPlayer, 1, 1, 4102);
+            placeEast(4102, 10.01f);
+            lapseStep = CComputerModule::kQuitTradeStep;
+            lapseRequest = (kQuitTradeEntry + 1) << 4;
+        }
+        screen->Update();
+        // The waiting request stays in the slot; the lapse waits behind it.
+        EXPECT_EQ(g_pPlayerLogic->PendingRequestStep(), waitingStep);
+        EXPECT_EQ(g_pPlayerLogic->OwedStepCount(), 1u);
+        if (row.tradeEndsMeanwhile) {
+            DestroyTransaction(*g_pPlayer);
+        }
+        const auto sentSince = [&](Kind kind, int32_t step) {
+            const std::vector<testserver::ClientPacket> packets = receivedPackets();
+            for (size_t i = before; i < packets.size(); ++i) {
+                if (packets[i].kind == kind && packets[i].stepId == step) {
+                    return static_cast<int>(i);
+                }
+            }
+            return -1;
+        };
+        ASSERT_TRUE(frameUntil([&] { return g_pPlayerLogic->OwedStepCount() == 0; }));
+        // Its answer was taken by then.
+        switch (row.waiting) {
+        case Waiting::TakeOff:
+            EXPECT_EQ(findThing(g_pPlayer->m_Worn, kHelmet), nullptr);
+            break;
+        case Waiting::Sale:
+            EXPECT_EQ(findThing(g_pPlayer->m_Backpack, kDagger), nullptr);
+            break;
+        case Waiting::Tell:
+            EXPECT_EQ(g_pPlayer->m_iChatToken, 0);
+            break;
+        }
+        if (row.tradeEndsMeanwhile) {
+            EXPECT_EQ(g_pPlayer->m_bRequestPending, 0);
+            EXPECT_EQ(quitsRead(), quits);
+            continue;
+        }
+        EXPECT_EQ(g_pPlayerLogic->PendingRequestStep(), lapseRequest);
+        ASSERT_TRUE(frameUntil([&] { return sentSince(Kind::Value, lapseStep) >= 0; }));
+        const int request = sentSince(Kind::Request, waitingStep);
+        ASSERT_GE(request, 0);
+        EXPECT_LT(request, sentSince(Kind::Value, lapseStep));
+        const std::vector<testserver::ClientPacket> packets = receivedPackets();
+        const int32_t reason = packets[static_cast<size_t>(sentSince(Kind::Value, lapseStep))].value;
+        EXPECT_EQ(row.lapse == Lapse::Invitation ? reason & 0xFF : reason,
+                  row.lapse == Lapse::Invitation ? CComputerModule::kInviterGoneReason
+                                                 : CComputerModule::kTradeGoneReason);
+        DestroyTransaction(*g_pPlayer);
+    }
 }
 
 // Steps 5 to 8 in their order: a trade request before an invitation before a pile before the target.
