@@ -40,17 +40,18 @@ void CDingsModule::OnClick(CinWnd* window) {
 }
 
 // The open category closes the lists; another opens them with its skills (the step list slides back in
-// when a category was open), and the remembered skill is forgotten either way.
+// when a category was open), and the remembered skill is forgotten either way. The category the lists
+// were closed on opens with the skill chosen then, its steps shown.
 void CDingsModule::Toggle(int category) {
     if (!m_pLists) {
         return;
     }
     if (category == m_iOpenCategory) {
-        m_pLists->Show(false);
-        clearList(m_pLists->GetStepList());
-        m_iOpenCategory = 0;
+        Close();
         return;
     }
+    const int chosenBefore = category == m_iClosedCategory ? m_iClosedSkill : -1;
+    ForgetClosedSkill();
     m_pLists->Show(true);
     m_pLists->ForgetRememberedSkill();
     FillSkills(category - 1);
@@ -60,6 +61,22 @@ void CDingsModule::Toggle(int category) {
     }
     m_iOpenCategory = category;
     Update();
+    if (chosenBefore != -1) {
+        m_pLists->ChooseSkillAgain(chosenBefore);
+    }
+}
+
+void CDingsModule::Close() {
+    m_iClosedCategory = m_iOpenCategory;
+    m_iClosedSkill = m_pLists->GetRememberedEntry(0);
+    m_pLists->Show(false);
+    clearList(m_pLists->GetStepList());
+    m_iOpenCategory = 0;
+}
+
+void CDingsModule::ForgetClosedSkill() {
+    m_iClosedCategory = 0;
+    m_iClosedSkill = -1;
 }
 
 void CDingsModule::FillSkills(int category) {
@@ -69,6 +86,9 @@ void CDingsModule::FillSkills(int category) {
     clearList(m_pLists->GetStepList());
 }
 
+// Hidden (the game screens go off, as when the character leaves the world), the bar closes the lists
+// and forgets the skill chosen in them: shown again, it starts as at the first entry, the first press
+// of a button opening its category.
 void CDingsModule::Show(bool show) {
     m_bVisible = show;
     if (m_pRootWnd) {
@@ -76,7 +96,12 @@ void CDingsModule::Show(bool show) {
     }
     if (show) {
         Update();
+        return;
     }
+    if (m_pLists && m_iOpenCategory != 0) {
+        Close();
+    }
+    ForgetClosedSkill();
 }
 
 void CDingsModule::Update() {
@@ -90,9 +115,11 @@ void CDingsModule::Update() {
     clearList(m_pLists->GetStepList());
 }
 
+// The steps the list shows already keep their places (a refresh while the skill is chosen).
 void CDingsModule::Refresh(int skillId) {
     if (m_pLists && g_pPlayer) {
-        fillStepList(m_pLists->GetStepList(), *g_pPlayer, skillId);
+        m_pLists->SetShownSteps(skillId, fillStepList(m_pLists->GetStepList(), *g_pPlayer, skillId,
+                                                      m_pLists->GetShownSteps(skillId)));
     }
 }
 

@@ -21,9 +21,11 @@ public:
     // The root and the three buttons by their slots; the first button's tooltip "Attack Skills".
     void Bind(CinWnd* const* table) override;
     void OnPress(CinWnd*) override {}
-    // A category button opens its category, or closes the lists when it is the open one.
+    // A category button opens its category, or closes the lists when it is the open one; the category
+    // they were closed on opens with the skill that was chosen then.
     void OnClick(CinWnd* window) override;
-    // The root shown or hidden at once; showing updates.
+    // The root shown or hidden at once; showing updates, hiding closes the open category and forgets the
+    // skill chosen in it.
     void Show(bool show) override;
     // The skills of the open category again (none open: no refill), no skill chosen and no steps.
     void Update() override;
@@ -42,9 +44,16 @@ public:
 
 private:
     void Toggle(int category);
+    // The lists hidden and the steps cleared; the open category and its chosen skill kept as the closed
+    // ones.
+    void Close();
+    void ForgetClosedSkill();
     void FillSkills(int category);
 
     CButton* m_apButtons[kCategories] = {};
     int m_iOpenCategory = 0;
+    // The category the lists were last closed on (0 none) and the skill chosen in it then (-1 none).
+    int m_iClosedCategory = 0;
+    int m_iClosedSkill = -1;
     CSkillsListsModule* m_pLists = nullptr;
 };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace {
 
@@ -85,6 +86,18 @@ std::vector<StepSortEntry> ownedSkillSteps(const Model& player, const Skill& ski
     return entries;
 }
 
+std::vector<StepSortEntry> keepShownPlaces(std::vector<StepSortEntry> entries,
+                                           const std::vector<int32_t>& shown) {
+    const auto place = [&shown](const StepSortEntry& entry) {
+        const auto found = std::find(shown.begin(), shown.end(), entry.step->m_iStepId);
+        return found == shown.end() ? shown.size() : static_cast<size_t>(found - shown.begin());
+    };
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [&place](const StepSortEntry& a, const StepSortEntry& b) { return place(a) < place(b); });
+    return entries;
+}
+
 void clearList(CListView* list) {
     if (list) {
         list->Clear();
@@ -104,19 +117,27 @@ void fillSkillList(CListView* list, const Model& player, int category) {
     restorePage(list, page);
 }
 
-void fillStepList(CListView* list, const Model& player, int32_t skillId) {
+std::vector<int32_t> fillStepList(CListView* list, const Model& player, int32_t skillId,
+                                  const std::vector<int32_t>* shown) {
+    std::vector<int32_t> listed;
     if (!list) {
-        return;
+        return listed;
     }
     const int page = list->GetCurrentPage();
     list->Clear();
     const Skill* skill = playerSkill(player, skillId);
     if (!skill) {
-        return;
+        return listed;
     }
-    for (const StepSortEntry& entry : ownedSkillSteps(player, *skill)) {
+    std::vector<StepSortEntry> entries = ownedSkillSteps(player, *skill);
+    if (shown) {
+        entries = keepShownPlaces(std::move(entries), *shown);
+    }
+    for (const StepSortEntry& entry : entries) {
         list->AddItemIcon(entry.step->m_iIconIndex, "", skillListText(entry.step->m_pszText).c_str(),
                           entry.step->m_iStepId, skill->m_cCategory);
+        listed.push_back(entry.step->m_iStepId);
     }
     restorePage(list, page);
+    return listed;
 }

@@ -31,11 +31,17 @@ std::vector<const Skill*> skillsOfCategory(const Model& player, int category);
 std::vector<StepSortEntry> ownedSkillSteps(const Model& player, const Skill& skill);
 // The player's skill of that id, or null.
 const Skill* playerSkill(const Model& player, int32_t skillId);
+// The entries in the places a shown list gives them: the steps of `shown` (step ids, in the order
+// shown) that are still there keep that order, the others follow in their own order.
+std::vector<StepSortEntry> keepShownPlaces(std::vector<StepSortEntry> entries,
+                                           const std::vector<int32_t>& shown);
 
 // The list cleared and filled with the skills of the category, its page kept.
 void fillSkillList(CListView* list, const Model& player, int category);
 // The list cleared and filled with the owned steps of the player's skill of that id (nothing for an id
-// no skill of the player has), its page kept.
-void fillStepList(CListView* list, const Model& player, int32_t skillId);
+// no skill of the player has), its page kept; with `shown`, the steps it lists keep their places
+// (keepShownPlaces). The step ids in the order listed.
+std::vector<int32_t> fillStepList(CListView* list, const Model& player, int32_t skillId,
+                                  const std::vector<int32_t>* shown = nullptr);
 // Every icon and page gone; nothing without a list.
 void clearList(CListView* list);

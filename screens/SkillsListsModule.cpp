@@ -22,6 +22,8 @@
 #include "ui/SlideWindow.h"
 #include "ui/UI.h"
 
+#include <utility>
+
 namespace {
 
 constexpr const char* kListsModuleName = "Skills lists module";
@@ -149,16 +151,54 @@ void CSkillsListsModule::OnItemSelect(CinWnd* window, CinWnd* list) {
     }
 }
 
+void CSkillsListsModule::ForgetRememberedSkill() {
+    m_aiRemembered[0] = -1;
+    m_iShownStepsSkill = -1;
+    m_ShownSteps.clear();
+}
+
+const std::vector<int32_t>* CSkillsListsModule::GetShownSteps(int skillId) const {
+    return skillId != -1 && skillId == m_iShownStepsSkill ? &m_ShownSteps : nullptr;
+}
+
+void CSkillsListsModule::SetShownSteps(int skillId, std::vector<int32_t> steps) {
+    m_iShownStepsSkill = skillId;
+    m_ShownSteps = std::move(steps);
+}
+
+// A skill chosen by the player lists its steps highest first, also when they showed already.
 void CSkillsListsModule::ChooseSkill(CItemIcon* icon) {
-    m_iSelectedSkill = icon->GetItemIndex();
-    m_aiRemembered[0] = m_iSelectedSkill;
-    if (CDingsModuleBase* bar = g_pUI ? g_pUI->GetDingsModule() : nullptr) {
-        bar->Refresh(m_iSelectedSkill);
-    }
+    ListStepsOf(icon->GetItemIndex());
     if (CCursor* cursor = mouseCursor()) {
         cursor->ResetAction();
     }
     if (m_pInner && m_pInner->IsInFirstPosition()) {
+        m_pInner->Transit();
+    }
+}
+
+void CSkillsListsModule::ListStepsOf(int skillId) {
+    m_iShownStepsSkill = -1;
+    m_iSelectedSkill = skillId;
+    m_aiRemembered[0] = skillId;
+    if (CDingsModuleBase* bar = g_pUI ? g_pUI->GetDingsModule() : nullptr) {
+        bar->Refresh(skillId);
+    }
+}
+
+// The steps plate slid back under the skill plate when the lists closed; when the lists were hidden
+// before it got there, its slide waits, still moving, and a Transit turns it back out.
+void CSkillsListsModule::ChooseSkillAgain(int skillId) {
+    if (!m_pSkillList) {
+        return;
+    }
+    m_pSkillList->SelectByIndex(skillId);
+    const CItemIcon* marked = m_pSkillList->GetMarkedIcon();
+    if (!marked || marked->GetItemIndex() != skillId) {
+        return;
+    }
+    ListStepsOf(skillId);
+    if (m_pInner && (m_pInner->IsMoving() || m_pInner->IsInFirstPosition())) {
         m_pInner->Transit();
     }
 }

@@ -8,11 +8,17 @@
 //
 // The chosen skill is kept twice: the selected skill id, which the bar's Update clears, and the
 // remembered entry that the periodic refresh and the inventory mark again, which only closing the lists
-// or another category forgets.
+// or another category forgets. The attack skills bar keeps the skill chosen when its category closed
+// the lists and chooses it again when that category opens them next.
+//
+// The step list keeps its places while it shows one skill's steps: the refreshes fill it anew, and a
+// step learned meanwhile joins after the others, so that a click lands on the step that was drawn under
+// the pointer. Choosing the skill again, or opening the lists again, lists the steps highest first.
 
 #include "ui/UIModuleBases.h"
 
 #include <cstdint>
+#include <vector>
 
 class CItemIcon;
 class CListView;
@@ -55,8 +61,16 @@ public:
 
     // The remembered skill marked again in the skill list (the inventory's refresh).
     void MarkRememberedSkill();
-    // Another category opens: the remembered skill is forgotten.
-    void ForgetRememberedSkill() { m_aiRemembered[0] = -1; }
+    // The lists opened again on the category they were closed on: the skill chosen then is marked and
+    // chosen again, its steps listed (highest first) and slid out; the cursor keeps its step.
+    void ChooseSkillAgain(int skillId);
+    // Another category opens: the remembered skill is forgotten, and the places of its steps.
+    void ForgetRememberedSkill();
+    // The step ids in the places the step list shows them, when it shows the steps of that skill; else
+    // null.
+    const std::vector<int32_t>* GetShownSteps(int skillId) const;
+    // The step list now shows these steps of that skill, in this order.
+    void SetShownSteps(int skillId, std::vector<int32_t> steps);
 
     CSlideWindow* GetRoot() const { return m_pRoot; }
     CSlideWindow* GetInner() const { return m_pInner; }
@@ -68,6 +82,8 @@ public:
 private:
     void PrepareList(CListView* list);
     void ChooseSkill(CItemIcon* icon);
+    // The skill becomes the selected and remembered one and its steps are listed.
+    void ListStepsOf(int skillId);
     void ShowCoolDown(CItemIcon* icon, uint32_t now);
 
     CSlideWindow* m_pRoot = nullptr;
@@ -77,4 +93,7 @@ private:
     int m_iSelectedSkill = -1;
     // The item index each list marks again (-1 none); the step list's is the UI's business.
     int m_aiRemembered[2] = {-1, -1};
+    // The skill whose steps the step list shows in their kept places (-1 none), and those places.
+    int m_iShownStepsSkill = -1;
+    std::vector<int32_t> m_ShownSteps;
 };

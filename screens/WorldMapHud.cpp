@@ -14,6 +14,7 @@
 #include "screens/TacticMapModule.h"
 #include "ui/PanelColors.h"
 #include "ui/ScreenSteps.h"
+#include "ui/SlideWindow.h"
 #include "ui/UI.h"
 #include "world/Atmospherics.h"
 
@@ -139,17 +140,29 @@ bool CWorldMapHud::IsFeatureAllowed(int feature) const {
     return feature >= kCompassFeature && feature <= kTacticMapFeature && m_abAllowed[feature - 1];
 }
 
+// The map's place lies above the computer panel while the panel rests up: once the panel slides down the
+// map would stand over the world, so it shows only while the panel rests there.
+bool CWorldMapHud::PanelRestsUp() const {
+    const auto* panel = m_pWorldMap ? dynamic_cast<const CSlideWindow*>(m_pWorldMap->GetParent()) : nullptr;
+    return !panel || (!panel->IsMoving() && panel->IsInFirstPosition());
+}
+
 void CWorldMapHud::ShowWorldMap(bool show, bool fade) {
     m_bWorldMapOn = show;
+    const bool shown = show && PanelRestsUp();
     for (CinWnd* window : {m_pWorldMap, m_pWorldBlank}) {
         if (window) {
-            window->Show(show, fade, CinWnd::kNow);
+            window->Show(shown, fade, CinWnd::kNow);
         }
     }
 }
 
 void CWorldMapHud::RefreshMapWindows() {
-    showAtOnce(m_pWorldMap, m_bWorldMapOn);
+    const bool panelUp = PanelRestsUp();
+    showAtOnce(m_pWorldMap, m_bWorldMapOn && panelUp);
+    if (!panelUp) {
+        showAtOnce(m_pWorldBlank, false);
+    }
     const bool compass = m_bCompassOn && g_bWorldHover;
     showAtOnce(m_pCompassFrame, compass);
     showAtOnce(m_pCompassBar, compass);

@@ -58,8 +58,11 @@ public:
     // 0); the feature is allowed while its count is not 0. Other features: nothing.
     void EnableFeature(int feature, int on);
     bool IsFeatureAllowed(int feature) const;
-    // The world map (and the blank strip under it) shown or hidden, with or without a fade.
+    // The world map (and the blank strip under it) on or off, shown or hidden with or without a fade;
+    // the windows show only while the computer panel rests up (PanelRestsUp).
     void ShowWorldMap(bool show, bool fade);
+    // Without fading: the world map by its flag (hidden, with the blank strip, while the computer panel
+    // is not up), the compass by its flag and the pointer's hover over the world.
     void RefreshMapWindows() override;
     // The maps at (x, z); `force`: at the player's place, refilled even in the same cell.
     void drawWorldMap(float x, float z, bool force);
@@ -98,6 +101,8 @@ private:
     static bool EntersCell(float c, float d, bool force, float* cell);
     void FillTacticCreatures(const MapTexels& texels, const MapPlace& place, float inverse) const;
     bool InGame() const;
+    // The computer panel that holds the map rests at its first position, on the screen (true without one).
+    bool PanelRestsUp() const;
     // The computer screen's tooltip box while no widget holds it (the pointer over the world), else null.
     static CEditBox* FreeTooltipBox();
     // The player's place; false without a player.

@@ -6,6 +6,7 @@
 #include "engine/TextureManager.h"
 #include "logic/ItemHolder.h"
 #include "logic/Model.h"
+#include "platform/sys/SysClock.h"
 #include "platform/win/WinCursor.h"
 #include "sound/BackgroundMusic.h"
 #include "ui/UI.h"
@@ -289,6 +290,18 @@ void CCursor::PickWorld(const FPoint& point) {
         view->SetBackPackViewShown(false);
         view->SetBackPackOpenedByClick(false);
     }
+}
+
+void CCursor::FollowHover(const FPoint& point) {
+    if (!g_pHoveredCreature || !g_bWorldHover) {
+        return;
+    }
+    const DWORD now = timeGetTime();
+    if (now - m_dwHoverPickTime < kHoverRepickInterval) {
+        return;
+    }
+    m_dwHoverPickTime = now;
+    PickWorld(point);
 }
 
 bool CCursor::ClickWorld(const FPoint& point) {

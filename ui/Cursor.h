@@ -29,6 +29,7 @@ class CCursor : public CinWnd {
 public:
     static constexpr int kCursorStates = 4;
     static constexpr int kStateNameSize = 30;
+    static constexpr DWORD kHoverRepickInterval = 100;
 
     CCursor(const char* name, float x, float y, float width, float height, CinWnd* parent, CUIModule* owner);
     ~CCursor() override;
@@ -71,6 +72,10 @@ public:
     // The hover over the world (state 5 only): the target cursor and view over a creature, a pile's
     // view over a pile, else the selected target's view.
     void PickWorld(const FPoint& point);
+    // Once a frame in the game: while a creature is hovered over the world, the world under the still
+    // pointer is looked up again every kHoverRepickInterval ms (the creature may walk away, or the view
+    // turn), so that its view does not stay once it has left the pointer.
+    void FollowHover(const FPoint& point);
     // A press on the world: selects a creature or opens a pile; armed and released, requests the step
     // at what was picked (true).
     bool ClickWorld(const FPoint& point);
@@ -92,6 +97,8 @@ private:
     bool m_bActionSet = false;
     int32_t m_iAction = 0;
     int32_t m_iCategory = 0;
+    // When FollowHover last looked the world up (ms of the replaceable clock).
+    DWORD m_dwHoverPickTime = 0;
     char m_szCursorTextureNames[kCursorStates][kTextureNameSize] = {};
     FRect m_CursorTexCoords[kCursorStates];
     float m_fCursorTextureWidth[kCursorStates] = {};

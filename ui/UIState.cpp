@@ -478,6 +478,9 @@ void CUI::RunGameState(bool connected, int reason) {
     if (skills && skills->IsVisible()) {
         skills->Update();
     }
+    if (auto* cursor = dynamic_cast<CCursor*>(g_pMousePointerWnd)) {
+        cursor->FollowHover(FPoint{g_fMouseX, g_fMouseY});
+    }
     BlinkHeading();
     if (m_bEnterPressed) {
         CChatModuleBase* chat = GetChatModule();

@@ -1,6 +1,7 @@
 // The computer screen drawn on OpenGL and read back: the health gauge lit in proportion to the health,
 // the target view's text inside the popups' place, the tooltip of the button under the pointer in the
-// tooltip line, the effect value beside it, and a disallowed button not drawn.
+// tooltip line, the effect value beside it, a disallowed button not drawn, and a hovered creature's view
+// gone once the creature has left the still pointer.
 
 #include "tests/screens/ComputerFixture.h"
 
@@ -8,11 +9,13 @@
 
 #include "ui/ArcProgressBar.h"
 #include "ui/Button.h"
+#include "ui/Cursor.h"
 #include "ui/EditBox.h"
 #include "ui/Frame.h"
 #include "ui/PanelColors.h"
 #include "ui/StaticText.h"
 #include "ui/TextButton.h"
+#include "ui/UIHooks.h"
 
 namespace {
 
@@ -183,6 +186,34 @@ TEST_F(ComputerPictureTest, TheTooltipLineEmptiesWhenThePanelSlidesAwayFromThePo
     frameFor(600);
     EXPECT_STREQ(tooltip->Text(), "");
     EXPECT_EQ(differingBelowTheLine(tooltip), 0);
+}
+
+// A creature under the still pointer shows its view; once it has walked away from under the pointer,
+// the view fades out without a move of the mouse (the world is looked up again while a creature is
+// hovered).
+TEST_F(ComputerPictureTest, TheHoveredCreaturesViewGoesWhenItWalksAwayFromTheStillPointer) {
+    ASSERT_TRUE(tickUntil([] { return creature(4102) != nullptr; }));
+    static Model* s_pUnderThePointer = nullptr;
+    s_pUnderThePointer = creature(4102);
+    const UIHooks saved = uiHooks();
+    UIHooks hooks = saved;
+    hooks.pickCreature = [](int, int, Model** creature, ItemHolder** pile) {
+        *creature = s_pUnderThePointer;
+        *pile = nullptr;
+        return s_pUnderThePointer != nullptr;
+    };
+    setUIHooks(hooks);
+    CTargetStatsView* view = computer()->GetTargetView();
+    moveTo(200, 250);
+    frameFor(700);
+    ASSERT_TRUE(view->IsVisible());
+    EXPECT_GT(differing(view->GetDescriptionBox()), 50);
+    s_pUnderThePointer = nullptr;
+    frameFor(700);
+    EXPECT_FALSE(view->IsVisible());
+    EXPECT_EQ(differing(view), 0);
+    EXPECT_EQ(g_pHoveredCreature, nullptr);
+    setUIHooks(saved);
 }
 
 TEST_F(ComputerPictureTest, TheEffectValueShowsWhileOn) {

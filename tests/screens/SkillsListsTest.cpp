@@ -13,6 +13,10 @@
 #include "logic/ActionStep.h"
 #include "logic/ModelSkill.h"
 #include "logic/Skill.h"
+#include "screens/ChooseCharacterModule.h"
+#include "screens/CustomizeModule.h"
+#include "screens/MessageBox.h"
+#include "screens/OptionsModule.h"
 #include "screens/SkillListFill.h"
 #include "screens/TargetStatsView.h"
 #include "sound/BackgroundMusic.h"
@@ -414,6 +418,90 @@ TEST_F(SkillsTest, TheChosenSkillAndTheMarkedStepSurviveTheRefresh) {
     ASSERT_NE(skills->GetSkillList()->GetMarkedIcon(), nullptr);
     EXPECT_EQ(skills->GetSkillList()->GetMarkedIcon()->GetItemIndex(), demo::kSkillLightWeapon);
     EXPECT_EQ(descriptions(skills->GetStepList()), kLightWeaponSteps);
+}
+
+// The places a shown list keeps: the steps shown keep their order (one gone leaves the others in
+// theirs), the others follow in their sorted order; with nothing shown the sorted order stays.
+TEST_F(SkillsTest, TheStepsShownKeepTheirPlacesAndNewOnesFollow) {
+    ActionStep steps[4];
+    std::vector<StepSortEntry> sorted;
+    for (int i = 0; i < 4; ++i) {
+        steps[i].m_iStepId = 100 + i;
+        sorted.push_back(StepSortEntry{&steps[i], 0, 4 - i});
+    }
+    const struct {
+        const char* what;
+        std::vector<int32_t> shown;
+        std::vector<int32_t> listed;
+    } rows[] = {
+        {"nothing shown", {}, {100, 101, 102, 103}},
+        {"two shown, two new", {102, 100}, {102, 100, 101, 103}},
+        {"a shown step gone", {103, 999, 101, 100}, {103, 101, 100, 102}},
+    };
+    for (const auto& row : rows) {
+        std::vector<int32_t> listed;
+        for (const StepSortEntry& entry : keepShownPlaces(sorted, row.shown)) {
+            listed.push_back(entry.step->m_iStepId);
+        }
+        EXPECT_EQ(listed, row.listed) << row.what;
+    }
+}
+
+// A step learned while the steps show (the skill raised to Riposte's level) joins after them: the
+// refreshes keep the places of the steps drawn, so a click where Hew was drawn arms Hew. Choosing the
+// skill again lists the steps highest first, Riposte at the top.
+TEST_F(SkillsTest, AStepLearnedWhileTheStepsShowLeavesTheClickedStepInItsPlace) {
+    ASSERT_NO_FATAL_FAILURE(chooseLightWeapon());
+    CListView* steps = lists()->GetStepList();
+    ASSERT_NE(stepIcon(steps, kHew), nullptr);
+    const FRect hewDrawn = screenRect(stepIcon(steps, kHew));
+    g_pPlayer->ApplySkillLevel(demo::kSkillLightWeapon, 3);
+    // The periodic refresh and the inventory's fill the list anew.
+    frameFor(3500, 100);
+    bar()->UpdateKeepingSkill();
+    frame();
+    EXPECT_EQ(descriptions(steps), (std::vector<std::string>{"Fast strike", "Lunge", "Hew", "Riposte"}));
+    click(static_cast<int>((hewDrawn.left + hewDrawn.right) / 2),
+          static_cast<int>((hewDrawn.top + hewDrawn.bottom) / 2));
+    frame();
+    EXPECT_TRUE(cursor()->IsActionSet());
+    EXPECT_EQ(cursor()->GetAction(), kHew);
+    click(listIcons(lists()->GetSkillList()).front());
+    settleSlides();
+    EXPECT_EQ(descriptions(steps), (std::vector<std::string>{"Riposte", "Fast strike", "Lunge", "Hew"}));
+}
+
+// The character leaves the world with the lists open and a skill chosen (Escape, Disconnect, Yes) and
+// enters again: the lists start as at the first entry, closed with nothing chosen, and the first press
+// of key 1 opens them with the category's skills and no steps.
+TEST_F(SkillsTest, AfterTheCharacterLeftAndCameBackTheFirstKeyOpensTheLists) {
+    ASSERT_NO_FATAL_FAILURE(chooseLightWeapon());
+    CChooseCharacterModule* choice =
+        module<COptionsModule>(UIModuleKind::Options)->GetCustomize()->GetChoice();
+    key(SDL_SCANCODE_ESCAPE, true);
+    frame();
+    key(SDL_SCANCODE_ESCAPE, false);
+    frameFor(600);
+    ASSERT_EQ(ui->m_iState, kStateMenu);
+    ASSERT_TRUE(choice->IsLeaveMode());
+    click(choice->GetActionButton(CChooseCharacterModule::kNew));
+    frameFor(600);
+    ASSERT_EQ(choice->GetBoxPurpose(), CChooseCharacterModule::kPurposeLeave);
+    click(choice->GetQuestionBox()->GetFirstButton());
+    ASSERT_TRUE(
+        frameUntil([] { return g_iStartInforamtionsStatus == 4 && g_pCaptureWnd == nullptr; }, 400, 350));
+    ASSERT_NO_FATAL_FAILURE(enterWorld());
+    EXPECT_FALSE(lists()->IsVisible());
+    EXPECT_EQ(bar()->GetOpenCategory(), 0);
+    tap(SDL_SCANCODE_1);
+    settleSlides();
+    EXPECT_EQ(bar()->GetOpenCategory(), 1);
+    EXPECT_TRUE(lists()->IsVisible());
+    EXPECT_TRUE(lists()->GetRoot()->IsInFirstPosition()) << "the lists slid in";
+    EXPECT_EQ(descriptions(lists()->GetSkillList()), (std::vector<std::string>{"Light Weapon"}));
+    EXPECT_EQ(lists()->GetSkillList()->GetMarkedIcon(), nullptr);
+    EXPECT_TRUE(listIcons(lists()->GetStepList()).empty());
+    EXPECT_TRUE(lists()->GetInner()->IsInFirstPosition()) << "the steps rest under the skills";
 }
 
 // Every icon record of the demo shows its own picture in a list view, not the stand-in.

@@ -1,6 +1,6 @@
 // The skills lists drawn for real: beyond the right edge until a category opens them, then slid in with
 // the skill and, below, the steps; a step icon the player cannot pay all but fades into the list; the
-// skill icons drawn after any category keys.
+// skill icons drawn after any category keys; the chosen skill's steps when the lists open again.
 
 #include "tests/screens/SkillsFixture.h"
 
@@ -55,6 +55,43 @@ TEST_F(SkillsPictures, TheListsSlideInAndTheStepsBelowThem) {
     }
 }
 
+// Closed with a skill chosen and opened again, the lists show that skill chosen and its steps on their
+// plate below; switched to another category and back, nothing is chosen and the plate stays under the
+// skill plate.
+TEST_F(SkillsPictures, TheListsOpenedAgainShowTheChosenSkillsSteps) {
+    ASSERT_NO_FATAL_FAILURE(chooseLightWeapon());
+    const FRect stepsOut{402, 250, 450, 456};
+    ASSERT_GT(drawn(stepsOut), 48 * 206 - 60);
+    // The steps plate's slide under the skill plate stops with the lists hidden: the skill plate's
+    // slide and the fades are what the picture waits for.
+    CSlideWindow* root = lists()->GetRoot();
+    const auto settleRoot = [&] {
+        EXPECT_TRUE(frameUntil([&] { return !root->IsMoving(); }, 10, 100));
+        frameFor(300, 150);
+    };
+    tap(SDL_SCANCODE_1);
+    settleRoot();
+    EXPECT_EQ(drawn(stepsOut), 0) << "closed";
+    tap(SDL_SCANCODE_1);
+    settleRoot();
+    EXPECT_GT(drawn(stepsOut), 48 * 206 - 60) << "opened again";
+    const CItemIcon* skill = lists()->GetSkillList()->GetMarkedIcon();
+    ASSERT_NE(skill, nullptr);
+    EXPECT_EQ(skill->GetItemIndex(), demo::kSkillLightWeapon);
+    EXPECT_EQ(lists()->GetRememberedEntry(0), demo::kSkillLightWeapon);
+    const std::vector<CItemIcon*> steps = listIcons(lists()->GetStepList());
+    ASSERT_EQ(steps.size(), 3u);
+    for (const CItemIcon* icon : steps) {
+        EXPECT_GT(countPixelsUnlike(screenRect(icon), g_dwPanelColor, 16), 100) << icon->GetDescription();
+    }
+    tap(SDL_SCANCODE_2);
+    settleRoot();
+    tap(SDL_SCANCODE_1);
+    settleRoot();
+    EXPECT_EQ(lists()->GetSkillList()->GetMarkedIcon(), nullptr);
+    EXPECT_EQ(drawn(stepsOut), 0) << "another category forgot the skill";
+}
+
 // The dim look is a fifth of the icon's opacity: over the list's ground in the panel colour the icon
 // all but fades into it.
 TEST_F(SkillsPictures, AStepThePlayerCannotPayFadesIntoTheList) {
@@ -74,7 +111,8 @@ TEST_F(SkillsPictures, AStepThePlayerCannotPayFadesIntoTheList) {
 
 // Category keys in any order: whatever was opened, closed or switched before, category 1's skill icon
 // is drawn where it lies and a click on it shows its steps; the steps plate stays under the skill plate
-// (not drawn) until a skill is chosen. Between the cases the lists are closed again.
+// (not drawn) until a skill is chosen. Between the cases the lists are closed again from another
+// category, which forgets the skill chosen (category 1 closed with it would open with it again).
 TEST_F(SkillsPictures, TheSkillIconsAreDrawnAfterAnyCategoryKeys) {
     const char* const sequences[] = {"1", "1 1 1", "2 2 1", "3 3 1", "1 2 1", "2 1", "1 1 2 2 1"};
     const SDL_Scancode keys[] = {SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANCODE_3};
@@ -107,7 +145,9 @@ TEST_F(SkillsPictures, TheSkillIconsAreDrawnAfterAnyCategoryKeys) {
         for (const CItemIcon* icon : steps) {
             EXPECT_GT(countPixelsUnlike(screenRect(icon), g_dwPanelColor, 16), 100) << icon->GetDescription();
         }
-        tap(keys[0]);
+        tap(keys[1]);
+        settleRoot();
+        tap(keys[1]);
         settleRoot();
         EXPECT_EQ(bar()->GetOpenCategory(), 0);
     }

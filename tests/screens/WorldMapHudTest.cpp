@@ -172,8 +172,13 @@ TEST_F(WorldMapHudTest, TheRingOfSightSwitchesTheCompassAndTheWorldMapOnAtEntry)
     EXPECT_TRUE(g_WorldMapHud.IsFeatureAllowed(1));
     EXPECT_TRUE(g_WorldMapHud.IsFeatureAllowed(2));
     EXPECT_TRUE(g_WorldMapHud.IsCompassOn());
-    // Nothing holds the popups' place: the computer screen lets the map show.
+    // Nothing holds the popups' place: the computer screen lets the map show, once the computer panel
+    // rests up (the entry leaves it down, where the map would stand over the world).
     EXPECT_TRUE(g_WorldMapHud.IsWorldMapOn());
+    EXPECT_FALSE(hudWindow("WorldMap")->IsVisible());
+    EXPECT_FALSE(hudWindow("WorldBlank")->IsVisible());
+    ASSERT_NO_FATAL_FAILURE(panelOnScreen());
+    frame();
     EXPECT_TRUE(hudWindow("WorldMap")->IsVisible());
     EXPECT_TRUE(hudWindow("WorldBlank")->IsVisible());
 }
@@ -366,14 +371,28 @@ TEST_F(WorldMapHudTest, TheCompassTurnsTowardThePlayersHeading) {
     EXPECT_NEAR(coords.Width(), kCompassStripWidth, 1e-6f);
 }
 
+// The info button's slide refreshes the map windows at once (no frame runs between the click and the
+// checks): the map goes with the panel's slide down and shows again once the panel rests up.
 TEST_F(WorldMapHudTest, TheInfoButtonSlidesThePanelAndRefreshesTheMaps) {
     ASSERT_NO_FATAL_FAILURE(enterWorld());
     ASSERT_NO_FATAL_FAILURE(panelOnScreen());
+    frame();
     ASSERT_TRUE(g_WorldMapHud.IsWorldMapOn());
     CinWnd* map = hudWindow("WorldMap");
-    map->Show(false, false, CinWnd::kNow);
+    CSlideWindow* panel = computer()->GetSlideWindow();
+    ASSERT_TRUE(map->IsVisible());
     click(computer()->GetButton(CComputerModule::kInfoButton));
-    EXPECT_TRUE(computer()->GetSlideWindow()->IsMoving());
+    EXPECT_TRUE(panel->IsMoving());
+    EXPECT_FALSE(map->IsVisible());
+    EXPECT_FALSE(hudWindow("WorldBlank")->IsVisible());
+    ASSERT_TRUE(frameUntil([&] { return !panel->IsMoving(); }, 100));
+    frameFor(600);
+    EXPECT_FALSE(map->IsVisible());
+    click(computer()->GetButton(CComputerModule::kInfoButton));
+    EXPECT_TRUE(panel->IsMoving());
+    EXPECT_FALSE(map->IsVisible()) << "not while the panel slides up";
+    ASSERT_TRUE(frameUntil([&] { return !panel->IsMoving() && map->IsVisible(); }, 100));
+    g_WorldMapHud.RefreshMapWindows();
     EXPECT_TRUE(map->IsVisible());
 }
 

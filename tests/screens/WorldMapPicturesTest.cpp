@@ -1,7 +1,7 @@
 // The map display drawn for real (OpenGL, read back): the world map shows the demo terrain's relief
 // with the player's marker ring where the formula puts it and the world through the open ground beyond
-// the map, within the screen; the compass strip shows only while the pointer is over the world; the top
-// bar stands centred at the top.
+// the map, within the screen, and only while the computer panel rests up; the compass strip shows only
+// while the pointer is over the world; the top bar stands centred at the top.
 
 #include "tests/screens/ComputerFixture.h"
 
@@ -9,7 +9,9 @@
 #include "screens/WorldMapDraw.h"
 #include "screens/WorldMapHud.h"
 #include "ui/Button.h"
+#include "ui/SlideWindow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -56,6 +58,35 @@ TEST_F(WorldMapPictureTest, TheWorldMapShowsTheReliefAndThePlayersMarker) {
     EXPECT_GT(holes, 0) << "no see-through hole within 2 pixels of " << holeX << ", " << holeY;
     const FRect ring{holeX - 3.0f, holeY - 3.0f, holeX + 3.0f, holeY + 3.0f};
     EXPECT_GE(countPixels(ring, nearBlack), 12);
+}
+
+// The map's place lies above the computer panel, below the inventory, while the panel rests up. Slid
+// down with the Computer key, the panel does not take the map down over the world: nothing of it is
+// drawn where it stood nor where the slide would have carried it; it comes back with the panel.
+TEST_F(WorldMapPictureTest, TheWorldMapShowsOnlyWhileTheComputerPanelRestsUp) {
+    ASSERT_NO_FATAL_FAILURE(enterWorld());
+    ASSERT_NO_FATAL_FAILURE(panelOnScreen());
+    CSlideWindow* panel = computer()->GetSlideWindow();
+    const CinWnd* map = g_WorldMapHud.GetWindow("WorldMap");
+    moveTo(100, 300);
+    frameFor(600);
+    ASSERT_TRUE(g_WorldMapHud.IsWorldMapOn());
+    const FRect up = screenRect(map);
+    const int mapPixels = static_cast<int>(up.Width()) * static_cast<int>(up.Height());
+    EXPECT_GT(countPixelsUnlike(up, kBackground, 24), mapPixels / 4);
+    type("c");
+    ASSERT_TRUE(frameUntil([&] { return !panel->IsMoving() && !panel->IsInFirstPosition(); }, 100));
+    frameFor(600);
+    // Above the compass strip, which stays at the icon frame's line, above the panel's top row.
+    FRect down = screenRect(map);
+    down.bottom = std::min(down.bottom, screenRect(g_WorldMapHud.GetWindow("CompassFrame")).top - 1.0f);
+    ASSERT_GT(down.top, up.top) << "the map's window went down with the panel";
+    EXPECT_EQ(countPixelsUnlike(up, kBackground, 24), 0);
+    EXPECT_EQ(countPixelsUnlike(down, kBackground, 24), 0);
+    type("c");
+    ASSERT_TRUE(frameUntil([&] { return !panel->IsMoving() && panel->IsInFirstPosition(); }, 100));
+    frameFor(600);
+    EXPECT_GT(countPixelsUnlike(up, kBackground, 24), mapPixels / 4);
 }
 
 TEST_F(WorldMapPictureTest, TheCompassStripShowsOnlyWhileThePointerIsOverTheWorld) {
