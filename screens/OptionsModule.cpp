@@ -140,6 +140,15 @@ void COptionsModule::ShowPages(int mode) {
     showModule(m_pControlModule.get(), mode == kModeControl);
 }
 
+// Showing the menu shows the pages of its mode (Escape in the world): once a press has closed the page,
+// the mode is what the menu shows instead, the character screens while connected and nothing before.
+void COptionsModule::ClosePages(bool connected) {
+    ShowPages(kModeNone);
+    if (m_iMode == kModeVideo || m_iMode == kModeAudio || m_iMode == kModeControl) {
+        m_iMode = connected ? kModeCreation : kModeNone;
+    }
+}
+
 CGameControlOptionsModuleBase* COptionsModule::GetGameControlModule() {
     return m_pControlModule.get();
 }

@@ -161,6 +161,8 @@ private:
     void CreatePages();
     // The three option pages hidden, or the mode's page shown.
     void ShowPages(int mode);
+    // The pages hidden by a press of the menu; a page's mode goes with its page.
+    void ClosePages(bool connected);
     void CreateBoxes();
     CEditBox* CreateNewsBox(const char* name, float top, float height);
     void DisableButtons();

@@ -68,7 +68,7 @@ void COptionsModule::OnPress(CinWnd* widget) {
     }
     showModule(m_pLoginModule, false);
     fadeOut(m_pGameNewsBox);
-    ShowPages(kModeNone);
+    ClosePages(connected);
     if (!quit) {
         fadeOut(m_pHelpBox);
     }
