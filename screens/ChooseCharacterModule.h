@@ -17,6 +17,7 @@ class CCustomizeModule;
 class CEditBox;
 class CFrame;
 class CMessageBox;
+class CStaticText;
 class CTextButton;
 
 class CChooseCharacterModule : public CChooseCharacterModuleBase {
@@ -66,7 +67,7 @@ public:
     // The character list's entry for a slot (0 to 2; others ignored): the id, the name (the server's
     // text, shown as it is, cut to the box) and a value that is kept and never read.
     void SetSlot(int slot, int32_t id, const char* name, int32_t value);
-    // Every slot's name emptied (the log-in starts anew).
+    // Every slot's name emptied and no slot chosen (the log-in starts anew).
     void ClearSlotNames();
     // The chosen slot (1 to 3, 0 none) and its character id (0 without a choice).
     int GetChosenSlot() const { return m_iChosenSlot; }
@@ -82,6 +83,8 @@ public:
     CTextButton* GetActionButton(int action) const;
     CMessageBox* GetQuestionBox() const { return m_pQuestionBox; }
     CFrame* GetFrame() const { return m_pFrame; }
+    // The line under the frame that says what Play needs when it was clicked without a character.
+    CStaticText* GetHint() const { return m_pHint; }
 
 private:
     struct Slot {
@@ -93,6 +96,9 @@ private:
     void CreateWindows(CinWnd* menuRoot, float depth);
     void CreateBoxes();
     void PressSlotButton(CinWnd* widget);
+    // No slot chosen, every slot button up, no hint: as at the first showing.
+    void ForgetChoice();
+    void SetHint(const char* text);
     // A chosen slot with a character in it.
     bool ChosenSlotTaken() const;
     void Resume();
@@ -118,6 +124,7 @@ private:
     bool m_bResumeMode = false;
     bool m_bLeaveMode = false;
     CFrame* m_pFrame = nullptr;
+    CStaticText* m_pHint = nullptr;
     CMessageBox* m_pQuestionBox = nullptr;
     CMessageBox* m_pWaitBox = nullptr;
     int m_iBoxPurpose = kNoPurpose;

@@ -16,6 +16,7 @@
 #include "ui/Button.h"
 #include "ui/EditBox.h"
 #include "ui/Frame.h"
+#include "ui/StaticText.h"
 #include "ui/TextButton.h"
 
 #include <algorithm>
@@ -26,6 +27,12 @@
 namespace {
 
 using testserver::ClientPacket;
+
+// What the choice's hint line says ("" without one).
+std::string hintOf(const CChooseCharacterModule* choice) {
+    const CStaticText* hint = choice->GetHint();
+    return hint && hint->GetText() ? hint->GetText() : "";
+}
 
 std::string captionOf(const CTextButton* button) {
     char text[64] = {};
@@ -382,6 +389,81 @@ TEST_F(ChoiceTest, PlayEntersTheGameWithTheChosenCharacter) {
     EXPECT_EQ(g_iStartInforamtionsStatus, 0);
     EXPECT_FALSE(choice->IsVisible());
     EXPECT_EQ(g_pCaptureWnd, nullptr);
+}
+
+// The leave from the Escape menu and a new log-in start the choice as its first showing: no slot chosen,
+// every slot button up, so that the first click on a slot chooses it. Play without a character chosen
+// says what to do and sends nothing; choosing a slot takes the text away.
+TEST_F(ChoiceTest, TheLeaveAndANewLogInStartTheChoiceWithNoSlotChosen) {
+    const auto expectFirstShowing = [&] {
+        EXPECT_EQ(choice->GetChosenSlot(), 0);
+        EXPECT_EQ(choice->GetChosenCharacterId(), 0);
+        for (int slot = 0; slot < CChooseCharacterModule::kSlots; ++slot) {
+            EXPECT_EQ(choice->GetSlotButton(slot)->GetTextureState(), 0) << slot;
+        }
+        EXPECT_EQ(hintOf(choice), "");
+    };
+    const auto listThere = [] { return g_iStartInforamtionsStatus == 4 && g_pCaptureWnd == nullptr; };
+    ASSERT_NO_FATAL_FAILURE(reachChoice());
+    expectFirstShowing();
+    clickSlot(0);
+    clickAction(CChooseCharacterModule::kPlay);
+    ASSERT_TRUE(frameUntil([&] { return ui->m_iState == kStateGame; }, 400, 350));
+    // No terrain to load here.
+    g_bLoadAllMapTextures = 0;
+    ASSERT_TRUE(frameUntil([&] { return ui->m_iSubState == kSubStateRunning; }, 20, 600));
+    key(SDL_SCANCODE_ESCAPE, true);
+    frame();
+    key(SDL_SCANCODE_ESCAPE, false);
+    frameFor(600);
+    ASSERT_TRUE(choice->IsLeaveMode());
+    clickAction(CChooseCharacterModule::kNew);
+    frameFor(600);
+    click(choice->GetQuestionBox()->GetFirstButton());
+    ASSERT_TRUE(frameUntil(listThere, 400, 350)) << "no character list";
+    {
+        SCOPED_TRACE("after the leave");
+        expectFirstShowing();
+    }
+
+    const size_t sent = receivedPackets().size();
+    clickAction(CChooseCharacterModule::kPlay);
+    EXPECT_EQ(hintOf(choice), "Choose a character first: click its number, then Play.");
+    frameFor(1000, 250);
+    EXPECT_EQ(ui->m_iState, kStateMenu);
+    EXPECT_EQ(receivedPackets().size(), sent);
+    clickSlot(2);
+    EXPECT_EQ(hintOf(choice), "");
+    clickAction(CChooseCharacterModule::kPlay);
+    EXPECT_EQ(hintOf(choice), "Choose a character first: click its number, then Play.");
+    EXPECT_EQ(ui->m_iState, kStateMenu);
+    clickSlot(0);
+    EXPECT_EQ(choice->GetChosenSlot(), 1);
+    EXPECT_EQ(hintOf(choice), "");
+
+    // The session ends (the Connect tab's Disconnect) and the log-in window logs in again.
+    click("Disconnect");
+    frameFor(600);
+    ASSERT_TRUE(options->GetMessageBox()->IsVisible());
+    click(options->GetMessageBox()->GetFirstButton());
+    settle();
+    ASSERT_EQ(ui->m_iState, kStateLogin);
+    click("Connect");
+    settle();
+    click("LogIn");
+    frameFor(600);
+    type("demo");
+    tap(SDL_SCANCODE_TAB);
+    type("demo");
+    tap(SDL_SCANCODE_RETURN);
+    ASSERT_EQ(ui->m_iState, kStateMenu);
+    ASSERT_TRUE(frameUntil(listThere, 400, 350)) << "no character list";
+    {
+        SCOPED_TRACE("after a new log-in");
+        expectFirstShowing();
+    }
+    clickSlot(0);
+    EXPECT_EQ(choice->GetChosenSlot(), 1);
 }
 
 // The wait box fades out as the list arrives: a slot and Play clicked at once play its character (the
