@@ -36,8 +36,8 @@ constexpr float kWaitDepth = 0.05f;
 constexpr PageRect kWaitMade = {30.0f, 240.0f, 370.0f, 80.0f};
 constexpr PageRect kWaitPlaced = {30.0f, 240.0f, 370.0f, 40.0f};
 constexpr int kAwakeningStyle = 1;
-// The action buttons, 90 wide a hundred apart: the longest caption they take, the Escape menu's
-// "Disconnect", fits the font the captions are drawn in.
+// The action buttons, 90 wide a hundred apart: the longest caption they take fits the font the captions
+// are drawn in.
 constexpr float kActionLeft = 50.0f;
 constexpr float kActionPitch = 100.0f;
 constexpr float kActionWidth = 90.0f;

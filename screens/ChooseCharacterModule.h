@@ -2,9 +2,10 @@
 // CChooseCharacterModule (module id 17): the first screen of character creation, built in code on the
 // main menu's root. The character list fills its three slots (a name box and a character id each); the
 // player chooses a slot and plays its character, creates one in a free slot or deletes the one in it.
-// In the Escape menu during the game Play resumes and New disconnects the character. A Yes/No question
-// asks before a delete or a disconnect; a wait box with a Break button stands while the character list
-// is awaited and while the game loads (the UI manager's state machine puts it up for the list).
+// In the Escape menu during the game Play resumes and New (captioned Leave) leaves the character. A
+// Yes/No question asks before a delete or a leave; a wait box with a Break button stands while the
+// character list is awaited and while the game loads (the UI manager's state machine puts it up for the
+// list).
 //
 // The two boxes belong to the module: out of use they hang nowhere (no parent, drawn by nobody); in use
 // each is the root's last child, so that it is drawn on top.

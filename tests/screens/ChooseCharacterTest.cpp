@@ -104,17 +104,17 @@ TEST_F(ChoiceTest, InResumeModeTheChoiceStaysAndDeleteIsHidden) {
     ASSERT_NO_FATAL_FAILURE(reachChoice());
     clickSlot(0);
     choice->SetResumeMode(true, "Resume");
-    choice->SetLeaveMode(true, "Disconnect");
+    choice->SetLeaveMode(true, "Leave");
     choice->Show(true);
     frameFor(600);
     EXPECT_FALSE(choice->GetDeleteButton()->IsVisible());
     EXPECT_EQ(captionOf(choice->GetActionButton(CChooseCharacterModule::kPlay)), "Resume");
-    EXPECT_EQ(captionOf(choice->GetActionButton(CChooseCharacterModule::kNew)), "Disconnect");
+    EXPECT_EQ(captionOf(choice->GetActionButton(CChooseCharacterModule::kNew)), "Leave");
     clickSlot(1);
     EXPECT_EQ(choice->GetChosenSlot(), 1);
     EXPECT_EQ(choice->GetSlotButton(0)->GetTextureState(), 1);
     EXPECT_EQ(choice->GetSlotButton(1)->GetTextureState(), 0);
-    // Disconnect asks; Yes leaves the character: the captions and Delete come back.
+    // Leave asks; Yes leaves the character: the captions and Delete come back.
     clickAction(CChooseCharacterModule::kNew);
     CMessageBox* question = choice->GetQuestionBox();
     EXPECT_EQ(g_pCaptureWnd, question);
@@ -132,7 +132,7 @@ TEST_F(ChoiceTest, InResumeModeTheChoiceStaysAndDeleteIsHidden) {
     EXPECT_TRUE(g_pPlayerLogic->Client()->IsConnected());
 }
 
-// Escape in the world, Disconnect and Yes: the character leaves the world and the session stays. The
+// Escape in the world, Leave and Yes: the character leaves the world and the session stays. The
 // choice comes back as after a log-in (the character list asked for again, the wait box until it is
 // there); nothing of the world goes out any more (no state packet in ten seconds at the choice, no
 // movement); New on the free slot opens the race screen; after Cancel, Play of another character enters
@@ -200,10 +200,13 @@ TEST_F(ChoiceTest, DisconnectingTheCharacterLeavesTheWorldForTheChoice) {
 
 // The Escape menu offers only what works and shows it so: the Connect tab's Log in, which does nothing
 // while connected, is drawn as the disabled button it is (as Account), also after the tab is chosen
-// again; every caption of the action buttons (Resume and Disconnect here, Play, New and Delete in the
-// choice) fits inside its button.
+// again; the character's button reads Leave, unlike the Connect tab's Disconnect, which ends the session;
+// every caption of the action buttons (Resume and Leave here, Play, New and Delete in the choice) fits
+// inside its button.
 TEST_F(ChoiceTest, TheEscapeMenuShowsLogInDisabledAndItsCaptionsFit) {
     ASSERT_NO_FATAL_FAILURE(escapeFromTheWorld());
+    EXPECT_EQ(captionOf(choice->GetActionButton(CChooseCharacterModule::kPlay)), "Resume");
+    EXPECT_EQ(captionOf(choice->GetActionButton(CChooseCharacterModule::kNew)), "Leave");
     CButton* logIn = options->GetLoginButton();
     ASSERT_TRUE(logIn->IsVisible());
     EXPECT_EQ(logIn->GetTextureState(), 2);
