@@ -469,6 +469,34 @@ TEST_F(ChoiceTest, TheLeaveAndANewLogInStartTheChoiceWithNoSlotChosen) {
     EXPECT_EQ(choice->GetChosenSlot(), 1);
 }
 
+// The session's disconnect question answered No changes nothing but the capture: the Connect tab stays
+// the open one, and the leave that follows shows the choice under its buttons alone (every tab's buttons
+// came up on the panel when it was opened again with no tab open).
+TEST_F(ChoiceTest, NoToTheSessionsQuestionKeepsTheOpenTab) {
+    ASSERT_NO_FATAL_FAILURE(escapeFromTheWorld());
+    ASSERT_EQ(options->GetOpenTab(), options->GetTabButton(0));
+    click("Disconnect");
+    frameFor(600);
+    ASSERT_TRUE(options->GetMessageBox()->IsVisible());
+    click(options->GetMessageBox()->GetSecondButton());
+    frameFor(600);
+    EXPECT_EQ(g_pCaptureWnd, nullptr);
+    EXPECT_EQ(options->GetRememberedTab(), 0);
+    EXPECT_EQ(options->GetOpenTab(), options->GetTabButton(0));
+    clickAction(CChooseCharacterModule::kNew);
+    frameFor(600);
+    click(choice->GetQuestionBox()->GetFirstButton());
+    ASSERT_TRUE(
+        frameUntil([] { return g_iStartInforamtionsStatus == 4 && g_pCaptureWnd == nullptr; }, 400, 350));
+    settle();
+    for (const char* name : {"LogIn", "Account", "Disconnect"}) {
+        EXPECT_NE(findWindow(name), nullptr) << name;
+    }
+    for (const char* name : {"Video", "Audio", "Controls", "Quit", "Close", "Help"}) {
+        EXPECT_EQ(findWindow(name), nullptr) << name;
+    }
+}
+
 // The wait box fades out as the list arrives: a slot and Play clicked at once play its character (the
 // fading box took every release, and Play did nothing).
 TEST_F(ChoiceTest, PlayClickedAsTheListArrivesPlays) {
