@@ -17,8 +17,10 @@
 #include "ui/ChatWindow.h"
 #include "ui/EditBox.h"
 #include "ui/Frame.h"
+#include "ui/PanelColors.h"
 #include "ui/ScreenSteps.h"
 #include "ui/SlideWindow.h"
+#include "ui/StaticText.h"
 #include "ui/TextBoxScrollBar.h"
 #include "ui/TextButton.h"
 #include "ui/UI.h"
@@ -34,11 +36,13 @@ constexpr float kWaitDepth = 0.05f;
 constexpr PageRect kWaitMade = {30.0f, 240.0f, 370.0f, 80.0f};
 constexpr PageRect kWaitPlaced = {30.0f, 240.0f, 370.0f, 40.0f};
 constexpr int kAwakeningStyle = 1;
-// The action buttons, 90 wide a hundred apart: the longest caption they take, the Escape menu's
-// "Disconnect", fits the font the captions are drawn in.
+// The action buttons, 90 wide a hundred apart: the longest caption they take fits the font the captions
+// are drawn in.
 constexpr float kActionLeft = 50.0f;
 constexpr float kActionPitch = 100.0f;
 constexpr float kActionWidth = 90.0f;
+// The hint: a line under the frame, where the wait box stands while Play cannot be clicked.
+constexpr PageRect kHintRect = {30.0f, 240.0f, 370.0f, 20.0f};
 
 const char* const kSlotCaptions[CChooseCharacterModule::kSlots] = {"1", "2", "3"};
 const char* const kActionCaptions[CChooseCharacterModule::kActions] = {"Play", "New", "Delete"};
@@ -47,6 +51,7 @@ const char kLeaveQuestion[] = "Are you sure you want to disconnect your current 
 const char kLoading[] = "Loading game. Please wait...";
 const char kAwakening[] = "The awakening...\n";
 const char kBrokeConnection[] = "You broke connection to server.\n";
+const char kChooseFirst[] = "Choose a character first: click its number, then Play.";
 const char kYes[] = "Yes";
 const char kOk[] = "OK";
 
@@ -117,6 +122,7 @@ void CChooseCharacterModule::CreateWindows(CinWnd* menuRoot, float depth) {
     }
     m_pFrame =
         addPageFrame(m_pRootWnd, "ChooseCharacterFrame", {30.0f, 70.0f, 370.0f, 160.0f}, "Choose character");
+    m_pHint = addPageLabel(m_pRootWnd, "ChooseCreatureHint", kHintRect, "");
 }
 
 void CChooseCharacterModule::CreateBoxes() {
@@ -196,6 +202,22 @@ void CChooseCharacterModule::ClearSlotNames() {
             slot.pNameBox->SetText(nullptr);
         }
     }
+    ForgetChoice();
+}
+
+void CChooseCharacterModule::ForgetChoice() {
+    m_pChosenButton = nullptr;
+    m_iChosenSlot = 0;
+    for (CTextButton* button : m_apSlotButtons) {
+        setTextureState(button, 0);
+    }
+    SetHint("");
+}
+
+void CChooseCharacterModule::SetHint(const char* text) {
+    if (m_pHint) {
+        m_pHint->SetText(text, g_dwPanelTextColor);
+    }
 }
 
 void CChooseCharacterModule::SetResumeMode(bool on, const char* caption) {
@@ -237,6 +259,7 @@ void CChooseCharacterModule::PressSlotButton(CinWnd* widget) {
         }
         m_pChosenButton = m_apSlotButtons[i];
         m_iChosenSlot = m_pChosenButton->GetTextureState() == 0 ? 0 : i + 1;
+        SetHint("");
     }
 }
 
@@ -267,9 +290,11 @@ void CChooseCharacterModule::Resume() {
 }
 
 // The chosen character enters the game: its id with the request, the loading state, no text of an
-// earlier creation, a fresh chat and no target; the wait box stands until the game is there.
+// earlier creation, a fresh chat and no target; the wait box stands until the game is there. Without a
+// character chosen the hint says what to do.
 void CChooseCharacterModule::Play() {
     if (!ChosenSlotTaken()) {
+        SetHint(kChooseFirst);
         return;
     }
     requestPendingStep(kPlayAction, GetChosenCharacterId());
@@ -401,14 +426,15 @@ void CChooseCharacterModule::ConfirmDelete() {
 }
 
 // The character leaves the world and the session stays: the choice comes back as after a log-in, with
-// the character list asked for again (the wait box until it is there), so that Play, New and Delete act
-// on it.
+// no slot chosen and the character list asked for again (the wait box until it is there), so that Play,
+// New and Delete act on it.
 void CChooseCharacterModule::LeaveCharacter() {
     if (g_pBgMusic) {
         g_pBgMusic->Suppress();
     }
     SetLeaveMode(false, kActionCaptions[kNew]);
     SetResumeMode(false, kActionCaptions[kPlay]);
+    ForgetChoice();
     fadeIn(m_apActions[kDelete]);
     if (g_pPlayerLogic) {
         g_pPlayerLogic->LeaveWorld();
@@ -446,6 +472,7 @@ void CChooseCharacterModule::OnMessageCancel(CinWnd* messageBox) {
 
 void CChooseCharacterModule::Show(bool show) {
     fadeScreen(this, show);
+    SetHint("");
     if (!show) {
         m_iBoxPurpose = kNoPurpose;
         ReleaseCapture();

@@ -2,9 +2,10 @@
 // CChooseCharacterModule (module id 17): the first screen of character creation, built in code on the
 // main menu's root. The character list fills its three slots (a name box and a character id each); the
 // player chooses a slot and plays its character, creates one in a free slot or deletes the one in it.
-// In the Escape menu during the game Play resumes and New disconnects the character. A Yes/No question
-// asks before a delete or a disconnect; a wait box with a Break button stands while the character list
-// is awaited and while the game loads (the UI manager's state machine puts it up for the list).
+// In the Escape menu during the game Play resumes and New (captioned Leave) leaves the character. A
+// Yes/No question asks before a delete or a leave; a wait box with a Break button stands while the
+// character list is awaited and while the game loads (the UI manager's state machine puts it up for the
+// list).
 //
 // The two boxes belong to the module: out of use they hang nowhere (no parent, drawn by nobody); in use
 // each is the root's last child, so that it is drawn on top.
@@ -17,6 +18,7 @@ class CCustomizeModule;
 class CEditBox;
 class CFrame;
 class CMessageBox;
+class CStaticText;
 class CTextButton;
 
 class CChooseCharacterModule : public CChooseCharacterModuleBase {
@@ -66,7 +68,7 @@ public:
     // The character list's entry for a slot (0 to 2; others ignored): the id, the name (the server's
     // text, shown as it is, cut to the box) and a value that is kept and never read.
     void SetSlot(int slot, int32_t id, const char* name, int32_t value);
-    // Every slot's name emptied (the log-in starts anew).
+    // Every slot's name emptied and no slot chosen (the log-in starts anew).
     void ClearSlotNames();
     // The chosen slot (1 to 3, 0 none) and its character id (0 without a choice).
     int GetChosenSlot() const { return m_iChosenSlot; }
@@ -82,6 +84,8 @@ public:
     CTextButton* GetActionButton(int action) const;
     CMessageBox* GetQuestionBox() const { return m_pQuestionBox; }
     CFrame* GetFrame() const { return m_pFrame; }
+    // The line under the frame that says what Play needs when it was clicked without a character.
+    CStaticText* GetHint() const { return m_pHint; }
 
 private:
     struct Slot {
@@ -93,6 +97,9 @@ private:
     void CreateWindows(CinWnd* menuRoot, float depth);
     void CreateBoxes();
     void PressSlotButton(CinWnd* widget);
+    // No slot chosen, every slot button up, no hint: as at the first showing.
+    void ForgetChoice();
+    void SetHint(const char* text);
     // A chosen slot with a character in it.
     bool ChosenSlotTaken() const;
     void Resume();
@@ -118,6 +125,7 @@ private:
     bool m_bResumeMode = false;
     bool m_bLeaveMode = false;
     CFrame* m_pFrame = nullptr;
+    CStaticText* m_pHint = nullptr;
     CMessageBox* m_pQuestionBox = nullptr;
     CMessageBox* m_pWaitBox = nullptr;
     int m_iBoxPurpose = kNoPurpose;

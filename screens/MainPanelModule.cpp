@@ -70,6 +70,8 @@ void CMainPanelModule::Bind(CinWnd* const* table) {
     CreateSeparator();
     CreatePartyPage();
     showAtOnce(m_pSlide, false);
+    // Retracted until the player opens it: the game screens switched back on (F5) show it only then.
+    m_bVisible = false;
 }
 
 void CMainPanelModule::CreateTabs() {

@@ -45,7 +45,8 @@ public:
     ~CMainPanelModule() override;
 
     // The slide window (its first and second positions exchanged, so that it rests retracted), the
-    // Deactivator, the three tab buttons, the separator, the party page; the slide window hidden.
+    // Deactivator, the three tab buttons, the separator, the party page; the slide window hidden and the
+    // module counting as hidden until it is shown.
     void Bind(CinWnd* const* table) override;
     // The tabs and the Deactivator; nothing while a shop or tavern is open.
     void OnPress(CinWnd* widget) override;

@@ -13,10 +13,6 @@
 
 namespace {
 
-constexpr float kRootLeft = 78.0f;
-constexpr float kRootTop = 70.0f;
-constexpr float kRootWidth = 442.0f;
-constexpr float kRootHeight = 320.0f;
 constexpr int kPageFadeDelay = 250;
 constexpr const char* kPageFont = "Arial";
 constexpr int kPageFontSize = -9;
@@ -36,7 +32,8 @@ template <typename Window> Window* adopt(CinWnd* root, Window* window) {
 
 // A hidden root on the menu's root, not yet among any window's children.
 CinWnd* newRoot(const char* name, CinWnd* menuRoot, float depth, CUIModule* owner) {
-    auto* root = new CinWnd(name, kRootLeft, kRootTop, kRootWidth, kRootHeight, menuRoot, owner);
+    auto* root = new CinWnd(name, kPageRootRect.x, kPageRootRect.y, kPageRootRect.width, kPageRootRect.height,
+                            menuRoot, owner);
     root->SetDevice(menuRoot->GetDevice());
     root->SetDepth(depth);
     root->SetColor(g_dwPanelColor);

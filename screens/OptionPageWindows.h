@@ -21,6 +21,9 @@ struct PageRect {
     float height;
 };
 
+// Where every page root lies on the menu's root: the menu's panel.
+constexpr PageRect kPageRootRect = {78.0f, 70.0f, 442.0f, 320.0f};
+
 // The page's root, placed on the menu's root (null without a menu root: the page then has no windows),
 // kept in the UI manager's list of screens, so that showing the menu does not show every page.
 CinWnd* makePageRoot(const char* name, CinWnd* menuRoot, float depth, CUIModule* owner);

@@ -9,6 +9,7 @@
 #include "screens/GameControlOptionsModule.h"
 #include "screens/HelpText.h"
 #include "screens/MessageBox.h"
+#include "screens/OptionPageWindows.h"
 #include "screens/ScreenBinding.h"
 #include "screens/VideoOptionsModule.h"
 #include "screens/WidgetSteps.h"
@@ -140,6 +141,15 @@ void COptionsModule::ShowPages(int mode) {
     showModule(m_pControlModule.get(), mode == kModeControl);
 }
 
+// Showing the menu shows the pages of its mode (Escape in the world): once a press has closed the page,
+// the mode is what the menu shows instead, the character screens while connected and nothing before.
+void COptionsModule::ClosePages(bool connected) {
+    ShowPages(kModeNone);
+    if (m_iMode == kModeVideo || m_iMode == kModeAudio || m_iMode == kModeControl) {
+        m_iMode = connected ? kModeCreation : kModeNone;
+    }
+}
+
 CGameControlOptionsModuleBase* COptionsModule::GetGameControlModule() {
     return m_pControlModule.get();
 }
@@ -161,6 +171,7 @@ void COptionsModule::CreateBoxes() {
     m_pRootWnd->GetRect(root);
     IDirect3DDevice8* device = m_pRootWnd->GetDevice();
     m_pMessageBox = CMessageBox::MakeQuestion(root, device, this);
+    PlaceMessageBox(root);
     if (g_pUI) {
         g_pUI->AddWindow(m_pMessageBox);
     } else {
@@ -171,6 +182,19 @@ void COptionsModule::CreateBoxes() {
     m_pHelpBox->SetText(loadHelpText().c_str());
     m_pNewsBox = CreateNewsBox("NewsEditBox", kNewsTop, kNewsHeight);
     m_pGameNewsBox = CreateNewsBox("GameNewsEditBox", kGameNewsTop, kGameNewsHeight);
+}
+
+// The question stands centred on the menu's panel, where the option pages and the character screens lie:
+// centred on the root, which spans the screen, it hung out of the panel. The UI manager keeps the place
+// relative to the root at other display modes.
+void COptionsModule::PlaceMessageBox(const FRect& root) {
+    FRect box;
+    m_pMessageBox->GetRect(box);
+    const float left = root.left + kPageRootRect.x + (kPageRootRect.width - box.Width()) * 0.5f;
+    const float top = root.top + kPageRootRect.y + (kPageRootRect.height - box.Height()) * 0.5f;
+    m_pMessageBox->SetRect(left, top, 0.0f, 0.0f, 1);
+    m_pMessageBox->GetRect(box);
+    m_pMessageBox->SetHomeRect(box);
 }
 
 // A read-only box of the root, hidden, on the news area.

@@ -5,6 +5,7 @@
 // help text; a Yes/No box asks before a disconnect. It holds the log-in window and the windows of
 // character creation, and the UI manager's state machine switches what it shows through SetMode.
 
+#include "ui/FRect.h"
 #include "ui/UIModuleBases.h"
 
 #include <memory>
@@ -161,7 +162,10 @@ private:
     void CreatePages();
     // The three option pages hidden, or the mode's page shown.
     void ShowPages(int mode);
+    // The pages hidden by a press of the menu; a page's mode goes with its page.
+    void ClosePages(bool connected);
     void CreateBoxes();
+    void PlaceMessageBox(const FRect& root);
     CEditBox* CreateNewsBox(const char* name, float top, float height);
     void DisableButtons();
     // The news boxes taken out of the root's children and appended again.

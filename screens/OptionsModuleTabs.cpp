@@ -68,7 +68,7 @@ void COptionsModule::OnPress(CinWnd* widget) {
     }
     showModule(m_pLoginModule, false);
     fadeOut(m_pGameNewsBox);
-    ShowPages(kModeNone);
+    ClosePages(connected);
     if (!quit) {
         fadeOut(m_pHelpBox);
     }
@@ -194,6 +194,8 @@ void COptionsModule::OnClick(CinWnd* widget) {
     }
 }
 
+// The tab stays open until Yes: No changes nothing but the capture (with no tab open, the panel opened
+// again for the choice showed every tab's buttons).
 void COptionsModule::AskDisconnect() {
     if (!m_pMessageBox) {
         return;
@@ -202,8 +204,6 @@ void COptionsModule::AskDisconnect() {
     m_pMessageBox->SetTextAndButtons(kDisconnectQuestion, CMessageBox::kTwoButtons);
     fadeIn(m_pMessageBox);
     g_pCaptureWnd = m_pMessageBox;
-    m_iCurrentTab = kNoTab;
-    m_pOpenTab = nullptr;
 }
 
 void COptionsModule::ClickPageButton(int page) {
@@ -242,6 +242,8 @@ void COptionsModule::OnMessageOk(CinWnd* messageBox) {
         return;
     }
     m_iMessagePurpose = kNoPurpose;
+    m_iCurrentTab = kNoTab;
+    m_pOpenTab = nullptr;
     if (g_pPlayerLogic) {
         g_pPlayerLogic->DeleteClient();
     }

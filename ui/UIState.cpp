@@ -406,7 +406,8 @@ void CUI::RunEscapeState() {
     showModule(options, true);
     showAtOnce(moduleRoot(GetLoginModule()), false);
     HideCreationScreens(false);
-    SetChoiceModes(true, "Resume", "Disconnect");
+    // The character's button reads Leave: the menu's Disconnect ends the session.
+    SetChoiceModes(true, "Resume", "Leave");
     if (CChooseCharacterModuleBase* choice = choiceOf(options)) {
         showAtOnce(choice->GetDeleteButton(), false);
     }

@@ -8,11 +8,13 @@
 #include "screens/GameControlOptionsModule.h"
 #include "screens/MessageBox.h"
 #include "screens/VideoOptionsModule.h"
+#include "ui/Button.h"
 #include "ui/EditBox.h"
 #include "ui/ItemGrid.h"
 #include "ui/ItemIcon.h"
 #include "ui/ListView.h"
 #include "ui/PanelColors.h"
+#include "ui/SlideWindow.h"
 
 namespace {
 
@@ -69,6 +71,81 @@ TEST_F(ChoicePicturesTest, EscapeShowsTheChoiceAloneAndDisconnectTheLogInScreen)
     EXPECT_TRUE(options->GetGameNewsBox()->IsVisible());
     EXPECT_FALSE(options->GetNewsBox()->IsVisible());
     EXPECT_GT(inkIn(options->GetGameNewsBox()), 20);
+}
+
+// An option page, or the help, visited from the Escape menu and left for the Connect tab before Resume
+// stays away at the next Escape: the menu is drawn as at the first Escape (the choice in its Escape look,
+// no page, none of the creation buttons), and a click where Finish lies reaches no screen.
+TEST_F(ChoicePicturesTest, APageLeftBeforeResumeStaysAwayAtTheNextEscape) {
+    ASSERT_NO_FATAL_FAILURE(escapeFromTheWorld());
+    frame();
+    const FRect area = screenRect(choice->GetRootWindow());
+    const auto picture = [&] {
+        std::vector<D3DCOLOR> pixels;
+        for (int y = static_cast<int>(area.top); y < static_cast<int>(area.bottom); ++y) {
+            for (int x = static_cast<int>(area.left); x < static_cast<int>(area.right); ++x) {
+                pixels.push_back(pixel(x, y));
+            }
+        }
+        return pixels;
+    };
+    const std::vector<D3DCOLOR> clean = picture();
+    CButton* const creationButtons[] = {options->GetBackButton(), options->GetNextButton(),
+                                        options->GetCancelButton(), options->GetFinishButton()};
+    const FRect finish = screenRect(options->GetFinishButton());
+    // The panel at rest and the fades ended, in frames of a tenth of a second.
+    const auto rest = [&] {
+        ASSERT_TRUE(frameUntil(
+            [&] { return !ui->m_bTabSwitchPending && !options->GetMenuPanel()->IsMoving(); }, 40, 50));
+        frameFor(600, 100);
+    };
+    const struct {
+        const char* tab;
+        const char* button;
+    } visits[] = {{"Options", "Video"}, {"Options", "Audio"}, {"Options", "Controls"}, {"System", "Help"}};
+    for (const auto& visit : visits) {
+        SCOPED_TRACE(visit.button);
+        // A visit takes seconds of the clock: the server pings, as a running server does every ten
+        // seconds, so that the session outlives the client's forty seconds of silence.
+        ASSERT_TRUE(server().sendPing());
+        click(visit.tab);
+        ASSERT_NO_FATAL_FAILURE(rest());
+        click(visit.button);
+        frameFor(600, 100);
+        click("Connect");
+        ASSERT_NO_FATAL_FAILURE(rest());
+        clickAction(CChooseCharacterModule::kPlay);
+        ASSERT_TRUE(frameUntil(
+            [&] { return ui->m_iState == kStateGame && ui->m_iSubState == kSubStateRunning; }, 100, 100));
+        key(SDL_SCANCODE_ESCAPE, true);
+        frame();
+        key(SDL_SCANCODE_ESCAPE, false);
+        frameFor(600, 100);
+        ASSERT_EQ(ui->m_iState, kStateMenu);
+        EXPECT_EQ(shownScreens(), std::vector<int>{CCustomizeModule::kChoiceScreen});
+        EXPECT_EQ(shownPages(), 0);
+        EXPECT_FALSE(options->GetHelpBox()->IsVisible());
+        for (CButton* button : creationButtons) {
+            EXPECT_FALSE(button->IsVisible()) << button->GetName();
+            EXPECT_EQ(markerState(button), -1) << button->GetName();
+        }
+        const std::vector<D3DCOLOR> now = picture();
+        int changed = 0;
+        for (size_t i = 0; i < now.size(); ++i) {
+            changed += colorNear(now[i], clean[i], 24) ? 0 : 1;
+        }
+        EXPECT_EQ(changed, 0);
+        const size_t sent = receivedPackets().size();
+        click(static_cast<int>((finish.left + finish.right) * 0.5f),
+              static_cast<int>((finish.top + finish.bottom) * 0.5f));
+        frameFor(600, 100);
+        EXPECT_EQ(ui->m_iState, kStateMenu);
+        EXPECT_EQ(customize->GetCurrentScreen(), CCustomizeModule::kChoiceScreen);
+        EXPECT_EQ(shownScreens(), std::vector<int>{CCustomizeModule::kChoiceScreen});
+        for (size_t i = sent; i < receivedPackets().size(); ++i) {
+            EXPECT_NE(receivedPackets()[i].kind, testserver::ClientPacket::Kind::Command) << "packet " << i;
+        }
+    }
 }
 
 TEST_F(ChoicePicturesTest, TheNamesOfTheListShowInTheirBoxes) {

@@ -16,6 +16,7 @@
 #include "ui/Button.h"
 #include "ui/EditBox.h"
 #include "ui/Frame.h"
+#include "ui/StaticText.h"
 #include "ui/TextButton.h"
 
 #include <algorithm>
@@ -26,6 +27,12 @@
 namespace {
 
 using testserver::ClientPacket;
+
+// What the choice's hint line says ("" without one).
+std::string hintOf(const CChooseCharacterModule* choice) {
+    const CStaticText* hint = choice->GetHint();
+    return hint && hint->GetText() ? hint->GetText() : "";
+}
 
 std::string captionOf(const CTextButton* button) {
     char text[64] = {};
@@ -97,17 +104,17 @@ TEST_F(ChoiceTest, InResumeModeTheChoiceStaysAndDeleteIsHidden) {
     ASSERT_NO_FATAL_FAILURE(reachChoice());
     clickSlot(0);
     choice->SetResumeMode(true, "Resume");
-    choice->SetLeaveMode(true, "Disconnect");
+    choice->SetLeaveMode(true, "Leave");
     choice->Show(true);
     frameFor(600);
     EXPECT_FALSE(choice->GetDeleteButton()->IsVisible());
     EXPECT_EQ(captionOf(choice->GetActionButton(CChooseCharacterModule::kPlay)), "Resume");
-    EXPECT_EQ(captionOf(choice->GetActionButton(CChooseCharacterModule::kNew)), "Disconnect");
+    EXPECT_EQ(captionOf(choice->GetActionButton(CChooseCharacterModule::kNew)), "Leave");
     clickSlot(1);
     EXPECT_EQ(choice->GetChosenSlot(), 1);
     EXPECT_EQ(choice->GetSlotButton(0)->GetTextureState(), 1);
     EXPECT_EQ(choice->GetSlotButton(1)->GetTextureState(), 0);
-    // Disconnect asks; Yes leaves the character: the captions and Delete come back.
+    // Leave asks; Yes leaves the character: the captions and Delete come back.
     clickAction(CChooseCharacterModule::kNew);
     CMessageBox* question = choice->GetQuestionBox();
     EXPECT_EQ(g_pCaptureWnd, question);
@@ -125,7 +132,7 @@ TEST_F(ChoiceTest, InResumeModeTheChoiceStaysAndDeleteIsHidden) {
     EXPECT_TRUE(g_pPlayerLogic->Client()->IsConnected());
 }
 
-// Escape in the world, Disconnect and Yes: the character leaves the world and the session stays. The
+// Escape in the world, Leave and Yes: the character leaves the world and the session stays. The
 // choice comes back as after a log-in (the character list asked for again, the wait box until it is
 // there); nothing of the world goes out any more (no state packet in ten seconds at the choice, no
 // movement); New on the free slot opens the race screen; after Cancel, Play of another character enters
@@ -193,10 +200,13 @@ TEST_F(ChoiceTest, DisconnectingTheCharacterLeavesTheWorldForTheChoice) {
 
 // The Escape menu offers only what works and shows it so: the Connect tab's Log in, which does nothing
 // while connected, is drawn as the disabled button it is (as Account), also after the tab is chosen
-// again; every caption of the action buttons (Resume and Disconnect here, Play, New and Delete in the
-// choice) fits inside its button.
+// again; the character's button reads Leave, unlike the Connect tab's Disconnect, which ends the session;
+// every caption of the action buttons (Resume and Leave here, Play, New and Delete in the choice) fits
+// inside its button.
 TEST_F(ChoiceTest, TheEscapeMenuShowsLogInDisabledAndItsCaptionsFit) {
     ASSERT_NO_FATAL_FAILURE(escapeFromTheWorld());
+    EXPECT_EQ(captionOf(choice->GetActionButton(CChooseCharacterModule::kPlay)), "Resume");
+    EXPECT_EQ(captionOf(choice->GetActionButton(CChooseCharacterModule::kNew)), "Leave");
     CButton* logIn = options->GetLoginButton();
     ASSERT_TRUE(logIn->IsVisible());
     EXPECT_EQ(logIn->GetTextureState(), 2);
@@ -382,6 +392,109 @@ TEST_F(ChoiceTest, PlayEntersTheGameWithTheChosenCharacter) {
     EXPECT_EQ(g_iStartInforamtionsStatus, 0);
     EXPECT_FALSE(choice->IsVisible());
     EXPECT_EQ(g_pCaptureWnd, nullptr);
+}
+
+// The leave from the Escape menu and a new log-in start the choice as its first showing: no slot chosen,
+// every slot button up, so that the first click on a slot chooses it. Play without a character chosen
+// says what to do and sends nothing; choosing a slot takes the text away.
+TEST_F(ChoiceTest, TheLeaveAndANewLogInStartTheChoiceWithNoSlotChosen) {
+    const auto expectFirstShowing = [&] {
+        EXPECT_EQ(choice->GetChosenSlot(), 0);
+        EXPECT_EQ(choice->GetChosenCharacterId(), 0);
+        for (int slot = 0; slot < CChooseCharacterModule::kSlots; ++slot) {
+            EXPECT_EQ(choice->GetSlotButton(slot)->GetTextureState(), 0) << slot;
+        }
+        EXPECT_EQ(hintOf(choice), "");
+    };
+    const auto listThere = [] { return g_iStartInforamtionsStatus == 4 && g_pCaptureWnd == nullptr; };
+    ASSERT_NO_FATAL_FAILURE(reachChoice());
+    expectFirstShowing();
+    clickSlot(0);
+    clickAction(CChooseCharacterModule::kPlay);
+    ASSERT_TRUE(frameUntil([&] { return ui->m_iState == kStateGame; }, 400, 350));
+    // No terrain to load here.
+    g_bLoadAllMapTextures = 0;
+    ASSERT_TRUE(frameUntil([&] { return ui->m_iSubState == kSubStateRunning; }, 20, 600));
+    key(SDL_SCANCODE_ESCAPE, true);
+    frame();
+    key(SDL_SCANCODE_ESCAPE, false);
+    frameFor(600);
+    ASSERT_TRUE(choice->IsLeaveMode());
+    clickAction(CChooseCharacterModule::kNew);
+    frameFor(600);
+    click(choice->GetQuestionBox()->GetFirstButton());
+    ASSERT_TRUE(frameUntil(listThere, 400, 350)) << "no character list";
+    {
+        SCOPED_TRACE("after the leave");
+        expectFirstShowing();
+    }
+
+    const size_t sent = receivedPackets().size();
+    clickAction(CChooseCharacterModule::kPlay);
+    EXPECT_EQ(hintOf(choice), "Choose a character first: click its number, then Play.");
+    frameFor(1000, 250);
+    EXPECT_EQ(ui->m_iState, kStateMenu);
+    EXPECT_EQ(receivedPackets().size(), sent);
+    clickSlot(2);
+    EXPECT_EQ(hintOf(choice), "");
+    clickAction(CChooseCharacterModule::kPlay);
+    EXPECT_EQ(hintOf(choice), "Choose a character first: click its number, then Play.");
+    EXPECT_EQ(ui->m_iState, kStateMenu);
+    clickSlot(0);
+    EXPECT_EQ(choice->GetChosenSlot(), 1);
+    EXPECT_EQ(hintOf(choice), "");
+
+    // The session ends (the Connect tab's Disconnect) and the log-in window logs in again.
+    click("Disconnect");
+    frameFor(600);
+    ASSERT_TRUE(options->GetMessageBox()->IsVisible());
+    click(options->GetMessageBox()->GetFirstButton());
+    settle();
+    ASSERT_EQ(ui->m_iState, kStateLogin);
+    click("Connect");
+    settle();
+    click("LogIn");
+    frameFor(600);
+    type("demo");
+    tap(SDL_SCANCODE_TAB);
+    type("demo");
+    tap(SDL_SCANCODE_RETURN);
+    ASSERT_EQ(ui->m_iState, kStateMenu);
+    ASSERT_TRUE(frameUntil(listThere, 400, 350)) << "no character list";
+    {
+        SCOPED_TRACE("after a new log-in");
+        expectFirstShowing();
+    }
+    clickSlot(0);
+    EXPECT_EQ(choice->GetChosenSlot(), 1);
+}
+
+// The session's disconnect question answered No changes nothing but the capture: the Connect tab stays
+// the open one, and the leave that follows shows the choice under its buttons alone (every tab's buttons
+// came up on the panel when it was opened again with no tab open).
+TEST_F(ChoiceTest, NoToTheSessionsQuestionKeepsTheOpenTab) {
+    ASSERT_NO_FATAL_FAILURE(escapeFromTheWorld());
+    ASSERT_EQ(options->GetOpenTab(), options->GetTabButton(0));
+    click("Disconnect");
+    frameFor(600);
+    ASSERT_TRUE(options->GetMessageBox()->IsVisible());
+    click(options->GetMessageBox()->GetSecondButton());
+    frameFor(600);
+    EXPECT_EQ(g_pCaptureWnd, nullptr);
+    EXPECT_EQ(options->GetRememberedTab(), 0);
+    EXPECT_EQ(options->GetOpenTab(), options->GetTabButton(0));
+    clickAction(CChooseCharacterModule::kNew);
+    frameFor(600);
+    click(choice->GetQuestionBox()->GetFirstButton());
+    ASSERT_TRUE(
+        frameUntil([] { return g_iStartInforamtionsStatus == 4 && g_pCaptureWnd == nullptr; }, 400, 350));
+    settle();
+    for (const char* name : {"LogIn", "Account", "Disconnect"}) {
+        EXPECT_NE(findWindow(name), nullptr) << name;
+    }
+    for (const char* name : {"Video", "Audio", "Controls", "Quit", "Close", "Help"}) {
+        EXPECT_EQ(findWindow(name), nullptr) << name;
+    }
 }
 
 // The wait box fades out as the list arrives: a slot and Play clicked at once play its character (the

@@ -8,6 +8,7 @@
 #include "net/NetScreens.h"
 #include "net/Party.h"
 #include "screens/ComputerModule.h"
+#include "screens/InventoryModule.h"
 #include "screens/ItemInfoWnd.h"
 #include "screens/PartyMainPanelModule.h"
 #include "screens/ScreenCalls.h"
@@ -420,6 +421,36 @@ TEST_F(MainPanelTest, TheGearKeySlidesThePanelOutAndBackOnTheTabChosenLast) {
         EXPECT_EQ(mainPanel()->GetPage(), c.page);
         type("e");
         ASSERT_NO_FATAL_FAILURE(slideEnds());
+    }
+}
+
+// F5 twice shows what showed before: in a fresh session no main panel (the player never opened it), after
+// the Gear key its page, and the inventory after its key.
+TEST_F(MainPanelTest, UiOffAndOnShowsWhatShowedBefore) {
+    ASSERT_NO_FATAL_FAILURE(enterWorld());
+    auto* inventory = module<CInventoryModule>(UIModuleKind::Inventory);
+    ASSERT_NE(inventory, nullptr);
+    const auto shown = [&] {
+        return std::vector<bool>{slide()->IsVisible() && !slide()->IsInFirstPosition(), equipmentShown(),
+                                 inventory->GetSlideWindow()->IsVisible()};
+    };
+    for (const char* key : {"", "e", "i"}) {
+        SCOPED_TRACE(std::string("opened by \"") + key + "\"");
+        if (*key) {
+            type(key);
+            ASSERT_NO_FATAL_FAILURE(slideEnds());
+        }
+        const std::vector<bool> before = shown();
+        EXPECT_EQ(before[0], *key != '\0');
+        tap(SDL_SCANCODE_F5);
+        frame();
+        ASSERT_FALSE(ui->m_bGameUiOn);
+        EXPECT_EQ(shown(), (std::vector<bool>{false, false, false}));
+        tap(SDL_SCANCODE_F5);
+        frame();
+        ASSERT_TRUE(ui->m_bGameUiOn);
+        ASSERT_NO_FATAL_FAILURE(slideEnds());
+        EXPECT_EQ(shown(), before);
     }
 }
 

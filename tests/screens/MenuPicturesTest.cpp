@@ -3,8 +3,12 @@
 
 #include "tests/screens/ScreenFixture.h"
 
+#include "screens/ChooseCharacterModule.h"
+#include "screens/CustomizeModule.h"
 #include "screens/LoginModule.h"
+#include "screens/MessageBox.h"
 #include "screens/OptionsModule.h"
+#include "ui/Button.h"
 #include "ui/EditBox.h"
 #include "ui/PanelColors.h"
 #include "ui/SlideWindow.h"
@@ -111,5 +115,51 @@ TEST_F(MenuPicturesTest, ATypedPasswordDrawsAStarForEachCharacter) {
     EXPECT_EQ(login->GetPasswordBox()->GetTextLength(), 5);
     EXPECT_STREQ(login->GetPasswordBox()->Text(), "abcde");
 }
+
+struct QuestionDisplay {
+    int width;
+    int height;
+};
+
+class QuestionPictureTest : public ScreenGLTest, public ::testing::WithParamInterface<QuestionDisplay> {
+protected:
+    QuestionPictureTest() : ScreenGLTest(GetParam().width, GetParam().height) {}
+};
+
+// The session's disconnect question stands on the menu's panel, centred where the character screens and
+// the option pages lie, at every display mode: nothing of it is drawn beside the panel.
+TEST_P(QuestionPictureTest, TheDisconnectQuestionLiesOnTheMenusPanel) {
+    auto* options = module<COptionsModule>(UIModuleKind::Options);
+    ASSERT_NE(options, nullptr);
+    // As the device's restore after the mode change places them.
+    ui->RescaleWindows();
+    settle();
+    click("Connect");
+    settle();
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    ASSERT_TRUE(
+        frameUntil([] { return g_iStartInforamtionsStatus == 4 && g_pCaptureWnd == nullptr; }, 400, 350));
+    settle();
+    ASSERT_TRUE(options->GetDisconnectButton()->IsEnabled());
+    click("Disconnect");
+    frameFor(600);
+    CMessageBox* box = options->GetMessageBox();
+    ASSERT_TRUE(box->IsVisible());
+    const FRect panel = screenRect(options->GetCustomize()->GetChoice()->GetRootWindow());
+    const FRect shown = screenRect(box);
+    EXPECT_GE(shown.left, panel.left);
+    EXPECT_LE(shown.right, panel.right);
+    EXPECT_GE(shown.top, panel.top);
+    EXPECT_LE(shown.bottom, panel.bottom);
+    EXPECT_NEAR(shown.left + shown.right, panel.left + panel.right, 2.0f);
+    EXPECT_NEAR(shown.top + shown.bottom, panel.top + panel.bottom, 2.0f);
+    // Beside the panel, in the box's rows, the see-through root alone; on the panel the box is drawn.
+    EXPECT_EQ(
+        countPixelsUnlike(FRect{panel.right, shown.top, panel.right + 60.0f, shown.bottom}, kBackground), 0);
+    EXPECT_GT(countPixelsUnlike(shown, g_dwPanelColor), static_cast<int>(shown.Width() * shown.Height()) / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayModes, QuestionPictureTest,
+                         ::testing::Values(QuestionDisplay{800, 600}, QuestionDisplay{1280, 1024}));
 
 } // namespace

@@ -208,7 +208,7 @@ TEST_F(UIStateTest, EscapeHeldInTheGameLeadsToTheMenuAndStaysThere) {
     const screenprobe::Log first = frame();
     EXPECT_FALSE(screens.computerRoot->IsVisible());
     for (const char* call :
-         {"customize current screen 0", "options show", "choice resume 1 Resume", "choice leave 1 Disconnect",
+         {"customize current screen 0", "options show", "choice resume 1 Resume", "choice leave 1 Leave",
           "options hide message boxes", "shop quit", "tavern quit", "trade quit"}) {
         EXPECT_TRUE(called(first, call)) << call;
     }
