@@ -8,7 +8,6 @@
 #include "logic/Thing.h"
 #include "logic/ThingLimit.h"
 #include "logic/ThingPresetCache.h"
-#include "logic/WorldLogic.h"
 
 #include <cstdio>
 
@@ -16,7 +15,6 @@ namespace {
 
 constexpr size_t kEarnInfoSize = 21;
 constexpr size_t kThingReceivedSize = 12;
-constexpr int kThingReceivedRecord = 76;
 constexpr int kItemTextStyle = 2;
 constexpr uint8_t kLastEarnKind = 2;
 constexpr int32_t kMaxEarned = 1000000;
@@ -76,22 +74,19 @@ bool ReadEarnInfo(Model& model, RecordReader& reader) {
     return true;
 }
 
-bool ReadThingReceived(Model& model, RecordReader& reader, ThingLimit& carried) {
+bool ReadThingReceived(Model& model, RecordReader& reader, ThingLimit& carried, ListedPresets& presets) {
     if (!reader.Need(kThingReceivedSize, "New thing record")) {
         return false;
     }
     const int32_t id = reader.I32();
     const int32_t presetId = reader.I32();
     const float condition = reader.F32();
-    ThingPresetCache* cache = model.m_pOwner != nullptr ? model.m_pOwner->m_pThingPresetCache : nullptr;
-    if (id == 0 || presetId == 0 || cache == nullptr || findThing(model.m_Backpack, id) != nullptr ||
+    if (id == 0 || presetId == 0 || findThing(model.m_Backpack, id) != nullptr ||
         !carried.Takes(model.m_Backpack.Count())) {
         return true;
     }
-    ListedPresets presets(cache, kThingReceivedRecord);
     ThingPreset* found = presets.Find(id, presetId);
     if (found == nullptr) {
-        presets.LogRefusals();
         return true;
     }
     ThingPreset& preset = *found;

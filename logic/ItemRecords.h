@@ -2,6 +2,7 @@
 // The server's records of earnings and of a new thing for the local player, read at the reader's
 // position (each consumes exactly its own record, also when it drops it).
 
+class ListedPresets;
 class Model;
 class RecordReader;
 class ThingLimit;
@@ -14,6 +15,6 @@ bool ReadEarnInfo(Model& model, RecordReader& reader);
 
 // A new thing (12 bytes: thing id, preset id, condition) for the backpack, with its line in the chat.
 // Thing id 0, a thing already carried and preset 0 are ignored; a thing beyond what the backpack holds
-// is refused and counted in `carried`, whose caller logs the refusals of its message. false when the
-// record is cut short.
-bool ReadThingReceived(Model& model, RecordReader& reader, ThingLimit& carried);
+// is refused and counted in `carried`, one of a preset the game data lacks in `presets`: their caller
+// logs the refusals of its message. false when the record is cut short.
+bool ReadThingReceived(Model& model, RecordReader& reader, ThingLimit& carried, ListedPresets& presets);

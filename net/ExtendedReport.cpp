@@ -7,6 +7,7 @@
 #include "engine/InputStep.h"
 #include "engine/Log.h"
 #include "logic/CreatureEffect.h"
+#include "logic/ItemHolder.h"
 #include "logic/ItemRecords.h"
 #include "logic/PlayerClient.h"
 #include "logic/RecordReader.h"
@@ -23,16 +24,17 @@
 #include "net/PartyRecords.h"
 #include "net/PlayerLogic.h"
 #include "net/ProfilingPoint.h"
+#include "net/ReportTally.h"
 #include "world/Atmospherics.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
 constexpr char kReportPoint[] = "Extended Report";
 constexpr char kAppearancePoint[] = "ModelAppearance";
 constexpr int kRangedShotRecord = 10;
-constexpr int kThingForBackpackRecord = 48;
 constexpr int32_t kIntroductionStep = 720;
 constexpr size_t kIntroductionSize = 52;
 constexpr float kHitTimer = -0.7f;
@@ -73,6 +75,17 @@ bool startHitEffect(Model& creature, int part, int damage) {
     return true;
 }
 
+// The player carries, wears or has found a thing of the id.
+bool holdsThing(PlayerClient& player, int32_t id) {
+    return findThing(player.m_Backpack, id) != nullptr || findThing(player.m_Worn, id) != nullptr ||
+           (player.m_pHolder != nullptr && findThing(player.m_pHolder->m_Things, id) != nullptr);
+}
+
+// The three cash amounts.
+std::array<int32_t, 3> cashOf(const Model& player) {
+    return {player.m_aiCash[0], player.m_aiCash[1], player.m_aiCash[2]};
+}
+
 // Takes the thing out of every place of the model that refers to it.
 void forgetThing(Model& player, Thing* thing) {
     for (Thing*& quick : player.m_apQuickSlots) {
@@ -107,9 +120,7 @@ void PlayerLogic::HandleExtendedReport(RecordReader& reader) {
     } else if (behind < kSequenceBits) {
         m_dwSequenceMask |= 1u << behind;
     }
-    // The things the report's records add to the backpack are counted against its limit, and those
-    // refused make one line for the report.
-    m_ReportCarried.Reset();
+    ReportTally tally(m_pThingPresetCache);
     while (reader.Has(1)) {
         RecordReader peek(reader.Cursor(), 1);
         const int type = peek.U8();
@@ -117,16 +128,19 @@ void PlayerLogic::HandleExtendedReport(RecordReader& reader) {
             break;
         }
         ScopedPoint point(kReportPoint);
-        logDebug("Packet Type %d\n", type);
-        if (!HandleReportRecord(type, reader)) {
+        if (tally.Begin(type)) {
+            logDebug("Packet Type %d\n", type);
+        }
+        if (!HandleReportRecord(type, reader, tally)) {
             break;
         }
     }
-    m_ReportCarried.LogRefusals();
+    tally.Finish();
 }
 
-// One record, the reader on its type byte; false when the report ends with it.
-bool PlayerLogic::HandleReportRecord(int type, RecordReader& reader) {
+// One record, the reader on its type byte; false when the report ends with it. The inventory's refresh
+// waits for the report's end (tally).
+bool PlayerLogic::HandleReportRecord(int type, RecordReader& reader, ReportTally& tally) {
     if (!isReportRecord(type)) {
         if (type == kRangedShotRecord) {
             m_pCombatTexts->ShotResult(reader);
@@ -138,7 +152,6 @@ bool PlayerLogic::HandleReportRecord(int type, RecordReader& reader) {
         return false;
     }
     reader.Skip(1);
-    const NetScreenCalls& screens = netScreenCalls();
     switch (type) {
     case 1: {
         const int32_t attacker = reader.I32();
@@ -221,14 +234,16 @@ bool PlayerLogic::HandleReportRecord(int type, RecordReader& reader) {
             value = reader.I8();
         }
         if (!reader.Failed()) {
-            logDebug("Weather Info %d %d %d %d\n", values[0], values[1], values[2], values[3]);
+            if (tally.WritesLines()) {
+                logDebug("Weather Info %d %d %d %d\n", values[0], values[1], values[2], values[3]);
+            }
             atmSetWeatherInfo(values[0], values[1], values[2], values[3]);
         }
         break;
     }
     case 32: {
         const int32_t value = reader.I32();
-        if (!reader.Failed()) {
+        if (!reader.Failed() && tally.WritesLines()) {
             logDebug(" *%d* ", value);
         }
         break;
@@ -237,7 +252,7 @@ bool PlayerLogic::HandleReportRecord(int type, RecordReader& reader) {
         OnIntroductionRecord(reader);
         break;
     case 48:
-        OnThingForBackpack(reader);
+        OnThingForBackpack(reader, tally);
         break;
     case 49:
     case 50:
@@ -255,16 +270,21 @@ bool PlayerLogic::HandleReportRecord(int type, RecordReader& reader) {
         }
         break;
     }
-    case 75:
-        if (ReadEarnInfo(*m_pPlayer, reader)) {
-            callScreen(screens.inventoryRefresh);
+    case 75: {
+        const std::array<int32_t, 3> cash = cashOf(*m_pPlayer);
+        if (ReadEarnInfo(*m_pPlayer, reader) && cashOf(*m_pPlayer) != cash) {
+            tally.RefreshInventory();
         }
         break;
-    case 76:
-        if (ReadThingReceived(*m_pPlayer, reader, m_ReportCarried)) {
-            callScreen(screens.inventoryRefresh);
+    }
+    case 76: {
+        const int carried = m_pPlayer->m_Backpack.Count();
+        ReadThingReceived(*m_pPlayer, reader, tally.Carried(), tally.PresetsOf(type));
+        if (m_pPlayer->m_Backpack.Count() != carried) {
+            tally.RefreshInventory();
         }
         break;
+    }
     case 94: {
         const int32_t code = reader.U16();
         if (!reader.Failed()) {
@@ -282,13 +302,13 @@ bool PlayerLogic::HandleReportRecord(int type, RecordReader& reader) {
         break;
     }
     case 120:
-        OnAppearanceRecord(reader);
+        OnAppearanceRecord(reader, tally.WritesLines());
         break;
     default:
         if (isPartyRecord(type)) {
             return ReadPartyRecord(type, reader);
         }
-        OnTradeRecord(type, reader);
+        OnTradeRecord(type, reader, tally);
         break;
     }
     if (reader.Failed()) {
@@ -317,26 +337,27 @@ void PlayerLogic::OnIntroductionRecord(RecordReader& reader) {
     }
 }
 
-// Record 48: a new thing of the preset for the own backpack, in new condition.
-void PlayerLogic::OnThingForBackpack(RecordReader& reader) {
+// Record 48: a new thing of the preset for the own backpack, in new condition; the inventory shows it
+// at the report's end. A thing the player already holds is dropped, as the things of message 70 are.
+void PlayerLogic::OnThingForBackpack(RecordReader& reader, ReportTally& tally) {
     const int32_t preset = reader.I32();
     const int32_t id = reader.I32();
     const int32_t extra = reader.U16();
     if (reader.Failed()) {
         return;
     }
-    logDebug("okradles %d", extra);
-    if (id == 0 || !m_ReportCarried.Takes(m_pPlayer->m_Backpack.Count())) {
+    if (tally.WritesLines()) {
+        logDebug("okradles %d\n", extra);
+    }
+    if (id == 0 || holdsThing(*m_pPlayer, id) || !tally.Carried().Takes(m_pPlayer->m_Backpack.Count())) {
         return;
     }
-    Thing* thing = MakeThing(kThingForBackpackRecord, id, preset, 1.0f);
+    Thing* thing = MakeThing(tally.PresetsOf(ReportTally::kThingForBackpackRecord), id, preset, 1.0f);
     if (thing == nullptr) {
         return;
     }
     m_pPlayer->m_Backpack.Insert(thing);
-    const NetScreenCalls& screens = netScreenCalls();
-    callScreen(screens.inventoryRefresh);
-    callScreen(screens.inventoryShow);
+    tally.ShowInventory();
 }
 
 // Record 53: the thing leaves the own player; a worn thing is taken off first. A thing not held changes
@@ -358,24 +379,28 @@ void PlayerLogic::OnThingLost(int32_t id) {
 
 // Record 120: the creature's new appearance, read into the creature with a mesh or the one waiting for
 // it; an unknown id is read into the waiting map's placeholder.
-void PlayerLogic::OnAppearanceRecord(RecordReader& reader) {
+void PlayerLogic::OnAppearanceRecord(RecordReader& reader, bool writeLines) {
     ScopedPoint point(kAppearancePoint);
     const int32_t id = reader.I32();
     if (reader.Failed()) {
         return;
     }
-    logDebug("Pakiet o wygladzie goscia %d\n", id);
     Model* creature = m_Mobs.Find(id);
     if (creature == m_Mobs.Sentinel()) {
         creature = m_Appearing.Find(id);
     }
-    logDebug(creature != m_Appearing.Sentinel() ? "  OK \n" : "  Bad ID \n");
+    if (writeLines) {
+        logDebug("Pakiet o wygladzie goscia %d\n", id);
+        logDebug(creature != m_Appearing.Sentinel() ? "  OK \n" : "  Bad ID \n");
+    }
     creature->ReadAppearance(reader);
 }
 
-// Records 96 to 100 and 107: the trade readers and the trade screens.
-void PlayerLogic::OnTradeRecord(int type, RecordReader& reader) {
+// Records 96 to 100 and 107: the trade readers and the trade screens; the end of an open trade
+// (accepted or cancelled) refreshes the inventory at the report's end.
+void PlayerLogic::OnTradeRecord(int type, RecordReader& reader, ReportTally& tally) {
     const NetScreenCalls& screens = netScreenCalls();
+    const bool trading = m_pPlayer->m_pTransaction != nullptr;
     switch (type) {
     case 96: {
         Model* partner = ReadTransactionOpened(*m_pPlayer, reader) == 0
@@ -403,12 +428,16 @@ void PlayerLogic::OnTradeRecord(int type, RecordReader& reader) {
     case 100:
         callScreen(ReadTransactionAccepted(*m_pPlayer, reader) != 0 ? screens.tradeClose
                                                                     : screens.tradeUpdate);
-        callScreen(screens.inventoryRefresh);
+        if (trading) {
+            tally.RefreshInventory();
+        }
         break;
     default:
         ReadTransactionCancelled(*m_pPlayer, reader);
         callScreen(screens.tradeClose);
-        callScreen(screens.inventoryRefresh);
+        if (trading) {
+            tally.RefreshInventory();
+        }
         break;
     }
 }

@@ -9,7 +9,6 @@
 #include "engine/PtrList.h"
 #include "engine/SortedMap.h"
 #include "logic/ActionStep.h"
-#include "logic/ThingLimit.h"
 #include "logic/WorldLogic.h"
 #include "net/UpdateRecords.h"
 
@@ -30,6 +29,7 @@ class GameClient;
 class ListedPresets;
 class PlayerClient;
 class RecordReader;
+class ReportTally;
 class Thing;
 
 // The start-up stage: 6 not logged in, 5 character list requested, 4 choosing, 7 creating, 3 player
@@ -296,12 +296,13 @@ private:
     CCreatureParams* TakeBody();
     void RebuildOwnAppearance();
     void RebuildCreatureAppearance(Model& creature);
-    bool HandleReportRecord(int type, RecordReader& reader);
+    bool HandleReportRecord(int type, RecordReader& reader, ReportTally& tally);
     void OnIntroductionRecord(RecordReader& reader);
-    void OnThingForBackpack(RecordReader& reader);
+    void OnThingForBackpack(RecordReader& reader, ReportTally& tally);
     void OnThingLost(int32_t id);
-    void OnAppearanceRecord(RecordReader& reader);
-    void OnTradeRecord(int type, RecordReader& reader);
+    // writeLines: the record's log lines are written (the first of its type in the report).
+    void OnAppearanceRecord(RecordReader& reader, bool writeLines);
+    void OnTradeRecord(int type, RecordReader& reader, ReportTally& tally);
     bool ReadPartyRecord(int type, RecordReader& reader);
     void OnOwnDeath(RecordReader& reader);
     void OnCharacterChoice(RecordReader& reader);
@@ -421,8 +422,6 @@ private:
     // A delivery request went out since the last delivery answer: a duplicated answer is not taken
     // twice (it would send the line twice).
     bool m_bDeliveryAsked = false;
-    // The things the extended report being read adds to the backpack (records 48 and 76).
-    ThingLimit m_ReportCarried{"Report: things for the backpack", ThingLimit::kMostCarried};
     // The tavern's and the known characters' pages read since the own character record (stage 1).
     int m_iTavernPages = 0;
     int m_iKnownPages = 0;

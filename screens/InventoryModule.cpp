@@ -15,13 +15,13 @@
 #include "screens/ScreenBinding.h"
 #include "screens/SelectionFrame.h"
 #include "ui/Button.h"
-#include "ui/DescriptionTexts.h"
 #include "ui/ItemIcon.h"
 #include "ui/ListView.h"
 #include "ui/PanelColors.h"
 #include "ui/ScreenSteps.h"
 #include "ui/SlideWindow.h"
 #include "ui/StaticText.h"
+#include "ui/ThingIcons.h"
 #include "ui/UI.h"
 
 #include <cstdio>
@@ -354,7 +354,7 @@ void CInventoryModule::FillBackpack() {
         return;
     }
     const int page = m_pBackpack->GetCurrentPage();
-    m_pBackpack->Clear();
+    ThingIcons icons(m_pBackpack);
     std::vector<Thing*> things;
     if (g_pPlayer) {
         for (Thing* thing : g_pPlayer->m_Backpack) {
@@ -365,7 +365,7 @@ void CInventoryModule::FillBackpack() {
     }
     sortForInventory(&things);
     for (const Thing* thing : things) {
-        addThingIcon(thing, m_pBackpack);
+        icons.Add(thing);
     }
     if (m_bRestoreBackpackPage && m_iBackpackPage != -1) {
         m_pBackpack->SetPage(m_iBackpackPage);
@@ -379,10 +379,10 @@ void CInventoryModule::FillFound() {
     if (!m_pFound) {
         return;
     }
-    m_pFound->Clear();
+    ThingIcons icons(m_pFound);
     if (ItemHolder* holder = ownHolder()) {
         for (const Thing* thing : holder->m_Things) {
-            addThingIcon(thing, m_pFound);
+            icons.Add(thing);
         }
     }
     if (m_bRestoreFoundPage && m_iFoundPage != -1) {

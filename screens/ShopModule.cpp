@@ -16,7 +16,6 @@
 #include "screens/ScreenBinding.h"
 #include "screens/SelView.h"
 #include "screens/SelectionFrame.h"
-#include "ui/DescriptionTexts.h"
 #include "ui/Frame.h"
 #include "ui/ItemIcon.h"
 #include "ui/ListView.h"
@@ -25,6 +24,7 @@
 #include "ui/SlideWindow.h"
 #include "ui/StaticText.h"
 #include "ui/TextButton.h"
+#include "ui/ThingIcons.h"
 #include "ui/UI.h"
 
 #include <cstdio>
@@ -316,7 +316,7 @@ void CShopModule::RebuildList() {
         return;
     }
     const int page = m_pGoods->GetCurrentPage();
-    m_pGoods->Clear();
+    ThingIcons icons(m_pGoods);
     std::vector<const Thing*> goods;
     if (ThingMap* list = shopList(CategoryOfTab(m_iTab))) {
         for (const Thing* thing : *list) {
@@ -324,7 +324,7 @@ void CShopModule::RebuildList() {
         }
     }
     for (const Thing* thing : goods) {
-        addThingIcon(thing, m_pGoods);
+        icons.Add(thing);
     }
     if (page != -1 && m_pGoods->GetCurrentPage() != -1) {
         m_pGoods->SetPage(page);

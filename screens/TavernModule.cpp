@@ -14,7 +14,6 @@
 #include "screens/SelView.h"
 #include "screens/SelectionFrame.h"
 #include "screens/TavernOfferText.h"
-#include "ui/DescriptionTexts.h"
 #include "ui/EditBox.h"
 #include "ui/Frame.h"
 #include "ui/ItemIcon.h"
@@ -24,6 +23,7 @@
 #include "ui/SlideWindow.h"
 #include "ui/StaticText.h"
 #include "ui/TextButton.h"
+#include "ui/ThingIcons.h"
 #include "ui/UI.h"
 
 #include <algorithm>
@@ -529,7 +529,7 @@ void CTavernModule::FillList(CListView* list, bool lost) {
     if (!list) {
         return;
     }
-    list->Clear();
+    ThingIcons icons(list);
     if (m_pItemView) {
         m_pItemView->clear();
         showAtOnce(m_pItemView, false);
@@ -540,7 +540,7 @@ void CTavernModule::FillList(CListView* list, bool lost) {
         return;
     }
     for (auto* node = TabList(*tavern, lost).Head(); node; node = node->next) {
-        addThingIcon(node->value, list);
+        icons.Add(node->value);
     }
 }
 

@@ -14,7 +14,6 @@
 #include "screens/SelView.h"
 #include "screens/SelectionFrame.h"
 #include "screens/TargetStatsView.h"
-#include "ui/DescriptionTexts.h"
 #include "ui/EditBox.h"
 #include "ui/Frame.h"
 #include "ui/ItemIcon.h"
@@ -23,6 +22,7 @@
 #include "ui/ScreenSteps.h"
 #include "ui/StaticText.h"
 #include "ui/TextButton.h"
+#include "ui/ThingIcons.h"
 #include "ui/UI.h"
 
 #include <algorithm>
@@ -307,9 +307,9 @@ void CTradeModule::FillList(CListView* list, ThingMap& things) {
     if (!list) {
         return;
     }
-    list->Clear();
+    ThingIcons icons(list);
     for (const Thing* thing : things) {
-        addThingIcon(thing, list);
+        icons.Add(thing);
     }
 }
 

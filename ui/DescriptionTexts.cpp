@@ -154,27 +154,51 @@ int getThingSkillLevel(const Thing* thing) {
     return 0;
 }
 
-CItemIcon* addThingIcon(const Thing* thing, CListView* list) {
-    if (!thing || !thing->m_pPreset || !list) {
-        return nullptr;
+bool thingIconLook(const Thing* thing, ThingIconLook* look) {
+    if (!thing || !thing->m_pPreset) {
+        return false;
     }
     const ThingPreset& preset = *thing->m_pPreset;
     const char* text = preset.Text();
-    copyBounded(g_szThingTitle, thingTitle(text).c_str(), kTitleSize);
-    std::string description;
-    if (text && !pickTextVariant(getThingSkillLevel(thing), text, &description)) {
-        description.clear();
+    look->index = static_cast<int32_t>(preset.m_uIcon);
+    look->title = thingTitle(text);
+    look->description.clear();
+    if (text && !pickTextVariant(getThingSkillLevel(thing), text, &look->description)) {
+        look->description.clear();
     }
+    look->alpha = wearAlpha(thing->m_fCondition);
+    look->counted = preset.m_fUseCost > 0.0f;
+    look->count = look->counted ? usesLeft(thing->m_fCondition, preset.m_fUseCost) : std::string();
+    return true;
+}
+
+bool iconShows(const CItemIcon& icon, const ThingIconLook& look) {
+    const auto stored = [](const char* kept, const std::string& text, int size) {
+        return std::string_view(kept) == std::string_view(text).substr(0, static_cast<size_t>(size - 1));
+    };
+    const bool countShown = icon.GetCountTextWindow() != nullptr;
+    return icon.GetItemIndex() == look.index && icon.GetTag() == -1 && icon.IsFixedAlphaOn() &&
+           icon.GetFixedAlpha() == look.alpha && stored(icon.GetTitle(), look.title, CItemIcon::kTextSize) &&
+           stored(icon.GetDescription(), look.description, CItemIcon::kTextSize) &&
+           countShown == look.counted &&
+           (!look.counted || stored(icon.GetCountText(), look.count, CItemIcon::kCountTextSize));
+}
+
+CItemIcon* addThingIcon(const Thing* thing, CListView* list) {
+    ThingIconLook look;
+    if (!list || !thingIconLook(thing, &look)) {
+        return nullptr;
+    }
+    copyBounded(g_szThingTitle, look.title.c_str(), kTitleSize);
     CItemIcon* icon =
-        list->AddItemIcon(preset.m_uIcon, g_szThingTitle, description.c_str(), thing->m_iId, -1);
+        list->AddItemIcon(look.index, g_szThingTitle, look.description.c_str(), thing->m_iId, -1);
     if (!icon) {
         return nullptr;
     }
-    icon->SetFixedAlpha(true, wearAlpha(thing->m_fCondition));
-    logDebug("Wear value %.2f\n", static_cast<double>(thing->m_fCondition));
-    if (preset.m_fUseCost > 0.0f) {
+    icon->SetFixedAlpha(true, look.alpha);
+    if (look.counted) {
         icon->CreateCountText("Arial", kCountFontSize);
-        icon->SetCountText(usesLeft(thing->m_fCondition, preset.m_fUseCost).c_str());
+        icon->SetCountText(look.count.c_str());
     }
     return icon;
 }

@@ -40,9 +40,25 @@ uint32_t wearAlpha(float condition);
 // inside the int32 range (0 for a result that is not a number).
 std::string usesLeft(float condition, float divisor);
 
-// The thing's icon in the list view: its preset's icon with the title and the level's variant, the
-// thing's id as data and tag -1, shaded by its condition (alpha 48 worn out to 255 new) and, for a
-// preset with a count divisor, the count of uses left. The icon, or null when the list made none.
+// What a thing's icon shows: its preset's icon record, the title, the description variant for the
+// player's skill level, the shade of its condition (alpha 48 worn out to 255 new) and, for a preset with
+// a count divisor, the count of uses left.
+struct ThingIconLook {
+    int32_t index = 0;
+    std::string title;
+    std::string description;
+    uint32_t alpha = 0;
+    bool counted = false;
+    std::string count;
+};
+// The look of the thing's icon; false for no thing or a thing without a preset.
+bool thingIconLook(const Thing* thing, ThingIconLook* look);
+// Whether the icon shows the look, as addThingIcon made it.
+bool iconShows(const CItemIcon& icon, const ThingIconLook& look);
+
+// The thing's icon in the list view, showing its look, with the thing's id as data and tag -1. The icon,
+// or null when the list made none. A list refilled keeps its icons through ThingIcons, which writes the
+// icons' wear lines.
 CItemIcon* addThingIcon(const Thing* thing, CListView* list);
 
 // Only a to z, A to Z, 0 to 9, "_" and "-" (an empty text passes); false for null.

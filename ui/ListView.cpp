@@ -182,14 +182,15 @@ bool CListView::AddIcon(CItemIcon* icon) {
         m_iCurrentPage = 0;
     }
     icon->SetSelectionFrame(m_pSelectionWnd);
-    for (CItemGrid* page : m_Pages) {
-        if (page->Add(icon)) {
+    for (; m_iOpenPage < m_Pages.Count(); ++m_iOpenPage) {
+        if (m_Pages[m_iOpenPage]->Add(icon)) {
             return true;
         }
     }
     CItemGrid* page = NewPage();
     page->Add(icon);
     m_Pages.Append(page);
+    m_iOpenPage = m_Pages.Count() - 1;
     return true;
 }
 
@@ -223,7 +224,8 @@ CItemIcon* CListView::AddItemIcon(int itemIndex, const char* title, const char* 
 
 // The marks forget the icon before it goes, so that no later press touches a deleted icon.
 void CListView::RemoveIcon(CItemIcon* icon) {
-    for (CItemGrid* page : m_Pages) {
+    for (int index = 0; index < m_Pages.Count(); ++index) {
+        CItemGrid* page = m_Pages[index];
         if (page->GetIndexOf(icon) < 0) {
             continue;
         }
@@ -231,6 +233,7 @@ void CListView::RemoveIcon(CItemIcon* icon) {
         m_pMarkedIcon = m_pMarkedIcon == icon ? nullptr : m_pMarkedIcon;
         m_pSelectedIcon = m_pSelectedIcon == icon ? nullptr : m_pSelectedIcon;
         page->Remove(icon);
+        m_iOpenPage = std::min(m_iOpenPage, index);
         return;
     }
 }
@@ -246,6 +249,7 @@ void CListView::DeletePages() {
         delete page;
     }
     m_Pages.Free();
+    m_iOpenPage = 0;
 }
 
 void CListView::Clear() {
@@ -254,6 +258,18 @@ void CListView::Clear() {
     m_iCurrentPage = -1;
     m_pMarkedIcon = nullptr;
     m_pSelectedIcon = nullptr;
+}
+
+std::vector<CItemIcon*> CListView::TakeIcons() {
+    std::vector<CItemIcon*> icons;
+    for (CItemGrid* page : m_Pages) {
+        for (CItemIcon* icon : page->TakeAll()) {
+            icon->SetMarked(false);
+            icons.push_back(icon);
+        }
+    }
+    Clear();
+    return icons;
 }
 
 int CListView::NextPage() {

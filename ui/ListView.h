@@ -75,6 +75,9 @@ public:
     void RemoveIcon(CItemIcon* icon);
     // Every page and icon deleted; no page, no marks.
     void Clear();
+    // Every icon handed over unmarked, in page and cell order (the caller owns them), and the pages
+    // deleted: the list is as after Clear, and AddIcon takes the icons back.
+    std::vector<CItemIcon*> TakeIcons();
 
     int GetPageCount() const { return m_Pages.Count(); }
     int GetCurrentPage() const { return m_iCurrentPage; }
@@ -153,6 +156,9 @@ private:
     std::unique_ptr<CButton> m_pPrevButton;
     int32_t m_iCurrentPage = -1;
     PtrArray<CItemGrid> m_Pages;
+    // The first page that may have a free cell: the pages before it are full (AddIcon starts there, so a
+    // list of a thousand icons is filled without walking its full pages for each).
+    int m_iOpenPage = 0;
     CItemIcon* m_pSelectedIcon = nullptr;
     CinWnd* m_pSelectionWnd = nullptr;
     CItemIcon* m_pMarkedIcon = nullptr;

@@ -8,6 +8,7 @@
 #include "logic/ThingLimit.h"
 #include "logic/ThingPreset.h"
 #include "logic/ThingPresetCache.h"
+#include "logic/WorldLogic.h"
 #include "tests/logic/LogicFakes.h"
 #include "tests/logic/LogicFiles.h"
 #include "tools/gamedata/DemoContent.h"
@@ -23,10 +24,14 @@
 
 namespace {
 
-// A new thing's record with a limit of its own (the report shares one among its records).
+// A new thing's record with a limit and presets of its own, its refusals logged (the report shares them
+// among its records).
 bool readThing(Model& model, RecordReader& reader) {
     ThingLimit carried("Record 76", ThingLimit::kMostCarried);
-    return ReadThingReceived(model, reader, carried);
+    ListedPresets presets(model.m_pOwner->m_pThingPresetCache, 76);
+    const bool read = ReadThingReceived(model, reader, carried, presets);
+    presets.LogRefusals();
+    return read;
 }
 
 class ItemRecordsTest : public ::testing::Test {
@@ -143,10 +148,11 @@ TEST_F(ItemRecordsTest, AThingOfAPresetTheGameDataLacksIsRefused) {
 // the one log line of their message (a server sending things of fresh ids grew it without bound).
 TEST_F(ItemRecordsTest, TheBackpackTakesNewThingsUpToItsLimit) {
     ThingLimit carried("Report", ThingLimit::kMostCarried);
+    ListedPresets presets(world->m_pThingPresetCache, 76);
     for (int32_t id = 1; id <= ThingLimit::kMostCarried + 20; ++id) {
         const std::vector<uint8_t> record = items::thingReceived(id, demo::kPresetSword, 1.0f);
         RecordReader reader(record.data(), record.size(), 1);
-        EXPECT_TRUE(ReadThingReceived(*model, reader, carried));
+        EXPECT_TRUE(ReadThingReceived(*model, reader, carried, presets));
         EXPECT_EQ(reader.Remaining(), 0u);
     }
     EXPECT_EQ(model->m_Backpack.Count(), ThingLimit::kMostCarried);

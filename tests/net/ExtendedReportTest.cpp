@@ -1,13 +1,17 @@
 // The extended report behind a world update: the sequence numbers and their mask, and the records that
 // the report reads, skips or ends with.
 
+#include "logic/ItemHolder.h"
+#include "logic/PlayerClient.h"
 #include "logic/SnapshotWindow.h"
 #include "logic/Thing.h"
+#include "logic/ThingLimit.h"
 #include "logic/ThingPresetCache.h"
 #include "net/CharacterNames.h"
 #include "tests/net/PlayerLogicFixture.h"
 #include "tools/gamedata/CharacterRecords.h"
 #include "tools/gamedata/DemoContent.h"
+#include "tools/gamedata/ItemRecords.h"
 #include "tools/testserver/ReportRecords.h"
 #include "tools/testserver/SocialRecords.h"
 #include "tools/testserver/WorldUpdates.h"
@@ -123,8 +127,9 @@ TEST_F(ExtendedReportTest, ThingForTheBackpackInNewCondition) {
     ASSERT_NE(thing, nullptr);
     EXPECT_FLOAT_EQ(thing->m_fCondition, 1.0f);
     EXPECT_EQ(thing->m_iPresetId, demo::kPresetDagger);
-    EXPECT_TRUE(LogHas("okradles 7"));
-    EXPECT_NE(std::find(Screens().begin(), Screens().end(), "inventory refresh"), Screens().end());
+    EXPECT_TRUE(LogHas("okradles 7\n"));
+    // Shown once, which refreshes it.
+    EXPECT_EQ(Screens(), (std::vector<std::string>{"inventory show"}));
     // Record 53 takes it away again.
     Report(0x402, {testserver::thingLostRecord(5150)});
     EXPECT_EQ(findThing(logic->Player()->m_Backpack, 5150), nullptr);
@@ -140,6 +145,103 @@ TEST_F(ExtendedReportTest, AThingOfAPresetTheGameDataLacksIsRefused) {
         LogHas("Record 48: thing 5151 of preset 2147422772, which the game data does not hold: refused\n"));
     // The record was read whole: the next one is handled.
     EXPECT_TRUE(LogHas("Packet Type 94"));
+}
+
+// A thing for the backpack whose id the player already carries, wears or has found is dropped, as the
+// things of message 70 are: the backpack kept two things of one id, and their weight, until the
+// inventory was refreshed.
+TEST_F(ExtendedReportTest, AThingForTheBackpackThatThePlayerHoldsIsDropped) {
+    PlayerClient& player = *logic->Player();
+    ThingPreset* dagger = logic->m_pThingPresetCache->Get(demo::kPresetDagger);
+    player.m_Backpack.Insert(new Thing(*dagger, 5201));
+    player.m_Worn.Insert(new Thing(*dagger, 5202));
+    player.m_pHolder->m_Things.Insert(new Thing(*dagger, 5203));
+    for (int32_t id : {5201, 5202, 5203}) {
+        Screens().clear();
+        const int carried = player.m_Backpack.Count();
+        Report(nextSequence++, {testserver::thingForBackpackRecord(demo::kPresetSword, id, 1)});
+        EXPECT_EQ(player.m_Backpack.Count(), carried) << id;
+        EXPECT_TRUE(Screens().empty()) << id;
+    }
+    // Repeated in one report, a new id makes one thing, shown once.
+    Screens().clear();
+    Report(nextSequence++,
+           std::vector<Bytes>(250, testserver::thingForBackpackRecord(demo::kPresetSword, 5204, 1)));
+    EXPECT_EQ(player.m_Backpack.Count(), 2);
+    EXPECT_EQ(Screens(), (std::vector<std::string>{"inventory show"}));
+}
+
+// Records that would refresh the inventory refresh it once, at the report's end, and only when one of
+// them changed the things or the cash: with the backpack full, a report of 250 refused new things
+// refreshed the inventory (an icon for every carried and found thing) 250 times.
+TEST_F(ExtendedReportTest, AReportRefreshesTheInventoryOnceWhenItChangedSomething) {
+    PlayerClient& player = *logic->Player();
+    ThingPreset* dagger = logic->m_pThingPresetCache->Get(demo::kPresetDagger);
+    for (int32_t id = 1; id < ThingLimit::kMostCarried; ++id) {
+        player.m_Backpack.Insert(new Thing(*dagger, 100000 + id));
+    }
+    const auto flood = [](int32_t firstId) {
+        std::vector<Bytes> records;
+        for (int32_t i = 0; i < 250; ++i) {
+            records.push_back(items::thingReceived(firstId + i, demo::kPresetDagger, 1.0f));
+        }
+        return records;
+    };
+    const std::vector<std::string> none;
+    const std::vector<std::string> refreshed{"inventory refresh"};
+    const struct {
+        const char* what;
+        std::vector<Bytes> records;
+        std::vector<std::string> screens;
+        int carried;
+    } reports[] = {
+        {"one of 250 new things taken, the backpack full after it", flood(200001), refreshed, 1000},
+        {"250 new things refused", flood(200301), none, 1000},
+        {"250 things already carried", flood(200001), none, 1000},
+        {"earnings", {items::earnings(1, 1, 10, {70, 0, 0})}, refreshed, 1000},
+        {"the same cash again", {items::earnings(2, 1, 10, {70, 0, 0})}, none, 1000},
+        {"invalid earnings", {items::earnings(3, 9, 10, {90, 0, 0})}, none, 1000},
+        {"a trade cancelled without a trade", {Bytes{107, 0}}, {"trade close"}, 1000},
+    };
+    for (const auto& report : reports) {
+        Screens().clear();
+        Report(nextSequence++, report.records);
+        EXPECT_EQ(Screens(), report.screens) << report.what;
+        EXPECT_EQ(player.m_Backpack.Count(), report.carried) << report.what;
+    }
+    EXPECT_EQ(player.m_aiCash[0], 70);
+}
+
+// A flooding report writes a bounded number of lines: the first record of each type its lines, the
+// others one count, the things refused one line each kind.
+TEST_F(ExtendedReportTest, AFloodingReportWritesBoundedLines) {
+    std::vector<Bytes> records;
+    for (int32_t i = 0; i < 100; ++i) {
+        records.push_back(items::thingReceived(300000 + i, 0x7FFF0000 + i, 1.0f));
+        records.push_back(testserver::thingForBackpackRecord(0x7FFF0000 + i, 400000 + i, 7));
+        records.push_back(testserver::weatherRecord(1, 12, 30, 0));
+    }
+    const size_t before = DebugLog().size();
+    Report(nextSequence++, records);
+    const std::string lines = DebugLog().substr(before);
+    const auto count = [&](const std::string& part) {
+        size_t found = 0;
+        for (size_t at = lines.find(part); at != std::string::npos; at = lines.find(part, at + 1)) {
+            ++found;
+        }
+        return found;
+    };
+    for (const char* once :
+         {"Packet Type 76\n", "Packet Type 48\n", "Packet Type 16\n", "okradles 7\n",
+          "Weather Info 1 12 30 0\n", "Extended report: 297 more records of the types above\n",
+          "Record 48: 100 things of presets the game data does not hold refused, the first "
+          "thing 400000 of preset 2147418112\n",
+          "Record 76: 100 things of presets the game data does not hold refused, the first "
+          "thing 300000 of preset 2147418112\n"}) {
+        EXPECT_EQ(count(once), 1u) << once;
+    }
+    EXPECT_LE(count("\n"), 12u) << lines;
+    EXPECT_EQ(logic->Player()->m_Backpack.Count(), 0);
 }
 
 TEST_F(ExtendedReportTest, CombatTextsNameKnownCreatures) {

@@ -1,6 +1,6 @@
 // The description texts: statistics from "ui\statsdescription.txt", item titles and level variants,
-// the skill level that governs a thing, a thing's icon with its wear and count, log-in texts, and the
-// two helpers without caller.
+// the skill level that governs a thing, a thing's icon with its wear and count and a list's refill that
+// keeps them, log-in texts, and the two helpers without caller.
 
 #include "UITestDevice.h"
 
@@ -13,9 +13,11 @@
 #include "logic/ThingPreset.h"
 #include "tools/gamedata/PresetFileWriter.h"
 #include "ui/DescriptionTexts.h"
+#include "ui/ItemGrid.h"
 #include "ui/ItemIcon.h"
 #include "ui/ListView.h"
 #include "ui/StaticText.h"
+#include "ui/ThingIcons.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -182,7 +184,7 @@ TEST_F(DescriptionTextsTest, AThingsIconCarriesItsTitleVariantWearAndCount) {
     EXPECT_EQ(icon->GetTag(), -1);
     EXPECT_EQ(icon->GetItemIndex(), 3);
     EXPECT_EQ(icon->GetCountTextWindow(), nullptr) << "no count divisor";
-    EXPECT_NE(log.find("Wear value 0.50\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Wear value"), std::string::npos) << "a list's refill writes the wear lines";
     // The list draws its icons with the wear as their alpha.
     draws().clear();
     list->Render();
@@ -237,6 +239,87 @@ TEST_F(DescriptionTextsTest, AThingsIconCarriesItsTitleVariantWearAndCount) {
     ASSERT_NE(made, nullptr);
     EXPECT_STREQ(made->GetTitle(), "\n");
     EXPECT_STREQ(made->GetDescription(), "");
+}
+
+// The icons of a list's refill, by thing id in page and cell order.
+std::vector<std::pair<intptr_t, const CItemIcon*>> iconsOf(const CListView* list) {
+    std::vector<std::pair<intptr_t, const CItemIcon*>> icons;
+    for (int page = 0; page < list->GetPageCount(); ++page) {
+        list->GetPage(page)->ForEach([&](CItemIcon* icon) { icons.emplace_back(icon->GetData(), icon); });
+    }
+    return icons;
+}
+
+// A refill gives an unchanged thing its icon back, and makes a new one for a new thing and for a thing
+// whose look changed (its wear, its count, the description its skill level picks); the icons not given
+// back go, and no icon stays marked.
+TEST_F(DescriptionTextsTest, ARefillKeepsTheIconsOfUnchangedThings) {
+    auto player = std::make_unique<LocalPlayer>(std::initializer_list<std::tuple<uint8_t, uint8_t, float>>{});
+    const auto sword = preset("@Sword#0Rusty blade#1Fine blade$");
+    const auto potion = preset("@Potion", 0.25f);
+    std::vector<std::unique_ptr<Thing>> things;
+    for (int32_t id = 1; id <= 12; ++id) {
+        things.push_back(std::make_unique<Thing>(id % 2 != 0 ? *sword : *potion, id));
+    }
+    const auto refill = [&](size_t count) {
+        ThingIcons icons(list);
+        for (size_t i = 0; i < count; ++i) {
+            EXPECT_NE(icons.Add(things[i].get()), nullptr) << i;
+        }
+        return icons.Made();
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(refill(10), 10);
+    const auto before = iconsOf(list);
+    ASSERT_EQ(before.size(), 10u);
+    list->MarkFromCell(0, true);
+    EXPECT_EQ(refill(10), 0);
+    EXPECT_EQ(iconsOf(list), before);
+    EXPECT_FALSE(before[0].second->IsMarked());
+    EXPECT_EQ(list->GetSelectedIcon(), nullptr);
+    // Thing 1 wears, thing 2's uses run down, the player's skill picks the swords' second variant,
+    // thing 11 comes, things 9 and 10 go: the potions 4, 6 and 8 keep their icons.
+    things[0]->m_fCondition = 0.5f;
+    things[1]->m_fCondition = 0.3f;
+    player.reset();
+    LocalPlayer skilled({{1, 4, 1.0f}});
+    std::swap(things[8], things[10]);
+    EXPECT_EQ(refill(9), 6);
+    const auto after = iconsOf(list);
+    ASSERT_EQ(after.size(), 9u);
+    for (size_t i = 0; i < after.size(); ++i) {
+        const bool kept = i == 3 || i == 5 || i == 7;
+        EXPECT_EQ(after[i].first, things[i]->m_iId) << i;
+        EXPECT_EQ(after[i].second == before[i].second, kept) << i;
+    }
+    EXPECT_STREQ(after[2].second->GetDescription(), "Fine blade");
+    EXPECT_EQ(after[0].second->GetFixedAlpha() >> 24, 151u);
+    EXPECT_STREQ(after[1].second->GetCountText(), "1");
+    testing::internal::GetCapturedStderr();
+}
+
+// The icon's wear line is written for the first icon a refill makes; the others make one line.
+TEST_F(DescriptionTextsTest, ARefillWritesOneWearLineAndACount) {
+    const auto sword = preset("@Sword");
+    std::vector<std::unique_ptr<Thing>> things;
+    for (int32_t id = 1; id <= 300; ++id) {
+        things.push_back(std::make_unique<Thing>(*sword, id));
+        things.back()->m_fCondition = 0.5f;
+    }
+    const auto refill = [&] {
+        testing::internal::CaptureStderr();
+        {
+            ThingIcons icons(list);
+            for (const auto& thing : things) {
+                icons.Add(thing.get());
+            }
+        }
+        return testing::internal::GetCapturedStderr();
+    };
+    EXPECT_EQ(refill(), "Wear value 0.50\nWear value of 299 more icons made for list\n");
+    EXPECT_EQ(refill(), "") << "no icon made";
+    things[7]->m_fCondition = 1.0f;
+    EXPECT_EQ(refill(), "Wear value 1.00\n");
 }
 
 TEST(ThingWear, AlphaAndUsesLeftHoldEveryCondition) {

@@ -316,6 +316,36 @@ TEST_F(ListViewTest, ARemovedIconLeavesNoMarkBehind) {
     l->RemoveIcon(nullptr);
 }
 
+// An icon goes to the first free cell of the pages: after the full pages, or into the cell an icon
+// removed from an earlier page left; taken out and given back, the icons fill the pages from the first.
+TEST_F(ListViewTest, AnIconTakesTheFirstFreeCellAndTakenIconsComeBackInOrder) {
+    CListView* l = list(150, 100);
+    std::vector<CItemIcon*> icons = fill(l, 20);
+    ASSERT_EQ(l->GetPageCount(), 3);
+    EXPECT_EQ(l->GetPage(2)->GetCell(3), icons[19]);
+    l->RemoveIcon(icons[10]);
+    l->RemoveIcon(icons[2]);
+    const std::vector<CItemIcon*> more = fill(l, 3);
+    EXPECT_EQ(l->GetPage(0)->GetCell(2), more[0]);
+    EXPECT_EQ(l->GetPage(1)->GetCell(2), more[1]);
+    EXPECT_EQ(l->GetPage(2)->GetCell(4), more[2]);
+    l->OnLButtonDown(centre(icons[0]));
+    ASSERT_TRUE(icons[0]->IsMarked());
+    const std::vector<CItemIcon*> taken = l->TakeIcons();
+    ASSERT_EQ(taken.size(), 21u);
+    EXPECT_EQ(taken[2], more[0]);
+    EXPECT_EQ(l->GetPageCount(), 0);
+    EXPECT_EQ(l->GetSelectedIcon(), nullptr);
+    EXPECT_FALSE(icons[0]->IsMarked());
+    for (CItemIcon* icon : taken) {
+        EXPECT_TRUE(l->AddIcon(icon));
+    }
+    ASSERT_EQ(l->GetPageCount(), 3);
+    EXPECT_EQ(l->GetPage(0)->GetCell(2), more[0]);
+    EXPECT_EQ(l->GetPage(2)->GetCell(4), more[2]);
+    EXPECT_EQ(l->GetPage(2)->GetCell(5), nullptr);
+}
+
 TEST_F(ListViewTest, MarkFromCellAndTheSelectionWindowReachEveryIcon) {
     CListView* l = list(150, 100);
     std::vector<CItemIcon*> icons = fill(l, 3);

@@ -11,6 +11,7 @@
 #include "logic/ThingLimit.h"
 #include "logic/ThingPreset.h"
 #include "logic/ThingPresetCache.h"
+#include "logic/WorldLogic.h"
 #include "tools/gamedata/ItemRecords.h"
 #include "tools/logicprobe/OfflineWorld.h"
 #include "tools/logicprobe/ProbeCommand.h"
@@ -177,9 +178,11 @@ bool readItemRecord(FILE* out, Model& model, const std::string& command, std::is
     }
     RecordReader reader(record.data(), record.size(), 1);
     ThingLimit carried("Record 76", ThingLimit::kMostCarried);
+    ListedPresets presets(model.m_pOwner != nullptr ? model.m_pOwner->m_pThingPresetCache : nullptr, 76);
     const bool read =
-        command == "earn" ? ReadEarnInfo(model, reader) : ReadThingReceived(model, reader, carried);
+        command == "earn" ? ReadEarnInfo(model, reader) : ReadThingReceived(model, reader, carried, presets);
     carried.LogRefusals();
+    presets.LogRefusals();
     std::fprintf(out, "%s on %d: %s, cash %d %d %d, %d carried\n", command.c_str(), model.m_iId,
                  read ? "read" : "cut short", model.m_aiCash[0], model.m_aiCash[1], model.m_aiCash[2],
                  model.m_Backpack.Count());

@@ -7,6 +7,7 @@
 #include "logic/RecordReader.h"
 #include "logic/Thing.h"
 #include "logic/ThingLimit.h"
+#include "logic/ThingPresetCache.h"
 #include "tools/logicprobe/OfflineWorld.h"
 
 #include <cstdint>
@@ -24,13 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Model& model = *world->Local();
     RecordReader reader(bytes.get(), size);
     ThingLimit carried("Fuzz", ThingLimit::kMostCarried);
+    ListedPresets presets(world->m_pThingPresetCache, 76);
     while (reader.Remaining() > 0 && !reader.Failed()) {
         const uint8_t type = reader.U8();
         const size_t before = reader.Position();
         if (type == 75) {
             ReadEarnInfo(model, reader);
         } else if (type == 76) {
-            ReadThingReceived(model, reader, carried);
+            ReadThingReceived(model, reader, carried, presets);
         } else {
             break;
         }
