@@ -73,13 +73,16 @@ struct RecordFiles {
     std::unique_ptr<CMemFile> index;
 };
 
+// Never destroyed: made during the client's start-up, after its exit guard (engine/FatalExit.h) was
+// armed, they would be destroyed by an exit() then before the guard's orderly shut-down, which closes
+// the game-logic archive and so forgets them.
 RecordFiles& textureFiles() {
-    static RecordFiles files("textureno.dat", "texture.idx");
+    static RecordFiles& files = *new RecordFiles("textureno.dat", "texture.idx");
     return files;
 }
 
 RecordFiles& iconFiles() {
-    static RecordFiles files("iconno.dat", "icon.idx");
+    static RecordFiles& files = *new RecordFiles("iconno.dat", "icon.idx");
     return files;
 }
 

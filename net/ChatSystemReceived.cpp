@@ -18,9 +18,11 @@ constexpr int kReceivedTextStyle = 0;
 constexpr int kReceivedEndStyle = 1;
 
 // The ids of the recent tells shown or dropped: a tell the server sends again is not shown twice,
-// whichever chat object sees it.
+// whichever chat object sees it. Never destroyed: made at the first tell, after the exit guard
+// (engine/FatalExit.h) was armed, it would otherwise be destroyed by an exit() before the orderly
+// shut-down that empties it with the chat object.
 SeenTellWindow& seenTells() {
-    static SeenTellWindow seen;
+    static SeenTellWindow& seen = *new SeenTellWindow;
     return seen;
 }
 

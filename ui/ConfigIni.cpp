@@ -124,8 +124,20 @@ size_t skipBlanks(std::string_view text, size_t at) {
     return at;
 }
 
-// Skips one blank-separated word, then reads a decimal integer; false when there is none or it does
-// not fit 32 bits.
+// Whether only blanks follow up to the end of the line. The text ends at the end of the file or at a
+// zero byte, as a C string would.
+bool onlyBlanksToLineEnd(std::string_view text, size_t at) {
+    for (; at < text.size() && text[at] != '\n' && text[at] != '\0'; ++at) {
+        if (!isBlank(text[at])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Skips one blank-separated word, then reads a decimal integer with its sign; false when there is none,
+// it does not fit 32 bits, or anything but blanks follows it on its line ("1e999", "0x27", "17.5" are
+// no integers, whatever digits they begin with).
 bool readWordAndInteger(std::string_view text, size_t at, int32_t* value) {
     at = skipBlanks(text, at);
     while (at < text.size() && !isBlank(text[at])) {
@@ -143,7 +155,7 @@ bool readWordAndInteger(std::string_view text, size_t at, int32_t* value) {
         digits = true;
         number = std::min(number * 10 + (text[at] - '0'), kLimit + 1);
     }
-    if (!digits || number > (negative ? kLimit : kLimit - 1)) {
+    if (!digits || number > (negative ? kLimit : kLimit - 1) || !onlyBlanksToLineEnd(text, at)) {
         return false;
     }
     *value = static_cast<int32_t>(negative ? -number : number);
@@ -151,14 +163,23 @@ bool readWordAndInteger(std::string_view text, size_t at, int32_t* value) {
 }
 
 // The first occurrence of the key anywhere, the next "= " from there, then a word and an integer;
-// false (the setting keeps its value) when any of them is missing.
+// false (the setting keeps its value) when any of them is missing. A value that is there but no
+// integer is logged.
 bool findValue(std::string_view text, std::string_view key, int32_t* value) {
     const size_t at = text.find(key);
     if (at == std::string_view::npos) {
         return false;
     }
     const size_t equals = text.find("= ", at);
-    return equals != std::string_view::npos && readWordAndInteger(text, equals, value);
+    if (equals == std::string_view::npos) {
+        return false;
+    }
+    if (!readWordAndInteger(text, equals, value)) {
+        logDebug("config.ini: the value of \"%.*s\" is no whole number, the setting keeps its value\n",
+                 static_cast<int>(key.size()), key.data());
+        return false;
+    }
+    return true;
 }
 
 void readInto(std::string_view text, std::string_view key, int32_t* setting) {

@@ -5,7 +5,10 @@
 #include <algorithm>
 
 MessageQueue& MessageQueue::instance() {
-    static MessageQueue queue;
+    // Never destroyed: made at the first timer or posted message, which may come after an exit handler
+    // that still uses it was registered (a shut-down run from exit kills the timers); exit would destroy
+    // it before that handler runs.
+    static MessageQueue& queue = *new MessageQueue;
     return queue;
 }
 

@@ -1,12 +1,16 @@
 // Ending while connected. With the player in the world (the network reader waiting on its socket, the
 // sound and music services running) the process is ended another way than by a close: exit() inside
 // the frame, as Xlib's handler of a fatal X error calls it, and exit() on a thread of its own, as a
-// library's thread may. The client still shuts down in order first (the server reads the log-out) and
-// ends with that exit's status, never by a signal. On an Xvfb of the test's own (no window manager):
+// library's thread may, each after a tell was shown (the first tell makes what the shut-down empties).
+// The client still shuts down in order first (the server reads the log-out) and ends with that exit's
+// status, never by a signal. On an Xvfb of the test's own (no window manager):
 // the window destroyed by another X client (xdotool windowclose) ends the client as a close does, with
 // the log-out and exit status 0; the X server's end ends it after the log-out with Xlib's status 1.
 
 #include "tests/support/LoginServer.h"
+#include "tools/testserver/ReportRecords.h"
+#include "tools/testserver/SocialRecords.h"
+#include "tools/testserver/WorldUpdates.h"
 
 #include "ClientProcess.h"
 #include "XvfbServer.h"
@@ -32,6 +36,20 @@ constexpr const char* kEndRunPassword = "end5word";
 // Real time for a start, a log-in and the entry into the world; under the sanitizers on a busy two-core
 // machine each frame of the software renderer takes up to a second.
 constexpr std::chrono::seconds kRunLimit{240};
+
+// The first of the cast, whom the server makes known at the entry, tells the player a line.
+constexpr int32_t kTeller = 4101;
+constexpr int32_t kTellId = 9101;
+
+// The log-in through the main menu's window (its boxes fade in on 100 ms steps, in few frames) and Play
+// on the first slot, until the game's screens (the chat window among them) are up.
+std::string playScript(const std::string& password) {
+    return "clock 100; frames 4; click Connect; frames 5; click LogIn; frames 7; type \"demo\"; key Tab; "
+           "frames 1; type \"" +
+           password +
+           "\"; key Return; wait-state 1 60000; stage 4 120000; clock 33; click ChooseCreatureButton; "
+           "click ChooseCreatureAction; wait-state 5 120000; ";
+}
 
 std::string fileText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -91,6 +109,24 @@ protected:
         return false;
     }
 
+    // Sends the message every 200 ms until the client's debug output holds the text (a datagram may be
+    // lost); false when the client ended without it or the limit passed.
+    bool sendUntilOutput(const testserver::Bytes& message, const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+        for (;;) {
+            // Whether the client has ended is asked first: its output is then complete.
+            const bool ended = m_Client.finished();
+            if (fileText(s_Root / "client.err").find(text) != std::string::npos) {
+                return true;
+            }
+            if (ended || std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            m_pServer->sendData(message);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+
     // Waits for the client's end: its exit status (ClientProcess::kNoExit after a signal), with its debug
     // output, its start-up log and the server's log kept.
     int finish() {
@@ -129,9 +165,18 @@ TEST_F(EndRun, AnExitWhileInTheWorldShutsDownInOrderFirst) {
           ExitCase{"exit-thread 1", "exit(1) on another thread: shutting down first\n"}}) {
         SCOPED_TRACE(exit.command);
         ASSERT_NO_FATAL_FAILURE(startServer());
-        start(loginScript(kEndRunPassword) + "frames 5; " + exit.command);
+        const std::string waitForTell = "wait-text ChatWindow \"tells you\" 120000";
+        start(playScript(kEndRunPassword) + waitForTell + "; " + exit.command);
+        // The tell comes in a report of its own once the chat window is up, as the cast's script sends
+        // one a minute into the world.
+        ASSERT_TRUE(waitForOutput("autopilot: wait-state 5 120000 reached"))
+            << fileText(s_Root / "client.err");
+        const testserver::Bytes tell = testserver::worldUpdateMessage(
+            {}, testserver::extendedReport(
+                    1, {testserver::tellLineRecord(kTeller, kTellId,
+                                                   m_pServer->chatCodec().encode("ARE YOU THERE"))}));
+        EXPECT_TRUE(sendUntilOutput(tell, "autopilot: " + waitForTell + " reached"));
         EXPECT_EQ(finish(), 1) << m_Err;
-        EXPECT_NE(m_Err.find("autopilot: stage 0 reached"), std::string::npos) << m_Err;
         EXPECT_NE(m_Err.find(exit.logged), std::string::npos) << m_Err;
         expectOrderlyShutDown();
     }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,44 @@ void keepEntryRead(const char*, const char* entry) {
     g_EntriesRead.emplace_back(entry);
 }
 
+// The scratch directory of the run that ends by exit().
+std::string g_ExitRunRoot;
+
+// Run by exit after the destructors of the statics made since it was registered, as the client's exit
+// guard runs its shut-down: the icon records read before the exit are still there (no entry is read
+// again), and closing the archive forgets them as the shut-down does.
+void readTheIconsAgain() {
+    g_EntriesRead.clear();
+    setReadTrace(keepEntryRead);
+    uint8_t record[kIconRecordSize];
+    const bool kept = ReadIconRecord(2, record) == INDEX_OK && g_EntriesRead.empty();
+    setReadTrace(nullptr);
+    forgetTextureAndIconIndexes();
+    std::filesystem::remove_all(g_ExitRunRoot);
+    std::_Exit(kept ? 0 : 1);
+}
+
 } // namespace
+
+// The record files are first read after an exit handler was registered, as the client reads them in its
+// start-up after its exit guard was armed; an exit() then must not destroy them before that handler.
+TEST(IndexFilesTest, RecordFilesOutliveTheStaticDestructors) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit(readTheIconsAgain);
+            ScratchGameDir dir("exit");
+            g_ExitRunRoot = dir.path("");
+            prepare(dir, {{"orsel\\iconno.dat", int32Bytes(2)},
+                          {"orsel\\icon.idx", records(2, kIconRecordSize, 'i')}});
+            uint8_t record[kIconRecordSize];
+            if (ReadIconRecord(1, record) != INDEX_OK) {
+                std::_Exit(3);
+            }
+            std::exit(2);
+        },
+        testing::ExitedWithCode(0), "");
+}
 
 TEST(IndexFilesTest, TextureAndIconReadersGiveEveryResultCode) {
     struct Case {

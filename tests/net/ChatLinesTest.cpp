@@ -16,6 +16,7 @@
 #include "tests/net/PlayerLogicFixture.h"
 #include "tools/testserver/SocialRecords.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -322,6 +323,27 @@ TEST_F(ChatLinesTest, TellsAreShownOncePerIdEvenWhenHiddenFirst) {
     chat->SetChannelFilter(ChatSystem::kSayChannel, 0);
     readRecord(*chat, testserver::tellLineRecord(kSparrow, 7003, coded));
     EXPECT_EQ(Chat().size(), 6u);
+}
+
+// A tell read after an exit handler was registered, as the first tell comes after the exit guard was
+// armed: exit runs that handler after the destructors of the statics made later, and the window of seen
+// tells must still be there for it (the guard's orderly shut-down empties it with the chat object).
+constexpr int32_t kTellAfterTheHandler = 7700;
+
+void checkTheTellIsStillSeen() {
+    std::_Exit(ChatSystem::TellSeen(kTellAfterTheHandler) ? 0 : 1);
+}
+
+TEST_F(ChatLinesTest, SeenTellsOutliveTheStaticDestructors) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const Bytes coded = Coded("PSST");
+    EXPECT_EXIT(
+        {
+            std::atexit(checkTheTellIsStillSeen);
+            readRecord(*chat, testserver::tellLineRecord(kSparrow, kTellAfterTheHandler, coded));
+            std::exit(2);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // The seen tells are a window of the most recent ids: it does not grow with the run, the oldest id

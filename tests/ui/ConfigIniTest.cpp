@@ -115,6 +115,8 @@ TEST_F(ConfigIni, DisplayModeIsCheckedAgainstTheAdapter) {
          32, 2, 1},
         {"windowed fallback keeps 16 bits", "Width= 1280\r\nHeight= 1024\r\nBpp= 16\r\n", true, 800, 600, 16,
          0, 1},
+        {"height with a fraction is refused", "Width= 1024\r\nHeight= 768.5\r\nBpp= 16\r\n", false, 800, 600,
+         16, 0, 1},
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,6 +169,48 @@ TEST_F(ConfigIni, ValuesAreReadClampedOrTakenAsWritten) {
         readConfigIniText(c.text);
         EXPECT_EQ(*c.setting, c.expected);
     }
+}
+
+// A value is a decimal integer with its sign, alone on its line but for blanks; anything else leaves
+// the setting as it was, whatever digits the value begins with.
+TEST_F(ConfigIni, MalformedNumbersKeepTheSetting) {
+    int32_t* forward = &g_aKeyBindings[KEY_GROUP_MOVEMENT].entries[kKeyWalkForward].virtualKey;
+    int32_t* jump = &g_aKeyBindings[KEY_GROUP_MOVEMENT].entries[kKeyJump].virtualKey;
+    int32_t* music = &g_aSoundSettings[SOUND_SETTING_MUSIC_VOLUME];
+    int32_t* effects = &g_aSoundSettings[SOUND_SETTING_FX_VOLUME];
+    int32_t* gamma = &g_aGfxOptions[GFX_OPTION_GAMMA].current;
+    const ValueCase cases[] = {
+        {"exponent", "Walk forward= 1e999\r\n", forward, 38},
+        {"hexadecimal", "Jump= 0x27\r\n", jump, 32},
+        {"fraction", "MusicVolume= 17.5\r\n", music, 100},
+        {"letters after the digits", "Gamma= 12abc\r\n", gamma, 0},
+        {"a word after a blank", "Mouse invert= 1 on\r\n", &g_bMouseInvert, 0},
+        {"a sign alone", "Jump= -\r\n", jump, 32},
+        {"blanks around the number", "Jump=   42 \t \r\n", jump, 42},
+        {"minus one unbinds", "Jump= -1\r\n", jump, -1},
+        {"plus sign", "SoundFXVolume= +5\r\n", effects, 5},
+        {"last line without its end", "MusicVolume= 250", music, 250},
+        {"line feed alone ends the line", "Gamma= -7\nGamma x\n", gamma, -7},
+        {"words on the next line", "Jump= 74\r\nnot a number\r\n", jump, 74},
+    };
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetAllSettings();
+        readConfigIniText(c.text);
+        EXPECT_EQ(*c.setting, c.expected);
+    }
+}
+
+// readSoundConfig refuses the same values and keeps what the settings held (it restores no defaults).
+TEST_F(ConfigIni, SoundReaderRefusesMalformedNumbers) {
+    g_aSoundSettings[SOUND_SETTING_MUSIC_VOLUME] = 5;
+    g_aSoundSettings[SOUND_SETTING_SOUND_VOLUME] = 6;
+    writeBytes(file(), "MusicVolume= 17.5\r\nSoundVolume= 0x27\r\nSoundFXVolume= 42  \r\n3DSound= 0");
+    EXPECT_TRUE(readSoundConfig());
+    EXPECT_EQ(g_aSoundSettings[SOUND_SETTING_MUSIC_VOLUME], 5);
+    EXPECT_EQ(g_aSoundSettings[SOUND_SETTING_SOUND_VOLUME], 6);
+    EXPECT_EQ(g_aSoundSettings[SOUND_SETTING_FX_VOLUME], 42);
+    EXPECT_EQ(g_aSoundSettings[SOUND_SETTING_3D_SOUND], 0);
 }
 
 // The default file's keys with other values, lines in another order and no section lines.

@@ -2,6 +2,8 @@
 
 #include "platform/sys/SysClock.h"
 
+#include <cstdlib>
+
 namespace {
 
 using WindowTimers = WinTestWindow;
@@ -27,6 +29,26 @@ TEST_F(WindowTimers, FireThroughTheQueueOnTheProcessClock) {
     EXPECT_FALSE(KillTimer(m_window, id));
     clock.advance(2000);
     EXPECT_TRUE(pumpOnly(WM_TIMER).empty());
+}
+
+// A timer set after an exit handler was registered, as the client sets its sound timers after its exit
+// guard was armed: exit runs that handler after the destructors of the statics made later, and the
+// guard's shut-down kills the timers, so the queue must still be there.
+UINT_PTR g_LateTimer = 0;
+
+void killTheLateTimer() {
+    std::_Exit(KillTimer(nullptr, g_LateTimer) ? 0 : 1);
+}
+
+TEST(MessageQueueLifetime, TheQueueOutlivesTheStaticDestructors) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit(killTheLateTimer);
+            g_LateTimer = SetTimer(nullptr, 0, 1000, nullptr);
+            std::exit(2);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(WindowTimers, WaitBehindOtherMessages) {
