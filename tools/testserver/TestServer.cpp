@@ -367,8 +367,8 @@ bool TestServer::sendData(const Bytes& payload) {
     return send(serverFrame(session(), kCmdData, payload));
 }
 
-// A frame must span at least 10 bytes for the client to read it, so commands without a payload
-// carry one zero byte.
+// A frame must span at least 10 bytes for the client to read it, so a ping, which needs no payload,
+// carries one zero byte.
 bool TestServer::sendPing() {
     return send(serverFrame(session(), kCmdPing, {0}));
 }
@@ -377,8 +377,8 @@ bool TestServer::sendWarning(const std::string& text) {
     return send(warningFrame(session(), Bytes(text.begin(), text.end())));
 }
 
-bool TestServer::endSession(uint8_t command) {
-    return send(serverFrame(session(), command, {0}));
+bool TestServer::endSession(uint8_t command, EndFrame form) {
+    return send(serverFrame(session(), command, form == EndFrame::kTenBytes ? Bytes{0} : Bytes{}));
 }
 
 bool TestServer::sendRaw(const Bytes& datagram) {

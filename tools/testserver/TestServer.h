@@ -125,7 +125,11 @@ public:
     bool sendData(const Bytes& payload);
     bool sendPing();
     bool sendWarning(const std::string& text);
-    bool endSession(uint8_t command);
+    // The end-of-session frames (112, 113) are nine bytes: the header and the closing mark.
+    // kTenBytes adds a zero payload byte (ten bytes), as some servers send them, for the client's
+    // own test of that form.
+    enum class EndFrame { kNineBytes, kTenBytes };
+    bool endSession(uint8_t command, EndFrame form = EndFrame::kNineBytes);
     bool sendRaw(const Bytes& datagram);
     // Scenario "basic"'s world (WorldScript.h): one tick for every client session that has a scenario
     // and has entered the world, its messages sent to that client; the number of messages sent.
