@@ -85,7 +85,10 @@ enum class Verb {
     WaitGone,
     ClickCreatureUntil,
     Exit,
-    ExitThread
+    ExitThread,
+    HoldTime,
+    UnlessText,
+    EndUnless
 };
 constexpr const char* kVerbNames[] = {
     "frames",     "wait",          "clock",          "seed",          "key",       "view",
@@ -94,7 +97,7 @@ constexpr const char* kVerbNames[] = {
     "move",       "type",          "wait-state",     "wait-window",   "hold",      "wait-text",
     "screenshot", "report",        "click-creature", "click-pile",    "dblclick",  "wait-settled",
     "wait-ready", "wait-creature", "wait-pile",      "click-at",      "wait-gone", "click-creature-until",
-    "exit",       "exit-thread"};
+    "exit",       "exit-thread",   "hold-ms",        "unless-text",   "end-unless"};
 // The exit status of a run whose script failed (a wait ran out, a window to click was not there).
 constexpr int kFailedStatus = 3;
 // The least time between two clicks of "click-creature-until": two clicks at one place within half a
@@ -115,7 +118,9 @@ struct Command {
     std::string line;   // "chat": the typed line, in capitals
     // "click", "rclick", "dblclick", "move", "wait-window", "wait-text": the window's name and which of
     // those shown (from 1); "type": the typed text, wiped once it has been handed on; "wait-text": the
-    // text waited for. "wait-state": the state in `stage`. "hold": the key and the frames in `count`.
+    // text waited for. "wait-state": the state in `stage`. "hold": the key and the frames in `count`;
+    // "hold-ms" the key and the milliseconds. "unless-text": the window and the text, and in `count` the
+    // index of the command after its "end-unless".
     // "click-creature", "click-pile", "wait-creature", "wait-pile": the id in `thing` (the waits' longest
     // wait in `count`); "wait-ready": the step id in `thing`.
     int32_t thing = 0;
@@ -325,7 +330,8 @@ bool parseTyped(const std::string& text, Command& command) {
     return command.text.find('"') == std::string::npos;
 }
 
-// "hold KEY FRAMES": a key of winTestKeyFromName and the frames it is held, 1 to 1,000,000.
+// "hold KEY FRAMES" and "hold-ms KEY MS": a key of winTestKeyFromName and the frames (the milliseconds)
+// it is held, 1 to 1,000,000.
 bool parseHold(std::istringstream& words, Command& command) {
     std::string key;
     std::string frames;
@@ -335,8 +341,8 @@ bool parseHold(std::istringstream& words, Command& command) {
     return command.key != 0 && extra.empty() && parseCount(frames, command.count);
 }
 
-// "wait-text NAME "TEXT" MS": a window name, the text between quotes (blanks allowed, no quote, not
-// empty) and the longest wait in ms.
+// "wait-text NAME "TEXT" MS" and "unless-text NAME "TEXT"": a window name, the text between quotes
+// (blanks allowed, no quote, not empty) and for the wait the longest wait in ms.
 bool parseWaitText(std::istringstream& words, Command& command) {
     std::string rest;
     words >> command.window;
@@ -348,7 +354,8 @@ bool parseWaitText(std::istringstream& words, Command& command) {
         return false;
     }
     command.text = rest.substr(1, close - 1);
-    return parseCount(trimmed(rest.substr(close + 1)), command.count);
+    const std::string after = trimmed(rest.substr(close + 1));
+    return command.verb == Verb::UnlessText ? after.empty() : parseCount(after, command.count);
 }
 
 // "screenshot FILE": one path, no blanks in it.
@@ -486,13 +493,17 @@ bool playerLogicReady(int32_t stepId) {
 // The commands that read the running client or hold a key: false for another verb (`known` false too).
 bool parseProbeCommand(const std::string& verb, std::istringstream& words, Command& command, bool& known) {
     known = true;
-    if (verb == kVerbNames[static_cast<int>(Verb::Hold)]) {
-        command.verb = Verb::Hold;
-        return parseHold(words, command);
+    for (Verb hold : {Verb::Hold, Verb::HoldTime}) {
+        if (verb == kVerbNames[static_cast<int>(hold)]) {
+            command.verb = hold;
+            return parseHold(words, command);
+        }
     }
-    if (verb == kVerbNames[static_cast<int>(Verb::WaitText)]) {
-        command.verb = Verb::WaitText;
-        return parseWaitText(words, command);
+    for (Verb text : {Verb::WaitText, Verb::UnlessText}) {
+        if (verb == kVerbNames[static_cast<int>(text)]) {
+            command.verb = text;
+            return parseWaitText(words, command);
+        }
     }
     if (verb == kVerbNames[static_cast<int>(Verb::Screenshot)]) {
         command.verb = Verb::Screenshot;
@@ -600,13 +611,36 @@ bool parseCommand(const std::string& text, Command& command) {
         command.key = winTestKeyFromName(argument.c_str());
         return command.key != 0;
     }
-    for (Verb plain : {Verb::LoseDevice, Verb::RegainDevice, Verb::Timings, Verb::Close, Verb::Report}) {
+    for (Verb plain :
+         {Verb::LoseDevice, Verb::RegainDevice, Verb::Timings, Verb::Close, Verb::Report, Verb::EndUnless}) {
         if (verb == kVerbNames[static_cast<int>(plain)]) {
             command.verb = plain;
             return argument.empty();
         }
     }
     return false;
+}
+
+// Each "unless-text" learns where its "end-unless" is (the blocks may nest); false, with a line on standard
+// error, when one of them has no partner.
+bool pairBlocks(std::vector<Command>& commands) {
+    std::vector<size_t> open;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        if (commands[i].verb == Verb::UnlessText) {
+            open.push_back(i);
+        } else if (commands[i].verb == Verb::EndUnless) {
+            if (open.empty()) {
+                std::fprintf(stderr, "autopilot: end-unless without its unless-text\n");
+                return false;
+            }
+            commands[open.back()].count = static_cast<int>(i + 1);
+            open.pop_back();
+        }
+    }
+    if (!open.empty()) {
+        std::fprintf(stderr, "autopilot: unless-text without its end-unless\n");
+    }
+    return open.empty();
 }
 
 // The commands between the ';'s. Each is read in its place in the list (room is made first, so that
@@ -639,7 +673,7 @@ bool parseScript(const char* script, std::vector<Command>& commands) {
         }
         wipe(part);
     }
-    return read;
+    return read && pairBlocks(commands);
 }
 
 double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
@@ -648,8 +682,11 @@ double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
 
 class Autopilot {
 public:
-    void start(const ShellHooks& hooks, const char* script) {
+    // With `stayOnFailure` a failed script leaves the game to the player (the demo's tour); otherwise
+    // the window closes and the program ends with kFailedStatus (the tests' runs).
+    void start(const ShellHooks& hooks, const char* script, bool stayOnFailure) {
         m_Hooks = hooks;
+        m_bStayOnFailure = stayOnFailure;
         m_Start = Clock::now();
         if (!parseScript(script, m_Commands)) {
             for (Command& command : m_Commands) {
@@ -662,6 +699,9 @@ public:
     }
 
     void frame() {
+        const uint64_t frameStart = sysClockMicroseconds();
+        m_uLastFrameUs = m_uFrameStart != 0 ? frameStart - m_uFrameStart : 0;
+        m_uFrameStart = frameStart;
         releaseKeys();
         runCommands();
         if (m_pClock) {
@@ -688,36 +728,61 @@ public:
     }
 
     // The script ended early: a wait ran out or a window to point at was not shown. No command runs
-    // after it; the window closes and the program ends with kFailedStatus.
-    bool failed() const { return m_bFailed; }
+    // after it; unless the game stays with the player, the window closes and the program ends with
+    // kFailedStatus.
+    bool failed() const { return m_bFailed && !m_bStayOnFailure; }
 
 private:
-    // The key goes down now and up before the frame after the `frames` frames that follow.
-    void pressKey(int key, int frames) {
+    // The keys down and the frames (or the time) each stays down.
+    struct HeldKey {
+        int key;
+        int frames;
+        uint64_t releaseAt;
+    };
+
+    // The key goes down now and up before the frame after the `frames` frames that follow, or with a
+    // time (`releaseAt`, the process clock's microseconds, 0 for none) before the frame that begins
+    // nearest to it.
+    void pressKey(int key, int frames, uint64_t releaseAt = 0) {
         winInjectNamedKey(g_hWnd, key, true);
-        m_HeldKeys.push_back({key, frames});
+        m_HeldKeys.push_back({key, frames, releaseAt});
     }
 
-    // Before each frame: the keys whose frames have run are released, in the order they were pressed.
+    // Whether the key goes up before this frame. A key held by time is released at the frame start
+    // nearest its time (the frames to come taken to last as long as the last one): each frame moves the
+    // player by a frame's time, so the walk or turn lasts its time to half a frame, on a slow machine as
+    // on a fast one.
+    bool keyDue(const HeldKey& held, uint64_t now) const {
+        return held.releaseAt != 0 ? now + m_uLastFrameUs / 2 >= held.releaseAt : held.frames <= 0;
+    }
+
+    // Before each frame: the keys whose frames or time have run are released, in the order they were
+    // pressed.
     void releaseKeys() {
+        const uint64_t now = sysClockMicroseconds();
         for (const HeldKey& held : m_HeldKeys) {
-            if (held.frames <= 0) {
+            if (keyDue(held, now)) {
                 winInjectNamedKey(g_hWnd, held.key, false);
             }
         }
-        std::erase_if(m_HeldKeys, [](const HeldKey& held) { return held.frames <= 0; });
+        std::erase_if(m_HeldKeys, [this, now](const HeldKey& held) { return keyDue(held, now); });
+    }
+
+    // A "hold-ms" keeps the script waiting while its key is down.
+    bool holdingByTime() const {
+        return std::any_of(m_HeldKeys.begin(), m_HeldKeys.end(),
+                           [](const HeldKey& held) { return held.releaseAt != 0; });
     }
 
     void runCommands() {
-        while (m_iFramesLeft == 0 && Clock::now() >= m_WaitEnd && !waitingForStage() && !waitingForScreen() &&
-               m_iNext < m_Commands.size()) {
+        while (m_iFramesLeft == 0 && Clock::now() >= m_WaitEnd && !holdingByTime() && !waitingForStage() &&
+               !waitingForScreen() && m_iNext < m_Commands.size()) {
             run(m_Commands[m_iNext++]);
         }
     }
 
     void fail(const std::string& source) {
         std::fprintf(stderr, "autopilot: FAILED %s\n", source.c_str());
-        std::fflush(stderr);
         logDebug("autopilot: FAILED %s\n", source.c_str());
         m_bFailed = true;
         for (size_t i = m_iNext; i < m_Commands.size(); ++i) {
@@ -725,7 +790,20 @@ private:
         }
         m_iNext = m_Commands.size();
         m_ScreenWait = nullptr;
-        PostMessage(g_hWnd, WM_CLOSE, 0, 0);
+        if (m_bStayOnFailure) {
+            leaveToThePlayer();
+        } else {
+            PostMessage(g_hWnd, WM_CLOSE, 0, 0);
+        }
+        std::fflush(stderr);
+    }
+
+    // The script stops where it failed and hands the game over: a click at a creature that the wait
+    // which ran out still had due is not made (a key the script pressed goes up after its frames, as
+    // ever).
+    void leaveToThePlayer() {
+        std::fprintf(stderr, "autopilot: the script stops here; the game stays with the player\n");
+        m_ThingClick.reset();
     }
 
     // Frames run until the screens reach what "wait-state" or "wait-window" waits for, or the script
@@ -897,6 +975,17 @@ private:
         case Verb::Hold:
             pressKey(command.key, command.count);
             m_iFramesLeft = command.count;
+            break;
+        case Verb::HoldTime:
+            pressKey(command.key, 0, sysClockMicroseconds() + static_cast<uint64_t>(command.count) * 1000);
+            break;
+        case Verb::UnlessText:
+            if (shownWindowHoldsText(command.window, command.text)) {
+                logDebug("autopilot: %s holds: on after its end-unless\n", command.source.c_str());
+                m_iNext = static_cast<size_t>(command.count);
+            }
+            break;
+        case Verb::EndUnless:
             break;
         case Verb::View:
             showcaseView(command.view[0], command.view[1], command.view[2]);
@@ -1072,11 +1161,6 @@ private:
     std::vector<Command> m_Commands;
     size_t m_iNext = 0;
     int m_iFramesLeft = 0;
-    // The keys down and the frames each stays down.
-    struct HeldKey {
-        int key;
-        int frames;
-    };
     std::vector<HeldKey> m_HeldKeys;
     AutopilotReport m_Report;
     bool m_bTimings = false;
@@ -1097,6 +1181,10 @@ private:
     Clock::time_point m_ScreenWaitEnd;
     uint64_t m_uScreenWaitSteppedEnd = 0;
     bool m_bFailed = false;
+    bool m_bStayOnFailure = false;
+    // The process clock's microseconds at this frame's start, and how long the frame before lasted.
+    uint64_t m_uFrameStart = 0;
+    uint64_t m_uLastFrameUs = 0;
 };
 
 Autopilot g_Autopilot;
@@ -1116,7 +1204,10 @@ ShellHooks autopilotHooks(const ShellHooks& hooks) {
     if (!script || !*script) {
         return hooks;
     }
-    g_Autopilot.start(hooks, script);
+    const char* onFailure = std::getenv("VR_AUTOPILOT_ON_FAILURE");
+    // A script read before (a test's) is forgotten with everything it left.
+    g_Autopilot = Autopilot();
+    g_Autopilot.start(hooks, script, onFailure != nullptr && std::string_view(onFailure) == "stay");
     // The environment's copy of the script may hold a password (type, login): once read, it is wiped
     // (it would stay readable in the process's environment for the whole run otherwise).
     std::fill(script, script + std::strlen(script), '\0');

@@ -12,6 +12,9 @@
 //                   fast machine and on a slow one
 //   key NAME        press the key (SDL's name, for example F4) before the next frame, release it after
 //   hold NAME N     press the key, let N frames run with it held (for walking), release it after them
+//   hold-ms NAME MS press the key, let frames run with it held until MS milliseconds of the process clock
+//                   have passed, release it before the next frame: a walk or turn as long on a slow
+//                   machine as on a fast one (on a stepped clock, the frames that make that time)
 //   view X Z H      put the showcase's stand-in on the ground at (X, Z) facing the heading H (radians)
 //                   and stream the map there with every texture loaded
 //   time H M        set the game clock to H:M:00 (hour 0 to 23, minute 0 to 59)
@@ -48,6 +51,11 @@
 //                   '"' or ';') in what it shows: a label's, an edit box's or a chat window's text, a
 //                   button's caption or a frame's title, its own or a visible child's (ui/WindowText.h;
 //                   a password box shows '*'s); at most MS ms of real time
+//   unless-text NAME "TEXT"
+//                   when a shown window of that name holds the text (as wait-text reads it), the script
+//                   goes on after the matching "end-unless"; else the commands between them run (blocks
+//                   may nest; an unless-text without its end-unless, or the reverse, makes the script
+//                   unreadable). end-unless does nothing itself
 //   wait-settled MS let frames run until the player logic has no request pending and no typed line
 //                   held, and has sent the player's state after the wait began (so the server has what
 //                   was typed and where the player is), at most MS ms of real time
@@ -89,13 +97,15 @@
 // wait-gone, click-creature-until) that runs out, a click, rclick, dblclick or move whose window is not
 // shown, a click-creature or click-pile whose creature or pile is not on the screen, or a screenshot that
 // cannot be written, ends the script: "autopilot: FAILED <command>" on standard error, the window closed, and
-// the program's exit status 3. Two clicks at one place within half a second of the clock are a double click:
-// let frames pass between two clicks meant as single ones. A typed text and a log-in's password are kept only
-// in their command, which keeps neither in the text it gives of itself, and wiped once handed on (or when the
-// script ends before them); the environment's copy of the script is wiped as soon as it is read. Each command
-// is noted in the debug output ("autopilot: lose-device"), so that what follows it there can be told apart
-// from what came before. A script that cannot be read is reported on standard error and closes the window at
-// once.
+// the program's exit status 3. With the environment variable VR_AUTOPILOT_ON_FAILURE=stay (the demo's tour)
+// the window stays instead: a line says that the game stays with the player, the keys the script holds are
+// released, nothing more of the script runs and the exit status is the player's (a stepped clock stays). Two
+// clicks at one place within half a second of the clock are a double click: let frames pass between two
+// clicks meant as single ones. A typed text and a log-in's password are kept only in their command, which
+// keeps neither in the text it gives of itself, and wiped once handed on (or when the script ends before
+// them); the environment's copy of the script is wiped as soon as it is read. Each command is noted in the
+// debug output ("autopilot: lose-device"), so that what follows it there can be told apart from what came
+// before. A script that cannot be read is reported on standard error and closes the window at once.
 
 #include "engine/MainWindow.h"
 

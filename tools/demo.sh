@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the client and its tools, generates the demo game directory, starts
 # the test server (scenario "basic", its log of every message on the terminal) and the client, which
-# plays the tour of data/demo/tour.autopilot and then stays with the player (see README.md).
+# plays the tour of data/demo/tour.autopilot and then stays with the player (also when a station of the
+# tour fails; see README.md).
 # With --play the client starts at the main menu without the tour.
 # With --gallery it opens the layout gallery "ui\gallery.ui" of the demo archive instead (tools/uiview,
 # every widget of the toolkit with its pictures); with --gallery FILE another layout: a source
@@ -61,9 +62,10 @@ if [ -x "$build/velkari" ]; then
         (cd "$demo" && "$OLDPWD/$build/velkari" "$token")
     else
         # The tour of data/demo/tour.autopilot (its comments describe it), one command a line there; when
-        # it ends, the game stays with the player.
+        # it ends, or when one of its stations fails (which the terminal shows), the game stays with the
+        # player.
         script=$(bash tools/autopilot-script.sh data/demo/tour.autopilot)
-        (cd "$demo" && VR_AUTOPILOT="$script" "$OLDPWD/$build/velkari" "$token")
+        (cd "$demo" && VR_AUTOPILOT="$script" VR_AUTOPILOT_ON_FAILURE=stay "$OLDPWD/$build/velkari" "$token")
     fi
 else
     echo "The client binary is not built yet; the archive tool is at $build/tools/datpack."

@@ -78,4 +78,12 @@ TEST(TourScript, TheDemoTourReadsTheSameBothWays) {
     EXPECT_EQ(script.find("login "), std::string::npos) << script;
 }
 
+// The tour's walks and turns are held by time: frames held would carry the player further on a slow
+// machine, away from where the next station looks.
+TEST(TourScript, TheDemoTourHoldsItsKeysByTime) {
+    const std::string script = "; " + readAutopilotScript(VR_SOURCE_ROOT "/data/demo/tour.autopilot");
+    EXPECT_NE(script.find("; hold-ms "), std::string::npos) << script;
+    EXPECT_EQ(script.find("; hold "), std::string::npos) << script;
+}
+
 } // namespace

@@ -15,6 +15,8 @@
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -461,10 +463,12 @@ TEST_F(GameClientTest, WarningLongerThanItsDatagramIsDropped) {
     EXPECT_EQ(g_cServerWarningLength, 0);
 }
 
+// A server may send the end-of-session commands with a zero payload byte (ten bytes): they end the
+// session with their reasons all the same.
 TEST_F(GameClientTest, EndOfSessionCommandsGiveTheirReasons) {
     for (uint8_t command : {testserver::kCmdEndSession1, testserver::kCmdEndSession2}) {
         ASSERT_EQ(connect(), 0);
-        ASSERT_TRUE(server->endSession(command));
+        ASSERT_TRUE(server->endSession(command, TestServer::EndFrame::kTenBytes));
         ASSERT_TRUE(server->waitUntil([&] { return !client.IsConnected(); }));
         EXPECT_EQ(client.GetDisconnectReason(), command == testserver::kCmdEndSession1 ? 1 : 2);
         client.Disconnect();
@@ -476,13 +480,64 @@ TEST_F(GameClientTest, EndOfSessionCommandsGiveTheirReasons) {
 TEST_F(GameClientTest, NineByteEndOfSessionFramesEndTheSession) {
     for (uint8_t command : {testserver::kCmdEndSession1, testserver::kCmdEndSession2}) {
         ASSERT_EQ(connect(), 0);
-        const Bytes frame = testserver::serverFrame(server->session(), command, {});
-        ASSERT_EQ(frame.size(), 9u);
-        ASSERT_TRUE(server->sendRaw(frame));
+        ASSERT_TRUE(server->endSession(command));
         ASSERT_TRUE(server->waitUntil([&] { return !client.IsConnected(); }));
         EXPECT_EQ(client.GetDisconnectReason(), command == testserver::kCmdEndSession1 ? 1 : 2);
         client.Disconnect();
     }
+}
+
+// The datagrams the test server ends a session with, as a client's socket receives them: the nine-byte
+// frame of each command (mark, session id, key, command, mark), and with a payload byte on request.
+TEST_F(GameClientTest, TheServerEndsASessionWithNineByteFrames) {
+    int peer = -1;
+    int peerAt = kStrangerAddress;
+    ASSERT_FALSE(loopback::takeAddress(kLoopbackBlock, peerAt, [&](const std::string& candidate) {
+                     peer = boundSocket(candidate, 0);
+                     return peer >= 0;
+                 }).empty());
+    const timeval wait{10, 0};
+    ASSERT_EQ(setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait)), 0);
+    const sockaddr_in to = serverSocketAddress();
+    const auto receiveDatagram = [&] {
+        Bytes datagram(64);
+        const ssize_t got = recv(peer, datagram.data(), datagram.size(), 0);
+        datagram.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        return datagram;
+    };
+    Bytes login = {testserver::kFrameMark, testserver::kClientLogin};
+    const std::string texts = std::string("player") + '\0' + "pass" + '\0' + formatClientVersion() + '\0';
+    login.insert(login.end(), texts.begin(), texts.end());
+    login.push_back(testserver::kFrameMark);
+    ASSERT_EQ(sendto(peer, login.data(), login.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to)),
+              static_cast<ssize_t>(login.size()));
+    ASSERT_EQ(receiveDatagram(), testserver::serverFrame(server->session(), 0, {}));
+    const testserver::Session s = server->session();
+    const struct {
+        uint8_t command;
+        TestServer::EndFrame form;
+        Bytes payload;
+    } cases[] = {
+        {testserver::kCmdEndSession1, TestServer::EndFrame::kNineBytes, {}},
+        {testserver::kCmdEndSession2, TestServer::EndFrame::kNineBytes, {}},
+        {testserver::kCmdEndSession1, TestServer::EndFrame::kTenBytes, {0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.command));
+        ASSERT_TRUE(server->endSession(c.command, c.form));
+        Bytes expected = {testserver::kFrameMark,
+                          static_cast<uint8_t>(s.id >> 8),
+                          static_cast<uint8_t>(s.id & 0xFF),
+                          s.key[0],
+                          s.key[1],
+                          s.key[2],
+                          s.key[3],
+                          c.command};
+        expected.insert(expected.end(), c.payload.begin(), c.payload.end());
+        expected.push_back(testserver::kFrameMark);
+        EXPECT_EQ(receiveDatagram(), expected);
+    }
+    close(peer);
 }
 
 // A caller sleeping in WaitForMessage is woken by what the reader thread does: a message stored, or

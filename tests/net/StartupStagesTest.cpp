@@ -20,12 +20,14 @@
 #include "tools/testserver/ReportRecords.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <netinet/in.h>
 #include <set>
 #include <thread>
 
@@ -249,6 +251,51 @@ TEST_F(StartupStagesTest, CreationAndDeletion) {
     EXPECT_GE(Count("-> message 74, 14 bytes"), 2u);
     EXPECT_EQ(slot(2), std::make_pair(0, std::string()));
     EXPECT_EQ(slot(1), std::make_pair(70002, std::string("Brannoc")));
+}
+
+// A character created is the account's while the server runs: the client logs out, logs in again under
+// the same name from another port (a session of its own on the server) and the list holds it in its
+// slot; another account's list has the third slot free.
+TEST_F(StartupStagesTest, ACreatedCharacterStaysWithItsAccountAcrossLogIns) {
+    static std::map<int, std::string> s_Listed;
+    LogicServices services = logicServices();
+    services.setCharacterSlot = [](int slot, int32_t, const char* name, int32_t) { s_Listed[slot] = name; };
+    setLogicServices(services);
+    const auto logInAndList = [&](const char* account) {
+        s_Listed.clear();
+        logic->Login(account, "secret");
+        EXPECT_EQ(g_iStartInforamtionsStatus, 5);
+        EXPECT_TRUE(StepToStage(4));
+        return s_Listed;
+    };
+    const auto port = [&] {
+        sockaddr_in peer{};
+        EXPECT_TRUE(server->peerAddress(&peer));
+        return ntohs(peer.sin_port);
+    };
+    StartServer("basic");
+    EXPECT_EQ(logInAndList("demo")[2], "");
+    const uint16_t firstPort = port();
+    g_iStartInforamtionsStatus = 7;
+    PlayerClient* player = logic->Player();
+    player->m_iId = 0;
+    std::snprintf(player->m_szName, sizeof player->m_szName, "%s", "Wren");
+    uint8_t record[512];
+    uint8_t* cursor = record;
+    int32_t length = 0;
+    ASSERT_TRUE(player->WriteNewCharacter(cursor, record + sizeof(record), &length));
+    logic->SendCommand(PlayerLogic::kNewCharacterStep, 0, record, length);
+    ASSERT_TRUE(StepToStage(5));
+    ASSERT_TRUE(StepToStage(4));
+    logic->DeleteClient();
+
+    const std::map<int, std::string> again = logInAndList("demo");
+    EXPECT_NE(port(), firstPort) << "the second log-in came from the first one's port";
+    EXPECT_EQ(again, (std::map<int, std::string>{{0, kDemoCharacterName}, {1, "Brannoc"}, {2, "Wren"}}));
+    logic->DeleteClient();
+
+    EXPECT_EQ(logInAndList("other"),
+              (std::map<int, std::string>{{0, kDemoCharacterName}, {1, "Brannoc"}, {2, ""}}));
 }
 
 // The creation screens' finish: step 752 for the chosen slot's id. The first creation takes the free

@@ -8,7 +8,7 @@
 #include "tools/gamedata/StructureRecords.h"
 #include "tools/testserver/PutBytes.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace testserver {
 
@@ -115,12 +115,7 @@ std::string describeNewCharacter(const Bytes& record) {
            printable(made.name) + "\" \"" + printable(made.title) + "\"";
 }
 
-BasicScenario::BasicScenario() {
-    m_Slots[0].id = kDemoCharacterId;
-    m_Slots[0].character.name = kDemoCharacterName;
-    m_Slots[0].character.title = kDemoCharacterTitle;
-    m_Slots[1].id = 70002;
-    m_Slots[1].character.name = "Brannoc";
+BasicScenario::BasicScenario(std::shared_ptr<AccountCharacters> account) : m_pAccount(std::move(account)) {
     static const char* const kNames[kKnownCharacters] = {"Arvel",  "Bessa", "Corrin",  "Dwyn",
                                                          "Eluned", "Fenn",  "Garet",   "Hale",
                                                          "Ismay",  "Jorun", "Sparrow", "Lowri"};
@@ -150,7 +145,7 @@ std::vector<Bytes> BasicScenario::answer(const ClientPacket& packet) {
     case ClientPacket::Kind::Command:
         if (packet.stepId == BasicScenario::kCreateStep) {
             if (!m_bStored || packet.counter != m_uStoreCounter) {
-                m_bStoreResult = storeCharacter(packet.payload);
+                m_bStoreResult = m_pAccount->store(packet.payload);
                 m_uStoreCounter = packet.counter;
                 m_bStored = true;
             }
@@ -194,12 +189,7 @@ std::vector<Bytes> BasicScenario::answerSay(const std::string& text) const {
 }
 
 const BasicScenario::Slot* BasicScenario::chosenSlot() const {
-    for (const Slot& slot : m_Slots) {
-        if (slot.id != 0 && slot.id == m_iChosenId) {
-            return &slot;
-        }
-    }
-    return nullptr;
+    return m_pAccount->find(m_iChosenId);
 }
 
 KnownCharacter BasicScenario::chosenCharacter() const {
@@ -255,7 +245,7 @@ std::vector<Bytes> BasicScenario::answerRequest(const ClientPacket& packet) {
     const uint32_t parameter = static_cast<uint32_t>(packet.value);
     switch (packet.stepId) {
     case kCharacterListStep:
-        return {characterList()};
+        return {serverMessage(m_pAccount->characterList())};
     case kChoiceRequestStep:
         return {resultMessage(72, m_bChoiceMade ? 1 : 0)};
     case kDeleteStep:
@@ -289,35 +279,6 @@ std::vector<Bytes> BasicScenario::answerRequest(const ClientPacket& packet) {
     }
 }
 
-// An empty name deletes the character of the record's id; a name stores the record's character in the
-// slot of its id, or with id 0 in the first free slot under the first unused id from kCreatedId on.
-uint8_t BasicScenario::storeCharacter(const Bytes& record) {
-    character::NewCharacter made;
-    if (!character::readNewCharacter(record, made)) {
-        return 0;
-    }
-    const auto id = static_cast<int32_t>(made.modelId);
-    for (Slot& slot : m_Slots) {
-        if (made.name.empty() && id != 0 && slot.id == id) {
-            slot = {};
-            return 1;
-        }
-        if (!made.name.empty() && (id != 0 ? slot.id == id : slot.id == 0)) {
-            slot = {id != 0 ? id : unusedId(), made, true};
-            return 1;
-        }
-    }
-    return 0;
-}
-
-int32_t BasicScenario::unusedId() const {
-    int32_t id = kCreatedId;
-    while (std::any_of(m_Slots.begin(), m_Slots.end(), [id](const Slot& slot) { return slot.id == id; })) {
-        ++id;
-    }
-    return id;
-}
-
 // Message 108 for the sector the query names ((row << 16) | column): the demo's structures of that
 // sector, or none.
 Bytes BasicScenario::sectorContents(uint32_t query) const {
@@ -330,15 +291,6 @@ Bytes BasicScenario::sectorContents(uint32_t query) const {
         }
     }
     return serverMessage(structure::sectorContents(column, row, {}, {}));
-}
-
-Bytes BasicScenario::characterList() const {
-    std::array<character::Slot, 3> slots;
-    for (size_t i = 0; i < slots.size(); ++i) {
-        slots[i] = {m_Slots[i].id, m_Slots[i].character.name, m_Slots[i].id != 0 ? 1 : 0};
-    }
-    return serverMessage(character::characterList(
-        {demo::kStartPosition.x, demo::kStartPosition.y, demo::kStartPosition.z}, slots));
 }
 
 // Message 96: the next ten known characters after the one with that id (from the first for 0); a

@@ -1,14 +1,11 @@
 #pragma once
 // Scenario "basic": the start-up of one client, as the server plays it. Each client address has its own
-// copy. The account holds three character slots (two characters of the demo's cast and an empty slot);
-// the answers follow the client's requests:
+// copy; the character slots are its account's (AccountCharacters.h), which the sessions of that account
+// share. The answers follow the client's requests:
 //   request 928           -> 93, the character list
 //   value 736, request 944 -> 72 accepted (the choice; the value is the character the session plays)
 //   command 752 (the new-character record)
-//                         -> 74 result 1: with an empty name the character of the record's id deleted;
-//                            with a name that character stored in the slot of its id, id 0 taking the
-//                            first free slot as kCreatedId; 0 when no slot matched (or the record is
-//                            not one)
+//                         -> 74, the account's slots changed by the record (AccountCharacters::store)
 //   request 960           -> the last answer to 752 again (74 result 0 before any), nothing done
 //   request 880/1         -> 94, the player record of the character chosen (value 736): the cast's
 //                            under its own id and name, a character stored by 752 from its record
@@ -29,14 +26,15 @@
 // A resent request gets the same answer. The shop, the tavern, trade and parties: TradingPost.h.
 
 #include "tools/gamedata/CharacterRecords.h"
+#include "tools/testserver/AccountCharacters.h"
 #include "tools/testserver/ClientPackets.h"
 #include "tools/testserver/ReportRecords.h"
 #include "tools/testserver/TradingPost.h"
 
 #include "tools/gamedata/DemoContent.h"
 
-#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -57,13 +55,16 @@ std::string describeNewCharacter(const Bytes& record);
 
 class BasicScenario {
 public:
-    static constexpr int32_t kCreatedId = 70010;
+    static constexpr int32_t kCreatedId = AccountCharacters::kCreatedId;
     // The command that carries a new-character record.
     static constexpr int32_t kCreateStep = 752;
     static constexpr int kKnownCharacters = 12;
     static constexpr int kTavernLists = 4;
 
-    BasicScenario();
+    // The session of an account whose slots it shares with the account's other sessions (by default an
+    // account of its own).
+    explicit BasicScenario(
+        std::shared_ptr<AccountCharacters> account = std::make_shared<AccountCharacters>());
 
     // The messages that answer one client packet (none for most).
     std::vector<Bytes> answer(const ClientPacket& packet);
@@ -75,11 +76,9 @@ public:
     // The tokens of the tell and party lines that arrived, each once.
     const std::set<int32_t>& chatTokens() const { return m_ChatTokens; }
     const std::vector<KnownCharacter>& knownCharacters() const { return m_Known; }
-    int32_t slotId(int slot) const { return m_Slots[static_cast<size_t>(slot)].id; }
+    int32_t slotId(int slot) const { return m_pAccount->slot(slot).id; }
     // The character stored in a slot (empty name: a free slot).
-    const character::NewCharacter& slotCharacter(int slot) const {
-        return m_Slots[static_cast<size_t>(slot)].character;
-    }
+    const character::NewCharacter& slotCharacter(int slot) const { return m_pAccount->slot(slot).character; }
     // The character chosen (value 736) as others know it; id 0 before a choice of one of the slots.
     KnownCharacter chosenCharacter() const;
     TradingPost& post() { return m_Post; }
@@ -94,25 +93,15 @@ public:
 
 private:
     std::vector<Bytes> answerRequest(const ClientPacket& packet);
-    Bytes characterList() const;
-    // Command 752: the character of the record stored or deleted; the answer's result.
-    uint8_t storeCharacter(const Bytes& record);
-    int32_t unusedId() const;
     Bytes sectorContents(uint32_t query) const;
     Bytes knownCharactersAfter(int32_t id) const;
 
-    // A slot's character: its id and what its record held (a free slot: id 0, no name); made by command
-    // 752 or one of the demo's cast.
-    struct Slot {
-        int32_t id = 0;
-        character::NewCharacter character;
-        bool created = false;
-    };
+    using Slot = AccountCharacters::Slot;
     // The slot of the chosen character, or null.
     const Slot* chosenSlot() const;
     // The trading post plays the chosen character.
     void playChosen();
-    std::array<Slot, 3> m_Slots;
+    std::shared_ptr<AccountCharacters> m_pAccount;
     std::vector<KnownCharacter> m_Known;
     std::set<int32_t> m_ChatTokens;
     bool m_bChoiceMade = false;

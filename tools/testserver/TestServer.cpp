@@ -367,8 +367,8 @@ bool TestServer::sendData(const Bytes& payload) {
     return send(serverFrame(session(), kCmdData, payload));
 }
 
-// A frame must span at least 10 bytes for the client to read it, so commands without a payload
-// carry one zero byte.
+// A frame must span at least 10 bytes for the client to read it, so a ping, which needs no payload,
+// carries one zero byte.
 bool TestServer::sendPing() {
     return send(serverFrame(session(), kCmdPing, {0}));
 }
@@ -377,8 +377,8 @@ bool TestServer::sendWarning(const std::string& text) {
     return send(warningFrame(session(), Bytes(text.begin(), text.end())));
 }
 
-bool TestServer::endSession(uint8_t command) {
-    return send(serverFrame(session(), command, {0}));
+bool TestServer::endSession(uint8_t command, EndFrame form) {
+    return send(serverFrame(session(), command, form == EndFrame::kTenBytes ? Bytes{0} : Bytes{}));
 }
 
 bool TestServer::sendRaw(const Bytes& datagram) {
@@ -482,13 +482,13 @@ void TestServer::handleDatagram(const uint8_t* data, size_t length, const void* 
             std::memcpy(m_peer, from, fromLength < sizeof(m_peer) ? fromLength : sizeof(m_peer));
             m_hasPeer = true;
         }
-        handleLogin(data, length);
+        handleLogin(data, length, from);
         return;
     }
     handleSessionFrames(data, length, from);
 }
 
-void TestServer::handleLogin(const uint8_t* data, size_t length) {
+void TestServer::handleLogin(const uint8_t* data, size_t length, const void* from) {
     LoginReply reply;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -504,9 +504,12 @@ void TestServer::handleLogin(const uint8_t* data, size_t length) {
                      " version " + std::string(request.texts[2].begin(), request.texts[2].end()));
             if (request.texts[2] != version) {
                 reply = LoginReply::withStatus(kStatusBadVersion);
-            } else if (!m_loginScript.empty()) {
-                reply = m_loginScript.front();
-                m_loginScript.pop_front();
+            } else {
+                beginSession(sessionOf(from), std::string(request.texts[0].begin(), request.texts[0].end()));
+                if (!m_loginScript.empty()) {
+                    reply = m_loginScript.front();
+                    m_loginScript.pop_front();
+                }
             }
         }
     }
@@ -628,6 +631,18 @@ TestServer::ClientSession& TestServer::sessionOf(const void* from) {
     return *m_pLastSession;
 }
 
+void TestServer::beginSession(ClientSession& session, const std::string& account) {
+    std::shared_ptr<AccountCharacters>& characters = m_Accounts[account];
+    if (!characters) {
+        characters = std::make_shared<AccountCharacters>();
+    }
+    session.account = characters;
+    session.scenario.reset();
+    session.world.reset();
+    session.combat = WorldCombat();
+    session.knownSenders.clear();
+}
+
 // Called with the lock held.
 void TestServer::handleData(const Bytes& payload, ClientSession& session, std::vector<Bytes>& answers) {
     ClientPacket packet;
@@ -650,7 +665,11 @@ void TestServer::handleData(const Bytes& payload, ClientSession& session, std::v
         return;
     }
     if (!session.scenario) {
-        session.scenario = std::make_unique<BasicScenario>();
+        // An address that sent data without a log-in plays an account of its own.
+        if (!session.account) {
+            session.account = std::make_shared<AccountCharacters>();
+        }
+        session.scenario = std::make_unique<BasicScenario>(session.account);
     }
     // A corpse's pick-up is the world's; every other request the scenario's.
     std::vector<Bytes> pickedUp = session.world ? session.world->answerPickUp(packet) : std::vector<Bytes>{};

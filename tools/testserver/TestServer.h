@@ -3,6 +3,7 @@
 // log-ins as scripted, answers and sends pings, sends data, warnings and end-of-session commands, and
 // can drop, duplicate, delay or corrupt the datagrams it sends.
 
+#include "tools/testserver/AccountCharacters.h"
 #include "tools/testserver/BasicScenario.h"
 #include "tools/testserver/ChatCodec.h"
 #include "tools/testserver/ClientPackets.h"
@@ -104,7 +105,10 @@ public:
     // The hour that the weather reports of every world made from now on name (WorldScript::holdHour).
     void setDayHour(int hour);
     // The scenario that answers the clients' commands, one session per client address: "basic" (see
-    // BasicScenario.h) or "" (none: the commands are only recorded). False for an unknown name.
+    // BasicScenario.h) or "" (none: the commands are only recorded). False for an unknown name. A log-in
+    // begins the address's session afresh under the account it names; what the sessions of an account
+    // create (its characters, AccountCharacters.h) is kept under the account's name while the server
+    // runs, so a test that needs a clean account logs in under a name of its own.
     bool setScenario(const std::string& name);
     // A line per message each way goes to the stream (null: none) and to logLines(). The password of a
     // log-in is never written.
@@ -121,7 +125,11 @@ public:
     bool sendData(const Bytes& payload);
     bool sendPing();
     bool sendWarning(const std::string& text);
-    bool endSession(uint8_t command);
+    // The end-of-session frames (112, 113) are nine bytes: the header and the closing mark.
+    // kTenBytes adds a zero payload byte (ten bytes), as some servers send them, for the client's
+    // own test of that form.
+    enum class EndFrame { kNineBytes, kTenBytes };
+    bool endSession(uint8_t command, EndFrame form = EndFrame::kNineBytes);
     bool sendRaw(const Bytes& datagram);
     // Scenario "basic"'s world (WorldScript.h): one tick for every client session that has a scenario
     // and has entered the world, its messages sent to that client; the number of messages sent.
@@ -180,6 +188,7 @@ private:
     };
     struct ClientSession {
         unsigned char address[16] = {};
+        std::shared_ptr<AccountCharacters> account; // the account of the last log-in from the address
         std::unique_ptr<BasicScenario> scenario;
         std::unique_ptr<WorldScript> world;
         WorldCombat combat;
@@ -191,7 +200,9 @@ private:
     // what the server keeps (logLines, receivedPackets) holds every datagram sent before stop().
     void drainQueued(uint8_t* buffer, size_t size);
     void handleDatagram(const uint8_t* data, size_t length, const void* from, unsigned fromLength);
-    void handleLogin(const uint8_t* data, size_t length);
+    void handleLogin(const uint8_t* data, size_t length, const void* from);
+    // The address's session begins afresh under the account of that name. Called with the lock held.
+    void beginSession(ClientSession& session, const std::string& account);
     void handleSessionFrames(const uint8_t* data, size_t length, const void* from);
     bool takeInbound();
     bool takeStep(const Bytes& payload);
@@ -240,6 +251,8 @@ private:
     int m_iDayHour = -1;
     std::string m_scenario;
     std::map<std::string, ClientSession> m_Sessions;
+    // Every account that logged in, by its name, with what its sessions created.
+    std::map<std::string, std::shared_ptr<AccountCharacters>> m_Accounts;
     std::string m_lastPeer;
     // The last sender's address and session (sessions are never removed, so the pointer stays valid).
     sockaddr_in m_lastAddress{};

@@ -4,9 +4,10 @@
 //                   [--faults LIST] [--hour H]
 // With --http it also answers the update text's HTTP GET on that port of the same address, with the
 // file's text (a built-in text otherwise). DIR holds the chat dictionaries that chatdict writes.
-// --scenario basic plays the start-up of each client (BasicScenario.h); --log writes a line per message
-// each way to FILE ("-" for the standard output). With a scenario the world around each client ticks ten
-// times a second (WorldScript.h). --faults applies seeded faults to the datagrams the server sends:
+// --scenario basic plays the start-up of each client (BasicScenario.h), keeping the characters each
+// account creates under its name while the server runs (AccountCharacters.h); --log writes a line per
+// message each way to FILE ("-" for the standard output). With a scenario the world around each client
+// ticks ten times a second (WorldScript.h). --faults applies seeded faults to the datagrams the server sends:
 // comma-separated drop=PERCENT, every=K, dup, delay=MS, corrupt=N, seed=S, silence, reorder, and of the
 // world's messages truncate=PERCENT, count=PERCENT, unknown=PERCENT, record=PERCENT. --hour holds the
 // time of day of every weather report at H o'clock (0 to 23), to look at the world by day or at night.
