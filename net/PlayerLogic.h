@@ -8,6 +8,7 @@
 
 #include "engine/PtrList.h"
 #include "engine/SortedMap.h"
+#include "logic/TavernActions.h"
 #include "logic/ThingLimit.h"
 #include "logic/WorldLogic.h"
 #include "net/UpdateRecords.h"
@@ -399,6 +400,8 @@ private:
     ThingLimit m_ReportCarried{"Report: things for the backpack", ThingLimit::kMostCarried};
     // The tavern's pages read since the own character record (stage 1).
     int m_iTavernPages = 0;
+    // The last offer of a tavern entered (its name and room prices), for the lines of its answers.
+    TavernOffer m_TavernOffer;
     // Set by LeaveWorld; cleared by a log-in and when a character is in the world again (stage 0).
     bool m_bLeftWorld = false;
 };
