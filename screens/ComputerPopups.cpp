@@ -345,6 +345,7 @@ void CComputerModule::Update() {
         DecideWorldMap(false);
         return;
     }
+    EnterKeptTavern();
     if (g_bShopOrTavernOpen) {
         DecideWorldMap(true);
         return;

@@ -261,6 +261,45 @@ TEST_F(ShopTest, TheChatTellsWhatCameOfEachTavernAnswer) {
     EXPECT_EQ(g_pPlayer->m_aiCash[0], 75);
 }
 
+// Tavern clicked right after Leave: in the same frame, before the leave's step has gone out, and then
+// while the leave's request waits for its answer (the server's first answer is lost, so the client asks
+// again a second later). Each time the leave goes out and the click is kept: the page opens again with
+// the tavern's offer and its Leave once the leave is answered.
+TEST_F(ShopTest, TavernClickedRightAfterLeaveOpensThePageAfterTheLeave) {
+    constexpr int32_t kTavernInsertRequest = 481 << 4;
+    constexpr int32_t kTavernClearRequest = 483 << 4;
+    ASSERT_NO_FATAL_FAILURE(inTheWorld());
+    ASSERT_NO_FATAL_FAILURE(atTheTavern());
+    click(computer()->GetTavernView()->GetFirstButton());
+    ASSERT_TRUE(frameUntil([&] { return shownRows().size() == 4; }, 300));
+    for (const bool leaveWaits : {false, true}) {
+        SCOPED_TRACE(leaveWaits ? "while the leave waits" : "in the same frame");
+        frameFor(300);
+        testserver::SendFaults faults;
+        faults.loseAnswerType = leaveWaits ? 87 : 0;
+        faults.loseAnswers = leaveWaits ? 1 : 0;
+        server().setFaults(faults);
+        const int leaves = requestsAsked(kTavernClearRequest);
+        const int entries = requestsAsked(kTavernInsertRequest);
+        click(tavern()->GetLeaveButton());
+        if (leaveWaits) {
+            ASSERT_TRUE(frameUntil([&] { return g_pPlayer->m_iTavernRequest != 0; }, 30));
+            frame();
+        }
+        ASSERT_TRUE(computer()->GetTavernView()->IsVisible());
+        click(computer()->GetTavernView()->GetFirstButton());
+        frame();
+        EXPECT_TRUE(frameUntil(
+            [&] {
+                return tavern()->IsVisible() && shownRows().size() == 4 &&
+                       tavern()->GetLeaveButton()->IsVisible() && g_pPlayer->m_bRequestPending == 0;
+            },
+            300));
+        EXPECT_GT(requestsAsked(kTavernClearRequest), leaves);
+        EXPECT_GT(requestsAsked(kTavernInsertRequest), entries);
+    }
+}
+
 // Each room row's text keeps clear of its button on the right.
 TEST_F(ShopTest, TheRoomTextsKeepClearOfTheirButtons) {
     ASSERT_NO_FATAL_FAILURE(enterWorld());
