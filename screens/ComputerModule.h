@@ -183,13 +183,13 @@ private:
     void ToggleMainPanel();
     bool ClickView(CinWnd* window);
     void AnswerInvitation(int32_t answer);
-    // Tavern: the tavern page opens and its offer is asked for; while the tavern's last request (a
-    // leave) waits for its answer, the click is kept for EnterKeptTavern.
+    // Tavern: the tavern page opens and its offer is asked for; while the last visit's leave waits for
+    // its answer or the main panel still slides away, the click is kept for EnterKeptTavern.
     void EnterTavern();
-    // A kept Tavern click goes once the tavern's request is answered, while the player is still at the
-    // tavern; it is dropped when the player has walked away.
+    // A kept Tavern click goes once the entry may, while the player is still at the tavern; it is
+    // dropped when the player has walked away.
     void EnterKeptTavern();
-    static bool TavernRequestWaits();
+    bool TavernEntryWaits() const;
     void AcceptTrade();
     void RefuseTrade();
     void PrepareTradePage(int32_t partner, bool composing);

@@ -264,14 +264,17 @@ TEST_F(ShopTest, TheChatTellsWhatCameOfEachTavernAnswer) {
 // Tavern clicked right after Leave: in the same frame, before the leave's step has gone out, and then
 // while the leave's request waits for its answer (the server's first answer is lost, so the client asks
 // again a second later). Each time the leave goes out and the click is kept: the page opens again with
-// the tavern's offer and its Leave once the leave is answered.
+// the tavern's offer and its Leave once the leave is answered and the main panel has slid away, and the
+// panel comes back to where it stood.
 TEST_F(ShopTest, TavernClickedRightAfterLeaveOpensThePageAfterTheLeave) {
     constexpr int32_t kTavernInsertRequest = 481 << 4;
     constexpr int32_t kTavernClearRequest = 483 << 4;
     ASSERT_NO_FATAL_FAILURE(inTheWorld());
     ASSERT_NO_FATAL_FAILURE(atTheTavern());
     click(computer()->GetTavernView()->GetFirstButton());
-    ASSERT_TRUE(frameUntil([&] { return shownRows().size() == 4; }, 300));
+    const CSlideWindow* panel = mainPanel()->GetSlideWindow();
+    ASSERT_TRUE(frameUntil([&] { return shownRows().size() == 4 && !panel->IsMoving(); }, 300));
+    const FRect opened = screenRect(panel);
     for (const bool leaveWaits : {false, true}) {
         SCOPED_TRACE(leaveWaits ? "while the leave waits" : "in the same frame");
         frameFor(300);
@@ -292,9 +295,11 @@ TEST_F(ShopTest, TavernClickedRightAfterLeaveOpensThePageAfterTheLeave) {
         EXPECT_TRUE(frameUntil(
             [&] {
                 return tavern()->IsVisible() && shownRows().size() == 4 &&
-                       tavern()->GetLeaveButton()->IsVisible() && g_pPlayer->m_bRequestPending == 0;
+                       tavern()->GetLeaveButton()->IsVisible() && g_pPlayer->m_bRequestPending == 0 &&
+                       !panel->IsMoving();
             },
             300));
+        EXPECT_EQ(screenRect(panel), opened);
         EXPECT_GT(requestsAsked(kTavernClearRequest), leaves);
         EXPECT_GT(requestsAsked(kTavernInsertRequest), entries);
     }
