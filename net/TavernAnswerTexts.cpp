@@ -16,7 +16,7 @@ namespace {
 // The tavern's name where the offer gave none, inside a line and at its start.
 constexpr const char* kUnknownTavern = "the tavern";
 constexpr const char* kUnknownTavernFirst = "The tavern";
-constexpr const char* kUnknownThing = "that";
+constexpr const char* kUnknownStoredThing = "that";
 constexpr int kFirstTavernAnswer = 87;
 constexpr int kLastTavernAnswer = 92;
 constexpr int kRetried = 5;
@@ -58,7 +58,7 @@ std::string roomText(TavernDeal deal, bool made, const TavernDealFacts& facts) {
 }
 
 std::string thingText(TavernDeal deal, bool made, const TavernDealFacts& facts) {
-    const char* thing = known(facts.thing, kUnknownThing);
+    const char* thing = known(facts.thing, kUnknownStoredThing);
     if (deal == TavernDeal::Take) {
         return withName(
             made ? "You took %s out of your room.\n" : "You could not take %s out of your room.\n", thing);
@@ -80,7 +80,7 @@ TavernDeal dealOf(int type) {
     return kDeals[type - kFirstTavernAnswer];
 }
 
-const char* thingName(const Thing* thing) {
+const char* tavernThingName(const Thing* thing) {
     return thing != nullptr && thing->m_pPreset != nullptr ? thing->m_pPreset->m_szName : nullptr;
 }
 
@@ -121,7 +121,7 @@ TavernDealFacts factsOf(TavernDeal deal, bool made, Model& player, const TavernO
         if (thing == nullptr && room != nullptr) {
             thing = tavernThing(*room, asked);
         }
-        facts.thing = thingName(thing);
+        facts.thing = tavernThingName(thing);
         facts.noRoom = room == nullptr || room->Capacity() == 0;
         if (!facts.noRoom && thing != nullptr && thing->m_pPreset != nullptr) {
             facts.roomFull = room->m_aGoods[Tavern::ListOfCategory(thing->m_pPreset->m_iCategory)].Count() >=
