@@ -20,6 +20,7 @@
 #include "net/PartyMessages.h"
 #include "net/PlayerLogic.h"
 #include "net/RequestAnswers.h"
+#include "net/TavernAnswerTexts.h"
 
 namespace {
 
@@ -326,12 +327,20 @@ void PlayerLogic::OnStructureAnswer(RecordReader& reader) {
 void PlayerLogic::OnTavernAnswer(int type, RecordReader& reader) {
     RecordReader body = readerAfterType(reader, kBodyOffset);
     switch (type) {
-    case 87:
-        OnTavernClearResult(*m_pPlayer, body, g_iStartInforamtionsStatus);
+    case 87: {
+        const int result = OnTavernClearResult(*m_pPlayer, body, g_iStartInforamtionsStatus);
+        if (g_iStartInforamtionsStatus == 0) {
+            tellTavernAnswer(type, result, *m_pPlayer, m_TavernOffer);
+        }
         break;
+    }
     case 89: {
         TavernOffer offer;
         const int result = OnTavernInsertResult(*m_pPlayer, body, offer);
+        if (result == 0) {
+            m_TavernOffer = offer;
+        }
+        tellTavernAnswer(type, result, *m_pPlayer, offer);
         const NetScreenCalls& screens = netScreenCalls();
         if (result >= 0 && screens.showTavernLeaveButton != nullptr) {
             screens.showTavernLeaveButton(result == 0);

@@ -9,6 +9,7 @@
 #include "engine/PtrList.h"
 #include "engine/SortedMap.h"
 #include "logic/ActionStep.h"
+#include "logic/TavernActions.h"
 #include "logic/WorldLogic.h"
 #include "net/UpdateRecords.h"
 
@@ -428,6 +429,8 @@ private:
     // A record of this entry (the character list, the player record, the own character record) named a
     // place on the map, which the player took.
     bool m_bEntryPlaceNamed = false;
+    // The last offer of a tavern entered (its name and room prices), for the lines of its answers.
+    TavernOffer m_TavernOffer;
     // Set by LeaveWorld; cleared by a log-in and when a character is in the world again (stage 0).
     bool m_bLeftWorld = false;
 };

@@ -24,6 +24,7 @@
 #include "net/PartyMessages.h"
 #include "net/PlayerLogic.h"
 #include "net/ShopAnswerTexts.h"
+#include "net/TavernAnswerTexts.h"
 
 #include <algorithm>
 
@@ -348,6 +349,7 @@ bool PlayerLogic::OnTavernItemAnswer(int type, RecordReader& body) {
     if (result < 0) {
         return false;
     }
+    tellTavernAnswer(type, result, player, m_TavernOffer);
     if (result != 0) {
         return true;
     }

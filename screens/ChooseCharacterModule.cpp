@@ -46,7 +46,9 @@ constexpr PageRect kHintRect = {30.0f, 240.0f, 370.0f, 20.0f};
 
 const char* const kSlotCaptions[CChooseCharacterModule::kSlots] = {"1", "2", "3"};
 const char* const kActionCaptions[CChooseCharacterModule::kActions] = {"Play", "New", "Delete"};
-const char kDeleteQuestion[] = "Are you sure you want to delete this character?";
+// The delete question names the character of the chosen slot between these two.
+const char kDeleteQuestion[] = "Are you sure you want to delete this character, ";
+const char kDeleteQuestionEnd[] = "?";
 const char kLeaveQuestion[] = "Are you sure you want to disconnect your current character?";
 const char kLoading[] = "Loading game. Please wait...";
 const char kAwakening[] = "The awakening...\n";
@@ -280,7 +282,7 @@ void CChooseCharacterModule::OnClick(CinWnd* widget) {
             NewCharacter();
         }
     } else if (widget == m_apActions[kDelete] && ChosenSlotTaken()) {
-        Ask(kPurposeDelete, kDeleteQuestion);
+        Ask(kPurposeDelete, DeleteQuestion().c_str());
     }
 }
 
@@ -346,6 +348,11 @@ void CChooseCharacterModule::Ask(int purpose, const char* question) {
     PutUp(m_pQuestionBox);
     g_pCaptureWnd = m_pQuestionBox;
     m_iBoxPurpose = purpose;
+}
+
+std::string CChooseCharacterModule::DeleteQuestion() const {
+    const CEditBox* name = GetNameBox(m_iChosenSlot - 1);
+    return std::string(kDeleteQuestion) + (name ? name->Text() : "") + kDeleteQuestionEnd;
 }
 
 void CChooseCharacterModule::ShowRefusal(const char* text) {

@@ -13,6 +13,7 @@
 #include "ui/UIModuleBases.h"
 
 #include <cstdint>
+#include <string>
 
 class CCustomizeModule;
 class CEditBox;
@@ -107,6 +108,8 @@ private:
     void NewCharacter();
     // The question box up for the purpose with the text, capturing the mouse.
     void Ask(int purpose, const char* question);
+    // "Are you sure you want to delete this character, <name>?" with the chosen slot's name.
+    std::string DeleteQuestion() const;
     void ConfirmDelete();
     void LeaveCharacter();
     void BreakOff(int purpose);

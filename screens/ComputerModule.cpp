@@ -382,9 +382,15 @@ void CComputerModule::AnswerInvitation(int32_t answer) {
     requestPendingStep(kPartyAnswerStep, answer);
 }
 
-// The tavern page's leave button waits for the server's answer (ShowTavernLeaveButton).
+// The tavern page's leave button waits for the server's answer (ShowTavernLeaveButton). The entry's
+// step would be refused while the tavern's request waits, leaving the page open without an offer and
+// without its Leave: the click is kept until the entry may go.
 void CComputerModule::EnterTavern() {
     if (g_bShopOrTavernOpen) {
+        return;
+    }
+    m_bTavernEntryKept = TavernEntryWaits();
+    if (m_bTavernEntryKept) {
         return;
     }
     requestPendingStep(kEnterTavernStep, m_pTavernView->GetTargetId());
@@ -399,6 +405,26 @@ void CComputerModule::EnterTavern() {
     if (auto* tavern = g_pUI ? dynamic_cast<CTavernModule*>(g_pUI->GetTavernModule()) : nullptr) {
         showAtOnce(tavern->GetLeaveButton(), false);
     }
+}
+
+void CComputerModule::EnterKeptTavern() {
+    if (!m_bTavernEntryKept) {
+        return;
+    }
+    if (!m_bTavernShown) {
+        m_bTavernEntryKept = false;
+    } else if (!TavernEntryWaits()) {
+        EnterTavern();
+    }
+}
+
+// The leave asked for but not yet sent (the frame's pending step), a tavern request sent and not yet
+// answered, or the main panel still sliding (away after the last visit: opened meanwhile, the page would
+// slide away with it).
+bool CComputerModule::TavernEntryWaits() const {
+    const CSlideWindow* slide = m_pMainPanel ? m_pMainPanel->GetSlideWindow() : nullptr;
+    return g_iPendingAction == CTavernModule::kQuitTavernStep ||
+           (g_pPlayer && g_pPlayer->m_iTavernRequest != 0) || (slide && slide->IsMoving());
 }
 
 // The trade page opens with the asking player as the partner; its Propose button waits for the

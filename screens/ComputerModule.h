@@ -183,7 +183,13 @@ private:
     void ToggleMainPanel();
     bool ClickView(CinWnd* window);
     void AnswerInvitation(int32_t answer);
+    // Tavern: the tavern page opens and its offer is asked for; while the last visit's leave waits for
+    // its answer or the main panel still slides away, the click is kept for EnterKeptTavern.
     void EnterTavern();
+    // A kept Tavern click goes once the entry may, while the player is still at the tavern; it is
+    // dropped when the player has walked away.
+    void EnterKeptTavern();
+    bool TavernEntryWaits() const;
     void AcceptTrade();
     void RefuseTrade();
     void PrepareTradePage(int32_t partner, bool composing);
@@ -226,6 +232,8 @@ private:
     bool m_bInventoryWasFirstForTrade = false;
     bool m_bShopOpen = false;
     bool m_bTavernOpen = false;
+    // Tavern was clicked while the tavern's request waited.
+    bool m_bTavernEntryKept = false;
     bool m_bWorldMapAllowed = false;
 };
 

@@ -356,6 +356,7 @@ void CComputerModule::Update() {
         DecideWorldMap(false);
         return;
     }
+    EnterKeptTavern();
     if (g_bShopOrTavernOpen) {
         DecideWorldMap(true);
         return;

@@ -186,7 +186,7 @@ CTextButton* CCustomizeStartModule::GetRowButton(int row, int button) const {
 void CCustomizeStartModule::Show(bool show) {
     fadeScreen(this, show);
     if (!show) {
-        fadeOut(m_pError);
+        HideError();
         return;
     }
     resetSelectionColorFade();
@@ -282,6 +282,10 @@ void CCustomizeStartModule::ShowError(const char* text) {
     m_pError->SetText(text);
     fadeIn(m_pError);
     m_dwErrorTime = timeGetTime();
+}
+
+void CCustomizeStartModule::HideError() {
+    showAtOnce(m_pError, false);
 }
 
 void CCustomizeStartModule::Refuse(const char* text, CEditBox* box) {

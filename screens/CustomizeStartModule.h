@@ -38,7 +38,8 @@ public:
     CCustomizeStartModule(CCustomizeModule* container, CinWnd* menuRoot, float depth);
 
     // The root with a fade. Showing: the focus in the name box, the race's row labels and buttons, its
-    // race image in use. Hiding fades the error window too.
+    // race image in use. Hiding takes the error window away at once: fading, it would still lie over the
+    // next screen's rows and take their clicks.
     void Show(bool show) override;
     // The name and title labels give the focus to their boxes.
     void OnPress(CinWnd* widget) override;
@@ -48,6 +49,8 @@ public:
     // The refusal's text in the error window, faded in; its time taken from the system timer. Shown,
     // the window is the error flag.
     void ShowError(const char* text);
+    // The error window hidden at once (a screen that showed it is left).
+    void HideError();
     CTextButton* GetErrorWindow() const { return m_pError; }
     DWORD GetErrorTime() const { return m_dwErrorTime; }
     // The three boxes emptied (the container's reset).

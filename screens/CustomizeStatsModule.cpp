@@ -49,6 +49,7 @@ const char kNoStatPointsText[] = "No stat points left to deal.";
 const char kNoExperienceText[] = "No experience percents left to deal.";
 const char kExperienceShareText[] = "This attribute takes no more experience percents.";
 const char kNothingDealtText[] = "Nothing was dealt there to take back.";
+const char kDefaultDescription[] = "Default stats description";
 
 void setText(CStaticText* label, const char* text) {
     if (label) {
@@ -101,7 +102,7 @@ CCustomizeStatsModule::CCustomizeStatsModule(CCustomizeModule* container, CinWnd
     }
     addPageFrame(m_pRootWnd, "StatsFrame", {150.0f, 190.0f, 250.0f, 90.0f}, "Statistics Description");
     m_pDescription = addPageTextBox(m_pRootWnd, "StatsDescription", {155.0f, 195.0f, 245.0f, 80.0f});
-    m_pDescription->SetText("Default stats description");
+    Describe(kDefaultDescription);
 }
 
 // The label, the value (the height text on the height row), the bar and the buttons of a row.
@@ -156,10 +157,13 @@ CStaticText* CCustomizeStatsModule::GetHeader(int header) const {
     return header == 0 || header == 1 ? m_apHeaders[header] : nullptr;
 }
 
+// Leaving takes Finish's refusal away with the screen.
 void CCustomizeStatsModule::Show(bool show) {
     fadeScreen(this, show);
     if (show) {
         Refresh();
+    } else if (CCustomizeStartModule* names = m_pContainer ? m_pContainer->GetStartScreen() : nullptr) {
+        names->HideError();
     }
 }
 
@@ -219,14 +223,9 @@ void CCustomizeStatsModule::OnPress(CinWnd* widget) {
         if (!widget || widget != m_apLabels[row] || !kRowCodes[row]) {
             continue;
         }
-        if (!m_pDescription) {
-            return;
-        }
-        m_pDescription->SetText(nullptr);
         std::string description;
-        if (findStatDescription(kRowCodes[row], &description)) {
-            m_pDescription->SetText(description.c_str());
-        }
+        findStatDescription(kRowCodes[row], &description);
+        Describe(description.c_str());
         return;
     }
 }
@@ -288,9 +287,22 @@ void CCustomizeStatsModule::Change(int parameter, float amount) {
     g_pStartRaceParameters->Adjust(parameter, amount);
     if (g_pStartRaceParameters->Get(parameter) != before) {
         m_afAdded[parameter] = std::max(m_afAdded[parameter] + amount, 0.0f);
+        if (m_bRefusalShown && m_pDescription) {
+            m_pDescription->SetText(m_Described.c_str());
+        }
+        m_bRefusalShown = false;
         return;
     }
     SayWhyRefused(parameter, amount);
+}
+
+// A label's description or the default (an empty text empties the box).
+void CCustomizeStatsModule::Describe(const char* text) {
+    m_Described = text;
+    m_bRefusalShown = false;
+    if (m_pDescription) {
+        m_pDescription->SetText(text);
+    }
 }
 
 void CCustomizeStatsModule::SayWhyRefused(int parameter, float amount) {
@@ -305,6 +317,7 @@ void CCustomizeStatsModule::SayWhyRefused(int parameter, float amount) {
     }
     if (why && m_pDescription) {
         m_pDescription->SetText(why);
+        m_bRefusalShown = true;
     }
 }
 

@@ -71,8 +71,10 @@ private:
     void Change(int parameter, float amount);
     // A change the start parameters refused: the description box says why (no points left in the pool,
     // an attribute's experience at its share, nothing dealt there to take back), where it blocks none
-    // of the buttons, as the error window over them would.
+    // of the buttons, as the error window over them would. The next change made puts back what the box
+    // showed before.
     void SayWhyRefused(int parameter, float amount);
+    void Describe(const char* text);
     void ChangeHeight(int step);
     void Finish();
     // The +/- button's row, pair and sign; false for another window.
@@ -88,4 +90,8 @@ private:
     CStaticText* m_pHeightText = nullptr;
     CTextButton* m_apButtons[kHeightRow + 1][kPairs][kSigns] = {};
     CEditBox* m_pDescription = nullptr;
+    // What the description box shows besides a refusal (a label's description or the default), and
+    // whether it shows a refusal instead.
+    std::string m_Described;
+    bool m_bRefusalShown = false;
 };

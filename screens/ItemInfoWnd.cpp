@@ -4,6 +4,8 @@
 #include "ui/PanelColors.h"
 #include "ui/StaticText.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -16,6 +18,10 @@ constexpr float kInfoPartsNearer = 0.01f;
 // halves 4 left of the description box.
 constexpr float kTitleLineTop = 35.0f;
 constexpr float kLineInset = 4.0f;
+// The statistics' left edge and the room kept between their widest line and the line between the halves.
+constexpr float kStatsLeft = 4.0f;
+constexpr float kStatsClearance = 4.0f;
+constexpr float kDescriptionTop = 39.0f;
 
 struct QualityStep {
     int32_t above;
@@ -56,11 +62,12 @@ CItemInfoWnd::CItemInfoWnd(const char* name, int x, int y, int width, int height
     const FRect title{6.0f, 17.0f, w, 29.0f};
     m_pTitle =
         std::make_unique<CStaticText>("Title", &title, device, "Arial", kTitleFontSize, 0, this, nullptr);
-    const FRect stats{4.0f, 39.0f, f + 4.0f, h + 31.0f};
+    const FRect stats{kStatsLeft, kDescriptionTop, f + 4.0f, h + 31.0f};
     m_pStats =
         std::make_unique<CStaticText>("Stats", &stats, device, "Arial", kInfoFontSize, 0, this, nullptr);
-    m_pDescription =
-        new CEditBox("DescriptionTextBox", w - f - 29.0f, 39.0f, f + 25.0f, h - 47.0f, this, 0, nullptr);
+    m_fDescriptionLeft = w - f - 29.0f;
+    m_pDescription = new CEditBox("DescriptionTextBox", m_fDescriptionLeft, kDescriptionTop, f + 25.0f,
+                                  h - 47.0f, this, 0, nullptr);
     m_pDescription->SetDevice(device);
     m_pDescription->SetFont("Arial", kInfoFontSize);
     m_pDescription->SetEditable(false);
@@ -90,12 +97,28 @@ void CItemInfoWnd::formatItemStats(int32_t weapon, int32_t armour, int32_t weigh
                   itemQualityName(weapon, 0), "ARMOR", itemQualityName(armour, 1), "WEIGHT", weight,
                   "DURABILITY", durability);
     m_pStats->SetText(text, g_dwPanelTextColor);
+    float width = 0.0f;
+    float height = 0.0f;
+    m_pStats->GetTextExtent(&width, &height);
+    PlaceDescription(
+        std::max(m_fDescriptionLeft, std::ceil(kStatsLeft + width + kStatsClearance + kLineInset)));
 }
 
 void CItemInfoWnd::clear() {
     m_pTitle->SetText("", g_dwPanelTextColor);
     m_pDescription->SetText(nullptr);
     m_pStats->SetText("", g_dwPanelTextColor);
+    PlaceDescription(m_fDescriptionLeft);
+}
+
+void CItemInfoWnd::PlaceDescription(float left) {
+    FRect box;
+    m_pDescription->GetRect(box);
+    if (left == box.left) {
+        return;
+    }
+    m_pDescription->SetRect(left, box.top, box.right, box.bottom, 3);
+    m_pDescription->FitToRect();
 }
 
 void CItemInfoWnd::scrollUp(int lines) {

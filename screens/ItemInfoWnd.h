@@ -44,9 +44,11 @@ public:
     // In the panel text colour; a text of kTitleLimit characters or more is cut and ends its line.
     void setTitle(const char* text);
     void setDescription(const char* text);
-    // "WEAPON: <word>\nARMOR: <word>\nWEIGHT: <n>\nDURABILITY: <n>\n" in the panel text colour.
+    // "WEAPON: <word>\nARMOR: <word>\nWEIGHT: <n>\nDURABILITY: <n>\n" in the panel text colour. The
+    // description box (with the line left of it) moves right, its right edge kept, as far as the
+    // statistics' widest line needs to keep clear of that line.
     void formatItemStats(int32_t weapon, int32_t armour, int32_t weight, int32_t durability);
-    // Nothing shown but the two lines.
+    // Nothing shown but the two lines; the description box back at its place.
     void clear();
     void scrollUp(int lines);
     void scrollDown(int lines);
@@ -57,9 +59,13 @@ public:
 
 private:
     void DrawLines();
+    // The description box from `left` to its right edge.
+    void PlaceDescription(float left);
 
     std::unique_ptr<CStaticText> m_pTitle;
     std::unique_ptr<CStaticText> m_pStats;
     // A child of the window, deleted with it.
     CEditBox* m_pDescription = nullptr;
+    // The description box's left edge as made.
+    float m_fDescriptionLeft = 0.0f;
 };

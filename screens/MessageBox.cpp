@@ -22,6 +22,8 @@ constexpr float kQuestionWidth = 300.0f;
 constexpr float kQuestionHeight = 110.0f;
 constexpr float kQuestionDepth = 0.05f;
 constexpr int kQuestionFadeDelay = 250;
+// The text keeps this far from its scroll bar.
+constexpr float kTextBarGap = 6.0f;
 
 constexpr D3DCOLOR rgbOf(D3DCOLOR color) {
     return color & 0x00FFFFFF;
@@ -48,6 +50,7 @@ CMessageBox::CMessageBox(const char* name, float x, float y, float width, float 
     m_pTextBox->SetFont("Arial", kMessageFontSize);
     m_pTextBox->SetMaxLength(kMaxText);
     m_pTextBox->SetEditable(false);
+    m_pTextBox->SetBarGap(kTextBarGap);
     AddChild(m_pTextBox);
     const float left = (width - kPairWidth) * 0.5f;
     const float top = height - kButtonsFromBottom;
@@ -92,6 +95,7 @@ void CMessageBox::SetBounds(float x, float width, float y, float height) {
     m_pFrame->SetRect(0.0f, 0.0f, width, height, 3);
     m_pFirstButton->SetRect(width - 70.0f, 10.0f, width - 10.0f, 35.0f, 3);
     m_pTextBox->SetRect(10.0f, 15.0f, width - 70.0f, 45.0f, 3);
+    m_pTextBox->FitToRect();
 }
 
 void CMessageBox::SetDepth(float depth) {

@@ -2,7 +2,7 @@
 // CMessageBox (window type 19, made in code only): the box of the menus: a titled frame, a read-only text
 // and one or two text buttons. A click on the first button tells the owner module OnMessageOk, on the
 // second OnMessageCancel, and the box fades out. The box draws its parts itself, as one window at its
-// own depth, and hands the mouse to its buttons.
+// own depth, and hands the mouse to its buttons. The text keeps a few pixels clear of its scroll bar.
 
 #include "ui/UIModuleBases.h"
 
@@ -39,7 +39,8 @@ public:
     int GetButtonMode() const override { return m_iButtonMode; }
     void SetFirstButtonCaption(const char* caption) override;
     void SetSecondButtonCaption(const char* caption);
-    // The box at (x, y) of that size; the frame fills it, the first button and the text sit for mode 2.
+    // The box at (x, y) of that size; the frame fills it, the first button and the text sit for mode 2
+    // (the text box's scroll bar along its new right edge, the text laid out at its new width).
     void SetBounds(float x, float width, float y, float height);
     // The menus' Yes/No question "UIMessageBox": 300 x 110, centred on a parent of that size, at depth
     // 0.05, fading after 250 ms, hidden, without a parent yet.

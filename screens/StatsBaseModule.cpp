@@ -112,7 +112,7 @@ void CStatsBaseModule::Update() {
     }
     const std::string name = modelFieldText(player->m_szName, sizeof player->m_szName);
     const std::string title = modelFieldText(player->m_szTitle, sizeof player->m_szTitle);
-    SetLineValue(kName, formatStatText("Name: %s %s", name.c_str(), title.c_str()).c_str());
+    SetValue(kName, formatStatText("Name: %s %s", name.c_str(), title.c_str()).c_str());
     SetValue(kLevel, formatStatText("Level: %d / %d", truncatedStat(player->m_Level.fBonus),
                                     truncatedStat(player->m_Level.fTotal))
                          .c_str());

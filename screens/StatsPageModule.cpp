@@ -7,11 +7,13 @@
 #include "ui/PanelColors.h"
 #include "ui/StaticText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 namespace {
 
@@ -19,6 +21,9 @@ constexpr const char* kTextFont = "Arial";
 constexpr int kTextFontSize = -9;
 constexpr float kTextHeight = 15.0f;
 constexpr float kInset = 10.0f;
+constexpr const char* kSpacedSlash = " / ";
+// A text widened for its line keeps this far from its frame's right edge.
+constexpr float kFrameClearance = 3.0f;
 
 struct TextPlacement {
     float x;
@@ -38,6 +43,26 @@ TextPlacement placeInFrame(CStatsPageModule::Column column, float frameWidth) {
     default:
         return {kInset, frameWidth - 2.0f * kInset};
     }
+}
+
+bool fitsOneLine(const CStaticText& label, const std::string& text) {
+    return label.FirstLine(text.c_str()) == text;
+}
+
+// The text with the blanks around each " / " taken out.
+std::string withoutSlashBlanks(const std::string& text) {
+    const std::string_view spaced = kSpacedSlash;
+    std::string compact;
+    for (size_t from = 0; from < text.size();) {
+        const size_t at = text.find(spaced, from);
+        compact.append(text, from, at == std::string::npos ? std::string::npos : at - from);
+        if (at == std::string::npos) {
+            break;
+        }
+        compact += '/';
+        from = at + spaced.size();
+    }
+    return compact;
 }
 
 } // namespace
@@ -113,7 +138,8 @@ void CStatsPageModule::MakeTexts(const TextRow* rows, int count) {
         text->SetDepth(frame->GetDepth());
         text->SetText(entry.initial, g_dwPanelTextColor);
         frame->AddChild(text);
-        m_Texts[static_cast<size_t>(row)] = {text, entry.code};
+        const float room = std::max(place.width, rect.Width() - place.x - kFrameClearance);
+        m_Texts[static_cast<size_t>(row)] = {text, entry.code, place.width, room};
     }
 }
 
@@ -124,18 +150,27 @@ void CStatsPageModule::HideRoot() {
     }
 }
 
+// As it is, when it fits the row at its width; else without the blanks around " / "; else that at the
+// room the frame leaves right of the row; else cut to what that holds.
 void CStatsPageModule::SetValue(int row, const char* text) {
-    if (row >= 0 && row < static_cast<int>(m_Texts.size()) && m_Texts[static_cast<size_t>(row)].text) {
-        m_Texts[static_cast<size_t>(row)].text->SetText(text, g_dwPanelTextColor);
+    if (row < 0 || row >= static_cast<int>(m_Texts.size()) || !m_Texts[static_cast<size_t>(row)].text ||
+        !text) {
+        return;
     }
-}
-
-void CStatsPageModule::SetLineValue(int row, const char* text) {
-    if (row >= 0 && row < static_cast<int>(m_Texts.size()) && m_Texts[static_cast<size_t>(row)].text &&
-        text) {
-        CStaticText* label = m_Texts[static_cast<size_t>(row)].text;
-        label->SetText(label->FirstLine(text).c_str(), g_dwPanelTextColor);
+    const ValueText& value = m_Texts[static_cast<size_t>(row)];
+    CStaticText* label = value.text;
+    FRect place;
+    label->GetRect(place);
+    label->SetRect(place.left, place.top, value.width, place.Height(), 2);
+    std::string line = text;
+    if (!fitsOneLine(*label, line)) {
+        line = withoutSlashBlanks(line);
     }
+    if (!fitsOneLine(*label, line)) {
+        label->SetRect(place.left, place.top, value.room, place.Height(), 2);
+        line = label->FirstLine(line.c_str());
+    }
+    label->SetText(line.c_str(), g_dwPanelTextColor);
 }
 
 CStaticText* CStatsPageModule::FindText(const char* name) const {

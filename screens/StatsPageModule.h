@@ -54,17 +54,19 @@ protected:
     void MakeTexts(const TextRow* rows, int count);
     // The root hidden at once, fading 250 ms.
     void HideRoot();
-    // The text of the table's row, in the panel text colour (nothing for a text not made).
+    // The text of the table's row, in the panel text colour (nothing for a text not made), on the row's
+    // one line, which a longer text would wrap over the row below: a value and maximum too broad for it
+    // lose the blanks around their "/" and may take the room up to near the frame's right edge; what is
+    // still too broad (a long name and title) is cut to what the line holds.
     void SetValue(int row, const char* text);
-    // The same, cut to what the row's one line holds, for a text of any length (a name and title), which
-    // would otherwise wrap over the row below.
-    void SetLineValue(int row, const char* text);
     void SetDescriptionBox(CEditBox* box) { m_pDescription = box; }
 
 private:
     struct ValueText {
         CStaticText* text = nullptr;
         const char* code = nullptr;
+        float width = 0.0f; // as placed by its column
+        float room = 0.0f;  // the widest it may grow for a line: up to near its frame's right edge
     };
 
     std::vector<CFrame*> m_Frames;

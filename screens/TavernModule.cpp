@@ -64,7 +64,7 @@ constexpr float kTavernRowMadeAbove = 10.0f;
 constexpr float kTavernLineLeft = 5.0f;
 constexpr float kTavernLineWidth = 345.0f;
 // The layout step's rows below the stored things, each as tall as its text, 6 apart with the separator
-// between them; the last ends 4 above Leave.
+// between them; their frame ends 4 above Leave.
 constexpr float kTavernRowGap = 6.0f;
 constexpr float kTavernRowsClearance = 4.0f;
 constexpr float kTavernRowButtonDown = 13.0f;
@@ -465,8 +465,9 @@ void CTavernModule::HideLostList() {
 }
 
 // The rows of `count` offers under the stored things, the others hidden. Each row is as tall as its
-// text (at least its button) with a separator below it; when they would reach Leave, they start higher,
-// at most up to the stored things while those show, else to just below the description frame.
+// text (at least its button) with a separator below it; when they or their frame would reach Leave, they
+// start higher, at most up to the stored things while those show, else to just below the description
+// frame.
 void CTavernModule::LayOutRows(int count) {
     const int shown = std::clamp(count, 0, kRows);
     m_iRowsShown = shown;
@@ -479,7 +480,8 @@ void CTavernModule::LayOutRows(int count) {
     const FRect stored = m_pStored ? tavernPlaceOf(m_pStored) : FRect{};
     float base = stored.bottom;
     if (m_pLeave) {
-        const float room = tavernPlaceOf(m_pLeave).top - kTavernRowsClearance - kTavernRowTextDown;
+        const float room = tavernPlaceOf(m_pLeave).top - kTavernRowsClearance - kTavernRowsFrameDown -
+                           kTavernRowsFrameMargin;
         const bool storedShown = m_pStored && m_pStored->IsVisible();
         const float highest = storedShown || !m_pFrame ? base : tavernPlaceOf(m_pFrame).bottom;
         base = std::max(std::min(base, room - total), highest);

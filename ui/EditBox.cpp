@@ -119,18 +119,29 @@ int CEditBox::GetTextLength() const {
 // Text and layout
 
 float CEditBox::WrapWidth(const char* text) const {
-    const float narrow = m_Rect.Width() - kEditScrollBarWidth;
+    const float narrow = m_Rect.Width() - kEditScrollBarWidth - m_fBarGap;
     if (!m_pFont || !text || !*text) {
         return narrow;
     }
     const float height = m_pFont->measureText(text, static_cast<int>(narrow), m_iFontFlags) +
                          static_cast<float>(m_pFont->getLineHeight());
-    return height > m_Rect.Height() - 1.0f ? m_Rect.Width() - kWideScrollStrip : narrow;
+    return height > m_Rect.Height() - 1.0f ? m_Rect.Width() - kWideScrollStrip - m_fBarGap : narrow;
 }
 
 float CEditBox::ScrollStrip() const {
     const float height = m_pFont ? static_cast<float>(m_pFont->getLineHeight() * m_iLineCount) : 0.0f;
-    return height > m_Rect.Height() ? kWideScrollStrip : kEditScrollBarWidth;
+    return (height > m_Rect.Height() ? kWideScrollStrip : kEditScrollBarWidth) + m_fBarGap;
+}
+
+void CEditBox::SetBarGap(float gap) {
+    m_fBarGap = std::max(gap, 0.0f);
+    Relayout();
+}
+
+void CEditBox::FitToRect() {
+    const float width = m_Rect.Width();
+    m_pScrollBar->SetRect(width - kEditScrollBarWidth, 0.0f, width, m_Rect.Height(), 3);
+    Relayout();
 }
 
 void CEditBox::ReleaseEntries() {

@@ -89,6 +89,13 @@ public:
     void SetFontFlags(int flags) { m_iFontFlags = flags; }
     int GetFontFlags() const { return m_iFontFlags; }
     void MarkChanged() { m_bChanged = true; }
+    // Space kept free between the text and the scroll bar's strip (0, the default: the text wraps up
+    // to the strip); the text is laid out again.
+    void SetBarGap(float gap);
+    float GetBarGap() const { return m_fBarGap; }
+    // For a box placed anew with SetRect: the scroll bar along its right edge at its height, and the
+    // text laid out again at its width.
+    void FitToRect();
     // The scroll bar's position moved by n.
     void ScrollUp(int n);
     void ScrollDown(int n);
@@ -122,7 +129,7 @@ private:
     };
 
     // The wrap width: the box width less the scroll strip (10, or 15 when the text is higher than
-    // the box).
+    // the box) and the gap before it.
     float WrapWidth(const char* text) const;
     float ScrollStrip() const;
     // The text entry made again from the text ('*' for a password) at the wrap width; line count and
@@ -158,6 +165,7 @@ private:
     bool m_bSender = false;
     char m_szText[kTextSize] = {};
     std::unique_ptr<CScrollBar> m_pScrollBar;
+    float m_fBarGap = 0.0f;
     bool m_bScrollMoved = false;
     bool m_bDigitsOnly = false;
     int32_t m_iLineLimit = 10;

@@ -315,10 +315,17 @@ TEST_F(ChoiceTest, PlayNewAndDeleteActOnlyOnTheirSlots) {
 
 TEST_F(ChoiceTest, DeleteAsksAndYesSendsTheEmptiedRecordOfTheCharacter) {
     ASSERT_NO_FATAL_FAILURE(reachChoice());
+    CMessageBox* question = choice->GetQuestionBox();
+    // The question names the chosen slot's character: the first one's, answered No, then the second's.
+    clickSlot(0);
+    clickAction(CChooseCharacterModule::kDelete);
+    EXPECT_EQ(textOf(question->GetTextBox()), "Are you sure you want to delete this character, Tessaly?");
+    frameFor(600);
+    click(question->GetSecondButton());
+    frameFor(600);
     clickSlot(1);
     clickAction(CChooseCharacterModule::kDelete);
-    CMessageBox* question = choice->GetQuestionBox();
-    EXPECT_EQ(textOf(question->GetTextBox()), "Are you sure you want to delete this character?");
+    EXPECT_EQ(textOf(question->GetTextBox()), "Are you sure you want to delete this character, Brannoc?");
     EXPECT_EQ(g_pCaptureWnd, question);
     // The box is the root's last child, drawn on top.
     const CinWnd* root = choice->GetRootWindow();

@@ -187,4 +187,33 @@ TEST_F(ItemInfoPictureTest, DrawsTheTwoLinesInThePanelLineColour) {
     EXPECT_GT(countPixelsUnlike(FRect{104, 340, 245, 400}, kBackground), 50);
 }
 
+// The statistics keep clear of the line between the halves at the item screens' widths: the four
+// pixels left of it show nothing, the statistics show left of them, and the description box keeps its
+// right edge. Cleared, the box is back at its place.
+TEST_F(ItemInfoPictureTest, TheStatisticsKeepClearOfTheLineBetweenTheHalves) {
+    ui->GetOptionsModule()->Show(false);
+    showAtOnce(ui->GetOptionsModule()->GetRootWindow(), false);
+    for (const int width : {250, 264, 290, 360}) {
+        SCOPED_TRACE(width);
+        auto* info = new CItemInfoWnd("StatsView", 100, 300, width, 108, nullptr, nullptr, device);
+        info->SetDepth(0.2f);
+        ui->AddWindow(info);
+        const FRect made = rectOf(info->GetDescriptionBox());
+        info->setTitle("Sword\n");
+        info->setDescription("A plain steel sword, well balanced in a trained hand.");
+        info->formatItemStats(32, 7, 100, 100);
+        frame();
+        const FRect box = screenRect(info->GetDescriptionBox());
+        const float line = box.left - 4.0f;
+        EXPECT_EQ(countPixelsUnlike(FRect{line - 4.0f, 340.0f, line, 400.0f}, kBackground), 0);
+        EXPECT_GT(countPixelsUnlike(FRect{104.0f, 340.0f, line - 4.0f, 400.0f}, kBackground), 200);
+        EXPECT_FLOAT_EQ(rectOf(info->GetDescriptionBox()).right, made.right);
+        EXPECT_EQ(rectOf(info->GetDescriptionBox()->GetScrollBar()).right, box.Width());
+        info->clear();
+        EXPECT_EQ(rectOf(info->GetDescriptionBox()), made);
+        ui->RemoveWindow(info);
+        delete info;
+    }
+}
+
 } // namespace

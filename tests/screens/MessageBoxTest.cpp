@@ -183,6 +183,46 @@ TEST_F(MessageBoxTest, TheHiddenSecondButtonOfTheOneButtonModesTakesNoClick) {
     EXPECT_TRUE(box->IsVisible());
 }
 
+// The menus' texts keep clear of the text box's scroll bar: nothing but the box's colour in the six
+// pixels left of the bar, for questions of one and two lines and a text whose lines fill the width. A
+// box placed anew (the wait box) takes the bar along to its text box's new right edge.
+TEST_F(MessageBoxPictureTest, TheTextKeepsClearOfItsScrollBar) {
+    const char* const texts[] = {
+        "Are you sure you want to disconnect from server?",
+        "Are you sure you want to delete this character, Mmmmmmmmmmmmmmm?",
+        "Are you sure you want to disconnect your current character?",
+        "You broke connection to server.",
+        "mmm mmm mmm mmm mmm mmm mmm mmm mmm mmm mmm mmm mmm mmm",
+        "Wide Wide Wide Wide Wide Wide Wide Wide",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        CMessageBox* box = addBox(300, &owner, CMessageBox::kTwoButtons);
+        box->SetTextAndButtons(text, CMessageBox::kTwoButtons);
+        frame();
+        const FRect area = screenRect(box->GetTextBox());
+        const FRect bar = screenRect(box->GetTextBox()->GetScrollBar());
+        EXPECT_EQ(bar.right, area.right);
+        EXPECT_GT(countPixelsUnlike(area, g_dwPanelLightColor, 24), 100);
+        EXPECT_EQ(countPixelsUnlike(FRect{bar.left - 6.0f, area.top, bar.left, area.bottom},
+                                    g_dwPanelLightColor, 24),
+                  0);
+        ui->RemoveWindow(box);
+        delete box;
+    }
+    CMessageBox* wait = addBox(370, &owner, CMessageBox::kOneButtonPlaced);
+    wait->SetBounds(kLeft, 370.0f, kTop, 40.0f);
+    wait->SetTextAndButtons("Retrieving data from server...please wait", CMessageBox::kOneButtonPlaced);
+    frame();
+    const FRect area = screenRect(wait->GetTextBox());
+    const FRect bar = screenRect(wait->GetTextBox()->GetScrollBar());
+    EXPECT_EQ(bar.right, area.right);
+    EXPECT_EQ(bar.bottom, area.bottom);
+    EXPECT_LE(bar.right, screenRect(wait->GetFirstButton()).left);
+    ui->RemoveWindow(wait);
+    delete wait;
+}
+
 TEST_F(MessageBoxTest, ATextIsCutTo128Characters) {
     CMessageBox* box = addBox(300, &owner, CMessageBox::kTwoButtons);
     const std::string text(200, 'x');

@@ -308,7 +308,7 @@ TEST_F(NameScreenTest, TheErrorWindowGoesThreeSecondsLater) {
     EXPECT_FALSE(error->IsVisible());
     EXPECT_EQ(textOf(start->GetNameBox()), "Rowan");
     EXPECT_EQ(customize->GetCurrentScreen(), CCustomizeModule::kStartScreen);
-    // A refusal, then Back: the screen's hiding fades the window.
+    // A refusal, then Back: the screen's hiding takes the window away.
     start->GetNameBox()->SetText("R2");
     click("Next");
     ASSERT_TRUE(error->IsVisible());

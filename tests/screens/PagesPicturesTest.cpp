@@ -34,6 +34,14 @@ TEST_F(PagesGLTest, TheStatisticsValuesAreWrittenInTheirFramesInTheTextColour) {
     const FRect values = screenRect(statsBase()->GetFrame(CStatsBaseModule::kValuesFrame));
     const FRect gap{root.left + 12, values.bottom + 1, root.right - 12, columns.top - 1};
     EXPECT_EQ(countPixelsUnlike(gap, g_dwPanelColor, 2), 0);
+    // A maximum of three digits keeps its row to one line: the row below draws as before.
+    const FRect fame = screenRect(statsBase()->FindText("Fame"));
+    const int fameInk = countPixels(fame, isPanelText);
+    EXPECT_GT(fameInk, 20);
+    g_pPlayer->m_PhysicalFatigue.maximum = {0.0f, 113.87f, 113.87f};
+    statsBase()->Update();
+    frame();
+    EXPECT_EQ(countPixels(fame, isPanelText), fameInk);
     // The Gear tab again: the Gear page's picture there.
     click(mainPanel()->GetTab(CMainPanelModule::kGearTab));
     frameFor(800);

@@ -104,6 +104,43 @@ TEST_F(PagesTest, ALongNameAndTitleAreCutToTheirRow) {
     EXPECT_EQ(height, levelHeight);
 }
 
+// Maxima of three digits before the point stay on their row's one line, both numbers whole (the blanks
+// around "/" give way where the row is too narrow for them), in both columns.
+TEST_F(PagesTest, ThreeDigitMaximaKeepToTheirRow) {
+    fixBaseValues(*g_pPlayer);
+    g_pPlayer->m_PhysicalFatigue.maximum = {99.99f, 899.99f, 999.98f};
+    g_pPlayer->m_MentalFatigue.maximum = {0.0f, 113.87f, 113.87f};
+    g_pPlayer->m_Health.maximum = {120.25f, 130.0f, 250.5f};
+    g_pPlayer->m_Load = {100.0f, 35.24f, 135.24f};
+    g_pPlayer->m_aAttributes[0] = {112.21f, 0.0f, 112.21f};
+    g_pPlayer->m_aAttributes[3] = {-100.29f, 0.0f, 109.71f};
+    statsBase()->Update();
+    const CStaticText* level = statsBase()->FindText("Level");
+    float width = 0.0f;
+    float line = 0.0f;
+    level->GetTextExtent(&width, &line);
+    const struct {
+        const char* name;
+        const char* value;
+        const char* maximum;
+    } rows[] = {
+        {"PhysicalFatigue", "99.99", "999.98"}, {"MentalFatigue", "0.00", "113.87"},
+        {"Health", "120.25", "250.50"},         {"Load", "100.00", "135.24"},
+        {"Strength", "112.21", "112.21"},       {"Perception", "-100.29", "109.71"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CStaticText* text = statsBase()->FindText(row.name);
+        const std::string shown = textOf(text);
+        const bool spaced = shown.find(std::string(row.value) + " / " + row.maximum) != std::string::npos;
+        const bool compact = shown.find(std::string(row.value) + "/" + row.maximum) != std::string::npos;
+        EXPECT_TRUE(spaced || compact) << shown;
+        float height = 0.0f;
+        text->GetTextExtent(&width, &height);
+        EXPECT_EQ(height, line);
+    }
+}
+
 TEST_F(PagesTest, TheBasePageStartsWithItsLabels) {
     const char* const labels[][2] = {{"Name", "Name:\n"}, {"Level", "Level:\n"},
                                      {"Fame", "Fame:\n"}, {"TotalDeaths", "Total Deaths:\n"},

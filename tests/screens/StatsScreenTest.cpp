@@ -111,7 +111,7 @@ TEST_F(StatsScreenTest, TheButtonsAskTheStartParameters) {
         int parameter;
         float value;
         float added;
-        const char* why; // the error window's text, or none when the change was made
+        const char* why; // the description's refusal, or none when the change was made
     };
     using S = CCustomizeStatsModule;
     const char* const nothingDealt = "Nothing was dealt there to take back.";
@@ -127,25 +127,25 @@ TEST_F(StatsScreenTest, TheButtonsAskTheStartParameters) {
         {0, S::kExperiencePair, S::kMinus, 7, 30.0f, 10.0f, nullptr},
         {6, S::kExperiencePair, S::kMinus, 13, 10.0f, 0.0f, nothingDealt},
     };
+    // A refusal shows until a change is made, which puts back what the box showed before.
+    const char* const shown = "Default stats description";
     CEditBox* description = stats->GetDescriptionBox();
     for (const Step& step : steps) {
         SCOPED_TRACE("parameter " + std::to_string(step.parameter) + " to " + std::to_string(step.value));
-        description->SetText("");
         press(step.row, step.pair, step.sign);
         EXPECT_EQ(g_pStartRaceParameters->Get(step.parameter), step.value);
         EXPECT_EQ(stats->GetAdded(step.parameter), step.added);
-        EXPECT_EQ(textOf(description), step.why ? step.why : "");
+        EXPECT_EQ(textOf(description), step.why ? step.why : shown);
     }
     EXPECT_FALSE(start->GetErrorWindow()->IsVisible());
     // The last 20 experience percents on Dexterity and Condition; a third attribute's +10 is refused
     // for the empty pool; both given back.
     ASSERT_EQ(g_pStartRaceParameters->fWeightPointsLeft, 20.0f);
     const float condition = g_pStartRaceParameters->Get(9);
-    description->SetText("");
     press(1, S::kExperiencePair, S::kPlus);
     press(2, S::kExperiencePair, S::kPlus);
     EXPECT_EQ(g_pStartRaceParameters->fWeightPointsLeft, 0.0f);
-    EXPECT_EQ(textOf(description), "");
+    EXPECT_EQ(textOf(description), shown);
     const float perception = g_pStartRaceParameters->Get(10);
     press(3, S::kExperiencePair, S::kPlus);
     EXPECT_EQ(g_pStartRaceParameters->Get(10), perception);
@@ -164,7 +164,7 @@ TEST_F(StatsScreenTest, TheButtonsAskTheStartParameters) {
     for (int i = 0; i < 7; ++i) {
         press(2, S::kAttributePair, S::kPlus);
     }
-    description->SetText("");
+    EXPECT_EQ(textOf(description), shown);
     press(2, S::kAttributePair, S::kPlus);
     EXPECT_EQ(textOf(description), "No stat points left to deal.");
     EXPECT_EQ(g_pStartRaceParameters->Get(2), 20.0f);
@@ -292,6 +292,50 @@ TEST_F(StatsScreenTest, TheLabelsShowTheirDescriptions) {
     click(stats->GetLabel(1));
     EXPECT_EQ(textOf(stats->GetDescriptionBox()), "");
     g_pGameArchive = game;
+}
+
+// A label's description, a refused "-" in its place, then a "+" made: the label's description again.
+TEST_F(StatsScreenTest, AChangeMadeAfterARefusalPutsTheDescriptionBack) {
+    ASSERT_NO_FATAL_FAILURE(reachStatsScreen());
+    click(stats->GetLabel(0));
+    std::string strength;
+    ASSERT_TRUE(findStatDescription("#STR", &strength));
+    CEditBox* description = stats->GetDescriptionBox();
+    ASSERT_EQ(textOf(description), strength);
+    press(1, CCustomizeStatsModule::kAttributePair, CCustomizeStatsModule::kMinus);
+    EXPECT_EQ(textOf(description), "Nothing was dealt there to take back.");
+    press(1, CCustomizeStatsModule::kAttributePair, CCustomizeStatsModule::kPlus);
+    EXPECT_EQ(stats->GetAdded(1), 1.0f);
+    EXPECT_EQ(textOf(description), strength);
+}
+
+// The name screen's refusal, then a name and Next: the error window goes with the name screen at once
+// (fading, it lay over the statistics rows and took their clicks), so the "+" under it counts in the
+// first frame. Finish's refusal goes with the statistics screen when Back is clicked.
+TEST_F(StatsScreenTest, TheErrorWindowGoesWithTheScreenLeft) {
+    ASSERT_NO_FATAL_FAILURE(reachNameScreen());
+    CTextButton* error = start->GetErrorWindow();
+    click("Next");
+    ASSERT_TRUE(error->IsVisible());
+    frameFor(600);
+    type("Rowan");
+    click("Next");
+    ASSERT_EQ(customize->GetCurrentScreen(), CCustomizeModule::kStatsScreen);
+    EXPECT_FALSE(error->IsVisible() || error->IsFading());
+    CTextButton* plus =
+        stats->GetButton(1, CCustomizeStatsModule::kAttributePair, CCustomizeStatsModule::kPlus);
+    const FRect under = screenRect(plus);
+    ASSERT_TRUE(screenRect(error).Contains(FPoint{under.left + 1.0f, under.top + 1.0f}));
+    frame();
+    press(1, CCustomizeStatsModule::kAttributePair, CCustomizeStatsModule::kPlus);
+    frame();
+    EXPECT_EQ(stats->GetAdded(1), 1.0f);
+    settle();
+    click("Finish");
+    ASSERT_TRUE(error->IsVisible());
+    click("Back");
+    EXPECT_FALSE(error->IsVisible() || error->IsFading());
+    EXPECT_EQ(customize->GetCurrentScreen(), CCustomizeModule::kStartScreen);
 }
 
 } // namespace

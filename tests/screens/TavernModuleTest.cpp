@@ -5,6 +5,7 @@
 #include "tests/screens/ShopFixture.h"
 
 #include "screens/ItemInfoWnd.h"
+#include "screens/PendingStep.h"
 #include "screens/TavernOfferText.h"
 #include "tools/gamedata/DemoContent.h"
 #include "ui/EditBox.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -218,6 +220,89 @@ TEST_F(ShopTest, TheTavernOffersTheBetterRoomsAfterARentAndDescribesItself) {
     click(computer()->GetTavernView()->GetFirstButton());
     ASSERT_TRUE(frameUntil([&] { return shownRows() == upgrades; }, 300));
     EXPECT_EQ(tavern()->GetRoomLevel(), 2);
+}
+
+// What came of each tavern answer in the chat, the server answering: the tavern entered, the second
+// room rented (45 credits of 120), the best room (160) refused with the credits in hand, the carried
+// dagger stored and taken back, a thing the room lacks refused, the leave; then an entry of a building
+// that is no tavern, which the server refuses.
+TEST_F(ShopTest, TheChatTellsWhatCameOfEachTavernAnswer) {
+    ASSERT_NO_FATAL_FAILURE(inTheWorld());
+    ASSERT_NO_FATAL_FAILURE(atTheTavern());
+    ASSERT_EQ(g_pPlayer->m_aiCash[0], 120);
+    const struct {
+        const char* doing;
+        std::function<void()> ask;
+        const char* line;
+    } answers[] = {
+        {"enter", [&] { click(computer()->GetTavernView()->GetFirstButton()); },
+         "You entered The Grey Hearth."},
+        {"rent", [&] { click(tavern()->GetRowButton(1)); }, "You rented a room for 45 credits."},
+        {"upgrade", [&] { click(tavern()->GetRowButton(1)); },
+         "You cannot afford the better room: it costs 160 credits and you have 75."},
+        {"store", [] { requestPendingStep(CInventoryModule::kTavernStoreStep, 506); },
+         "You stored Dagger in your room."},
+        {"take", [] { requestPendingStep(CTavernModule::kGetThingStep, 506); },
+         "You took Dagger out of your room."},
+        {"take what the room lacks", [] { requestPendingStep(CTavernModule::kGetThingStep, 9999); },
+         "You could not take that out of your room."},
+        {"leave", [&] { click(tavern()->GetLeaveButton()); }, "You left The Grey Hearth."},
+        {"enter another building", [] { requestPendingStep(CComputerModule::kEnterTavernStep, 9999); },
+         "The tavern would not let you in."},
+    };
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.doing);
+        ASSERT_TRUE(
+            frameUntil([&] { return g_pPlayer->m_bRequestPending == 0 && g_iPendingAction == 0; }, 300));
+        frameFor(300);
+        answer.ask();
+        EXPECT_TRUE(frameUntil([&] { return chatShows(answer.line); }, 300));
+    }
+    EXPECT_EQ(g_pPlayer->m_aiCash[0], 75);
+}
+
+// Tavern clicked right after Leave: in the same frame, before the leave's step has gone out, and then
+// while the leave's request waits for its answer (the server's first answer is lost, so the client asks
+// again a second later). Each time the leave goes out and the click is kept: the page opens again with
+// the tavern's offer and its Leave once the leave is answered and the main panel has slid away, and the
+// panel comes back to where it stood.
+TEST_F(ShopTest, TavernClickedRightAfterLeaveOpensThePageAfterTheLeave) {
+    constexpr int32_t kTavernInsertRequest = 481 << 4;
+    constexpr int32_t kTavernClearRequest = 483 << 4;
+    ASSERT_NO_FATAL_FAILURE(inTheWorld());
+    ASSERT_NO_FATAL_FAILURE(atTheTavern());
+    click(computer()->GetTavernView()->GetFirstButton());
+    const CSlideWindow* panel = mainPanel()->GetSlideWindow();
+    ASSERT_TRUE(frameUntil([&] { return shownRows().size() == 4 && !panel->IsMoving(); }, 300));
+    const FRect opened = screenRect(panel);
+    for (const bool leaveWaits : {false, true}) {
+        SCOPED_TRACE(leaveWaits ? "while the leave waits" : "in the same frame");
+        frameFor(300);
+        testserver::SendFaults faults;
+        faults.loseAnswerType = leaveWaits ? 87 : 0;
+        faults.loseAnswers = leaveWaits ? 1 : 0;
+        server().setFaults(faults);
+        const int leaves = requestsAsked(kTavernClearRequest);
+        const int entries = requestsAsked(kTavernInsertRequest);
+        click(tavern()->GetLeaveButton());
+        if (leaveWaits) {
+            ASSERT_TRUE(frameUntil([&] { return g_pPlayer->m_iTavernRequest != 0; }, 30));
+            frame();
+        }
+        ASSERT_TRUE(computer()->GetTavernView()->IsVisible());
+        click(computer()->GetTavernView()->GetFirstButton());
+        frame();
+        EXPECT_TRUE(frameUntil(
+            [&] {
+                return tavern()->IsVisible() && shownRows().size() == 4 &&
+                       tavern()->GetLeaveButton()->IsVisible() && g_pPlayer->m_bRequestPending == 0 &&
+                       !panel->IsMoving();
+            },
+            300));
+        EXPECT_EQ(screenRect(panel), opened);
+        EXPECT_GT(requestsAsked(kTavernClearRequest), leaves);
+        EXPECT_GT(requestsAsked(kTavernInsertRequest), entries);
+    }
 }
 
 // Each room row's text keeps clear of its button on the right.

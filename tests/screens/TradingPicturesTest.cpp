@@ -147,6 +147,10 @@ TEST_F(TradingPicturesTest, TheTavernShowsItsRowsThenTheStoredThings) {
         below = bottom;
     }
     EXPECT_LE(below, leave.top);
+    // The rows' frame ends above Leave: nothing but the page is drawn beside the button's top edge.
+    EXPECT_EQ(countPixelsUnlike(FRect{leave.left - 40, leave.top - 2, leave.left - 1, leave.bottom},
+                                g_dwPanelColor, 24),
+              0);
     // A room with the potion in it: the Healing tab shows its icon where the rows were.
     room(1);
     store(demoPreset(demo::kPresetHealthPotion), 8401, 2);
