@@ -86,9 +86,8 @@ void CDingsModule::FillSkills(int category) {
     clearList(m_pLists->GetStepList());
 }
 
-// Hidden (the game screens go off, as when the character leaves the world), the bar closes the lists
-// and forgets the skill chosen in them: shown again, it starts as at the first entry, the first press
-// of a button opening its category.
+// Hidden (the game screens go off: F5, Escape), the bar closes the lists and keeps their category and
+// skill; shown again (F5, Resume), it opens them as they were. A second hide keeps what the first kept.
 void CDingsModule::Show(bool show) {
     m_bVisible = show;
     if (m_pRootWnd) {
@@ -96,11 +95,22 @@ void CDingsModule::Show(bool show) {
     }
     if (show) {
         Update();
+        const int hidden = m_iHiddenCategory;
+        m_iHiddenCategory = 0;
+        if (hidden != 0) {
+            Toggle(hidden);
+        }
         return;
     }
     if (m_pLists && m_iOpenCategory != 0) {
+        m_iHiddenCategory = m_iOpenCategory;
         Close();
     }
+}
+
+// A log-in or a leave: the next world starts with the lists closed, as at the first entry.
+void CDingsModule::ForgetLists() {
+    m_iHiddenCategory = 0;
     ForgetClosedSkill();
 }
 

@@ -24,9 +24,12 @@ public:
     // A category button opens its category, or closes the lists when it is the open one; the category
     // they were closed on opens with the skill that was chosen then.
     void OnClick(CinWnd* window) override;
-    // The root shown or hidden at once; showing updates, hiding closes the open category and forgets the
-    // skill chosen in it.
+    // The root shown or hidden at once. Hiding (the game screens go off) closes the open category and
+    // keeps it; showing updates and opens the kept category again, with the skill chosen in it then.
     void Show(bool show) override;
+    // The kept category and the skill chosen in it forgotten: the first press of a button opens its
+    // category, no skill chosen.
+    void ForgetLists() override;
     // The skills of the open category again (none open: no refill), no skill chosen and no steps.
     void Update() override;
     CinWnd* GetListButton(int i) override;
@@ -55,5 +58,7 @@ private:
     // The category the lists were last closed on (0 none) and the skill chosen in it then (-1 none).
     int m_iClosedCategory = 0;
     int m_iClosedSkill = -1;
+    // The category the lists showed when the bar was hidden (0 none), opened again when it is shown.
+    int m_iHiddenCategory = 0;
     CSkillsListsModule* m_pLists = nullptr;
 };

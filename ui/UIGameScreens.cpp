@@ -132,11 +132,13 @@ void CUI::EnableGameUi(bool on) {
 }
 
 // The attack skills, the skills lists, the top bar and the chat with its input, and the map windows.
+// The attack skills bar is shown as a module: it opens again the lists it closed when the game screens
+// went off.
 void CUI::ShowGameRoots() {
-    showAtOnce(moduleRoot(GetDingsModule()), true);
     showAtOnce(moduleRoot(GetSkillsListsModule()), true);
     showAtOnce(moduleRoot(GetTopBarModule()), true);
     showAtOnce(moduleRoot(GetChatModule()), true);
+    showModule(GetDingsModule(), true);
     showModule(GetTopBarModule(), true);
     showModule(GetChatModule(), true);
     CChatModuleBase* chat = GetChatModule();

@@ -81,6 +81,9 @@ public:
     virtual CinWnd* GetListButton(int) { return nullptr; }
     // The panel shows the skill of that item index.
     virtual void Refresh(int) {}
+    // The lists start as at a first entry: what was open when the game screens went off, and the skill
+    // chosen in it, are forgotten.
+    virtual void ForgetLists() {}
 };
 
 // The game control options page (the key bindings).

@@ -269,6 +269,11 @@ void CUI::EnterMenuState() {
     showModule(customize, true);
     m_iSubState = kSubStateRunning;
     g_bShopOrTavernOpen = false;
+    // The character choice comes after a log-in or a leave: the next world starts with the skills lists
+    // closed.
+    if (CDingsModuleBase* dings = GetDingsModule()) {
+        dings->ForgetLists();
+    }
     if (options) {
         options->ShowNewsBoxes(false, true);
     }

@@ -18,6 +18,7 @@
 #include "ui/SlideWindow.h"
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +31,31 @@ inline std::vector<std::string> descriptions(const CListView* list) {
     return texts;
 }
 
+// What the skills lists show: the open category (0 none), the lists slid in, the skills listed, the
+// marked skill (-1 none), the steps listed and the steps plate slid out.
+struct ListsShown {
+    int category = 0;
+    bool slidIn = false;
+    std::vector<std::string> skills;
+    int markedSkill = -1;
+    std::vector<std::string> steps;
+    bool plateOut = false;
+
+    bool operator==(const ListsShown&) const = default;
+};
+
+inline void PrintTo(const ListsShown& shown, std::ostream* out) {
+    *out << "{category " << shown.category << (shown.slidIn ? ", slid in" : ", slid out") << ", skills";
+    for (const std::string& skill : shown.skills) {
+        *out << " \"" << skill << "\"";
+    }
+    *out << ", marked " << shown.markedSkill << ", steps";
+    for (const std::string& step : shown.steps) {
+        *out << " \"" << step << "\"";
+    }
+    *out << (shown.plateOut ? ", plate out}" : ", plate in}");
+}
+
 template <typename Base> class SkillsFixtureOf : public ChatFixtureOf<Base> {
 protected:
     // The wolf of the road's pack: the server names only what lies near the player, and the town's
@@ -39,6 +65,31 @@ protected:
     CDingsModule* bar() const { return this->template module<CDingsModule>(UIModuleKind::Dings); }
     CSkillsListsModule* lists() const {
         return this->template module<CSkillsListsModule>(UIModuleKind::SkillsLists);
+    }
+
+    ListsShown listsShown() const {
+        CSkillsListsModule* shown = lists();
+        const CItemIcon* marked = shown->GetSkillList()->GetMarkedIcon();
+        return ListsShown{bar()->GetOpenCategory(),
+                          shown->GetRoot()->IsVisible() && shown->GetRoot()->IsInFirstPosition(),
+                          descriptions(shown->GetSkillList()),
+                          marked ? marked->GetItemIndex() : -1,
+                          descriptions(shown->GetStepList()),
+                          shown->GetInner()->IsVisible() && !shown->GetInner()->IsInFirstPosition()};
+    }
+
+    // The key of the category (1 to 3): "SkillList 1" to "SkillList 3".
+    static SDL_Scancode categoryKey(int category) {
+        return static_cast<SDL_Scancode>(SDL_SCANCODE_1 + category - 1);
+    }
+
+    // Escape in the world: the menu in resume and leave mode.
+    void escapeToTheMenu() {
+        this->key(SDL_SCANCODE_ESCAPE, true);
+        this->frame();
+        this->key(SDL_SCANCODE_ESCAPE, false);
+        this->frameFor(600);
+        ASSERT_EQ(this->ui->m_iState, kStateMenu);
     }
 
     // The lists' slides over: a category opened, a skill chosen and so on.

@@ -471,37 +471,141 @@ TEST_F(SkillsTest, AStepLearnedWhileTheStepsShowLeavesTheClickedStepInItsPlace) 
     EXPECT_EQ(descriptions(steps), (std::vector<std::string>{"Riposte", "Fast strike", "Lunge", "Hew"}));
 }
 
-// The character leaves the world with the lists open and a skill chosen (Escape, Disconnect, Yes) and
-// enters again: the lists start as at the first entry, closed with nothing chosen, and the first press
-// of key 1 opens them with the category's skills and no steps.
-TEST_F(SkillsTest, AfterTheCharacterLeftAndCameBackTheFirstKeyOpensTheLists) {
-    ASSERT_NO_FATAL_FAILURE(chooseLightWeapon());
+// The game screens off and on again, by F5 twice or by Escape and Resume, show the lists as they were:
+// the same category open with its skills, and the chosen skill marked with its steps plate out (a click
+// on Hew arms Hew), or no skill and no steps.
+TEST_F(SkillsTest, TheGameScreensOffAndOnShowTheListsAsTheyWere) {
+    ASSERT_NO_FATAL_FAILURE(enterWorld());
     CChooseCharacterModule* choice =
         module<COptionsModule>(UIModuleKind::Options)->GetCustomize()->GetChoice();
-    key(SDL_SCANCODE_ESCAPE, true);
-    frame();
-    key(SDL_SCANCODE_ESCAPE, false);
-    frameFor(600);
-    ASSERT_EQ(ui->m_iState, kStateMenu);
-    ASSERT_TRUE(choice->IsLeaveMode());
-    click(choice->GetActionButton(CChooseCharacterModule::kNew));
-    frameFor(600);
-    ASSERT_EQ(choice->GetBoxPurpose(), CChooseCharacterModule::kPurposeLeave);
-    click(choice->GetQuestionBox()->GetFirstButton());
-    ASSERT_TRUE(
-        frameUntil([] { return g_iStartInforamtionsStatus == 4 && g_pCaptureWnd == nullptr; }, 400, 350));
-    ASSERT_NO_FATAL_FAILURE(enterWorld());
-    EXPECT_FALSE(lists()->IsVisible());
-    EXPECT_EQ(bar()->GetOpenCategory(), 0);
-    tap(SDL_SCANCODE_1);
-    settleSlides();
-    EXPECT_EQ(bar()->GetOpenCategory(), 1);
-    EXPECT_TRUE(lists()->IsVisible());
-    EXPECT_TRUE(lists()->GetRoot()->IsInFirstPosition()) << "the lists slid in";
-    EXPECT_EQ(descriptions(lists()->GetSkillList()), (std::vector<std::string>{"Light Weapon"}));
-    EXPECT_EQ(lists()->GetSkillList()->GetMarkedIcon(), nullptr);
-    EXPECT_TRUE(listIcons(lists()->GetStepList()).empty());
-    EXPECT_TRUE(lists()->GetInner()->IsInFirstPosition()) << "the steps rest under the skills";
+    const auto f5Twice = [this] {
+        tap(SDL_SCANCODE_F5);
+        frame();
+        ASSERT_FALSE(ui->m_bGameUiOn);
+        ASSERT_FALSE(lists()->GetRoot()->IsVisible());
+        tap(SDL_SCANCODE_F5);
+        frame();
+        ASSERT_TRUE(ui->m_bGameUiOn);
+    };
+    const auto escapeAndResume = [this, choice] {
+        ASSERT_NO_FATAL_FAILURE(escapeToTheMenu());
+        ASSERT_TRUE(choice->IsResumeMode());
+        ASSERT_FALSE(lists()->GetRoot()->IsVisible());
+        click(choice->GetActionButton(CChooseCharacterModule::kPlay));
+        ASSERT_TRUE(frameUntil(
+            [this] { return ui->m_iState == kStateGame && ui->m_iSubState == kSubStateRunning; }, 100, 100));
+    };
+    const struct {
+        const char* what;
+        std::function<void()> offAndOn;
+        int category;
+        bool skillChosen;
+    } rows[] = {
+        {"F5 twice, category 2", f5Twice, 2, false},
+        {"Escape and Resume, category 2", escapeAndResume, 2, false},
+        {"F5 twice, category 1", f5Twice, 1, false},
+        {"Escape and Resume, category 1", escapeAndResume, 1, false},
+        {"F5 twice, Light Weapon chosen", f5Twice, 1, true},
+        {"Escape and Resume, Light Weapon chosen", escapeAndResume, 1, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(server().sendPing());
+        tap(categoryKey(row.category));
+        settleSlides();
+        if (row.skillChosen) {
+            click(listIcons(lists()->GetSkillList()).front());
+            settleSlides();
+        }
+        const ListsShown before = listsShown();
+        ASSERT_EQ(before.category, row.category);
+        ASSERT_EQ(before.markedSkill, row.skillChosen ? demo::kSkillLightWeapon : -1);
+        ASSERT_EQ(before.plateOut, row.skillChosen);
+        ASSERT_NO_FATAL_FAILURE(row.offAndOn());
+        settleSlides();
+        EXPECT_EQ(listsShown(), before);
+        CItemIcon* hew = stepIcon(lists()->GetStepList(), kHew);
+        EXPECT_EQ(hew != nullptr, row.skillChosen);
+        if (hew) {
+            click(hew);
+            frame();
+            EXPECT_TRUE(cursor()->IsActionSet());
+            EXPECT_EQ(cursor()->GetAction(), kHew);
+        }
+        // The key closes them again for the next row (the steps plate waits under the skills plate
+        // until they open again).
+        if (bar()->GetOpenCategory() != 0) {
+            tap(categoryKey(bar()->GetOpenCategory()));
+            ASSERT_TRUE(frameUntil([this] { return !lists()->GetRoot()->IsMoving(); }, 60));
+        }
+        ASSERT_EQ(bar()->GetOpenCategory(), 0);
+    }
+}
+
+// The character leaves the world with the lists open and a skill chosen (Escape, Leave, Yes), or the
+// session ends (Escape, Disconnect, Yes) and the player logs in again; then the character enters again:
+// the lists start as at the first entry, closed with nothing chosen, and the first press of key 1 opens
+// them with the category's skills and no steps.
+TEST_F(SkillsTest, AfterTheCharacterLeftAndCameBackTheFirstKeyOpensTheLists) {
+    ASSERT_NO_FATAL_FAILURE(chooseLightWeapon());
+    auto* options = module<COptionsModule>(UIModuleKind::Options);
+    CChooseCharacterModule* choice = options->GetCustomize()->GetChoice();
+    const auto leave = [this, choice] {
+        ASSERT_TRUE(choice->IsLeaveMode());
+        click(choice->GetActionButton(CChooseCharacterModule::kNew));
+        frameFor(600);
+        ASSERT_EQ(choice->GetBoxPurpose(), CChooseCharacterModule::kPurposeLeave);
+        click(choice->GetQuestionBox()->GetFirstButton());
+        ASSERT_TRUE(
+            frameUntil([] { return g_iStartInforamtionsStatus == 4 && g_pCaptureWnd == nullptr; }, 400, 350));
+    };
+    const auto logInAgain = [this, options] {
+        click("Disconnect");
+        frameFor(600);
+        ASSERT_TRUE(options->GetMessageBox()->IsVisible());
+        click(options->GetMessageBox()->GetFirstButton());
+        settle();
+        ASSERT_EQ(ui->m_iState, kStateLogin);
+        click("Connect");
+        settle();
+        click("LogIn");
+        frameFor(600);
+        type(kLogin);
+        tap(SDL_SCANCODE_TAB);
+        type(kPassword);
+        tap(SDL_SCANCODE_RETURN);
+        ASSERT_EQ(ui->m_iState, kStateMenu);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> away;
+    } rows[] = {{"the leave", leave}, {"a new log-in", logInAgain}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (bar()->GetOpenCategory() != 1) {
+            tap(SDL_SCANCODE_1);
+            settleSlides();
+        }
+        if (listsShown().markedSkill != demo::kSkillLightWeapon) {
+            click(listIcons(lists()->GetSkillList()).front());
+            settleSlides();
+        }
+        ASSERT_EQ(listsShown().markedSkill, demo::kSkillLightWeapon);
+        ASSERT_NO_FATAL_FAILURE(escapeToTheMenu());
+        ASSERT_NO_FATAL_FAILURE(row.away());
+        ASSERT_NO_FATAL_FAILURE(enterWorld());
+        EXPECT_FALSE(lists()->IsVisible());
+        EXPECT_EQ(bar()->GetOpenCategory(), 0);
+        tap(SDL_SCANCODE_1);
+        settleSlides();
+        EXPECT_EQ(bar()->GetOpenCategory(), 1);
+        EXPECT_TRUE(lists()->IsVisible());
+        EXPECT_TRUE(lists()->GetRoot()->IsInFirstPosition()) << "the lists slid in";
+        EXPECT_EQ(descriptions(lists()->GetSkillList()), (std::vector<std::string>{"Light Weapon"}));
+        EXPECT_EQ(lists()->GetSkillList()->GetMarkedIcon(), nullptr);
+        EXPECT_TRUE(listIcons(lists()->GetStepList()).empty());
+        EXPECT_TRUE(lists()->GetInner()->IsInFirstPosition()) << "the steps rest under the skills";
+    }
 }
 
 // Every icon record of the demo shows its own picture in a list view, not the stand-in.
