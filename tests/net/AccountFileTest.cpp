@@ -24,7 +24,7 @@ using testserver::AccountMap;
 
 // A new-character record as the client writes it: id, race, random, scale, name, title, two empty free
 // texts, the bonuses and the appearance.
-std::vector<uint8_t> record(int32_t id, const std::string& name) {
+std::vector<uint8_t> keptRecord(int32_t id, const std::string& name) {
     std::vector<uint8_t> out;
     putLE32(out, static_cast<uint32_t>(id));
     out.push_back(1);
@@ -40,7 +40,7 @@ std::vector<uint8_t> record(int32_t id, const std::string& name) {
     return out;
 }
 
-std::string hexOf(const std::vector<uint8_t>& bytes) {
+std::string hexText(const std::vector<uint8_t>& bytes) {
     std::string text;
     for (uint8_t byte : bytes) {
         text += "0123456789abcdef"[byte >> 4];
@@ -49,7 +49,7 @@ std::string hexOf(const std::vector<uint8_t>& bytes) {
     return text;
 }
 
-std::shared_ptr<AccountCharacters> account(const std::vector<std::vector<uint8_t>>& commands) {
+std::shared_ptr<AccountCharacters> accountAfter(const std::vector<std::vector<uint8_t>>& commands) {
     auto made = std::make_shared<AccountCharacters>();
     for (const std::vector<uint8_t>& command : commands) {
         EXPECT_EQ(made->store(command), 1);
@@ -70,18 +70,20 @@ TEST(AccountFile, WhatAccountsCreatedAndDeletedIsReadBackByAnotherServer) {
     const std::string path = dir.path("accounts.txt");
     AccountMap accounts;
     // Brannoc deleted, Wren in the slot he left, Ash created and deleted again.
-    accounts["demo"] = account({record(70002, ""), record(0, "Wren"), record(0, "Ash"),
-                                record(AccountCharacters::kCreatedId + 1, "")});
+    accounts["demo"] = accountAfter({keptRecord(70002, ""), keptRecord(0, "Wren"), keptRecord(0, "Ash"),
+                                     keptRecord(AccountCharacters::kCreatedId + 1, "")});
     // Rook in the free slot, Tessaly deleted, Finch stored over Brannoc under his id.
-    accounts["x y%z\n"] = account({record(0, "Rook"), record(kDemoCharacterId, ""), record(70002, "Finch")});
-    accounts[""] = account({record(0, "Nameless")});
-    accounts["untouched"] = account({});
+    accounts["x y%z\n"] =
+        accountAfter({keptRecord(0, "Rook"), keptRecord(kDemoCharacterId, ""), keptRecord(70002, "Finch")});
+    accounts[""] = accountAfter({keptRecord(0, "Nameless")});
+    accounts["untouched"] = accountAfter({});
     std::string error;
     ASSERT_TRUE(AccountFile::write(path, accounts, error)) << error;
 
     const std::vector<uint8_t> bytes = readBytes(path);
     const std::string text(bytes.begin(), bytes.end());
-    EXPECT_NE(text.find("\ndemo 1 70010 " + hexOf(record(0, "Wren")) + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\ndemo 1 70010 " + hexText(keptRecord(0, "Wren")) + "\n"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("\nx%20y%25z%0A 0 free\nx%20y%25z%0A 1 70002 "), std::string::npos) << text;
     EXPECT_NE(text.find("\n% 2 70010 "), std::string::npos) << text;
     EXPECT_EQ(text.find("untouched"), std::string::npos) << text;
@@ -105,12 +107,12 @@ TEST(AccountFile, WhatAccountsCreatedAndDeletedIsReadBackByAnotherServer) {
         }
     }
     // The next character of an account read back takes an id none of its slots holds.
-    EXPECT_EQ(again["x y%z\n"]->store(record(0, "Wren")), 1);
+    EXPECT_EQ(again["x y%z\n"]->store(keptRecord(0, "Wren")), 1);
     EXPECT_EQ(again["x y%z\n"]->slot(0).id, AccountCharacters::kCreatedId + 1);
 }
 
 TEST(AccountFile, EachDamagedLineIsSkippedWithAProblemAndTheOthersTaken) {
-    const std::string wren = "demo 2 70010 " + hexOf(record(0, "Wren")) + "\n";
+    const std::string wren = "demo 2 70010 " + hexText(keptRecord(0, "Wren")) + "\n";
     std::string manyLines;
     for (size_t line = 0; line < AccountFile::kMaxLines - 1; ++line) {
         manyLines += "# kept\n";
@@ -127,20 +129,22 @@ TEST(AccountFile, EachDamagedLineIsSkippedWithAProblemAndTheOthersTaken) {
         {"# a comment\n\n   \n" + wren, {}, withWren},
         {"demo 1 free\r\n" + wren.substr(0, wren.size() - 1) + "\r\n", {}, {kDemoCharacterId, 0, 70010}},
         {"demo 2\n" + wren, {"line 1: not an account, a slot and a character"}, withWren},
-        {"demo 2 70010 " + hexOf(record(0, "Wren")) + " more\n", {"line 1: not an account"}, start},
+        {"demo 2 70010 " + hexText(keptRecord(0, "Wren")) + " more\n", {"line 1: not an account"}, start},
         {"demo 1 gone\n", {"line 1: not an account"}, start},
         {std::string("demo 1 free\0x\n", 14), {"line 1: not an account"}, start},
         {"demo 2 70010 abc\n", {"line 1: bad hex"}, start},
-        {"demo 2 70010 zz" + hexOf(record(0, "Wren")).substr(2) + "\n", {"line 1: bad hex"}, start},
+        {"demo 2 70010 zz" + hexText(keptRecord(0, "Wren")).substr(2) + "\n", {"line 1: bad hex"}, start},
         {"demo 2 70010 0102\n", {"line 1: no character record the server takes under id 70010"}, start},
-        {"demo 2 70010 " + hexOf(record(0, "")) + "\n", {"line 1: no character record"}, start},
-        {"demo 2 70002 " + hexOf(record(0, "Wren")) + "\n", {"line 1: no character record"}, start},
-        {"demo 2 x7 " + hexOf(record(0, "Wren")) + "\n", {"line 1: bad character id x7"}, start},
-        {"demo 2 0 " + hexOf(record(0, "Wren")) + "\n", {"line 1: bad character id 0"}, start},
+        {"demo 2 70010 " + hexText(keptRecord(0, "")) + "\n", {"line 1: no character record"}, start},
+        {"demo 2 70002 " + hexText(keptRecord(0, "Wren")) + "\n", {"line 1: no character record"}, start},
+        {"demo 2 x7 " + hexText(keptRecord(0, "Wren")) + "\n", {"line 1: bad character id x7"}, start},
+        {"demo 2 0 " + hexText(keptRecord(0, "Wren")) + "\n", {"line 1: bad character id 0"}, start},
         {"demo 3 free\ndemo -1 free\ndemo 01 free\n",
          {"line 1: slot 3 is not 0 to 2", "line 2: slot -1 is not", "line 3: slot 01 is not"},
          start},
         {wren + "demo 2 free\n", {"line 2: slot 2 of the account given twice"}, withWren},
+        // A line skipped leaves its slot to a later one.
+        {"demo 2 70010 00\n" + wren, {"line 1: no character record"}, withWren},
         {"de%zzmo 1 free\ndemo% 1 free\n%4 1 free\n" + wren,
          {"line 1: bad account name", "line 2: bad account name", "line 3: bad account name"},
          withWren},
@@ -180,7 +184,7 @@ TEST(AccountFile, AMissingFileHoldsNothingAndAFailedWriteKeepsTheOldFile) {
     ASSERT_EQ(reading.problems.size(), 1u);
     EXPECT_NE(reading.problems[0].find("cannot be read"), std::string::npos) << reading.problems[0];
 
-    accounts["demo"] = account({record(0, "Wren")});
+    accounts["demo"] = accountAfter({keptRecord(0, "Wren")});
     std::string error;
     EXPECT_FALSE(AccountFile::write(dir.path("missing/accounts.txt"), accounts, error));
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;

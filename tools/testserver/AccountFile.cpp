@@ -60,7 +60,8 @@ bool readWhole(const std::string& text, int32_t& value) {
     return error == std::errc() && stop == end;
 }
 
-// One line's fields taken into the accounts; the empty text when done, else why not.
+// One line's fields taken into the accounts; the empty text when done, else why not. `seen` holds the
+// slots taken so far.
 std::string takeLine(const std::string& line, AccountMap& accounts,
                      std::set<std::pair<std::string, int>>& seen) {
     std::istringstream fields(line);
@@ -80,7 +81,7 @@ std::string takeLine(const std::string& line, AccountMap& accounts,
         return "slot " + field[1] + " is not 0 to " + std::to_string(AccountCharacters::kSlots - 1);
     }
     const int slot = field[1][0] - '0';
-    if (!seen.insert({name, slot}).second) {
+    if (seen.count({name, slot}) != 0) {
         return "slot " + field[1] + " of the account given twice";
     }
     std::shared_ptr<AccountCharacters>& account = accounts[name];
@@ -89,6 +90,7 @@ std::string takeLine(const std::string& line, AccountMap& accounts,
     }
     if (freed) {
         account->freeSlot(slot);
+        seen.insert({name, slot});
         return {};
     }
     int32_t id = 0;
@@ -102,6 +104,7 @@ std::string takeLine(const std::string& line, AccountMap& accounts,
     if (!account->restore(slot, id, record)) {
         return "no character record the server takes under id " + field[2];
     }
+    seen.insert({name, slot});
     return {};
 }
 
