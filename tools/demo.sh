@@ -44,9 +44,10 @@ if [ -x "$build/velkari" ]; then
     if [ -x "$build/tools/testserver/testserver" ]; then
         # The game server on port 2001 and the update text on port 2080 (demogen's "UpdateHost"); its
         # chat codec reads the same dictionaries as the demo's game data. It plays the start-up stages
-        # and prints every message each way.
+        # and prints every message each way. It keeps the characters the accounts create beside the
+        # demo directory, which each run makes anew, so that they are there at the next run.
         "$build/tools/testserver/testserver" --http 2080 --update-text data/update/info.txt \
-            --chat-words "$chat_words" --scenario basic --log - &
+            --chat-words "$chat_words" --scenario basic --accounts "$PWD/$build/demo-accounts.txt" --log - &
         server_pid=$!
         trap 'kill $server_pid 2>/dev/null || true' EXIT
     fi

@@ -36,7 +36,7 @@ const char* const kRootFiles[] = {"README.md", "CMakeLists.txt"};
 // build-san among them).
 const char* const kBuildPrefixes[] = {"build/", "build-san/"};
 // What scripts write into the build tree when they run, not the build itself (tools/demo.sh).
-const char* const kRunTimeOutputs[] = {"demo", "chat-words"};
+const char* const kRunTimeOutputs[] = {"demo", "chat-words", "demo-accounts.txt"};
 
 bool startsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;

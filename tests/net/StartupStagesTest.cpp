@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <netinet/in.h>
@@ -296,6 +297,74 @@ TEST_F(StartupStagesTest, ACreatedCharacterStaysWithItsAccountAcrossLogIns) {
 
     EXPECT_EQ(logInAndList("other"),
               (std::map<int, std::string>{{0, kDemoCharacterName}, {1, "Brannoc"}, {2, ""}}));
+}
+
+// With an account file the characters an account created or deleted outlive the server: the next server
+// object, started on the same file, lists them in their slots, and a deletion there lasts into a third.
+// Without one the next server starts with the account as new, and nothing was written into the game
+// directory.
+TEST_F(StartupStagesTest, AnAccountFileKeepsTheAccountsCharactersAcrossServers) {
+    static std::map<int, std::string> s_Listed;
+    LogicServices services = logicServices();
+    services.setCharacterSlot = [](int slot, int32_t, const char* name, int32_t) { s_Listed[slot] = name; };
+    setLogicServices(services);
+    const auto files = [] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+            names.insert(entry.path().string());
+        }
+        return names;
+    };
+    const auto serveAndList = [&](const std::string& accountFile) {
+        StartServer("basic");
+        if (!accountFile.empty()) {
+            server->setAccountFile(accountFile);
+        }
+        s_Listed.clear();
+        logic->Login("demo", "secret");
+        EXPECT_EQ(g_iStartInforamtionsStatus, 5);
+        EXPECT_TRUE(StepToStage(4));
+        return s_Listed;
+    };
+    // Command 752 with the record of that id and name (an empty name deletes).
+    const auto change = [&](int32_t id, const char* name) {
+        g_iStartInforamtionsStatus = 7;
+        PlayerClient* player = logic->Player();
+        player->m_iId = id;
+        std::snprintf(player->m_szName, sizeof player->m_szName, "%s", name);
+        uint8_t record[512];
+        uint8_t* cursor = record;
+        int32_t length = 0;
+        ASSERT_TRUE(player->WriteNewCharacter(cursor, record + sizeof(record), &length));
+        logic->SendCommand(PlayerLogic::kNewCharacterStep, 0, record, length);
+        ASSERT_TRUE(StepToStage(5));
+        ASSERT_TRUE(StepToStage(4));
+    };
+    const auto endServer = [&] {
+        logic->DeleteClient();
+        server.reset();
+    };
+    using Slots = std::map<int, std::string>;
+    const Slots start = {{0, kDemoCharacterName}, {1, "Brannoc"}, {2, ""}};
+    const std::string kept = dir.path("kept/accounts.txt");
+    std::filesystem::create_directories(dir.path("kept"));
+
+    EXPECT_EQ(serveAndList(""), start);
+    const std::set<std::string> before = files();
+    ASSERT_NO_FATAL_FAILURE(change(0, "Wren"));
+    endServer();
+    EXPECT_EQ(serveAndList(""), start);
+    endServer();
+    EXPECT_EQ(files(), before);
+
+    EXPECT_EQ(serveAndList(kept), start);
+    ASSERT_NO_FATAL_FAILURE(change(0, "Wren"));
+    ASSERT_NO_FATAL_FAILURE(change(70002, ""));
+    endServer();
+    EXPECT_EQ(serveAndList(kept), (Slots{{0, kDemoCharacterName}, {1, ""}, {2, "Wren"}}));
+    ASSERT_NO_FATAL_FAILURE(change(testserver::BasicScenario::kCreatedId, ""));
+    endServer();
+    EXPECT_EQ(serveAndList(kept), (Slots{{0, kDemoCharacterName}, {1, ""}, {2, ""}}));
 }
 
 // The creation screens' finish: step 752 for the chosen slot's id. The first creation takes the free

@@ -24,14 +24,39 @@ uint8_t AccountCharacters::store(const std::vector<uint8_t>& record) {
     for (Slot& slot : m_Slots) {
         if (made.name.empty() && id != 0 && slot.id == id) {
             slot = {};
+            ++m_uRevision;
             return 1;
         }
         if (!made.name.empty() && (id != 0 ? slot.id == id : slot.id == 0)) {
-            slot = {id != 0 ? id : unusedId(), made, true};
+            slot = {id != 0 ? id : unusedId(), made, true, record};
+            ++m_uRevision;
             return 1;
         }
     }
     return 0;
+}
+
+bool AccountCharacters::atStart(int index) const {
+    const Slot& now = slot(index);
+    return !now.created && now.id == AccountCharacters().slot(index).id;
+}
+
+bool AccountCharacters::restore(int index, int32_t id, const std::vector<uint8_t>& record) {
+    character::NewCharacter made;
+    if (id == 0 || !character::readNewCharacter(record, made) || made.name.empty()) {
+        return false;
+    }
+    for (int other = 0; other < kSlots; ++other) {
+        if (other != index && slot(other).id == id) {
+            return false;
+        }
+    }
+    m_Slots[static_cast<size_t>(index)] = {id, made, true, record};
+    return true;
+}
+
+void AccountCharacters::freeSlot(int index) {
+    m_Slots[static_cast<size_t>(index)] = {};
 }
 
 const AccountCharacters::Slot* AccountCharacters::find(int32_t id) const {

@@ -3,6 +3,7 @@
 // free slot at first, changed by the new-character records of command 752. The test server keeps one
 // for each account name for its lifetime, so that a character created in one session is in its slot at
 // the next log-in under that name, from any address; every session of the account sees the same slots.
+// With an account file (AccountFile.h) the slots also outlive the server.
 
 #include "tools/gamedata/CharacterRecords.h"
 
@@ -18,11 +19,12 @@ public:
     static constexpr int kSlots = 3;
 
     // A slot's character: its id and what its record held (a free slot: id 0, no name); made by command
-    // 752 or one of the demo's cast.
+    // 752 (its record's bytes kept as they came) or one of the demo's cast.
     struct Slot {
         int32_t id = 0;
         character::NewCharacter character;
         bool created = false;
+        std::vector<uint8_t> record;
     };
 
     AccountCharacters();
@@ -32,7 +34,16 @@ public:
     // id from kCreatedId on. The answer's result: 1 done, 0 when no slot matched or the bytes hold no
     // record.
     uint8_t store(const std::vector<uint8_t>& record);
+    // Counts the changes store() made, so that the holder can tell when to keep the slots again.
+    uint32_t revision() const { return m_uRevision; }
     const Slot& slot(int index) const { return m_Slots[static_cast<size_t>(index)]; }
+    // Whether the slot holds what it holds in a new account (the demo's cast member or nothing).
+    bool atStart(int index) const;
+    // A kept slot put back: the character of a record that command 752 stored under that id (false,
+    // nothing changed, when the bytes hold no record with a name, or the id is 0 or another slot's), or
+    // a free slot.
+    bool restore(int index, int32_t id, const std::vector<uint8_t>& record);
+    void freeSlot(int index);
     // The slot of the character of that id, or null (id 0 never names one).
     const Slot* find(int32_t id) const;
     // Message 93's body: the start position and the three slots.
@@ -42,6 +53,7 @@ private:
     int32_t unusedId() const;
 
     std::array<Slot, kSlots> m_Slots;
+    uint32_t m_uRevision = 0;
 };
 
 } // namespace testserver

@@ -140,6 +140,24 @@ bool TestServer::setScenario(const std::string& name) {
     return true;
 }
 
+AccountFile::Reading TestServer::setAccountFile(const std::string& path) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_accountFile = path;
+    AccountFile::Reading reading = AccountFile::read(path, m_Accounts);
+    for (const std::string& problem : reading.problems) {
+        writeLog(problem);
+    }
+    return reading;
+}
+
+// Called with the lock held.
+void TestServer::keepAccounts() {
+    std::string error;
+    if (!m_accountFile.empty() && !AccountFile::write(m_accountFile, m_Accounts, error)) {
+        writeLog("accounts: " + error);
+    }
+}
+
 void TestServer::setLog(FILE* stream) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_pLog = stream;
@@ -673,7 +691,11 @@ void TestServer::handleData(const Bytes& payload, ClientSession& session, std::v
     }
     // A corpse's pick-up is the world's; every other request the scenario's.
     std::vector<Bytes> pickedUp = session.world ? session.world->answerPickUp(packet) : std::vector<Bytes>{};
+    const uint32_t revision = session.account->revision();
     queueAnswers(pickedUp.empty() ? session.scenario->answer(packet) : std::move(pickedUp), answers);
+    if (session.account->revision() != revision) {
+        keepAccounts();
+    }
     if (packet.kind == ClientPacket::Kind::Chat) {
         relayChatLine(packet, session);
         if (packet.stepId == kSayStep) {

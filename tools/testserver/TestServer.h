@@ -4,6 +4,7 @@
 // can drop, duplicate, delay or corrupt the datagrams it sends.
 
 #include "tools/testserver/AccountCharacters.h"
+#include "tools/testserver/AccountFile.h"
 #include "tools/testserver/BasicScenario.h"
 #include "tools/testserver/ChatCodec.h"
 #include "tools/testserver/ClientPackets.h"
@@ -110,6 +111,11 @@ public:
     // create (its characters, AccountCharacters.h) is kept under the account's name while the server
     // runs, so a test that needs a clean account logs in under a name of its own.
     bool setScenario(const std::string& name);
+    // Keeps the accounts' characters in that file as well (AccountFile.h), so that they outlive the
+    // server: read now into the accounts (a missing file holds none; what cannot be taken is skipped
+    // with a log line each), written again whenever command 752 changes an account's slots. Without it
+    // nothing is kept on disk. Call it after setLog, before the first log-in.
+    AccountFile::Reading setAccountFile(const std::string& path);
     // A line per message each way goes to the stream (null: none) and to logLines(). The password of a
     // log-in is never written.
     void setLog(FILE* stream);
@@ -203,6 +209,8 @@ private:
     void handleLogin(const uint8_t* data, size_t length, const void* from);
     // The address's session begins afresh under the account of that name. Called with the lock held.
     void beginSession(ClientSession& session, const std::string& account);
+    // The accounts written to the account file, if there is one. Called with the lock held.
+    void keepAccounts();
     void handleSessionFrames(const uint8_t* data, size_t length, const void* from);
     bool takeInbound();
     bool takeStep(const Bytes& payload);
@@ -251,8 +259,10 @@ private:
     int m_iDayHour = -1;
     std::string m_scenario;
     std::map<std::string, ClientSession> m_Sessions;
-    // Every account that logged in, by its name, with what its sessions created.
-    std::map<std::string, std::shared_ptr<AccountCharacters>> m_Accounts;
+    // Every account that logged in or that the account file holds, by its name, with what its sessions
+    // created.
+    AccountMap m_Accounts;
+    std::string m_accountFile;
     std::string m_lastPeer;
     // The last sender's address and session (sessions are never removed, so the pointer stays valid).
     sockaddr_in m_lastAddress{};

@@ -1,11 +1,13 @@
 // testserver: the scripted game server on loopback for the demo and manual runs.
 // Usage: testserver [--address A] [--port P] [--refuse STATUS] [--echo] [--ping-every SECONDS]
 //                   [--http PORT [--update-text FILE]] [--chat-words DIR] [--scenario NAME] [--log FILE]
-//                   [--faults LIST] [--hour H]
+//                   [--faults LIST] [--hour H] [--accounts FILE]
 // With --http it also answers the update text's HTTP GET on that port of the same address, with the
 // file's text (a built-in text otherwise). DIR holds the chat dictionaries that chatdict writes.
 // --scenario basic plays the start-up of each client (BasicScenario.h), keeping the characters each
-// account creates under its name while the server runs (AccountCharacters.h); --log writes a line per
+// account creates under its name while the server runs (AccountCharacters.h), and with --accounts in FILE
+// too, read at the start and written again at each creation or deletion (AccountFile.h), so that they
+// outlive the server; --log writes a line per
 // message each way to FILE ("-" for the standard output). With a scenario the world around each client
 // ticks ten times a second (WorldScript.h). --faults applies seeded faults to the datagrams the server sends:
 // comma-separated drop=PERCENT, every=K, dup, delay=MS, corrupt=N, seed=S, silence, reorder, and of the
@@ -37,7 +39,7 @@ void onSignal(int) {
 int usage() {
     std::fprintf(stderr, "usage: testserver [--address A] [--port P] [--refuse STATUS] [--echo] "
                          "[--ping-every SECONDS] [--http PORT [--update-text FILE]] [--chat-words DIR] "
-                         "[--scenario NAME] [--log FILE] [--faults LIST] [--hour H]\n");
+                         "[--scenario NAME] [--log FILE] [--faults LIST] [--hour H] [--accounts FILE]\n");
     return 2;
 }
 
@@ -63,6 +65,7 @@ int main(int argc, char** argv) {
     std::string scenario;
     std::string logPath;
     std::string faultSpec;
+    std::string accountFile;
     int hour = -1;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -85,6 +88,8 @@ int main(int argc, char** argv) {
             scenario = argv[++i];
         } else if (arg == "--faults" && hasValue) {
             faultSpec = argv[++i];
+        } else if (arg == "--accounts" && hasValue) {
+            accountFile = argv[++i];
         } else if (arg == "--log" && hasValue) {
             logPath = argv[++i];
         } else if (arg == "--hour" && hasValue) {
@@ -131,6 +136,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     server.setLog(log);
+    if (!accountFile.empty()) {
+        const testserver::AccountFile::Reading kept = server.setAccountFile(accountFile);
+        std::printf("testserver: accounts kept in %s: %d slots read, %zu lines skipped\n",
+                    accountFile.c_str(), kept.slots, kept.problems.size());
+    }
     if (!faultSpec.empty()) {
         testserver::SendFaults faults;
         uint32_t seed = 1;
