@@ -469,25 +469,40 @@ bool playerLogicSettled(double since) {
            logic->LastStateTime() > since;
 }
 
-// Whether the own player stands and can take the step now, as the step's run would take it: no step asked
-// for waits to run (a click's), no request waits for its answer (a step asked for meanwhile is dropped),
-// it does not move down (its last motion sub-step fell), the step it runs
-// has run out (its step timer), no step waits to run after it (a walk up to a target, the weapon drawn
-// first) or for its approach, it holds the step, whose cool-down has run out since its last use (the
-// skills lists show it ready), and it can pay the step's costs.
-bool playerLogicReady(int32_t stepId) {
+// What keeps the own player from taking the step now, as the step's run would (null when nothing does):
+// a step asked for waits to run (a click's), a request waits for its answer (a step asked for meanwhile
+// is dropped), it moves down (its last motion sub-step fell), the step it runs has not run out (its step
+// timer), a step waits to run after it (a walk up to a target, the weapon drawn first) or for its
+// approach, it does not hold the step, the step's cool-down has not run out since its last use (the
+// skills lists show it ready), or it cannot pay the step's costs. A failed wait names the last of these.
+const char* playerHeldBack(int32_t stepId) {
     const PlayerLogic* logic = g_pPlayerLogic;
     Model* player = logic ? g_pPlayer : nullptr;
-    if (!player || g_iPendingAction != 0 || player->m_bRequestPending || !player->m_bActive ||
-        player->m_vMoveResult.y < 0.0f || player->m_fStepTimer != 0.0f || player->m_iQueuedStep != 0 ||
-        player->m_iPendingStep != 0) {
-        return false;
+    if (!player || !player->m_bActive) {
+        return "no active player";
+    }
+    if (g_iPendingAction != 0 || player->m_bRequestPending) {
+        return "a step or a request waits";
+    }
+    if (player->m_vMoveResult.y < 0.0f) {
+        return "the player moves down";
+    }
+    if (player->m_fStepTimer != 0.0f || player->m_iQueuedStep != 0 || player->m_iPendingStep != 0) {
+        return "the player's own step runs or another waits to run";
     }
     const ActionInstance* instance = player->m_Steps.Find(stepId);
     const ActionStep* step = instance && instance->m_iStepId == stepId ? instance->m_pStep : nullptr;
-    return step && !(instance->m_dLastUse + step->m_fCooldown > logic->GameTime()) &&
-           player->m_PhysicalFatigue.fCurrent - step->m_fPhysicalCost > 0.0f &&
-           player->m_MentalFatigue.fCurrent - step->m_fMentalCost > 0.0f;
+    if (!step) {
+        return "the player does not hold the step";
+    }
+    if (instance->m_dLastUse + step->m_fCooldown > logic->GameTime()) {
+        return "the step cools down";
+    }
+    if (player->m_PhysicalFatigue.fCurrent - step->m_fPhysicalCost <= 0.0f ||
+        player->m_MentalFatigue.fCurrent - step->m_fMentalCost <= 0.0f) {
+        return "the player is too tired for the step";
+    }
+    return nullptr;
 }
 
 // The commands that read the running client or hold a key: false for another verb (`known` false too).
@@ -817,6 +832,7 @@ private:
         if (m_ScreenWait()) {
             logDebug("autopilot: %s reached\n", m_ScreenWaitSource.c_str());
             m_ScreenWait = nullptr;
+            m_pHeldBack = nullptr;
             return false;
         }
         if (Clock::now() < m_ScreenWaitEnd) {
@@ -824,6 +840,11 @@ private:
         }
         if (m_pClock && m_pClock->microseconds() < m_uScreenWaitSteppedEnd) {
             return true;
+        }
+        if (m_pHeldBack) {
+            std::fprintf(stderr, "autopilot: %s was held back last because %s\n", m_ScreenWaitSource.c_str(),
+                         m_pHeldBack);
+            m_pHeldBack = nullptr;
         }
         fail(m_ScreenWaitSource);
         return false;
@@ -901,8 +922,16 @@ private:
         int x = 0;
         int y = 0;
         const DWORD now = timeGetTime();
-        if (!m_ThingClick && now - m_LastStrike > kStrikeGapMs && playerLogicReady(command.step) &&
-            thingOnScreen(true, command.thing, &x, &y) && !windowCovers(x, y)) {
+        if (m_ThingClick || now - m_LastStrike <= kStrikeGapMs) {
+            return false;
+        }
+        m_pHeldBack = playerHeldBack(command.step);
+        if (!m_pHeldBack && !thingOnScreen(true, command.thing, &x, &y)) {
+            m_pHeldBack = "the creature is off the screen";
+        } else if (!m_pHeldBack && windowCovers(x, y)) {
+            m_pHeldBack = "a window lies over the creature";
+        }
+        if (!m_pHeldBack) {
             Command click = command;
             click.verb = Verb::ClickCreature;
             m_ThingClick = click;
@@ -1087,7 +1116,10 @@ private:
             });
             break;
         case Verb::WaitReady:
-            waitForScreen(command, [step = command.thing] { return playerLogicReady(step); });
+            waitForScreen(command, [this, step = command.thing] {
+                m_pHeldBack = playerHeldBack(step);
+                return m_pHeldBack == nullptr;
+            });
             break;
         case Verb::WaitGone:
             waitForScreen(command, [id = command.thing] { return !creatureInWorld(id); });
@@ -1177,7 +1209,8 @@ private:
     std::string m_ScreenWaitSource;
     // A click-creature or click-pile whose click goes after the next frame.
     std::optional<Command> m_ThingClick;
-    DWORD m_LastStrike = 0; // the clock at the last click of "click-creature-until"
+    DWORD m_LastStrike = 0;            // the clock at the last click of "click-creature-until"
+    const char* m_pHeldBack = nullptr; // what kept its last try from a click
     Clock::time_point m_ScreenWaitEnd;
     uint64_t m_uScreenWaitSteppedEnd = 0;
     bool m_bFailed = false;

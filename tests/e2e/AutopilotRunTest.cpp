@@ -172,13 +172,27 @@ TEST_F(AutopilotRun, AWaitSettledThatRunsOutEndsTheRunWithStatusThree) {
 }
 
 // Before the log-in there is no player and no world: a wait-ready, a wait-creature or a wait-pile runs
-// out and ends the run.
+// out and ends the run; the wait for the player says what held it back (the player the log-in has not
+// placed yet).
 TEST_F(AutopilotRun, AWaitForTheWorldBeforeTheLogInRunsOutWithStatusThree) {
-    for (const char* wait : {"wait-ready 1120 500", "wait-creature 5004 500", "wait-pile 6014 500"}) {
-        SCOPED_TRACE(wait);
-        runClient(std::string("clock 33; wait-window Connect 120000; ") + wait + "; report; close",
+    const struct {
+        const char* wait;
+        const char* heldBack;
+    } waits[] = {
+        {"wait-ready 1120 500", "autopilot: wait-ready 1120 500 was held back last because "},
+        {"wait-creature 5004 500", nullptr},
+        {"wait-pile 6014 500", nullptr},
+    };
+    for (const auto& wait : waits) {
+        SCOPED_TRACE(wait.wait);
+        runClient(std::string("clock 33; wait-window Connect 120000; ") + wait.wait + "; report; close",
                   kScriptFailed);
-        EXPECT_NE(m_Err.find(std::string("autopilot: FAILED ") + wait + "\n"), std::string::npos) << m_Err;
+        EXPECT_NE(m_Err.find(std::string("autopilot: FAILED ") + wait.wait + "\n"), std::string::npos)
+            << m_Err;
+        EXPECT_EQ(m_Err.find("held back") != std::string::npos, wait.heldBack != nullptr) << m_Err;
+        if (wait.heldBack) {
+            EXPECT_NE(m_Err.find(wait.heldBack), std::string::npos) << m_Err;
+        }
         EXPECT_TRUE(linesStarting(m_Out, "autopilot: report ").empty()) << m_Out;
     }
 }
