@@ -46,6 +46,18 @@ protected:
         return StepUntil([&] { return g_iStartInforamtionsStatus == stage; }, 0.35f, frames);
     }
     void Choose(int32_t id) { ChooseCharacter(*logic, id); }
+    // Command 752 with the player's record at the present stage: id 0 creates (the creation screens send it
+    // at stage 7), an empty name with a character's id deletes.
+    void SendCharacterRecord(int32_t id, const char* name) {
+        PlayerClient* player = logic->Player();
+        player->m_iId = id;
+        std::snprintf(player->m_szName, sizeof player->m_szName, "%s", name);
+        uint8_t record[512];
+        uint8_t* cursor = record;
+        int32_t length = 0;
+        ASSERT_TRUE(player->WriteNewCharacter(cursor, record + sizeof(record), &length));
+        logic->SendCommand(PlayerLogic::kNewCharacterStep, 0, record, length);
+    }
     std::vector<ClientPacket> Requests() const {
         std::vector<ClientPacket> out;
         for (const ClientPacket& packet : Packets()) {
@@ -219,19 +231,9 @@ TEST_F(StartupStagesTest, CreationAndDeletion) {
         }));
         return held;
     };
-    const auto sendRecord = [&] {
-        uint8_t record[512];
-        uint8_t* cursor = record;
-        int32_t length = 0;
-        ASSERT_TRUE(logic->Player()->WriteNewCharacter(cursor, record + sizeof(record), &length));
-        logic->SendCommand(PlayerLogic::kNewCharacterStep, 0, record, length);
-    };
     // The creation screens: stage 7, the new character's record for the free slot (id 0) as a command.
     g_iStartInforamtionsStatus = 7;
-    PlayerClient* player = logic->Player();
-    player->m_iId = 0;
-    std::snprintf(player->m_szName, sizeof player->m_szName, "%s", "Wren");
-    ASSERT_NO_FATAL_FAILURE(sendRecord());
+    ASSERT_NO_FATAL_FAILURE(SendCharacterRecord(0, "Wren"));
     // Created: the list is asked for again and holds the new character.
     ASSERT_TRUE(StepToStage(5));
     EXPECT_NE(DebugLog().find("Odebralem poprawna wiadomosc oi nowej postaci"), std::string::npos);
@@ -243,10 +245,8 @@ TEST_F(StartupStagesTest, CreationAndDeletion) {
               2u);
     // Deleted: the record with the emptied name and the character's id, and the request left behind
     // it, which is answered alike without acting again.
-    player->m_szName[0] = 0;
-    player->m_iId = testserver::BasicScenario::kCreatedId;
-    ASSERT_NO_FATAL_FAILURE(sendRecord());
-    leaveRequest(*player, kDeleteStep >> 4, testserver::BasicScenario::kCreatedId);
+    ASSERT_NO_FATAL_FAILURE(SendCharacterRecord(testserver::BasicScenario::kCreatedId, ""));
+    leaveRequest(*logic->Player(), kDeleteStep >> 4, testserver::BasicScenario::kCreatedId);
     ASSERT_TRUE(StepToStage(5));
     ASSERT_TRUE(StepToStage(4));
     EXPECT_GE(Count("-> message 74, 14 bytes"), 2u);
@@ -278,14 +278,7 @@ TEST_F(StartupStagesTest, ACreatedCharacterStaysWithItsAccountAcrossLogIns) {
     EXPECT_EQ(logInAndList("demo")[2], "");
     const uint16_t firstPort = port();
     g_iStartInforamtionsStatus = 7;
-    PlayerClient* player = logic->Player();
-    player->m_iId = 0;
-    std::snprintf(player->m_szName, sizeof player->m_szName, "%s", "Wren");
-    uint8_t record[512];
-    uint8_t* cursor = record;
-    int32_t length = 0;
-    ASSERT_TRUE(player->WriteNewCharacter(cursor, record + sizeof(record), &length));
-    logic->SendCommand(PlayerLogic::kNewCharacterStep, 0, record, length);
+    ASSERT_NO_FATAL_FAILURE(SendCharacterRecord(0, "Wren"));
     ASSERT_TRUE(StepToStage(5));
     ASSERT_TRUE(StepToStage(4));
     logic->DeleteClient();
@@ -329,14 +322,7 @@ TEST_F(StartupStagesTest, AnAccountFileKeepsTheAccountsCharactersAcrossServers) 
     // Command 752 with the record of that id and name (an empty name deletes).
     const auto change = [&](int32_t id, const char* name) {
         g_iStartInforamtionsStatus = 7;
-        PlayerClient* player = logic->Player();
-        player->m_iId = id;
-        std::snprintf(player->m_szName, sizeof player->m_szName, "%s", name);
-        uint8_t record[512];
-        uint8_t* cursor = record;
-        int32_t length = 0;
-        ASSERT_TRUE(player->WriteNewCharacter(cursor, record + sizeof(record), &length));
-        logic->SendCommand(PlayerLogic::kNewCharacterStep, 0, record, length);
+        ASSERT_NO_FATAL_FAILURE(SendCharacterRecord(id, name));
         ASSERT_TRUE(StepToStage(5));
         ASSERT_TRUE(StepToStage(4));
     };

@@ -452,21 +452,7 @@ TEST_F(ChoiceTest, TheLeaveAndANewLogInStartTheChoiceWithNoSlotChosen) {
     EXPECT_EQ(hintOf(choice), "");
 
     // The session ends (the Connect tab's Disconnect) and the log-in window logs in again.
-    click("Disconnect");
-    frameFor(600);
-    ASSERT_TRUE(options->GetMessageBox()->IsVisible());
-    click(options->GetMessageBox()->GetFirstButton());
-    settle();
-    ASSERT_EQ(ui->m_iState, kStateLogin);
-    click("Connect");
-    settle();
-    click("LogIn");
-    frameFor(600);
-    type("demo");
-    tap(SDL_SCANCODE_TAB);
-    type("demo");
-    tap(SDL_SCANCODE_RETURN);
-    ASSERT_EQ(ui->m_iState, kStateMenu);
+    ASSERT_NO_FATAL_FAILURE(disconnectAndLogInAgain());
     ASSERT_TRUE(frameUntil(listThere, 400, 350)) << "no character list";
     {
         SCOPED_TRACE("after a new log-in");

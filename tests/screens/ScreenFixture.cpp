@@ -21,6 +21,8 @@
 #include "platform/win/SdlWindow.h"
 #include "platform/win/WinCursor.h"
 #include "platform/win/WinTestInput.h"
+#include "screens/MessageBox.h"
+#include "screens/OptionsModule.h"
 #include "screens/ScreenCalls.h"
 #include "screens/ScreenRows.h"
 #include "screens/WorldMapHud.h"
@@ -35,6 +37,7 @@
 #include "tools/gamedata/DemoGameData.h"
 #include "tools/uilayout/DemoLayouts.h"
 #include "ui/SlideWindow.h"
+#include "ui/TextButton.h"
 #include "ui/UIHooks.h"
 #include "ui/UIModule.h"
 #include "ui/UIScreenRows.h"
@@ -479,6 +482,26 @@ void ScreenTest::logIn() {
     ui->m_iSavedSubState = ui->m_iSubState;
     ui->m_iState = kStateMenu;
     ui->m_iSubState = kSubStateEntry;
+}
+
+void ScreenTest::disconnectAndLogInAgain() {
+    auto* options = dynamic_cast<COptionsModule*>(ui->GetOptionsModule());
+    ASSERT_NE(options, nullptr);
+    click("Disconnect");
+    frameFor(600);
+    ASSERT_TRUE(options->GetMessageBox()->IsVisible());
+    click(options->GetMessageBox()->GetFirstButton());
+    settle();
+    ASSERT_EQ(ui->m_iState, kStateLogin);
+    click("Connect");
+    settle();
+    click("LogIn");
+    frameFor(600);
+    type(kLogin);
+    tap(SDL_SCANCODE_TAB);
+    type(kPassword);
+    tap(SDL_SCANCODE_RETURN);
+    ASSERT_EQ(ui->m_iState, kStateMenu);
 }
 
 void ScreenTest::enterWorld() {

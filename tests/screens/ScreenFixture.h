@@ -134,6 +134,9 @@ protected:
     // Logged in (when not yet), the character "Tessaly" chosen and played to stage 0, and the UI in
     // the game (state 5, its entry run: the options screen hidden, the game screens on).
     void enterWorld();
+    // From the menu's Connect tab: Disconnect answered Yes, then Connect, Log in and the demo account
+    // typed into the log-in window; the UI in the connected menu (state 1) afterwards.
+    void disconnectAndLogInAgain();
     // The data messages the server has read, in order.
     std::vector<testserver::ClientPacket> receivedPackets() const;
     testserver::TestServer& server() { return *m_pServer; }

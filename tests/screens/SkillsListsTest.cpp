@@ -559,23 +559,7 @@ TEST_F(SkillsTest, AfterTheCharacterLeftAndCameBackTheFirstKeyOpensTheLists) {
         ASSERT_TRUE(
             frameUntil([] { return g_iStartInforamtionsStatus == 4 && g_pCaptureWnd == nullptr; }, 400, 350));
     };
-    const auto logInAgain = [this, options] {
-        click("Disconnect");
-        frameFor(600);
-        ASSERT_TRUE(options->GetMessageBox()->IsVisible());
-        click(options->GetMessageBox()->GetFirstButton());
-        settle();
-        ASSERT_EQ(ui->m_iState, kStateLogin);
-        click("Connect");
-        settle();
-        click("LogIn");
-        frameFor(600);
-        type(kLogin);
-        tap(SDL_SCANCODE_TAB);
-        type(kPassword);
-        tap(SDL_SCANCODE_RETURN);
-        ASSERT_EQ(ui->m_iState, kStateMenu);
-    };
+    const auto logInAgain = [this] { disconnectAndLogInAgain(); };
     const struct {
         const char* what;
         std::function<void()> away;
