@@ -18,7 +18,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 using testserver::Bytes;
 
@@ -329,9 +331,14 @@ TEST_F(ChatLinesTest, TellsAreShownOncePerIdEvenWhenHiddenFirst) {
 // armed: exit runs that handler after the destructors of the statics made later, and the window of seen
 // tells must still be there for it (the guard's orderly shut-down empties it with the chat object).
 constexpr int32_t kTellAfterTheHandler = 7700;
+// The exiting process's scratch game directory, which its fixture's teardown never removes.
+std::filesystem::path g_ExitRunRoot;
 
 void checkTheTellIsStillSeen() {
-    std::_Exit(ChatSystem::TellSeen(kTellAfterTheHandler) ? 0 : 1);
+    const bool seen = ChatSystem::TellSeen(kTellAfterTheHandler);
+    std::error_code ignored;
+    std::filesystem::remove_all(g_ExitRunRoot, ignored);
+    std::_Exit(seen ? 0 : 1);
 }
 
 TEST_F(ChatLinesTest, SeenTellsOutliveTheStaticDestructors) {
@@ -339,6 +346,7 @@ TEST_F(ChatLinesTest, SeenTellsOutliveTheStaticDestructors) {
     const Bytes coded = Coded("PSST");
     EXPECT_EXIT(
         {
+            g_ExitRunRoot = dir.path("");
             std::atexit(checkTheTellIsStillSeen);
             readRecord(*chat, testserver::tellLineRecord(kSparrow, kTellAfterTheHandler, coded));
             std::exit(2);
