@@ -460,8 +460,9 @@ TEST_F(DemoPlay, TheServerReadsTheToursPacketsInOrder) {
 // The short run: log in, play the demo character of the first slot (the run creates none), say the way to
 // the road, click the wolf, arm the sword skill's first step in the skills lists (the last of the steps of
 // its only skill, Light Weapon) and strike the wolf by clicks until it dies. The server's answer to "TO THE
-// ROAD" is a message of its own, which nothing resends: the line is said twice more before the tour's
-// road, so that one of the answers arrives through dropped datagrams.
+// ROAD" is a message of its own, which nothing resends: the line is said four times more before the
+// tour's road, so that one of the answers arrives through dropped datagrams (with a fifth of them dropped,
+// three answers were all lost in about one run of a hundred).
 // The kill's text comes once, in the answer to the last blow; with dropped datagrams it may never come,
 // so a run with faults waits instead for the wolf's corpse, which every update names until it is gone,
 // and for the player to be ready again (see its checks).
@@ -473,8 +474,8 @@ std::string shortRunScript(bool waitForKillText = true) {
                             "wait 1500";
     const std::string road = "click InputBox; frames 2; type \"TO THE ROAD\"; key Return; wait 2000; ";
     const std::string script = readAutopilotScript(kTour, {"The main menu", "Log in"}) + "; " + playFirst +
-                               readAutopilotScript(kTour, {"The attack skills"}) + "; " + road + road +
-                               readAutopilotScript(kTour, {"The road"}) + "; " + arm + "; " +
+                               readAutopilotScript(kTour, {"The attack skills"}) + "; " + road + road + road +
+                               road + readAutopilotScript(kTour, {"The road"}) + "; " + arm + "; " +
                                readAutopilotScript(kTour, {"The strikes"});
     const std::string killText = "wait-text ChatWindow \"You have killed\" 20000";
     std::string ending = script;
