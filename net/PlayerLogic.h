@@ -300,7 +300,7 @@ private:
     bool HandleReportRecord(int type, RecordReader& reader, ReportTally& tally);
     void OnIntroductionRecord(RecordReader& reader);
     void OnThingForBackpack(RecordReader& reader, ReportTally& tally);
-    void OnThingLost(int32_t id);
+    void OnThingLost(int32_t id, ReportTally& tally);
     // writeLines: the record's log lines are written (the first of its type in the report).
     void OnAppearanceRecord(RecordReader& reader, bool writeLines);
     void OnTradeRecord(int type, RecordReader& reader, ReportTally& tally);

@@ -3,6 +3,7 @@
 
 #include "logic/ItemHolder.h"
 #include "logic/PlayerClient.h"
+#include "logic/Slots.h"
 #include "logic/SnapshotWindow.h"
 #include "logic/Thing.h"
 #include "logic/ThingLimit.h"
@@ -17,6 +18,8 @@
 #include "tools/testserver/WorldUpdates.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 using testserver::Bytes;
 
@@ -147,28 +150,113 @@ TEST_F(ExtendedReportTest, AThingOfAPresetTheGameDataLacksIsRefused) {
     EXPECT_TRUE(LogHas("Packet Type 94"));
 }
 
-// A thing for the backpack whose id the player already carries, wears or has found is dropped, as the
-// things of message 70 are: the backpack kept two things of one id, and their weight, until the
-// inventory was refreshed.
-TEST_F(ExtendedReportTest, AThingForTheBackpackThatThePlayerHoldsIsDropped) {
+// Records 48 (a thing for the backpack), 76 (a new thing) and 53 (a thing lost) against a thing the
+// player carries, things it wears (one of them fixed) and one it has found. 48 and 76 drop a thing whose
+// id the player already holds, silently, as message 70 does: 76 added a second thing of a worn or found
+// id ("You've got Sword.", and its weight) until a later refresh. 53 takes a carried or worn thing away
+// and refreshes the inventory (its icons and load), and the equipment for a worn thing, once a report:
+// both stayed as they were; a worn thing stayed in the backpack, where taking it off had put it, and a
+// fixed one in its slot, after it was deleted.
+TEST_F(ExtendedReportTest, RecordsOfThingsAgainstTheThingsThePlayerHolds) {
     PlayerClient& player = *logic->Player();
-    ThingPreset* dagger = logic->m_pThingPresetCache->Get(demo::kPresetDagger);
-    player.m_Backpack.Insert(new Thing(*dagger, 5201));
-    player.m_Worn.Insert(new Thing(*dagger, 5202));
-    player.m_pHolder->m_Things.Insert(new Thing(*dagger, 5203));
-    for (int32_t id : {5201, 5202, 5203}) {
+    ThingPresetCache& presets = *logic->m_pThingPresetCache;
+    constexpr int32_t kCarried = 5201;
+    constexpr int32_t kWorn = 5202;
+    constexpr int32_t kFound = 5203;
+    constexpr int32_t kFixed = 5204;
+    constexpr int32_t kNew = 5205;
+    // Gives the player back what a row took, and takes what a row gave.
+    const auto hold = [&] {
+        if (Thing* fresh = findThing(player.m_Backpack, kNew)) {
+            eraseThing(player.m_Backpack, fresh);
+            delete fresh;
+        }
+        if (findThing(player.m_Backpack, kCarried) == nullptr) {
+            player.m_Backpack.Insert(new Thing(*presets.Get(demo::kPresetDagger), kCarried));
+        }
+        for (const auto& [id, preset] :
+             {std::pair{kWorn, demo::kPresetHelmet}, {kFixed, demo::kPresetBadge}}) {
+            if (findThing(player.m_Worn, id) == nullptr) {
+                ASSERT_EQ((new Thing(*presets.Get(preset), id))->Place(player), 0) << id;
+            }
+        }
+        if (findThing(player.m_pHolder->m_Things, kFound) == nullptr) {
+            player.m_pHolder->m_Things.Insert(new Thing(*presets.Get(demo::kPresetDagger), kFound));
+        }
+    };
+    // Every thing in a slot is worn.
+    const auto slotsHoldWornThings = [&] {
+        std::set<const Thing*> worn;
+        for (const Thing* thing : player.m_Worn) {
+            worn.insert(thing);
+        }
+        for (int slot = 0; slot < CSlots::kCount; ++slot) {
+            const Thing* thing = player.m_Slots.At(slot);
+            if (thing != nullptr && worn.count(thing) == 0) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const auto lost = [](int32_t id) { return testserver::thingLostRecord(static_cast<uint16_t>(id)); };
+    const auto received = [](int32_t id) { return items::thingReceived(id, demo::kPresetSword, 1.0f); };
+    const auto forBackpack = [](int32_t id) {
+        return testserver::thingForBackpackRecord(demo::kPresetSword, id, 1);
+    };
+    const std::vector<std::string> none;
+    const std::vector<std::string> refreshed{"inventory refresh"};
+    const std::vector<std::string> bothRefreshed{"equipment refresh", "inventory refresh"};
+    const struct {
+        const char* what;
+        std::vector<Bytes> records;
+        int carried;
+        int worn;
+        size_t lines; // the chat's "You've got" lines
+        std::vector<std::string> screens;
+    } rows[] = {
+        {"48 of the carried id", {forBackpack(kCarried)}, 1, 2, 0, none},
+        {"48 of a worn id", {forBackpack(kWorn)}, 1, 2, 0, none},
+        {"48 of the found id", {forBackpack(kFound)}, 1, 2, 0, none},
+        {"76 of the carried id", {received(kCarried)}, 1, 2, 0, none},
+        {"76 of a worn id", {received(kWorn)}, 1, 2, 0, none},
+        {"76 of the fixed worn id", {received(kFixed)}, 1, 2, 0, none},
+        {"76 of the found id", {received(kFound)}, 1, 2, 0, none},
+        {"53 of the carried id", {lost(kCarried)}, 0, 2, 0, refreshed},
+        {"53 of a worn id", {lost(kWorn)}, 1, 1, 0, bothRefreshed},
+        {"53 of the fixed worn id", {lost(kFixed)}, 1, 1, 0, bothRefreshed},
+        // The record takes a thing from the backpack or the worn things only.
+        {"53 of the found id", {lost(kFound)}, 1, 2, 0, none},
+        {"53 of each held id, one twice, in one report",
+         {lost(kCarried), lost(kWorn), lost(kFixed), lost(kFound), lost(kCarried)},
+         0,
+         0,
+         0,
+         bothRefreshed},
+        {"76 of a new id, 250 times in one report", std::vector<Bytes>(250, received(kNew)), 2, 2, 1,
+         refreshed},
+        {"48 of a new id, 250 times in one report",
+         std::vector<Bytes>(250, forBackpack(kNew)),
+         2,
+         2,
+         0,
+         {"inventory show"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        hold();
         Screens().clear();
-        const int carried = player.m_Backpack.Count();
-        Report(nextSequence++, {testserver::thingForBackpackRecord(demo::kPresetSword, id, 1)});
-        EXPECT_EQ(player.m_Backpack.Count(), carried) << id;
-        EXPECT_TRUE(Screens().empty()) << id;
+        fakes.chat.clear();
+        Report(nextSequence++, row.records);
+        EXPECT_EQ(player.m_Backpack.Count(), row.carried);
+        EXPECT_EQ(player.m_Worn.Count(), row.worn);
+        EXPECT_EQ(player.m_pHolder->m_Things.Count(), 1);
+        EXPECT_EQ(fakes.chat.size(), row.lines);
+        for (const ChatLine& line : fakes.chat) {
+            EXPECT_EQ(line.text, "You\140ve got Sword.\n");
+        }
+        EXPECT_EQ(Screens(), row.screens);
+        EXPECT_TRUE(slotsHoldWornThings());
     }
-    // Repeated in one report, a new id makes one thing, shown once.
-    Screens().clear();
-    Report(nextSequence++,
-           std::vector<Bytes>(250, testserver::thingForBackpackRecord(demo::kPresetSword, 5204, 1)));
-    EXPECT_EQ(player.m_Backpack.Count(), 2);
-    EXPECT_EQ(Screens(), (std::vector<std::string>{"inventory show"}));
 }
 
 // Records that would refresh the inventory refresh it once, at the report's end, and only when one of
