@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "logic/ActionTexts.h"
+#include "logic/ItemHolder.h"
 #include "logic/LogicServices.h"
 #include "logic/Model.h"
 #include "logic/RecordReader.h"
@@ -81,8 +82,7 @@ bool ReadThingReceived(Model& model, RecordReader& reader, ThingLimit& carried, 
     const int32_t id = reader.I32();
     const int32_t presetId = reader.I32();
     const float condition = reader.F32();
-    if (id == 0 || presetId == 0 || findThing(model.m_Backpack, id) != nullptr ||
-        !carried.Takes(model.m_Backpack.Count())) {
+    if (id == 0 || presetId == 0 || holdsThingWithId(model, id) || !carried.Takes(model.m_Backpack.Count())) {
         return true;
     }
     ThingPreset* found = presets.Find(id, presetId);
@@ -97,4 +97,9 @@ bool ReadThingReceived(Model& model, RecordReader& reader, ThingLimit& carried, 
     std::snprintf(line, sizeof line, actiontext::kGotThing, preset.m_szName);
     chatAddText(line, kItemTextStyle, 0);
     return true;
+}
+
+bool holdsThingWithId(Model& model, int32_t id) {
+    return findThing(model.m_Backpack, id) != nullptr || findThing(model.m_Worn, id) != nullptr ||
+           (model.m_pHolder != nullptr && findThing(model.m_pHolder->m_Things, id) != nullptr);
 }

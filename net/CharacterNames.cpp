@@ -86,15 +86,38 @@ void CharacterNames::Add(int32_t id, const char* name, const char* title) {
     }
     auto known = m_Known.find(id);
     if (known == m_Known.end()) {
+        if (Count() >= kMostKnown) {
+            ForgetOldestUnused();
+        }
         if (!m_Limit.Takes(Count())) {
             return;
         }
-        known = m_Known.emplace(id, NameRecord{}).first;
+        known = m_Known.emplace(id, KnownName{}).first;
+    } else {
+        m_Filed.erase(known->second.filed);
     }
-    NameRecord& record = known->second;
+    known->second.filed = ++m_uLastFiled;
+    m_Filed.emplace(known->second.filed, id);
+    NameRecord& record = known->second.record;
     record.id = id;
     copyField(record.name, name, kNameSize);
     copyField(record.title, title, kTitleSize);
+}
+
+bool CharacterNames::ForgetOldestUnused() {
+    for (auto filed = m_Filed.begin(); filed != m_Filed.end(); ++filed) {
+        if (!m_InUse || !m_InUse(filed->second)) {
+            m_Known.erase(filed->second);
+            m_Filed.erase(filed);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CharacterNames::Clear() {
+    m_Known.clear();
+    m_Filed.clear();
 }
 
 void CharacterNames::LogRefusals() {
@@ -114,7 +137,7 @@ const NameRecord* CharacterNames::Find(int32_t id) const {
         return nullptr;
     }
     const auto found = m_Known.find(id);
-    return found == m_Known.end() ? nullptr : &found->second;
+    return found == m_Known.end() ? nullptr : &found->second.record;
 }
 
 int CharacterNames::GetName(char* name, char* title, int32_t id) const {
@@ -132,8 +155,8 @@ int32_t CharacterNames::IdByName(const char* name) const {
     if (!name) {
         return 0;
     }
-    for (const auto& [id, record] : m_Known) {
-        if (equalIgnoringCase(record.name, name)) {
+    for (const auto& [id, known] : m_Known) {
+        if (equalIgnoringCase(known.record.name, name)) {
             return id;
         }
     }

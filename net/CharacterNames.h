@@ -7,6 +7,7 @@
 #include "logic/ThingLimit.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -28,17 +29,24 @@ bool readNameRecord(RecordReader& reader, NameRecord& record);
 
 class CharacterNames : public KnownCharacters {
 public:
-    // The most characters known at once: far beyond the characters one player meets (the list is
-    // emptied whenever a character enters the world). The server's records of fresh ids (the known
-    // list 96, the party state 122, the introduction 34 and the others) would otherwise grow it, and
-    // every look-up by name, without bound.
+    // The most characters known at once. The server's records of fresh ids (the known list 96, the
+    // party state 122, the introduction 34 and the others) would otherwise grow it, and every look-up
+    // by name, without bound. A long stay on a busy server meets more characters than that: the names
+    // not in use make room for a newcomer's, the oldest first.
     static constexpr int kMostKnown = 4096;
+
+    // Whether the known name of a character id is in use (the player logic's KeepsKnownName): such a
+    // name stays when room is made for a newcomer.
+    using NameInUse = std::function<bool(int32_t id)>;
 
     explicit CharacterNames(WorldLogic* logic);
 
-    // Files the record, replacing the id's earlier one. Id 0 (the empty entry's key) is not filed, nor
-    // a fresh id once kMostKnown are known (the refusal is counted).
+    // Files the record, replacing the id's earlier one, as the youngest name. Id 0 (the empty entry's
+    // key) is not filed. With kMostKnown names known, a fresh id takes the place of the oldest name
+    // filed that is not in use; when every name is in use it is refused (the refusal is counted).
     void Add(int32_t id, const char* name, const char* title) override;
+    // The test of the names in use; without one, every name may make room.
+    void SetNameInUse(NameInUse inUse) { m_InUse = std::move(inUse); }
     // One log line for the fresh ids refused since the last call (the dispatch calls it after each
     // message), then none are counted.
     void LogRefusals();
@@ -64,16 +72,28 @@ public:
     // 1 when the own player's name or title contains a listed word, else 0.
     virtual int CheckOwnName() const;
     // Empties the known characters (entering the world).
-    void Clear() { m_Known.clear(); }
+    void Clear();
     int Count() const { return static_cast<int>(m_Known.size()); }
     // The names-check list; the client fills nothing into it.
     void AddCheckWord(int32_t id, const char* word);
 
 private:
+    // A known character's record and when it was filed (a running number: the higher, the younger).
+    struct KnownName {
+        NameRecord record;
+        uint64_t filed = 0;
+    };
+
     bool HasListedWord(const char* text) const;
+    // Forgets the oldest name filed that is not in use; false when every name is in use.
+    bool ForgetOldestUnused();
 
     WorldLogic* m_pLogic;
-    std::map<int32_t, NameRecord> m_Known;
+    std::map<int32_t, KnownName> m_Known;
+    // The known ids by when they were filed, the oldest first.
+    std::map<uint64_t, int32_t> m_Filed;
+    uint64_t m_uLastFiled = 0;
+    NameInUse m_InUse;
     ThingLimit m_Limit{"Known characters", kMostKnown, "names"};
     std::multimap<int32_t, NameRecord> m_CheckWords;
 };

@@ -120,6 +120,10 @@ public:
     // Whether a tell of that message id was shown or dropped already (process-wide, among the last
     // SeenTellWindow::kCapacity tells).
     static bool TellSeen(int32_t messageId);
+    // Whether the character spoke one of the last kRecentLines lines shown (tells, party lines, shouts
+    // and says): the known characters keep its name, so that the player can still answer it by name.
+    static constexpr int kRecentLines = 64;
+    bool SpokeRecently(int32_t id) const;
 
     char* PlainText() { return m_szPlainText; }
     uint8_t* CodedMessage() { return m_aCoded; }
@@ -189,6 +193,9 @@ private:
     int32_t m_iTellState = kShown;
     int32_t m_iPartyState = kShown;
     int32_t m_iInputChannel = kSayChannel;
+    // The speakers of the last kRecentLines lines shown, a ring (0 where no line was shown yet).
+    int32_t m_aiRecentSpeakers[kRecentLines] = {};
+    int m_iNextSpeaker = 0;
     char m_szLine[kLineSize] = {};
     char m_szCommandWord[kCommandWordSize] = {};
 };

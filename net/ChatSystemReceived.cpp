@@ -9,7 +9,9 @@
 #include "net/PlayerLogic.h"
 #include "net/SeenTellWindow.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -105,6 +107,8 @@ void ChatSystem::ShowReceived(int32_t sender, const uint8_t* coded, int length, 
     netChatAddText((std::string(name) + wording->wording).c_str(), wording->style, 0);
     netChatAddText(m_szDecodedText, kReceivedTextStyle, 0);
     netChatAddText("\n", kReceivedEndStyle, 0);
+    m_aiRecentSpeakers[m_iNextSpeaker] = sender;
+    m_iNextSpeaker = (m_iNextSpeaker + 1) % kRecentLines;
     std::memcpy(m_aCoded, keptCoded.data(), sizeof(m_aCoded));
     std::memcpy(m_szDecodedText, keptDecoded.data(), sizeof(m_szDecodedText));
     m_iCodedLength = keptLength;
@@ -170,6 +174,11 @@ int ChatSystem::onHeardLine(RecordReader& reader, int type) {
     ShowReceived(sender, reader.Cursor(), length, type);
     reader.Skip(static_cast<size_t>(length));
     return 0;
+}
+
+bool ChatSystem::SpokeRecently(int32_t id) const {
+    return id != 0 && std::find(std::begin(m_aiRecentSpeakers), std::end(m_aiRecentSpeakers), id) !=
+                          std::end(m_aiRecentSpeakers);
 }
 
 bool ChatSystem::TellSeen(int32_t messageId) {

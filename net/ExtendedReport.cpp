@@ -7,10 +7,10 @@
 #include "engine/InputStep.h"
 #include "engine/Log.h"
 #include "logic/CreatureEffect.h"
-#include "logic/ItemHolder.h"
 #include "logic/ItemRecords.h"
 #include "logic/PlayerClient.h"
 #include "logic/RecordReader.h"
+#include "logic/Slots.h"
 #include "logic/SnapshotWindow.h"
 #include "logic/Thing.h"
 #include "logic/ThingPreset.h"
@@ -75,12 +75,6 @@ bool startHitEffect(Model& creature, int part, int damage) {
     return true;
 }
 
-// The player carries, wears or has found a thing of the id.
-bool holdsThing(PlayerClient& player, int32_t id) {
-    return findThing(player.m_Backpack, id) != nullptr || findThing(player.m_Worn, id) != nullptr ||
-           (player.m_pHolder != nullptr && findThing(player.m_pHolder->m_Things, id) != nullptr);
-}
-
 // The three cash amounts.
 std::array<int32_t, 3> cashOf(const Model& player) {
     return {player.m_aiCash[0], player.m_aiCash[1], player.m_aiCash[2]};
@@ -88,6 +82,11 @@ std::array<int32_t, 3> cashOf(const Model& player) {
 
 // Takes the thing out of every place of the model that refers to it.
 void forgetThing(Model& player, Thing* thing) {
+    for (uintptr_t& slot : player.m_Slots.m_aSlots) {
+        if (slot == reinterpret_cast<uintptr_t>(thing)) {
+            slot = CSlots::kEmpty;
+        }
+    }
     for (Thing*& quick : player.m_apQuickSlots) {
         if (quick == thing) {
             quick = nullptr;
@@ -266,7 +265,7 @@ bool PlayerLogic::HandleReportRecord(int type, RecordReader& reader, ReportTally
     case 53: {
         const int32_t id = reader.U16();
         if (!reader.Failed()) {
-            OnThingLost(id);
+            OnThingLost(id, tally);
         }
         break;
     }
@@ -349,7 +348,8 @@ void PlayerLogic::OnThingForBackpack(RecordReader& reader, ReportTally& tally) {
     if (tally.WritesLines()) {
         logDebug("okradles %d\n", extra);
     }
-    if (id == 0 || holdsThing(*m_pPlayer, id) || !tally.Carried().Takes(m_pPlayer->m_Backpack.Count())) {
+    if (id == 0 || holdsThingWithId(*m_pPlayer, id) ||
+        !tally.Carried().Takes(m_pPlayer->m_Backpack.Count())) {
         return;
     }
     Thing* thing = MakeThing(tally.PresetsOf(ReportTally::kThingForBackpackRecord), id, preset, 1.0f);
@@ -361,20 +361,25 @@ void PlayerLogic::OnThingForBackpack(RecordReader& reader, ReportTally& tally) {
 }
 
 // Record 53: the thing leaves the own player; a worn thing is taken off first. A thing not held changes
-// nothing.
-void PlayerLogic::OnThingLost(int32_t id) {
-    Thing* thing = findThing(m_pPlayer->m_Backpack, id);
-    if (thing != nullptr) {
-        eraseThing(m_pPlayer->m_Backpack, thing);
-    } else if ((thing = findThing(m_pPlayer->m_Worn, id)) != nullptr) {
-        thing->Remove(*m_pPlayer);
-        eraseThing(m_pPlayer->m_Worn, thing);
+// nothing. The inventory (its icons and load) shows the loss at the report's end, and the equipment too
+// when the thing was worn.
+void PlayerLogic::OnThingLost(int32_t id, ReportTally& tally) {
+    PlayerClient& player = *m_pPlayer;
+    Thing* thing = findThing(player.m_Backpack, id);
+    if (thing == nullptr && (thing = findThing(player.m_Worn, id)) != nullptr) {
+        // Taking it off puts it into the backpack, and a fixed thing stays worn in its slots: it leaves
+        // all of them.
+        thing->Remove(player);
+        eraseThing(player.m_Worn, thing);
+        tally.RefreshEquipment();
     }
     if (thing == nullptr) {
         return;
     }
-    forgetThing(*m_pPlayer, thing);
+    eraseThing(player.m_Backpack, thing);
+    forgetThing(player, thing);
     delete thing;
+    tally.RefreshInventory();
 }
 
 // Record 120: the creature's new appearance, read into the creature with a mesh or the one waiting for

@@ -28,6 +28,8 @@ constexpr int MAX_WARNING_LENGTH = 127;
 constexpr int FRAME_HEADER_SIZE = 8;
 constexpr int SESSION_END_FRAME_SIZE = 9;
 constexpr int MIN_FRAME_SIZE = 10;
+// While the full ring drops messages, a line about them at most this often.
+constexpr uint32_t DROP_LINE_INTERVAL_MS = 1000;
 
 // The fewest bytes the frame may have: the end-of-session commands are frames of nine bytes (the
 // header and the closing mark), which a server may send in a datagram of their own; every other frame
@@ -115,7 +117,9 @@ int GameClient::startReader() {
         m_byReadIndex = 0;
         m_byWriteIndex = 0;
         m_iWaiting = 0;
+        m_iDropped = 0;
     }
+    m_bDropLineWritten = false;
     m_hStopEvent = WSACreateEvent();
     if (m_hStopEvent == WSA_INVALID_EVENT) {
         std::fprintf(stderr, "Error during WSACreateEvent(): %d\n", WSAGetLastError());
@@ -374,8 +378,9 @@ void GameClient::storeMessage(const uint8_t* wire, int length) {
     {
         std::lock_guard<std::mutex> lock(m_hReadingSemaphore);
         if (m_byWriteIndex == m_byReadIndex && m_awLength[m_byWriteIndex] != 0) {
-            // Full: the oldest message makes way, so the count stays.
+            // Full: the oldest message makes way, so the count stays; the drop is counted for the log.
             m_byReadIndex = (m_byReadIndex + 1) & (RING_SLOTS - 1);
+            ++m_iDropped;
         } else {
             ++m_iWaiting;
         }
@@ -429,6 +434,7 @@ int GameClient::Send(const uint8_t* payload, int length, uint8_t command) {
 }
 
 int GameClient::Receive(const uint8_t** message, uint16_t* length) {
+    logDroppedMessages();
     if (m_iWaiting.load() == 0) {
         return 1;
     }
@@ -451,6 +457,22 @@ bool GameClient::WaitForMessage(int timeoutMs) {
     m_MessageStored.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                              [this] { return m_iWaiting.load() != 0 || !IsConnected(); });
     return m_iWaiting.load() != 0;
+}
+
+// A flood, or a frame too slow to take the messages, shows in the log: the first drop at once, then one
+// line a second while drops go on, each with the count since the line before.
+void GameClient::logDroppedMessages() {
+    if (m_iDropped.load() == 0) {
+        return;
+    }
+    const uint32_t now = timeGetTime();
+    if (m_bDropLineWritten && now - m_dwDropLineTime < DROP_LINE_INTERVAL_MS) {
+        return;
+    }
+    logDebug("Game client: the ring of %d received messages was full: %d dropped\n", RING_SLOTS,
+             m_iDropped.exchange(0));
+    m_dwDropLineTime = now;
+    m_bDropLineWritten = true;
 }
 
 void GameClient::wakeWaiters() {

@@ -41,7 +41,8 @@ public:
                 int timeoutMs);
     // Frames and sends one message: 0 when sent or when not connected, -1 when the send fails.
     int Send(const uint8_t* payload, int length, uint8_t command);
-    // 0 with the oldest waiting message (valid until the next call), 1 when none waits.
+    // 0 with the oldest waiting message (valid until the next call), 1 when none waits. While the full
+    // ring drops messages, one call a second writes a line with the count dropped since the last line.
     int Receive(const uint8_t** message, uint16_t* length);
     // Sleeps until a message waits in the ring, the session ends or the time is up; true when a
     // message waits.
@@ -74,6 +75,8 @@ private:
     bool storeWarning(const uint8_t* data, int remaining);
     // Wakes the callers of WaitForMessage after the session ended.
     void wakeWaiters();
+    // The line about the messages the full ring dropped, at most one a second (Receive's thread).
+    void logDroppedMessages();
 
     winsock::WSADATA m_wsaData{};
     bool m_bLibraryStarted = false;
@@ -98,6 +101,12 @@ private:
     std::atomic<int> m_iWaiting{0};
     // The message handed out by Receive: a copy, so the reader thread can refill its slot at once.
     uint8_t m_aReceived[MAX_MESSAGE_SIZE] = {};
+    // The messages the full ring dropped since the last line about them: the reader thread counts them,
+    // Receive's thread writes the line and takes the count, outside the ring's lock.
+    std::atomic<int> m_iDropped{0};
+    // When the last line about dropped messages was written (timeGetTime), once one was.
+    uint32_t m_dwDropLineTime = 0;
+    bool m_bDropLineWritten = false;
 
     std::function<void(const char*)> m_newsHandler;
 };

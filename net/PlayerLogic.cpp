@@ -13,12 +13,15 @@
 #include "logic/Shoot.h"
 #include "logic/StepProtocol.h"
 #include "logic/Structure.h"
+#include "logic/Transaction.h"
 #include "models/CreatureParams.h"
+#include "net/CharacterNames.h"
 #include "net/ChatSystem.h"
 #include "net/CombatTexts.h"
 #include "net/GameClient.h"
 #include "net/NetActionHandlers.h"
 #include "net/NetScreens.h"
+#include "net/Party.h"
 #include "net/ProfilingPoint.h"
 
 #include <cstdio>
@@ -90,6 +93,22 @@ PlayerLogic::PlayerLogic(FxManager& effects) : m_FxManager(effects) {
     m_pShop = new ItemListStructure(this);
     m_pCombatTexts = new CombatTexts(this);
     m_Shoots.SetSentinel(new Shoot);
+    if (CharacterNames* names = Names()) {
+        names->SetNameInUse([this](int32_t id) { return KeepsKnownName(id); });
+    }
+}
+
+// The character is in sight (reported, with its mesh or still waiting for it), in the own party or
+// inviting the player to one, trading with the player, or the speaker of one of the chat's recent lines.
+bool PlayerLogic::KeepsKnownName(int32_t id) {
+    const PlayerClient& player = *m_pPlayer;
+    const bool inSight =
+        m_Mobs.Find(id) != m_Mobs.Sentinel() || m_Appearing.Find(id) != m_Appearing.Sentinel();
+    const bool inParty =
+        (player.m_pParty != nullptr && player.m_pParty->FindMember(id) >= 0) || player.m_iInvitingId == id;
+    const bool inTrade = player.m_iTradePartner == id ||
+                         (player.m_pTransaction != nullptr && player.m_pTransaction->m_iPartner == id);
+    return inSight || inParty || inTrade || (m_pChatSystem != nullptr && m_pChatSystem->SpokeRecently(id));
 }
 
 // The own player and its shadow, each given the race mesh of its type; the own player takes the first
@@ -119,6 +138,10 @@ void PlayerLogic::CreateOwnPlayers() {
 }
 
 PlayerLogic::~PlayerLogic() {
+    // The names outlive this part of the logic (the world logic saves and deletes them).
+    if (CharacterNames* names = Names()) {
+        names->SetNameInUse(nullptr);
+    }
     if (g_pPlayer == m_pPlayer || g_pPlayer == m_pShadowPlayer) {
         g_pPlayer = nullptr;
     }

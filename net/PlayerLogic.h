@@ -213,6 +213,9 @@ public:
     // The creature of that id: null for 0; the creature map's entry; for 65535 the map's first creature
     // of a non-zero id; the own player for its id or its low 16 bits; else null.
     Model* FindCreatureById(int32_t id);
+    // Whether the known name of the id is in use, so that the room the known characters make for a
+    // newcomer's name keeps it (CharacterNames::NameInUse). Every reason to keep a name goes here.
+    bool KeepsKnownName(int32_t id);
 
     // The creature updates (types 0 to 3), the reader on the type byte: every creature not mentioned is
     // removed. False when the body was cut short: the known creatures before the cut keep their records;
@@ -300,7 +303,7 @@ private:
     bool HandleReportRecord(int type, RecordReader& reader, ReportTally& tally);
     void OnIntroductionRecord(RecordReader& reader);
     void OnThingForBackpack(RecordReader& reader, ReportTally& tally);
-    void OnThingLost(int32_t id);
+    void OnThingLost(int32_t id, ReportTally& tally);
     // writeLines: the record's log lines are written (the first of its type in the report).
     void OnAppearanceRecord(RecordReader& reader, bool writeLines);
     void OnTradeRecord(int type, RecordReader& reader, ReportTally& tally);

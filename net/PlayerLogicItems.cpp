@@ -4,7 +4,6 @@
 // Prices are worked out in 64 bits and kept within the purse's range.
 
 #include "engine/InputStep.h"
-#include "engine/LittleEndian.h"
 #include "engine/Log.h"
 #include "logic/ActionInstance.h"
 #include "logic/ItemHolder.h"
@@ -91,15 +90,6 @@ void tellShopDeal(ShopDeal deal, bool made, const Thing* thing, int32_t price, i
                    made ? kShopDealMadeStyle : kShopDealRefusedStyle, 0);
 }
 
-// The thing a refused answer is about: the answer's id, else the parameter of the request it answers
-// (bytes 7 to 10 of the request slot).
-int32_t refusedThingId(const PlayerClient& player, int32_t answered) {
-    if (answered != 0) {
-        return answered;
-    }
-    return readLeI32(player.m_abRequest + 7);
-}
-
 Thing* shopThing(ItemListStructure* shop, int32_t id) {
     for (int list = 0; shop != nullptr && list < ItemListStructure::kLists; ++list) {
         if (ThingMap* things = shop->List(list)) {
@@ -112,8 +102,7 @@ Thing* shopThing(ItemListStructure* shop, int32_t id) {
 }
 
 // A refused purchase, sale or repair: the thing, and what it would have cost against the purse.
-void tellShopRefusal(int type, PlayerClient& player, ItemListStructure* shop, int32_t answered) {
-    const int32_t id = refusedThingId(player, answered);
+void tellShopRefusal(int type, PlayerClient& player, ItemListStructure* shop, int32_t id) {
     const int32_t purse = player.m_aiCash[0];
     if (type == 66) {
         Thing* wanted = shopThing(shop, id);

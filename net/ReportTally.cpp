@@ -22,6 +22,9 @@ void ReportTally::Finish() {
         logDebug("Extended report: %d more records of the types above\n", m_iRepeated);
     }
     const NetScreenCalls& screens = netScreenCalls();
+    if (m_bEquipment) {
+        callScreen(screens.equipmentRefresh);
+    }
     if (m_bShow) {
         callScreen(screens.inventoryShow);
     } else if (m_bRefresh) {

@@ -3,9 +3,10 @@
 // times in one report, and each record used to refresh the inventory (which makes an icon for every
 // carried and found thing) and write its log lines. The report now refreshes the inventory once, after
 // its last record, and only when a record changed the things or the cash (and shows it when a record
-// asked for that); the first record of each type writes its lines ("Packet Type %d" and the record's
-// own), the later ones of that type are counted in one line; the things the records add stay within
-// the backpack's limit, and those of presets the game data lacks make one line a record type.
+// asked for that), and the equipment once when a record took a worn thing; the first record of each
+// type writes its lines ("Packet Type %d" and the record's own), the later ones of that type are
+// counted in one line; the things the records add stay within the backpack's limit, and those of
+// presets the game data lacks make one line a record type.
 
 #include "logic/ThingLimit.h"
 #include "logic/ThingPresetCache.h"
@@ -28,12 +29,15 @@ public:
     // The inventory is refreshed at the end of the report; shown (which refreshes it) when asked.
     void RefreshInventory() { m_bRefresh = true; }
     void ShowInventory() { m_bShow = true; }
+    // The equipment is refreshed at the end of the report (a worn thing went).
+    void RefreshEquipment() { m_bEquipment = true; }
     ThingLimit& Carried() { return m_Carried; }
     // The presets of the things of record 48 or of record 76.
     ListedPresets& PresetsOf(int record) {
         return record == kThingForBackpackRecord ? m_ForBackpack : m_Received;
     }
-    // The lines of the refusals and of the repeated records, then the inventory's one refresh or show.
+    // The lines of the refusals and of the repeated records, then the equipment's one refresh and the
+    // inventory's one refresh or show.
     void Finish();
 
 private:
@@ -42,6 +46,7 @@ private:
     bool m_bWritesLines = false;
     bool m_bRefresh = false;
     bool m_bShow = false;
+    bool m_bEquipment = false;
     ThingLimit m_Carried{"Report: things for the backpack", ThingLimit::kMostCarried};
     ListedPresets m_ForBackpack;
     ListedPresets m_Received;

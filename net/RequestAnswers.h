@@ -24,10 +24,11 @@ struct RequestAnswer {
     bool ComesUnasked(int32_t stage) const {
         return unasked == Unasked::Always || (unasked == Unasked::BeforeTheWorld && stage != 0);
     }
-    // An answer naming the thing `named` answers the request about `asked`: the same thing, or either
-    // names none (a refusal may name none).
+    // An answer naming the thing `named` answers the request about `asked`: the same thing, or any when
+    // the request names none. Every answer about a thing names it, a refusal too: one naming thing 0
+    // while a request about a thing waits answers another request.
     bool AboutThing(int32_t named, int32_t asked) const {
-        return !namesThing || named == 0 || asked == 0 || named == asked;
+        return !namesThing || asked == 0 || named == asked;
     }
 };
 

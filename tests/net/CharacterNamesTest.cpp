@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 namespace {
 
@@ -47,6 +48,53 @@ TEST_F(CharacterNamesTest, GetNameCopiesWithinTheFieldsAndAnswersZeroForUnknownI
     const int count = names->Count();
     names->Add(0, "Nobody", "");
     EXPECT_EQ(names->Count(), count);
+}
+
+// At the bound a fresh id takes the place of the oldest name filed that is not in use, and a name filed
+// again is the youngest; the bound holds when every name is in use. Emptied, the names fill up again;
+// without a test of the names in use any name may go.
+TEST_F(CharacterNamesTest, AtTheBoundAFreshIdTakesThePlaceOfTheOldestNameNotInUse) {
+    names->Clear();
+    std::set<int32_t> inUse{1};
+    names->SetNameInUse([&](int32_t id) { return inUse.count(id) != 0; });
+    for (int32_t id = 1; id <= CharacterNames::kMostKnown; ++id) {
+        names->Add(id, "Name", "");
+    }
+    const auto known = [&](int32_t id) { return names->Find(id) != nullptr; };
+    names->Add(3, "Renamed", "");
+    names->Add(5001, "Fresh", "");
+    EXPECT_TRUE(known(1));
+    EXPECT_FALSE(known(2));
+    EXPECT_TRUE(known(5001));
+    EXPECT_EQ(names->Count(), CharacterNames::kMostKnown);
+    names->Add(5002, "Fresh", "");
+    ASSERT_TRUE(known(3));
+    EXPECT_STREQ(names->Find(3)->name, "Renamed");
+    EXPECT_FALSE(known(4));
+    // The name in use no longer: the oldest goes first.
+    inUse.clear();
+    names->Add(5003, "Fresh", "");
+    EXPECT_FALSE(known(1));
+    EXPECT_TRUE(known(5));
+    // Every name in use: the fresh id is refused, the names known keep their places.
+    names->SetNameInUse([](int32_t) { return true; });
+    names->Add(5004, "Refused", "");
+    EXPECT_FALSE(known(5004));
+    EXPECT_TRUE(known(5));
+    EXPECT_EQ(names->Count(), CharacterNames::kMostKnown);
+    names->LogRefusals();
+    // Emptied, then filled again without a test of the names in use.
+    names->SetNameInUse(nullptr);
+    names->Clear();
+    EXPECT_EQ(names->Count(), 0);
+    for (int32_t id = 10001; id <= 10000 + CharacterNames::kMostKnown; ++id) {
+        names->Add(id, "Again", "");
+    }
+    names->Add(20000, "Fresh", "");
+    EXPECT_FALSE(known(10001));
+    EXPECT_TRUE(known(10002));
+    EXPECT_TRUE(known(20000));
+    EXPECT_EQ(names->Count(), CharacterNames::kMostKnown);
 }
 
 TEST_F(CharacterNamesTest, IdByNameIsCaseBlindInAscendingIdOrderAndKeepsTheStoredCase) {

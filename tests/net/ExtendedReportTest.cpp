@@ -3,11 +3,13 @@
 
 #include "logic/ItemHolder.h"
 #include "logic/PlayerClient.h"
+#include "logic/Slots.h"
 #include "logic/SnapshotWindow.h"
 #include "logic/Thing.h"
 #include "logic/ThingLimit.h"
 #include "logic/ThingPresetCache.h"
 #include "net/CharacterNames.h"
+#include "net/ChatSystem.h"
 #include "tests/net/PlayerLogicFixture.h"
 #include "tools/gamedata/CharacterRecords.h"
 #include "tools/gamedata/DemoContent.h"
@@ -17,6 +19,8 @@
 #include "tools/testserver/WorldUpdates.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 using testserver::Bytes;
 
@@ -147,28 +151,113 @@ TEST_F(ExtendedReportTest, AThingOfAPresetTheGameDataLacksIsRefused) {
     EXPECT_TRUE(LogHas("Packet Type 94"));
 }
 
-// A thing for the backpack whose id the player already carries, wears or has found is dropped, as the
-// things of message 70 are: the backpack kept two things of one id, and their weight, until the
-// inventory was refreshed.
-TEST_F(ExtendedReportTest, AThingForTheBackpackThatThePlayerHoldsIsDropped) {
+// Records 48 (a thing for the backpack), 76 (a new thing) and 53 (a thing lost) against a thing the
+// player carries, things it wears (one of them fixed) and one it has found. 48 and 76 drop a thing whose
+// id the player already holds, silently, as message 70 does: 76 added a second thing of a worn or found
+// id ("You've got Sword.", and its weight) until a later refresh. 53 takes a carried or worn thing away
+// and refreshes the inventory (its icons and load), and the equipment for a worn thing, once a report:
+// both stayed as they were; a worn thing stayed in the backpack, where taking it off had put it, and a
+// fixed one in its slot, after it was deleted.
+TEST_F(ExtendedReportTest, RecordsOfThingsAgainstTheThingsThePlayerHolds) {
     PlayerClient& player = *logic->Player();
-    ThingPreset* dagger = logic->m_pThingPresetCache->Get(demo::kPresetDagger);
-    player.m_Backpack.Insert(new Thing(*dagger, 5201));
-    player.m_Worn.Insert(new Thing(*dagger, 5202));
-    player.m_pHolder->m_Things.Insert(new Thing(*dagger, 5203));
-    for (int32_t id : {5201, 5202, 5203}) {
+    ThingPresetCache& presets = *logic->m_pThingPresetCache;
+    constexpr int32_t kCarried = 5201;
+    constexpr int32_t kWorn = 5202;
+    constexpr int32_t kFound = 5203;
+    constexpr int32_t kFixed = 5204;
+    constexpr int32_t kNew = 5205;
+    // Gives the player back what a row took, and takes what a row gave.
+    const auto hold = [&] {
+        if (Thing* fresh = findThing(player.m_Backpack, kNew)) {
+            eraseThing(player.m_Backpack, fresh);
+            delete fresh;
+        }
+        if (findThing(player.m_Backpack, kCarried) == nullptr) {
+            player.m_Backpack.Insert(new Thing(*presets.Get(demo::kPresetDagger), kCarried));
+        }
+        for (const auto& [id, preset] :
+             {std::pair{kWorn, demo::kPresetHelmet}, {kFixed, demo::kPresetBadge}}) {
+            if (findThing(player.m_Worn, id) == nullptr) {
+                ASSERT_EQ((new Thing(*presets.Get(preset), id))->Place(player), 0) << id;
+            }
+        }
+        if (findThing(player.m_pHolder->m_Things, kFound) == nullptr) {
+            player.m_pHolder->m_Things.Insert(new Thing(*presets.Get(demo::kPresetDagger), kFound));
+        }
+    };
+    // Every thing in a slot is worn.
+    const auto slotsHoldWornThings = [&] {
+        std::set<const Thing*> worn;
+        for (const Thing* thing : player.m_Worn) {
+            worn.insert(thing);
+        }
+        for (int slot = 0; slot < CSlots::kCount; ++slot) {
+            const Thing* thing = player.m_Slots.At(slot);
+            if (thing != nullptr && worn.count(thing) == 0) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const auto lost = [](int32_t id) { return testserver::thingLostRecord(static_cast<uint16_t>(id)); };
+    const auto received = [](int32_t id) { return items::thingReceived(id, demo::kPresetSword, 1.0f); };
+    const auto forBackpack = [](int32_t id) {
+        return testserver::thingForBackpackRecord(demo::kPresetSword, id, 1);
+    };
+    const std::vector<std::string> none;
+    const std::vector<std::string> refreshed{"inventory refresh"};
+    const std::vector<std::string> bothRefreshed{"equipment refresh", "inventory refresh"};
+    const struct {
+        const char* what;
+        std::vector<Bytes> records;
+        int carried;
+        int worn;
+        size_t lines; // the chat's "You've got" lines
+        std::vector<std::string> screens;
+    } rows[] = {
+        {"48 of the carried id", {forBackpack(kCarried)}, 1, 2, 0, none},
+        {"48 of a worn id", {forBackpack(kWorn)}, 1, 2, 0, none},
+        {"48 of the found id", {forBackpack(kFound)}, 1, 2, 0, none},
+        {"76 of the carried id", {received(kCarried)}, 1, 2, 0, none},
+        {"76 of a worn id", {received(kWorn)}, 1, 2, 0, none},
+        {"76 of the fixed worn id", {received(kFixed)}, 1, 2, 0, none},
+        {"76 of the found id", {received(kFound)}, 1, 2, 0, none},
+        {"53 of the carried id", {lost(kCarried)}, 0, 2, 0, refreshed},
+        {"53 of a worn id", {lost(kWorn)}, 1, 1, 0, bothRefreshed},
+        {"53 of the fixed worn id", {lost(kFixed)}, 1, 1, 0, bothRefreshed},
+        // The record takes a thing from the backpack or the worn things only.
+        {"53 of the found id", {lost(kFound)}, 1, 2, 0, none},
+        {"53 of each held id, one twice, in one report",
+         {lost(kCarried), lost(kWorn), lost(kFixed), lost(kFound), lost(kCarried)},
+         0,
+         0,
+         0,
+         bothRefreshed},
+        {"76 of a new id, 250 times in one report", std::vector<Bytes>(250, received(kNew)), 2, 2, 1,
+         refreshed},
+        {"48 of a new id, 250 times in one report",
+         std::vector<Bytes>(250, forBackpack(kNew)),
+         2,
+         2,
+         0,
+         {"inventory show"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        hold();
         Screens().clear();
-        const int carried = player.m_Backpack.Count();
-        Report(nextSequence++, {testserver::thingForBackpackRecord(demo::kPresetSword, id, 1)});
-        EXPECT_EQ(player.m_Backpack.Count(), carried) << id;
-        EXPECT_TRUE(Screens().empty()) << id;
+        fakes.chat.clear();
+        Report(nextSequence++, row.records);
+        EXPECT_EQ(player.m_Backpack.Count(), row.carried);
+        EXPECT_EQ(player.m_Worn.Count(), row.worn);
+        EXPECT_EQ(player.m_pHolder->m_Things.Count(), 1);
+        EXPECT_EQ(fakes.chat.size(), row.lines);
+        for (const ChatLine& line : fakes.chat) {
+            EXPECT_EQ(line.text, "You\140ve got Sword.\n");
+        }
+        EXPECT_EQ(Screens(), row.screens);
+        EXPECT_TRUE(slotsHoldWornThings());
     }
-    // Repeated in one report, a new id makes one thing, shown once.
-    Screens().clear();
-    Report(nextSequence++,
-           std::vector<Bytes>(250, testserver::thingForBackpackRecord(demo::kPresetSword, 5204, 1)));
-    EXPECT_EQ(player.m_Backpack.Count(), 2);
-    EXPECT_EQ(Screens(), (std::vector<std::string>{"inventory show"}));
 }
 
 // Records that would refresh the inventory refresh it once, at the report's end, and only when one of
@@ -297,53 +386,166 @@ TEST_F(ExtendedReportTest, IntroductionOfAKnownCreature) {
     EXPECT_TRUE(ChatHas("Irsa the Smith has introduced"));
 }
 
-// The known names stop at their bound whatever record brings the fresh ids (the introduction 34 and the
-// party state 122 of a report, the known list 96): the names refused make one log line a message, and
-// the names already known still take their new name.
-TEST_F(ExtendedReportTest, TheKnownNamesStopAtTheirBoundWithALineAMessage) {
+// At their bound the known names make room for a newcomer's, whatever record brings the fresh id (the
+// introduction 34 and the party state 122 of a report, the known list 96): the oldest name filed whose
+// character is out of sight and in no party, invitation, trade or recent chat line is forgotten, and a
+// name filed again is young again. Past 4096 names every later character was nameless: its
+// introduction showed nothing, and a trade request or an invitation named nobody.
+TEST_F(ExtendedReportTest, TheKnownNamesMakeRoomForNewcomersAtTheirBound) {
     auto* names = dynamic_cast<CharacterNames*>(logic->m_pCharacterNames);
     ASSERT_NE(names, nullptr);
-    constexpr int32_t kKnown = 50;
-    names->Add(kKnown, "Known", "of old");
-    for (int32_t id = 100000; names->Count() < CharacterNames::kMostKnown - 2; ++id) {
+    PlayerClient& player = *logic->Player();
+    constexpr int32_t kInSight = 3101;
+    constexpr int32_t kMember = 3102;
+    constexpr int32_t kInviter = 3103;
+    constexpr int32_t kPartner = 3104;
+    constexpr int32_t kSpeaker = 3105;
+    constexpr int32_t kFirst = 60;
+    constexpr int32_t kSecond = 61;
+    constexpr int32_t kFiller = 100000;
+    // The names in use, filed first (the oldest), each for its reason: in sight, a party member, an
+    // inviter, the trade's partner and the speaker of a tell.
+    testserver::CreatureRecord cast;
+    cast.id = kInSight;
+    kept = {cast};
+    names->Add(kSpeaker, "Sula", "");
+    names->Add(kPartner, "Tomas", "");
+    player.m_iTradePartner = kPartner;
+    Report(nextSequence++,
+           {testserver::introductionRecord({kInSight, "Irsa", "the Smith"}),
+            testserver::partyStateRecord(0, 0, 2, {{player.m_iId}, {kMember}}, {{kMember, "Mara", ""}}),
+            testserver::partyInvitationRecord({kInviter, "Ivo", ""}),
+            testserver::tellLineRecord(kSpeaker, 0x1300301, {0xFF, 0xFF})});
+    ASSERT_TRUE(ChatHas("Sula tells you: "));
+    ASSERT_TRUE(ChatHas("Ivo invites you to join a party."));
+    // Then two names not in use, and fillers up to the bound.
+    names->Add(kFirst, "First", "");
+    names->Add(kSecond, "Second", "");
+    for (int32_t id = kFiller; names->Count() < CharacterNames::kMostKnown; ++id) {
         names->Add(id, "Filler", "");
     }
     const auto nameOf = [&](int32_t id) {
         const NameRecord* record = names->Find(id);
         return record ? std::string(record->name) : std::string("(unknown)");
     };
-    const std::string line = "Known characters: 2 names refused, the list holds at most 4096\n";
-    // One report: two fresh ids taken up to the bound, two refused, the known one renamed.
-    Report(0x701,
-           {testserver::introductionRecord({201, "Ada", "the First"}),
-            testserver::partyStateRecord(0, 0, 1, {{logic->Player()->m_iId}},
-                                         {{202, "Bea", ""}, {203, "Cyr", ""}, {kKnown, "Renamed", ""}}),
-            testserver::introductionRecord({204, "Dag", "the Late"})});
+    // One report: three fresh ids, each in the place of the oldest name not in use; the second name
+    // filed again (renamed) before the second fresh id is young again.
+    Chat().clear();
+    Report(nextSequence++, {testserver::introductionRecord({201, "Ada", "the First"}),
+                            testserver::partyStateRecord(0, 0, 2, {{player.m_iId}, {kMember}},
+                                                         {{kSecond, "Renamed", ""}, {202, "Bea", ""}}),
+                            testserver::introductionRecord({204, "Dag", "the Late"})});
     EXPECT_EQ(names->Count(), CharacterNames::kMostKnown);
+    EXPECT_TRUE(ChatHas("Ada the First has introduced himself to you.\n"));
+    EXPECT_TRUE(ChatHas("Dag the Late has introduced himself to you.\n"));
     EXPECT_EQ(nameOf(201), "Ada");
     EXPECT_EQ(nameOf(202), "Bea");
-    EXPECT_EQ(nameOf(203), "(unknown)");
-    EXPECT_EQ(nameOf(204), "(unknown)");
-    EXPECT_EQ(nameOf(kKnown), "Renamed");
-    EXPECT_EQ(DebugLogCount(line), 1);
-    EXPECT_FALSE(ChatHas("Dag the Late"));
-    // The known list: two fresh ids refused, the known one renamed, in one line.
+    EXPECT_EQ(nameOf(204), "Dag");
+    EXPECT_EQ(nameOf(kFirst), "(unknown)");
+    EXPECT_EQ(nameOf(kSecond), "Renamed");
+    EXPECT_EQ(nameOf(kFiller), "(unknown)");
+    EXPECT_EQ(nameOf(kFiller + 1), "(unknown)");
+    EXPECT_EQ(nameOf(kFiller + 2), "Filler");
+    // The known list: two fresh ids taken the same way, the second name renamed again.
     g_iStartInforamtionsStatus = 1;
     testserver::Bytes body = {96, 0, 0, 0, 0};
     const testserver::Bytes list =
-        testserver::knownCharactersList({{205, "Eve", ""}, {kKnown, "Again", ""}, {206, "Fen", ""}}, true);
+        testserver::knownCharactersList({{205, "Eve", ""}, {kSecond, "Again", ""}, {206, "Fen", ""}}, true);
     body.insert(body.end(), list.begin(), list.end());
     const Bytes known = testserver::serverMessage(body);
     logic->Dispatch(known.data(), static_cast<int>(known.size()));
     EXPECT_EQ(g_iStartInforamtionsStatus, 0);
-    EXPECT_EQ(nameOf(205), "(unknown)");
-    EXPECT_EQ(nameOf(kKnown), "Again");
-    EXPECT_EQ(DebugLogCount(line), 2);
-    // Names already known only: no line.
-    Report(0x702,
-           {testserver::partyStateRecord(0, 0, 1, {{logic->Player()->m_iId}}, {{202, "Bea", "the Second"}})});
-    EXPECT_EQ(DebugLogCount("Known characters: "), 2);
+    EXPECT_EQ(nameOf(205), "Eve");
+    EXPECT_EQ(nameOf(206), "Fen");
+    EXPECT_EQ(nameOf(kSecond), "Again");
+    EXPECT_EQ(nameOf(kFiller + 2), "(unknown)");
+    EXPECT_EQ(nameOf(kFiller + 3), "(unknown)");
     EXPECT_EQ(names->Count(), CharacterNames::kMostKnown);
+    // The names in use stayed, and nothing was refused.
+    EXPECT_EQ(nameOf(kInSight), "Irsa");
+    EXPECT_EQ(nameOf(kMember), "Mara");
+    EXPECT_EQ(nameOf(kInviter), "Ivo");
+    EXPECT_EQ(nameOf(kPartner), "Tomas");
+    EXPECT_EQ(nameOf(kSpeaker), "Sula");
+    EXPECT_EQ(DebugLogCount("Known characters: "), 0);
+}
+
+// Each reason keeps a name, and only while it holds: a name out of sight, out of the party, with the
+// invitation answered, the trade over and its line no longer among the chat's recent lines makes room
+// like any other.
+TEST_F(ExtendedReportTest, ANameIsKeptWhileItsCharacterIsInUse) {
+    PlayerClient& player = *logic->Player();
+    constexpr int32_t kId = 3201;
+    ChatSystem& chat = *logic->Chat();
+    const auto keeps = [&] { return logic->KeepsKnownName(kId); };
+    EXPECT_FALSE(keeps());
+    // In sight: reported, waiting for its mesh; then gone from the updates.
+    testserver::CreatureRecord cast;
+    cast.id = kId;
+    kept = {cast};
+    Report(nextSequence++, {});
+    EXPECT_TRUE(keeps());
+    kept.clear();
+    Report(nextSequence++, {});
+    EXPECT_FALSE(keeps());
+    // In the party, then the party gone.
+    Report(nextSequence++, {testserver::partyStateRecord(0, 0, 2, {{player.m_iId}, {kId}}, {})});
+    EXPECT_TRUE(keeps());
+    Report(nextSequence++, {testserver::partyStateRecord(0, 0, 1, {{player.m_iId}}, {})});
+    EXPECT_FALSE(keeps());
+    // Inviting, then the invitation answered.
+    player.m_iInvitingId = kId;
+    EXPECT_TRUE(keeps());
+    player.m_iInvitingId = 0;
+    EXPECT_FALSE(keeps());
+    // The trade's partner.
+    player.m_iTradePartner = kId;
+    EXPECT_TRUE(keeps());
+    player.m_iTradePartner = 0;
+    EXPECT_FALSE(keeps());
+    // The speaker of a shown line, until that line is older than the chat's recent lines; a line of a
+    // hidden channel is not shown and keeps nothing.
+    chat.SetChannelFilter(ChatSystem::kShoutChannel, ChatSystem::kHidden);
+    const uint8_t end[] = {0xFF, 0xFF};
+    chat.ShowReceived(kId, end, 2, ChatSystem::kShoutChannel + ChatSystem::kReceivedOffset);
+    EXPECT_FALSE(keeps());
+    chat.ShowReceived(kId, end, 2, ChatSystem::kSayChannel + ChatSystem::kReceivedOffset);
+    EXPECT_TRUE(keeps());
+    for (int line = 1; line < ChatSystem::kRecentLines; ++line) {
+        chat.ShowReceived(kId + 1, end, 2, ChatSystem::kSayChannel + ChatSystem::kReceivedOffset);
+    }
+    EXPECT_TRUE(keeps());
+    chat.ShowReceived(kId + 1, end, 2, ChatSystem::kSayChannel + ChatSystem::kReceivedOffset);
+    EXPECT_FALSE(keeps());
+}
+
+// When every known name is in use the bound holds: the fresh ids are refused, with one log line a
+// message, and the names already known still take their new name.
+TEST_F(ExtendedReportTest, WhenEveryNameIsInUseFreshIdsAreRefusedWithALineAMessage) {
+    auto* names = dynamic_cast<CharacterNames*>(logic->m_pCharacterNames);
+    ASSERT_NE(names, nullptr);
+    names->SetNameInUse([](int32_t) { return true; });
+    constexpr int32_t kKnown = 50;
+    names->Add(kKnown, "Known", "of old");
+    for (int32_t id = 100000; names->Count() < CharacterNames::kMostKnown; ++id) {
+        names->Add(id, "Filler", "");
+    }
+    const std::string line = "Known characters: 2 names refused, the list holds at most 4096\n";
+    Report(nextSequence++,
+           {testserver::introductionRecord({201, "Ada", "the First"}),
+            testserver::partyStateRecord(0, 0, 1, {{logic->Player()->m_iId}}, {{kKnown, "Renamed", ""}}),
+            testserver::introductionRecord({204, "Dag", "the Late"})});
+    EXPECT_EQ(names->Count(), CharacterNames::kMostKnown);
+    EXPECT_EQ(names->Find(201), nullptr);
+    EXPECT_EQ(names->Find(204), nullptr);
+    ASSERT_NE(names->Find(kKnown), nullptr);
+    EXPECT_STREQ(names->Find(kKnown)->name, "Renamed");
+    EXPECT_FALSE(ChatHas("Dag the Late"));
+    EXPECT_EQ(DebugLogCount(line), 1);
+    // Names already known only: no line.
+    Report(nextSequence++,
+           {testserver::partyStateRecord(0, 0, 1, {{logic->Player()->m_iId}}, {{kKnown, "Again", ""}})});
+    EXPECT_EQ(DebugLogCount("Known characters: "), 1);
 }
 
 } // namespace

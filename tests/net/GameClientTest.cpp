@@ -1,5 +1,6 @@
 #include "net/GameClient.h"
 #include "engine/ClientVersion.h"
+#include "engine/Log.h"
 #include "net/ServerWarning.h"
 #include "platform/sys/SysClock.h"
 #include "tests/support/LoopbackBlocks.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -367,6 +369,74 @@ TEST_F(GameClientTest, SeventeenthMessageDropsTheOldest) {
     ASSERT_TRUE(server->sendData(bytesOf("m18")));
     EXPECT_EQ(receive(), "m18");
     EXPECT_EQ(client.Receive(&message, &length), 1);
+}
+
+// The full ring's drops are counted and logged: the first drop at the next drain, then one line a
+// second while drops go on, each with the count since the line before, and none once they stop. A
+// flood, or a slow frame, dropped messages without a word.
+TEST_F(GameClientTest, DroppedMessagesMakeOneLogLineASecond) {
+    ManualClock clock;
+    const std::string logPath = std::filesystem::temp_directory_path().string() + "/test_net_drops_" +
+                                std::to_string(getpid()) + ".log";
+    std::remove(logPath.c_str());
+    setDebugLogPath(logPath.c_str());
+    ASSERT_EQ(connect(), 0);
+    int pings = 0;
+    // Sends the messages; once the ping after them is answered, the reader has stored them all.
+    const auto flood = [&](int count) {
+        for (int i = 1; i <= count; ++i) {
+            ASSERT_TRUE(server->sendData(bytesOf("m" + std::to_string(i))));
+        }
+        ASSERT_TRUE(server->sendPing());
+        ++pings;
+        ASSERT_TRUE(server->waitUntil([&] { return server->pingAnswers() == pings; }));
+    };
+    const auto drain = [&] {
+        const uint8_t* message = nullptr;
+        uint16_t length = 0;
+        int taken = 0;
+        while (client.Receive(&message, &length) == 0) {
+            ++taken;
+        }
+        return taken;
+    };
+    const auto lines = [&] {
+        std::ifstream log(logPath);
+        std::vector<std::string> found;
+        for (std::string line; std::getline(log, line);) {
+            if (line.rfind("Game client: ", 0) == 0) {
+                found.push_back(line);
+            }
+        }
+        return found;
+    };
+    const auto dropped = [](int count) {
+        return "Game client: the ring of 16 received messages was full: " + std::to_string(count) +
+               " dropped";
+    };
+    flood(17);
+    EXPECT_EQ(drain(), 16);
+    EXPECT_EQ(lines(), (std::vector<std::string>{dropped(1)}));
+    // More drops within the second: counted, no line yet.
+    flood(20);
+    EXPECT_EQ(drain(), 16);
+    clock.advance(999);
+    EXPECT_EQ(drain(), 0);
+    EXPECT_EQ(lines().size(), 1u);
+    // A second after the line: the count since it.
+    clock.advance(1);
+    EXPECT_EQ(drain(), 0);
+    EXPECT_EQ(lines(), (std::vector<std::string>{dropped(1), dropped(4)}));
+    // No drops, no line; after a quiet while the next drop shows at once.
+    clock.advance(5000);
+    flood(16);
+    EXPECT_EQ(drain(), 16);
+    EXPECT_EQ(lines().size(), 2u);
+    flood(18);
+    EXPECT_EQ(drain(), 16);
+    EXPECT_EQ(lines(), (std::vector<std::string>{dropped(1), dropped(4), dropped(2)}));
+    setDebugLogPath("");
+    std::remove(logPath.c_str());
 }
 
 TEST_F(GameClientTest, SeveralFramesInOneDatagramKeepTheirOrder) {

@@ -242,9 +242,9 @@ TEST_F(PacketDispatchTest, TradeConfirmations) {
     EXPECT_NE(DebugLog().find("Bad ExtendedPacket"), std::string::npos);
 }
 
-// Each answer against a request of another step, or of its step about another thing: a late,
-// duplicated or unsolicited answer must not clear it. The request stays, is resent, and its own answer
-// still clears it. An answer the server may send unasked does its work all the same. A late chat
+// Each answer against a request of another step, or of its step about another thing (thing 0 too): a
+// late, duplicated, unsolicited or changed answer must not clear it. The request stays, is resent, and its
+// own answer still clears it. An answer the server may send unasked does its work all the same. A late chat
 // delivery answer, after the delivery request went out and was replaced, no longer sends the last tell
 // again.
 TEST_F(PacketDispatchTest, EveryAnswerLeavesARequestOfAnotherStepWaiting) {
@@ -260,7 +260,8 @@ TEST_F(PacketDispatchTest, EveryAnswerLeavesARequestOfAnotherStepWaiting) {
     std::strcpy(chat->PlainText(), "MEET AT THE GATE");
     chat->Encode();
     // Requests to wait with their own answers: the repair, the tavern's put for the repair's answer,
-    // and the taking off of 9001 for an answer about another thing.
+    // and the taking off, the purchase and the sale of 9001 for an answer about another thing (the
+    // purchase and the sale refused, which changes nothing).
     struct Waiting {
         int action;
         Bytes answer;
@@ -268,6 +269,8 @@ TEST_F(PacketDispatchTest, EveryAnswerLeavesARequestOfAnotherStepWaiting) {
     const Waiting repair{51, serverMessage(shop::thingAnswer(shop::kRepairAnswer, 9001, 1))};
     const Waiting tavernPut{491, serverMessage(structure::tavernPutAnswer(0))};
     const Waiting takeOff{54, serverMessage(shop::thingAnswer(shop::kTakeOffAnswer, 9001, 0))};
+    const Waiting buy{49, serverMessage(shop::buyAnswer(9001, 0, 1.0f, 0))};
+    const Waiting sell{50, serverMessage(shop::thingAnswer(shop::kSellAnswer, 9001, 0))};
     const struct {
         int type;
         Bytes message;
@@ -306,6 +309,14 @@ TEST_F(PacketDispatchTest, EveryAnswerLeavesARequestOfAnotherStepWaiting) {
         {64, serverMessage(shop::thingAnswer(shop::kTakeOffAnswer, 9002, 0)), false, &takeOff},
         {65, serverMessage(shop::thingAnswer(shop::kPutOnAnswer, 9002, 0)), false, &takeOff},
         {68, serverMessage(shop::thingAnswer(shop::kRepairAnswer, 9002, 1)), false, &repair},
+        // Answers naming thing 0, accepted or refused, to a request about 9001 of their step: every
+        // answer about a thing names it.
+        {64, serverMessage(shop::thingAnswer(shop::kTakeOffAnswer, 0, 0)), false, &takeOff},
+        {65, serverMessage(shop::thingAnswer(shop::kPutOnAnswer, 0, 1)), false, &takeOff},
+        {66, serverMessage(shop::buyAnswer(0, 1, 1.0f, demo::kPresetSword)), false, &buy},
+        {66, serverMessage(shop::buyAnswer(0, 0, 1.0f, 0)), false, &buy},
+        {67, serverMessage(shop::thingAnswer(shop::kSellAnswer, 0, 0)), false, &sell},
+        {68, serverMessage(shop::thingAnswer(shop::kRepairAnswer, 0, 1)), false, &repair},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE("answer " + std::to_string(row.type) + (row.waiting ? " about another thing" : ""));
