@@ -135,12 +135,20 @@ struct Command {
     std::string source;
 };
 
-// A count of 1 to 1,000,000.
-bool parseCount(const std::string& argument, int& count) {
+// The largest count: frames, milliseconds, a window's place, the random seed.
+constexpr int kMaxCount = 1000000;
+
+// An integer from low to high, read in full.
+bool parseInt(const std::string& word, int low, int high, int& value) {
     char* end = nullptr;
-    const long value = std::strtol(argument.c_str(), &end, 10);
-    count = static_cast<int>(std::clamp(value, 0L, 1000000L));
-    return !argument.empty() && *end == '\0' && value > 0;
+    const long number = std::strtol(word.c_str(), &end, 10);
+    value = static_cast<int>(std::clamp(number, static_cast<long>(low), static_cast<long>(high)));
+    return !word.empty() && *end == '\0' && number >= low && number <= high;
+}
+
+// A count of 1 to 1,000,000; a larger one makes the command unreadable, never a shorter wait.
+bool parseCount(const std::string& argument, int& count) {
+    return parseInt(argument, 1, kMaxCount, count);
 }
 
 std::string trimmed(const std::string& text) {
@@ -163,14 +171,6 @@ bool parseView(std::istringstream& words, float view[3]) {
     std::string extra;
     words >> extra;
     return extra.empty();
-}
-
-// An integer from low to high, read in full.
-bool parseInt(const std::string& word, int low, int high, int& value) {
-    char* end = nullptr;
-    const long number = std::strtol(word.c_str(), &end, 10);
-    value = static_cast<int>(std::clamp(number, static_cast<long>(low), static_cast<long>(high)));
-    return !word.empty() && *end == '\0' && number >= low && number <= high;
 }
 
 // "time H M" and "weather S", with nothing after their numbers.

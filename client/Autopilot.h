@@ -105,7 +105,9 @@
 // keeps neither in the text it gives of itself, and wiped once handed on (or when the script ends before
 // them); the environment's copy of the script is wiped as soon as it is read. Each command is noted in the
 // debug output ("autopilot: lose-device"), so that what follows it there can be told apart from what came
-// before. A script that cannot be read is reported on standard error and closes the window at once.
+// before. Every count (frames N, milliseconds MS, a window's place N) is a whole number of 1 to
+// 1,000,000: a larger one is refused, never shortened. A script that cannot be read (a command of
+// another form, a number beyond its bound) is reported on standard error and closes the window at once.
 
 #include "engine/MainWindow.h"
 

@@ -71,10 +71,11 @@ void onSoundTimer(UINT_PTR timerId) {
     }
 }
 
+// The sound manager's levels take the sound and effects volumes, limited to 0 to 100.
 void readSoundSettings() {
     readSoundConfig();
-    g_aSoundVolumes[0] = g_aSoundSettings[SOUND_SETTING_SOUND_VOLUME];
-    g_aSoundVolumes[3] = g_aSoundSettings[SOUND_SETTING_FX_VOLUME];
+    g_aSoundVolumes[0] = soundSettingVolume(SOUND_SETTING_SOUND_VOLUME);
+    g_aSoundVolumes[3] = soundSettingVolume(SOUND_SETTING_FX_VOLUME);
 }
 
 // The interface's screen loading with the settings of "config.ini", whose video options page applies

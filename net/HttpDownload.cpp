@@ -158,7 +158,7 @@ bool CHttpDownload::Connect() {
     // The Internet layer refuses lengths above 2147483647.
     m_iContentLength = static_cast<int32_t>(announced);
     if (!m_pListener->OnSize(m_iContentLength)) {
-        FailRequest(5);
+        FailRequest(HTTP_ERROR_REFUSED);
         return false;
     }
     return true;
@@ -166,7 +166,9 @@ bool CHttpDownload::Connect() {
 
 void CHttpDownload::FailRequest(int code) {
     m_bRunning.store(0, std::memory_order_release);
-    logInternetError();
+    if (code != HTTP_ERROR_REFUSED) {
+        logInternetError();
+    }
     CloseInternetHandles();
     m_pListener->OnError(code);
 }

@@ -16,6 +16,8 @@ constexpr int HTTP_ERROR_INIT = 1;
 constexpr int HTTP_ERROR_URL = 2;
 constexpr int HTTP_ERROR_SIZE = 3;
 constexpr int HTTP_ERROR_READ = 4;
+// OnSize refused the announced length: no Internet error, and the listener logs its own reason.
+constexpr int HTTP_ERROR_REFUSED = 5;
 // Start's result when the thread cannot be made.
 constexpr int HTTP_ERROR_THREAD = 6;
 
@@ -63,7 +65,8 @@ private:
     bool Connect();
     // Reads the body up to the announced length; true unless stopped or a read failed.
     bool ReadBody();
-    // A failed open, length query or size: running 0, the error texts, the handles closed, OnError.
+    // A failed open, length query or size: running 0, the Internet layer's error texts (not for a
+    // refused size, which is no Internet error), the handles closed, OnError.
     void FailRequest(int code);
     void CloseInternetHandles();
     // The worker's last steps on every path.

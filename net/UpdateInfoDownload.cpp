@@ -21,7 +21,17 @@ CUpdateInfoDownload::~CUpdateInfoDownload() {
 bool CUpdateInfoDownload::OnSize(int contentLength) {
     logDebug("HTTP: downloading file of size %d ...\n", contentLength);
     // The server's number is not trusted with an allocation: a text longer than the cap is refused.
-    if (contentLength < 0 || contentLength > kMaxText || !m_Text.Reserve(contentLength + 1)) {
+    // Each refusal names its reason: the download then ends with no text and no further error line.
+    if (contentLength < 0) {
+        logDebug("HTTP: news of %d bytes refused: no such length\n", contentLength);
+        return false;
+    }
+    if (contentLength > kMaxText) {
+        logDebug("HTTP: news of %d bytes refused: more than the limit\n", contentLength);
+        return false;
+    }
+    if (!m_Text.Reserve(contentLength + 1)) {
+        logDebug("HTTP: news of %d bytes refused: no memory for it\n", contentLength);
         return false;
     }
     m_iState.store(UPDATE_INFO_DOWNLOADING, std::memory_order_release);
@@ -47,7 +57,10 @@ void CUpdateInfoDownload::OnStopped() {
 
 void CUpdateInfoDownload::OnError(int code) {
     m_iState.store(UPDATE_INFO_ERROR, std::memory_order_release);
-    logDebug("HTTP: error %s !\n", httpErrorName(code));
+    // A refused size was logged with its reason by OnSize.
+    if (code != HTTP_ERROR_REFUSED) {
+        logDebug("HTTP: error %s !\n", httpErrorName(code));
+    }
 }
 
 const char* CUpdateInfoDownload::GetText() const {

@@ -103,16 +103,18 @@ void CAudioOptionsModule::CreateWindows(CinWnd* menuRoot, float depth) {
 }
 
 void CAudioOptionsModule::Apply() {
+    // The volumes shown and applied are limited to the sliders' range; the settings keep what the file
+    // said until a slider moves.
     for (int option = kMusicVolume; option <= kEffectsVolume; ++option) {
-        const int value = g_aSoundSettings[option];
+        const int value = soundSettingVolume(static_cast<SoundSetting>(option));
         setNumberText(m_apValueTexts[option], value);
         if (m_apSliders[option]) {
             m_apSliders[option]->SetPosition(value);
         }
     }
-    setSoundVolume(g_aSoundSettings[kSoundVolume]);
+    setSoundVolume(soundSettingVolume(SOUND_SETTING_SOUND_VOLUME));
     // The effect sounds set again to their own volumes take the new effects volume.
-    g_aSoundVolumes[3] = g_aSoundSettings[kEffectsVolume];
+    g_aSoundVolumes[3] = soundSettingVolume(SOUND_SETTING_FX_VOLUME);
     forEachLoadedSound(SOUND_CATEGORY_EFFECTS, [](CSoundItem* item) { item->setVolume(item->getVolume()); });
     m_bSituationSensitive = g_aSoundSettings[kSituationSensitive] != 0;
 }

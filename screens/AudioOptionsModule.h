@@ -3,8 +3,9 @@
 // volumes and a switch for the situation-sensitive music edit the "[SoundSettings]" values
 // (g_aSoundSettings) in place; the sound volume reaches the playing sounds at once, the effects volume
 // at the next showing of the page, the music volume through the music player, which reads it itself.
-// "3D sound" has no control here and keeps its value. "config.ini" is written when the page closes and
-// after a slider's drag.
+// "3D sound" has no control here and keeps its value. A volume outside 0 to 100 is shown and applied
+// limited to that range and stays stored as it was until its slider moves. "config.ini" is written when
+// the page closes and after a slider's drag.
 
 #include "ui/UIModule.h"
 

@@ -41,7 +41,7 @@ bool MusicStream::Open(const char* name) {
         m_Data.Close();
         return false;
     }
-    g_AudioLibrary.BASS_ChannelSetAttributes(m_hStream, 0, g_aSoundSettings[SOUND_SETTING_MUSIC_VOLUME],
+    g_AudioLibrary.BASS_ChannelSetAttributes(m_hStream, 0, soundSettingVolume(SOUND_SETTING_MUSIC_VOLUME),
                                              -101);
     DWORD bytes = g_AudioLibrary.BASS_StreamGetLength(m_hStream);
     m_iLength = static_cast<int32_t>(g_AudioLibrary.BASS_ChannelBytes2Seconds(m_hStream, bytes) * 1000.0f);

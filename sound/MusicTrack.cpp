@@ -12,8 +12,9 @@ namespace {
 constexpr float kPi = 3.1415927f;
 constexpr float kPercent = 0.01f;
 
-int musicVolume() {
-    return g_aSoundSettings[SOUND_SETTING_MUSIC_VOLUME];
+// "MusicVolume" limited to 0 to 100 before it is scaled: the file may hold any 32-bit number.
+double musicVolume() {
+    return static_cast<double>(soundSettingVolume(SOUND_SETTING_MUSIC_VOLUME));
 }
 
 } // namespace
@@ -64,7 +65,7 @@ void MusicTrack::Start(int32_t fade) {
     }
     m_bActive = TRUE;
     m_pStream->Pause();
-    int volume = fade != 0 ? 0 : static_cast<int>(musicVolume() * m_fVolume);
+    int volume = fade != 0 ? 0 : static_cast<int>(musicVolume() * static_cast<double>(m_fVolume));
     m_pStream->SetVolume(volume);
     m_pStream->Play();
 }
@@ -123,8 +124,8 @@ int32_t MusicTrack::Update() {
     }
     DWORD now = timeGetTime();
     m_fLevel = fadeLevel(now);
-    double volume = static_cast<double>(musicVolume()) * static_cast<double>(m_fVolume) *
-                    static_cast<double>(m_fLevel) * static_cast<double>(kPercent);
+    double volume = musicVolume() * static_cast<double>(m_fVolume) * static_cast<double>(m_fLevel) *
+                    static_cast<double>(kPercent);
     m_pStream->SetVolume(static_cast<int>(volume));
     if (m_iState == TRACK_STOP && m_fLevel < 2.0f) {
         m_pStream->Pause();

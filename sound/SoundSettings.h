@@ -13,8 +13,14 @@ enum SoundSetting {
     SOUND_SETTING_COUNT
 };
 
-// Defaults: 100, 100, 100, 1, 1.
+// Defaults: 100, 100, 100, 1, 1. The values are kept as "config.ini" holds them, whatever their range.
 extern int32_t g_aSoundSettings[SOUND_SETTING_COUNT];
+
+constexpr int32_t kSoundVolumeLowest = 0;
+constexpr int32_t kSoundVolumeHighest = 100;
+
+// A volume setting (music, sound or effects) as it is used and shown: limited to 0 to 100.
+int32_t soundSettingVolume(SoundSetting setting);
 
 // Restores the defaults (start-up before reading "config.ini", and tests).
 void resetSoundSettings();

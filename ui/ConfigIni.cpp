@@ -100,21 +100,22 @@ constexpr size_t kMaxConfigSize = 1 << 20;
 
 constexpr const char* kHeader = "Velkari ZaDozu gfx, sound and game control settings";
 
-constexpr const char* kSoundKeys[SOUND_SETTING_COUNT] = {
-    "MusicVolume= ", "SoundVolume= ", "SoundFXVolume= ", "3DSound= ", "Sensitive= "};
+// The keys' names; a key's line is "name= value" as written, read with or without blanks around "=".
+constexpr const char* kSoundKeys[SOUND_SETTING_COUNT] = {"MusicVolume", "SoundVolume", "SoundFXVolume",
+                                                         "3DSound", "Sensitive"};
 
 // The keys of options 1 to 7, in option order.
-constexpr const char* kDetailKeys[] = {
-    "FXDetails= ",       "ProceduralLevel= ", "Weather= ", "TerrainDetails= ",
-    "CreatureQuality= ", "PanelColors= ",     "Gamma= "};
+constexpr const char* kDetailKeys[] = {"FXDetails",       "ProceduralLevel", "Weather", "TerrainDetails",
+                                       "CreatureQuality", "PanelColors",     "Gamma"};
 constexpr int kFirstDetailOption = GFX_OPTION_FX_DETAILS;
 
 constexpr int kFallbackWidth = 800;
 constexpr int kFallbackHeight = 600;
 constexpr int kFallbackDepth = 16;
 
+// A blank inside a line: a line ends at its line feed only (a carriage return before it is a blank).
 bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
 size_t skipBlanks(std::string_view text, size_t at) {
@@ -124,26 +125,47 @@ size_t skipBlanks(std::string_view text, size_t at) {
     return at;
 }
 
-// Whether only blanks follow up to the end of the line. The text ends at the end of the file or at a
-// zero byte, as a C string would.
-bool onlyBlanksToLineEnd(std::string_view text, size_t at) {
-    for (; at < text.size() && text[at] != '\n' && text[at] != '\0'; ++at) {
-        if (!isBlank(text[at])) {
-            return false;
-        }
-    }
-    return true;
+// Whether the line ends here: at a line feed, at the end of the file or at a zero byte, where a C
+// string would end.
+bool atLineEnd(std::string_view text, size_t at) {
+    return at >= text.size() || text[at] == '\n' || text[at] == '\0';
 }
 
-// Skips one blank-separated word, then reads a decimal integer with its sign; false when there is none,
-// it does not fit 32 bits, or anything but blanks follows it on its line ("1e999", "0x27", "17.5" are
-// no integers, whatever digits they begin with).
-bool readWordAndInteger(std::string_view text, size_t at, int32_t* value) {
-    at = skipBlanks(text, at);
-    while (at < text.size() && !isBlank(text[at])) {
-        ++at;
+// Whether only blanks follow up to the end of the line.
+bool onlyBlanksToLineEnd(std::string_view text, size_t at) {
+    return atLineEnd(text, skipBlanks(text, at));
+}
+
+// The first line that belongs to the key: its name, the text before its "=" (the whole line when it
+// has none) less the blanks around it, is the key. The place right after the key on that line, or
+// npos when no line names it.
+size_t findKeyLine(std::string_view text, std::string_view key) {
+    for (size_t line = 0; line < text.size();) {
+        const size_t at = skipBlanks(text, line);
+        if (text.substr(at, key.size()) == key) {
+            const size_t after = skipBlanks(text, at + key.size());
+            if (atLineEnd(text, after) || text[after] == '=') {
+                return at + key.size();
+            }
+        }
+        line = text.find('\n', at);
+        if (line == std::string_view::npos) {
+            break;
+        }
+        ++line;
     }
+    return std::string_view::npos;
+}
+
+// "=" and a decimal integer with its sign on the rest of the key's line, blanks allowed around both;
+// false when there is none, it does not fit 32 bits, or anything but blanks follows it on its line
+// ("1e999", "0x27", "17.5" are no integers, whatever digits they begin with).
+bool readEqualsAndInteger(std::string_view text, size_t at, int32_t* value) {
     at = skipBlanks(text, at);
+    if (at >= text.size() || text[at] != '=') {
+        return false;
+    }
+    at = skipBlanks(text, at + 1);
     bool negative = false;
     if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
         negative = text[at++] == '-';
@@ -162,21 +184,17 @@ bool readWordAndInteger(std::string_view text, size_t at, int32_t* value) {
     return true;
 }
 
-// The first occurrence of the key anywhere, the next "= " from there, then a word and an integer;
-// false (the setting keeps its value) when any of them is missing. A value that is there but no
-// integer is logged.
+// The value on the key's own line; false (the setting keeps its value) when no line names the key.
+// A key's line whose value cannot be read is logged.
 bool findValue(std::string_view text, std::string_view key, int32_t* value) {
-    const size_t at = text.find(key);
+    const size_t at = findKeyLine(text, key);
     if (at == std::string_view::npos) {
         return false;
     }
-    const size_t equals = text.find("= ", at);
-    if (equals == std::string_view::npos) {
-        return false;
-    }
-    if (!readWordAndInteger(text, equals, value)) {
-        logDebug("config.ini: the value of \"%.*s\" is no whole number, the setting keeps its value\n",
-                 static_cast<int>(key.size()), key.data());
+    if (!readEqualsAndInteger(text, at, value)) {
+        logDebug(
+            "config.ini: the line of \"%.*s\" has no whole number after \"=\", the setting keeps its value\n",
+            static_cast<int>(key.size()), key.data());
         return false;
     }
     return true;
@@ -219,9 +237,9 @@ void readDisplayMode(std::string_view text) {
     int32_t width = kFallbackWidth;
     int32_t height = kFallbackHeight;
     int32_t depth = kFallbackDepth;
-    readInto(text, "Width= ", &width);
-    readInto(text, "Height= ", &height);
-    readInto(text, "Bpp= ", &depth);
+    readInto(text, "Width", &width);
+    readInto(text, "Height", &height);
+    readInto(text, "Bpp", &depth);
     const bool windowed = g_D3DWrapper.m_PresentParams.Windowed != FALSE;
     GfxOption& resolution = g_aGfxOptions[GFX_OPTION_RESOLUTION];
     int position = modeNumber(width, height, depth);
@@ -331,16 +349,16 @@ std::string configIniText() {
     appendLine(&out, kHeader);
     appendLine(&out, "");
     appendLine(&out, "[GFXSettings]");
-    appendLine(&out, "%s%d", "Width= ", g_iGfxWidth);
-    appendLine(&out, "%s%d", "Height= ", g_iGfxHeight);
-    appendLine(&out, "%s%d", "Bpp= ", g_iGfxBpp);
+    appendLine(&out, "%s= %d", "Width", g_iGfxWidth);
+    appendLine(&out, "%s= %d", "Height", g_iGfxHeight);
+    appendLine(&out, "%s= %d", "Bpp", g_iGfxBpp);
     for (int i = 0; i < static_cast<int>(std::size(kDetailKeys)); ++i) {
-        appendLine(&out, "%s%d", kDetailKeys[i], g_aGfxOptions[kFirstDetailOption + i].current);
+        appendLine(&out, "%s= %d", kDetailKeys[i], g_aGfxOptions[kFirstDetailOption + i].current);
     }
     appendLine(&out, "");
     appendLine(&out, "[SoundSettings]");
     for (int setting = 0; setting < SOUND_SETTING_COUNT; ++setting) {
-        appendLine(&out, "%s%d", kSoundKeys[setting], g_aSoundSettings[setting]);
+        appendLine(&out, "%s= %d", kSoundKeys[setting], g_aSoundSettings[setting]);
     }
     appendLine(&out, "");
     appendLine(&out, "[ControlSettings]");

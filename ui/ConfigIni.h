@@ -1,7 +1,8 @@
 #pragma once
 // "config.ini" in the game directory: the display mode, the graphics details, the sound levels, the
-// key bindings and the mouse inversion, read at start-up and written by the option screens. The
-// readers search the whole text for each key; sections are only for the reader's eye.
+// key bindings and the mouse inversion, read at start-up and written by the option screens. Each key's
+// value is read from the first line that the key names ("Jump= 32", also "Jump=32" or "Jump = 32"),
+// never from a line after it; sections are only for the reader's eye.
 
 #include <cstdint>
 #include <string>

@@ -138,6 +138,31 @@ TEST(HttpErrorName, NamesTheFiveCodesAndNothingElse) {
     EXPECT_STREQ(httpErrorName(-1), "Unknown error value");
 }
 
+// Lengths the text cannot take are refused before anything is reserved, each with its reason (the
+// lengths it takes are read in the table below).
+TEST(UpdateInfoSize, ARefusedLengthNamesItsReason) {
+    const struct {
+        int length;
+        const char* line;
+    } cases[] = {
+        {CUpdateInfoDownload::kMaxText + 1, "HTTP: news of 65537 bytes refused: more than the limit\n"},
+        {INT32_MAX, "HTTP: news of 2147483647 bytes refused: more than the limit\n"},
+        {-1, "HTTP: news of -1 bytes refused: no such length\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        CUpdateInfoDownload download;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(download.OnSize(c.length));
+        download.OnError(HTTP_ERROR_REFUSED);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        EXPECT_EQ(log.find("HTTP: error"), std::string::npos) << log;
+        EXPECT_EQ(download.GetState(), UPDATE_INFO_ERROR);
+        EXPECT_EQ(download.GetText(), nullptr);
+    }
+}
+
 TEST_F(UpdateInfoDownloadTest, EveryScriptedAnswerEndsAsThePublicFunctionsTell) {
     const std::string text = "Server news: the bridge is open again.\nSee you in the game.\n";
     const std::string longest(CUpdateInfoDownload::kMaxText, 'n');
@@ -190,13 +215,15 @@ TEST_F(UpdateInfoDownloadTest, EveryScriptedAnswerEndsAsThePublicFunctionsTell) 
          longest + "x",
          1,
          std::nullopt,
-         {"HTTP: downloading file of size 65537 ...\n", "HTTP: error Unknown error value !\n"}},
+         {"HTTP: downloading file of size 65537 ...\n",
+          "HTTP: news of 65537 bytes refused: more than the limit\n"}},
         {"Content-Length 2147483647",
          HttpReply::HugeLength,
          text,
          1,
          std::nullopt,
-         {"HTTP: downloading file of size 2147483647 ...\n", "HTTP: error Unknown error value !\n"}},
+         {"HTTP: downloading file of size 2147483647 ...\n",
+          "HTTP: news of 2147483647 bytes refused: more than the limit\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,6 +237,9 @@ TEST_F(UpdateInfoDownloadTest, EveryScriptedAnswerEndsAsThePublicFunctionsTell) 
         EXPECT_EQ(outcome.text, c.text);
         EXPECT_TRUE(inOrder(outcome.log, c.lines));
         EXPECT_EQ(outcome.log.find("download complete") != std::string::npos, c.state == 2) << outcome.log;
+        // Every error that ends a download is named, and a refused length is no Internet error.
+        EXPECT_EQ(outcome.log.find("Unknown error value"), std::string::npos) << outcome.log;
+        EXPECT_EQ(outcome.log.find("HTTP: system error 0\n"), std::string::npos) << outcome.log;
         const std::vector<std::string> requests = responder.requests();
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].rfind("GET /update/info.txt HTTP/1.1\r\n", 0), 0u) << requests[0];

@@ -13,6 +13,7 @@
 #include "ui/StaticText.h"
 #include "ui/TextButton.h"
 
+#include <climits>
 #include <string>
 
 namespace {
@@ -103,9 +104,10 @@ TEST_F(AudioOptionsTest, ClosingThePageWritesTheFileWithTheValuesAsStored) {
     g_aSoundSettings[SOUND_SETTING_3D_SOUND] = 0;
     g_aSoundSettings[SOUND_SETTING_MUSIC_VOLUME] = 250;
     openPage("Audio");
-    // Shown as stored, the slider at its end.
-    EXPECT_EQ(textOf(audio->GetValueText(CAudioOptionsModule::kMusicVolume)), "250");
+    // Shown limited to the slider's range, the slider at its end; the setting keeps its value.
+    EXPECT_EQ(textOf(audio->GetValueText(CAudioOptionsModule::kMusicVolume)), "100");
     EXPECT_EQ(audio->GetSlider(CAudioOptionsModule::kMusicVolume)->GetPosition(), 100);
+    EXPECT_EQ(g_aSoundSettings[SOUND_SETTING_MUSIC_VOLUME], 250);
     EXPECT_EQ(audio->GetSlider(CAudioOptionsModule::kSound3D), nullptr);
     // Four labels: "3D sound" has none.
     EXPECT_EQ(textOf(findWindowAs<CStaticText>("SoundSettingsEdit", 3)), "Sound fx volume");
@@ -123,6 +125,45 @@ TEST_F(AudioOptionsTest, ClosingThePageWritesTheFileWithTheValuesAsStored) {
     removeConfig();
     openPage("Video");
     EXPECT_EQ(configText(), "");
+}
+
+// Volumes far outside 0 to 100 (as a hand-written "config.ini" may give them) are shown, placed and
+// applied limited to the sliders' range; the settings keep them, and closing the page writes them back
+// as they were.
+TEST_F(AudioOptionsTest, VolumesOutsideTheirRangeAreShownAndAppliedLimited) {
+    const struct {
+        int option;
+        const char* key;
+        int32_t stored;
+        int shown;
+    } cases[] = {
+        {CAudioOptionsModule::kMusicVolume, "MusicVolume", INT32_MIN, 0},
+        {CAudioOptionsModule::kMusicVolume, "MusicVolume", -1, 0},
+        {CAudioOptionsModule::kMusicVolume, "MusicVolume", 101, 100},
+        {CAudioOptionsModule::kMusicVolume, "MusicVolume", INT32_MAX, 100},
+        {CAudioOptionsModule::kSoundVolume, "SoundVolume", INT32_MIN, 0},
+        {CAudioOptionsModule::kSoundVolume, "SoundVolume", -1, 0},
+        {CAudioOptionsModule::kSoundVolume, "SoundVolume", 101, 100},
+        {CAudioOptionsModule::kSoundVolume, "SoundVolume", INT32_MAX, 100},
+        {CAudioOptionsModule::kEffectsVolume, "SoundFXVolume", INT32_MIN, 0},
+        {CAudioOptionsModule::kEffectsVolume, "SoundFXVolume", -1, 0},
+        {CAudioOptionsModule::kEffectsVolume, "SoundFXVolume", 101, 100},
+        {CAudioOptionsModule::kEffectsVolume, "SoundFXVolume", INT32_MAX, 100},
+    };
+    for (const auto& c : cases) {
+        const std::string line = std::string(c.key) + "= " + std::to_string(c.stored);
+        SCOPED_TRACE(line);
+        resetSoundSettings();
+        g_aSoundSettings[c.option] = c.stored;
+        openPage("Audio");
+        EXPECT_EQ(textOf(audio->GetValueText(c.option)), std::to_string(c.shown));
+        EXPECT_EQ(audio->GetSlider(c.option)->GetPosition(), c.shown);
+        EXPECT_EQ(g_aSoundVolumes[0], c.option == CAudioOptionsModule::kSoundVolume ? c.shown : 100);
+        EXPECT_EQ(g_aSoundVolumes[3], c.option == CAudioOptionsModule::kEffectsVolume ? c.shown : 100);
+        EXPECT_EQ(g_aSoundSettings[c.option], c.stored);
+        openPage("Video");
+        EXPECT_NE(configText().find("\r\n" + line + "\r\n"), std::string::npos) << configText();
+    }
 }
 
 TEST_F(AudioOptionsTest, TheSituationSensitiveSwitchTellsWhatItDid) {

@@ -1,5 +1,4 @@
 #include "sound/BackgroundMusic.h"
-#include "engine/ArchiveFile.h"
 #include "platform/sys/SysClock.h"
 #include "sound/AudioLibrary.h"
 #include "sound/MusicStream.h"
@@ -9,14 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
-#include <filesystem>
+#include <memory>
+#include <string>
 
 namespace {
-
-const char* const kAmbient[] = {"Velkari_music_1.mp3", "Velkari_music_2.mp3", "Velkari_music_3.mp3"};
-const char* const kBattle[] = {"Velkari_battle_1.mp3", "Velkari_battle_2.mp3", "Velkari_battle_3.mp3"};
 
 int occurrences(const std::string& text, const std::string& part) {
     int count = 0;
@@ -42,36 +37,19 @@ protected:
     void TearDown() override {
         closeAmbientMusic();
         setLocalPlayerCombatQuery(nullptr);
-        if (m_module) {
-            dlclose(m_module);
-        }
+        m_install.reset();
         resetSoundSettings();
     }
 
     // Puts the test stand-in into "profiles/ext" and loads it first, so that its state can be set
     // before the client binds the same module.
     void installLibrary() {
-        std::string target = dir.file("profiles/ext/libbass.so");
-        std::filesystem::create_directories(std::filesystem::path(target).parent_path());
-        std::filesystem::copy_file(FAKE_AUDIO_LIBRARY, target);
-        m_module = dlopen(target.c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(m_module, nullptr) << dlerror();
-        auto stateOf = reinterpret_cast<FakeAudioState* (*)()>(dlsym(m_module, "fakeAudioState"));
-        ASSERT_NE(stateOf, nullptr);
-        fake = stateOf();
+        m_install = std::make_unique<FakeAudioInstall>(dir, FAKE_AUDIO_LIBRARY);
+        fake = m_install->state();
+        ASSERT_NE(fake, nullptr);
     }
 
-    void writeMusicArchive() {
-        CArchiveFile writer;
-        ASSERT_TRUE(writer.Create(dir.file("music.dat").c_str(), 0));
-        for (const char* name : kBattle) {
-            writer.Append(name, name, 20);
-        }
-        for (const char* name : kAmbient) {
-            writer.Append(name, name, 19);
-        }
-        ASSERT_TRUE(writer.Finish());
-    }
+    void writeMusicArchive() { ASSERT_TRUE(writeFakeMusicArchive(dir)); }
 
     // Handles in the order the tracks are registered: battle 1-3, ambient 4-6.
     FakeAudioStream& ambient(int i) { return fake->streams[3 + i]; }
@@ -105,7 +83,7 @@ protected:
     ManualClock clock;
     SoundScratchDir dir{"music_dir"};
     FakeAudioState* fake = nullptr;
-    void* m_module = nullptr;
+    std::unique_ptr<FakeAudioInstall> m_install;
 };
 
 } // namespace
@@ -235,7 +213,7 @@ TEST_F(Music, SettingsAndSuppress) {
 
 TEST_F(Music, LooseFilesWithoutTheMusicArchive) {
     installLibrary();
-    for (const char* name : kAmbient) {
+    for (const char* name : kFakeAmbientTracks) {
         dir.write(std::string("music/") + name, {'m', 'p', '3'});
     }
     CapturedLog log;

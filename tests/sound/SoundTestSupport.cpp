@@ -1,11 +1,16 @@
 #include "tests/sound/SoundTestSupport.h"
 
+#include "engine/ArchiveFile.h"
 #include "engine/Log.h"
 #include "platform/dsound/DSoundOptions.h"
 #include "sound/DirectSound3DManager.h"
+#include "tests/sound/FakeAudioLibrary.h"
+
+#include <dlfcn.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -98,6 +103,43 @@ void SoundScratchDir::write(const std::string& name, const std::vector<uint8_t>&
     std::filesystem::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+FakeAudioInstall::FakeAudioInstall(const SoundScratchDir& dir, const char* libraryPath) {
+    const std::filesystem::path target = dir.file("profiles/ext/libbass.so");
+    std::error_code failed;
+    std::filesystem::create_directories(target.parent_path(), failed);
+    if (failed || !std::filesystem::copy_file(libraryPath, target, failed)) {
+        return;
+    }
+    m_pModule = dlopen(target.c_str(), RTLD_NOW | RTLD_LOCAL);
+    auto stateOf =
+        m_pModule ? reinterpret_cast<FakeAudioState* (*)()>(dlsym(m_pModule, "fakeAudioState")) : nullptr;
+    m_pState = stateOf ? stateOf() : nullptr;
+}
+
+FakeAudioInstall::~FakeAudioInstall() {
+    if (m_pModule) {
+        dlclose(m_pModule);
+    }
+}
+
+const char* const kFakeBattleTracks[3] = {"Velkari_battle_1.mp3", "Velkari_battle_2.mp3",
+                                          "Velkari_battle_3.mp3"};
+const char* const kFakeAmbientTracks[3] = {"Velkari_music_1.mp3", "Velkari_music_2.mp3",
+                                           "Velkari_music_3.mp3"};
+
+bool writeFakeMusicArchive(const SoundScratchDir& dir) {
+    CArchiveFile writer;
+    if (!writer.Create(dir.file("music.dat").c_str(), 0)) {
+        return false;
+    }
+    for (const char* const* list : {kFakeBattleTracks, kFakeAmbientTracks}) {
+        for (int i = 0; i < 3; ++i) {
+            writer.Append(list[i], list[i], static_cast<uint32_t>(std::strlen(list[i])));
+        }
+    }
+    return writer.Finish();
 }
 
 CapturedLog::CapturedLog() : m_path((std::filesystem::current_path() / "captured_sound.log").string()) {

@@ -43,6 +43,32 @@ private:
     std::string m_path;
 };
 
+struct FakeAudioState;
+
+// The test stand-in of the run-time audio library (the module at libraryPath) copied into the
+// directory's "profiles/ext" and loaded first, so that its state can be read and set before the client
+// binds the same module; it stays loaded while the object lives.
+class FakeAudioInstall {
+public:
+    FakeAudioInstall(const SoundScratchDir& dir, const char* libraryPath);
+    ~FakeAudioInstall();
+    FakeAudioInstall(const FakeAudioInstall&) = delete;
+    FakeAudioInstall& operator=(const FakeAudioInstall&) = delete;
+    // Null when the copy or the load failed.
+    FakeAudioState* state() const { return m_pState; }
+
+private:
+    void* m_pModule = nullptr;
+    FakeAudioState* m_pState = nullptr;
+};
+
+// The client's music tracks in the order they are registered, battle first: the stand-in's stream
+// handles 1 to 6 when all of them open.
+extern const char* const kFakeBattleTracks[3];
+extern const char* const kFakeAmbientTracks[3];
+// "music.dat" in the directory with those six tracks, each entry holding its own name.
+bool writeFakeMusicArchive(const SoundScratchDir& dir);
+
 // The debug log goes to a file while the object lives; text() reads what was written so far.
 class CapturedLog {
 public:

@@ -118,6 +118,52 @@ TEST_F(AutopilotScriptTest, AnUnlessTextBlockRunsOnlyWhileNoShownWindowHoldsItsT
     }
 }
 
+// A count beyond 1,000,000 makes the script unreadable (the command named on standard error, the window
+// closed at once, nothing of the script run), never a shorter count; a count at the bound is read and
+// runs.
+TEST_F(AutopilotScriptTest, ACountBeyondItsBoundMakesTheScriptUnreadable) {
+    const char* const refused[] = {
+        "wait 1860000",
+        "frames 1000001",
+        "clock 1000001",
+        "seed 1000001",
+        "hold Down 1000001",
+        "hold-ms Down 1000001",
+        "stage 4 1000001",
+        "wait-state 5 1000001",
+        "wait-window Slot 1000001",
+        "wait-text Slot \"Tester\" 1000001",
+        "wait-settled 1000001",
+        "wait-creature 7 1000001",
+        "click-creature-until 7 1 1000001",
+        "click Slot 1000001",
+        "click Slot -1000001",
+        "wait 99999999999999999999",
+    };
+    for (const char* command : refused) {
+        SCOPED_TRACE(command);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        ASSERT_NO_FATAL_FAILURE(start((std::string("report; ") + command + "; report").c_str()));
+        EXPECT_TRUE(runFrames(3, 33));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("autopilot: cannot read the command \"" + std::string(command) + "\"\n"),
+                  std::string::npos)
+            << err;
+    }
+
+    for (const char* bound : {"wait 1000000", "frames 1000000"}) {
+        SCOPED_TRACE(bound);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        ASSERT_NO_FATAL_FAILURE(start((std::string(bound) + "; report").c_str()));
+        EXPECT_FALSE(runFrames(3, 33));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the report waits behind the command";
+        EXPECT_EQ(testing::internal::GetCapturedStderr().find("cannot read"), std::string::npos);
+    }
+}
+
 // A wait that runs out: by default the window is asked to close and the exit status is 3; with
 // VR_AUTOPILOT_ON_FAILURE=stay the script stops (its report never comes) with a line that says so, the
 // window stays and the exit status is the player's.

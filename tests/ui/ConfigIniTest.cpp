@@ -105,7 +105,8 @@ struct ModeCase {
 TEST_F(ConfigIni, DisplayModeIsCheckedAgainstTheAdapter) {
     const ModeCase cases[] = {
         {"no mode keys: 800 x 600 x 16", "", false, 800, 600, 16, 2, 1},
-        {"key without its blank is not found", "Width=1024\r\n", false, 800, 600, 16, 2, 1},
+        {"keys without their blanks are read", "Width=1024\r\nHeight =768\r\nBpp=16\r\n", false, 1024, 768,
+         16, 2, 1},
         {"absent mode falls back", "Width= 1024\r\nHeight= 768\r\nBpp= 32\r\n", false, 800, 600, 16, 0, 1},
         {"current mode asks for no change", "Width= 640\r\nHeight= 480\r\nBpp= 16\r\n", false, 640, 480, 16,
          1, 0},
@@ -168,6 +169,53 @@ TEST_F(ConfigIni, ValuesAreReadClampedOrTakenAsWritten) {
         resetAllSettings();
         readConfigIniText(c.text);
         EXPECT_EQ(*c.setting, c.expected);
+    }
+}
+
+struct LineCase {
+    const char* name;
+    const char* text;
+    int32_t* setting;
+    int32_t expected;
+    int logLines;
+};
+
+// A key's value comes from the first line that the key names, with or without blanks around "=", and
+// never from the lines after it; a key's line without a readable value keeps the setting with one log
+// line.
+TEST_F(ConfigIni, KeysAreReadFromTheirOwnLineOnly) {
+    int32_t* jump = &g_aKeyBindings[KEY_GROUP_MOVEMENT].entries[kKeyJump].virtualKey;
+    int32_t* backward = &g_aKeyBindings[KEY_GROUP_MOVEMENT].entries[kKeyWalkBackward].virtualKey;
+    int32_t* music = &g_aSoundSettings[SOUND_SETTING_MUSIC_VOLUME];
+    int32_t* fx = &g_aGfxOptions[GFX_OPTION_FX_DETAILS].current;
+    const LineCase cases[] = {
+        {"no blank after the equals sign", "Jump=32\r\nGear= 69\r\n", jump, 32, 0},
+        {"a blank before the equals sign", "Jump =32\r\nGear= 69\r\n", jump, 32, 0},
+        {"the value on the next line", "Jump\n= 74\r\nGear= 69\r\n", jump, 32, 1},
+        {"the value on the next line, as the default", "Jump\n= 32\r\n", jump, 32, 1},
+        {"a width without its value", "Width=\n1024\r\nHeight= 768\r\n", &g_iGfxWidth, 800, 1},
+        {"a binding before the next one", "Walk backward=40\r\nStep left= 37\r\n", backward, 40, 0},
+        {"a detail without blanks", "FXDetails=2\r\nProceduralLevel= 3\r\n", fx, 2, 0},
+        {"blanks everywhere", "  Jump \t=\t 74  \r\n", jump, 74, 0},
+        {"the key inside another line", "My Jump key= 5\r\nJump= 74\r\n", jump, 74, 0},
+        {"a longer name", "Jumpy= 5\r\n", jump, 32, 0},
+        {"the key alone at the end", "Gear= 69\r\nJump", jump, 32, 1},
+        {"an unreadable first line wins", "Jump= x\r\nJump= 75\r\n", jump, 32, 1},
+        {"a volume without its value", "MusicVolume =\r\n55\r\n", music, 100, 1},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetAllSettings();
+        testing::internal::CaptureStderr();
+        readConfigIniText(c.text);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(*c.setting, c.expected);
+        int lines = 0;
+        for (size_t at = log.find("config.ini: "); at != std::string::npos;
+             at = log.find("config.ini: ", at + 1)) {
+            ++lines;
+        }
+        EXPECT_EQ(lines, c.logLines) << log;
     }
 }
 
