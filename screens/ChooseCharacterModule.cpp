@@ -49,7 +49,8 @@ const char* const kActionCaptions[CChooseCharacterModule::kActions] = {"Play", "
 // The delete question names the character of the chosen slot between these two.
 const char kDeleteQuestion[] = "Are you sure you want to delete this character, ";
 const char kDeleteQuestionEnd[] = "?";
-const char kLeaveQuestion[] = "Are you sure you want to disconnect your current character?";
+// Leave keeps the connection: the character goes back to the choice.
+const char kLeaveQuestion[] = "Are you sure you want to leave the world with your current character?";
 const char kLoading[] = "Loading game. Please wait...";
 const char kAwakening[] = "The awakening...\n";
 const char kBrokeConnection[] = "You broke connection to server.\n";

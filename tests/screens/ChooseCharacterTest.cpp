@@ -98,8 +98,8 @@ TEST_F(ChoiceTest, PressingASlotTwiceLeavesNoneChosenAndPlayDoesNothing) {
     EXPECT_EQ(ui->m_iState, kStateMenu);
 }
 
-// The Escape menu: Play resumes, New disconnects the character; the choice cannot change and Delete is
-// gone.
+// The Escape menu: Play resumes, Leave leaves the world with the character; the choice cannot change and
+// Delete is gone.
 TEST_F(ChoiceTest, InResumeModeTheChoiceStaysAndDeleteIsHidden) {
     ASSERT_NO_FATAL_FAILURE(reachChoice());
     clickSlot(0);
@@ -119,7 +119,8 @@ TEST_F(ChoiceTest, InResumeModeTheChoiceStaysAndDeleteIsHidden) {
     CMessageBox* question = choice->GetQuestionBox();
     EXPECT_EQ(g_pCaptureWnd, question);
     EXPECT_EQ(choice->GetBoxPurpose(), CChooseCharacterModule::kPurposeLeave);
-    EXPECT_EQ(textOf(question->GetTextBox()), "Are you sure you want to disconnect your current character?");
+    EXPECT_EQ(textOf(question->GetTextBox()),
+              "Are you sure you want to leave the world with your current character?");
     frameFor(600);
     click(question->GetFirstButton());
     EXPECT_EQ(g_pCaptureWnd, nullptr);
