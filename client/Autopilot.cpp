@@ -797,8 +797,8 @@ private:
     }
 
     void fail(const std::string& source) {
+        // Standard error is also where the debug log goes: the line is written there once.
         std::fprintf(stderr, "autopilot: FAILED %s\n", source.c_str());
-        logDebug("autopilot: FAILED %s\n", source.c_str());
         m_bFailed = true;
         for (size_t i = m_iNext; i < m_Commands.size(); ++i) {
             wipeSecrets(m_Commands[i]);

@@ -20,7 +20,10 @@
 #include "net/PartyMessages.h"
 #include "net/PlayerLogic.h"
 #include "net/RequestAnswers.h"
+#include "net/ShopAnswerTexts.h"
 #include "net/TavernAnswerTexts.h"
+
+#include <cstring>
 
 namespace {
 
@@ -307,6 +310,8 @@ void PlayerLogic::OnStructureAnswer(RecordReader& reader) {
     reader = body;
     const NetScreenCalls& screens = netScreenCalls();
     if (result == 0) {
+        m_ShopName.assign(description.szName, strnlen(description.szName, sizeof description.szName));
+        tellShopVisit(ShopVisit::Enter, true, m_ShopName.c_str());
         if (screens.openShop != nullptr) {
             screens.openShop(true);
         }
@@ -314,8 +319,12 @@ void PlayerLogic::OnStructureAnswer(RecordReader& reader) {
             screens.shopRefresh(true, &description);
         }
         WarnShopReputation(*m_pPlayer);
-    } else if (result != 2 && result >= 0 && screens.openShop != nullptr) {
-        screens.openShop(false);
+    } else if (result != 2 && result >= 0) {
+        // 2 is a retry: the step goes again, nothing to tell yet.
+        tellShopVisit(ShopVisit::Enter, false, nullptr);
+        if (screens.openShop != nullptr) {
+            screens.openShop(false);
+        }
     }
     if (g_iPendingAction == kShopContentsStep) {
         SendValue(kShopContentsStep, g_aPendingActionParams[0]);

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -434,6 +435,8 @@ private:
     bool m_bEntryPlaceNamed = false;
     // The last offer of a tavern entered (its name and room prices), for the lines of its answers.
     TavernOffer m_TavernOffer;
+    // The name of the last shop entered, for the line of its leave.
+    std::string m_ShopName;
     // Set by LeaveWorld; cleared by a log-in and when a character is in the world again (stage 0).
     bool m_bLeftWorld = false;
 };

@@ -299,6 +299,9 @@ bool PlayerLogic::OnHolderAnswer(int type, RecordReader& body) {
     if (body.Failed()) {
         return false;
     }
+    if (type == 69) {
+        tellShopVisit(ShopVisit::Leave, result == 1, m_ShopName.c_str());
+    }
     if (result != 1) {
         return true;
     }

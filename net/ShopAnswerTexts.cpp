@@ -1,10 +1,15 @@
 #include "net/ShopAnswerTexts.h"
 
+#include "net/ChatOutput.h"
+
 #include <cstdio>
 
 namespace {
 
 constexpr const char* kUnknownThing = "that";
+// The shop's name where the client knows none, inside a line and at its start.
+constexpr const char* kUnknownShop = "the shop";
+constexpr const char* kUnknownShopFirst = "The shop";
 
 std::string formatted(const char* format, const char* name, int32_t price, int32_t purse = 0) {
     char line[160];
@@ -38,4 +43,21 @@ std::string shopAnswerText(ShopDeal deal, bool made, const char* name, int32_t p
                             : formatted("The shop would not repair %s.\n", thing, price);
     }
     return {};
+}
+
+std::string shopVisitText(ShopVisit visit, bool made, const char* shop) {
+    const bool named = shop != nullptr && shop[0] != 0;
+    const char* name = named ? shop : made ? kUnknownShop : kUnknownShopFirst;
+    const char* format = nullptr;
+    if (visit == ShopVisit::Enter) {
+        format = made ? "You entered %s.\n" : "%s would not let you in.\n";
+    } else {
+        format = made ? "You left %s.\n" : "%s would not let you leave.\n";
+    }
+    return formatted(format, name, 0);
+}
+
+void tellShopVisit(ShopVisit visit, bool made, const char* shop) {
+    netChatAddText(shopVisitText(visit, made, shop).c_str(),
+                   made ? kShopDealMadeStyle : kShopDealRefusedStyle, 0);
 }

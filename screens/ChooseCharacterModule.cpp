@@ -49,11 +49,14 @@ const char* const kActionCaptions[CChooseCharacterModule::kActions] = {"Play", "
 // The delete question names the character of the chosen slot between these two.
 const char kDeleteQuestion[] = "Are you sure you want to delete this character, ";
 const char kDeleteQuestionEnd[] = "?";
-const char kLeaveQuestion[] = "Are you sure you want to disconnect your current character?";
+// Leave keeps the connection: the character goes back to the choice.
+const char kLeaveQuestion[] = "Are you sure you want to leave the world with your current character?";
 const char kLoading[] = "Loading game. Please wait...";
 const char kAwakening[] = "The awakening...\n";
 const char kBrokeConnection[] = "You broke connection to server.\n";
 const char kChooseFirst[] = "Choose a character first: click its number, then Play.";
+// The chosen slot's number goes in.
+const char kSlotEmpty[] = "Slot %d is empty: click New to create a character in it.";
 const char kYes[] = "Yes";
 const char kOk[] = "OK";
 
@@ -293,10 +296,16 @@ void CChooseCharacterModule::Resume() {
 
 // The chosen character enters the game: its id with the request, the loading state, no text of an
 // earlier creation, a fresh chat and no target; the wait box stands until the game is there. Without a
-// character chosen the hint says what to do.
+// character chosen the hint says what to do: choose one, or, for an empty slot chosen, create one.
 void CChooseCharacterModule::Play() {
-    if (!ChosenSlotTaken()) {
+    if (m_iChosenSlot == 0) {
         SetHint(kChooseFirst);
+        return;
+    }
+    if (!ChosenSlotTaken()) {
+        char hint[sizeof kSlotEmpty];
+        std::snprintf(hint, sizeof hint, kSlotEmpty, m_iChosenSlot);
+        SetHint(hint);
         return;
     }
     requestPendingStep(kPlayAction, GetChosenCharacterId());

@@ -45,6 +45,15 @@ TextPlacement placeInFrame(CStatsPageModule::Column column, float frameWidth) {
     }
 }
 
+// The widest a text may grow for its line: a left-half row no further than its half, where the right
+// half's rows begin; any other row up to near its frame's right edge.
+float roomInFrame(CStatsPageModule::Column column, const TextPlacement& place, float frameWidth) {
+    if (column == CStatsPageModule::kLeftHalf) {
+        return place.width;
+    }
+    return std::max(place.width, frameWidth - place.x - kFrameClearance);
+}
+
 bool fitsOneLine(const CStaticText& label, const std::string& text) {
     return label.FirstLine(text.c_str()) == text;
 }
@@ -138,8 +147,8 @@ void CStatsPageModule::MakeTexts(const TextRow* rows, int count) {
         text->SetDepth(frame->GetDepth());
         text->SetText(entry.initial, g_dwPanelTextColor);
         frame->AddChild(text);
-        const float room = std::max(place.width, rect.Width() - place.x - kFrameClearance);
-        m_Texts[static_cast<size_t>(row)] = {text, entry.code, place.width, room};
+        m_Texts[static_cast<size_t>(row)] = {text, entry.code, place.width,
+                                             roomInFrame(entry.column, place, rect.Width())};
     }
 }
 

@@ -56,8 +56,9 @@ protected:
     void HideRoot();
     // The text of the table's row, in the panel text colour (nothing for a text not made), on the row's
     // one line, which a longer text would wrap over the row below: a value and maximum too broad for it
-    // lose the blanks around their "/" and may take the room up to near the frame's right edge; what is
-    // still too broad (a long name and title) is cut to what the line holds.
+    // lose the blanks around their "/" and may take the room up to near the frame's right edge, a
+    // left-half row only its half (the right half's row stands beside it); what is still too broad (a
+    // long name and title, a huge value) is cut to what the line holds.
     void SetValue(int row, const char* text);
     void SetDescriptionBox(CEditBox* box) { m_pDescription = box; }
 
@@ -66,7 +67,7 @@ private:
         CStaticText* text = nullptr;
         const char* code = nullptr;
         float width = 0.0f; // as placed by its column
-        float room = 0.0f;  // the widest it may grow for a line: up to near its frame's right edge
+        float room = 0.0f;  // the widest it may grow for a line: its half, or to near the frame's edge
     };
 
     std::vector<CFrame*> m_Frames;

@@ -271,6 +271,43 @@ void CEditBox::ScrollDown(int n) {
     m_bScrollMoved = true;
 }
 
+int CEditBox::LastFirstLine() const {
+    const int lineHeight = m_pFont ? m_pFont->getLineHeight() : 0;
+    if (lineHeight <= 0) {
+        return 0;
+    }
+    const int hidden = lineHeight * m_iLineCount - static_cast<int>(m_Rect.Height());
+    return hidden > 0 ? (hidden + lineHeight - 1) / lineHeight : 0;
+}
+
+int CEditBox::GetFirstShownLine() const {
+    const int lineHeight = m_pFont ? m_pFont->getLineHeight() : 0;
+    if (lineHeight <= 0) {
+        return 0;
+    }
+    const int last = LastFirstLine();
+    if (m_pScrollBar->IsAtEnd()) {
+        return last;
+    }
+    const int position = std::max(m_pScrollBar->GetPosition(), 0);
+    return std::min((position + lineHeight / 2) / lineHeight, last);
+}
+
+bool CEditBox::PageInTrack(const FPoint& point) {
+    const int lineHeight = m_pFont ? m_pFont->getLineHeight() : 0;
+    if (lineHeight <= 0 || !m_pScrollBar->IsNeeded() || !m_pScrollBar->HitTest(point) ||
+        m_pScrollBar->GetThumb()->HitTest(point)) {
+        return false;
+    }
+    FRect thumb;
+    m_pScrollBar->GetThumb()->GetScreenRect(thumb);
+    const int page = std::max(static_cast<int>(m_Rect.Height()) / lineHeight, 1);
+    const int turned = GetFirstShownLine() + (point.y < thumb.top ? -page : page);
+    m_pScrollBar->SetPosition(std::clamp(turned, 0, LastFirstLine()) * lineHeight);
+    m_bScrollMoved = true;
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Focus and mouse
 
@@ -302,7 +339,7 @@ bool CEditBox::OnMouseMove(const FPoint& point) {
 }
 
 bool CEditBox::OnLButtonDown(const FPoint& point) {
-    if (m_pScrollBar->OnLButtonDown(point)) {
+    if (m_pScrollBar->OnLButtonDown(point) || PageInTrack(point)) {
         return true;
     }
     if (!m_bEditable) {
@@ -385,7 +422,7 @@ void CEditBox::Draw() {
             m_bCaretMoved = false;
         }
         if (m_bScrollMoved) {
-            m_fTextOriginY = m_Rect.top - static_cast<float>(m_pScrollBar->GetPosition());
+            m_fTextOriginY = m_Rect.top - static_cast<float>(GetFirstShownLine()) * lineHeight;
             m_bScrollMoved = false;
         }
         FRect screen;

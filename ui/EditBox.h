@@ -43,8 +43,9 @@ public:
     void SetColor(D3DCOLOR color) override;
     // The scroll bar gets the move; never taken.
     bool OnMouseMove(const FPoint& point) override;
-    // The scroll bar first; an editable box activates on a press inside it. A press elsewhere keeps
-    // the focus inside the chat window and drops it anywhere else (the bound keys' pressed bits read).
+    // The scroll bar first (its thumb, then its track, which turns a page); an editable box activates on
+    // a press inside it. A press elsewhere keeps the focus inside the chat window and drops it anywhere
+    // else (the bound keys' pressed bits read).
     bool OnLButtonDown(const FPoint& point) override;
     bool OnLButtonUp(const FPoint& point) override;
     bool OnRButtonDown(const FPoint& point) override;
@@ -99,6 +100,9 @@ public:
     // The scroll bar's position moved by n.
     void ScrollUp(int n);
     void ScrollDown(int n);
+    // The first line shown for the scroll bar's position: the nearest whole line, so that a scrolled
+    // text begins with a whole line; the thumb at the bar's end shows the last line whole.
+    int GetFirstShownLine() const;
     int GetLineCount() const { return m_iLineCount; }
 
     const char* Text() const { return m_szText; }
@@ -132,6 +136,11 @@ private:
     // the box) and the gap before it.
     float WrapWidth(const char* text) const;
     float ScrollStrip() const;
+    // The first line of the last page: from it on the text's last line is shown whole.
+    int LastFirstLine() const;
+    // A press on the scroll bar's track above or below its thumb: the text turns a page up or down, as
+    // many lines as the box shows whole. False for a press elsewhere or a bar not needed.
+    bool PageInTrack(const FPoint& point);
     // The text entry made again from the text ('*' for a password) at the wrap width; line count and
     // scroll range follow. The text must be laid out again at the next draw.
     void Relayout();

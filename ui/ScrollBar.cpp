@@ -42,6 +42,10 @@ bool CScrollBar::IsNeeded() const {
     return static_cast<float>(m_iMaximum) - static_cast<float>(m_iMinimum) > m_Rect.Height();
 }
 
+bool CScrollBar::IsAtEnd() const {
+    return IsNeeded() && ThumbRect().bottom >= m_Rect.Height() - 1.0f;
+}
+
 FRect CScrollBar::ThumbRect() const {
     FRect thumb;
     m_pThumb->GetRect(thumb);

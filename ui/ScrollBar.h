@@ -36,6 +36,8 @@ public:
     int GetPosition();
     // The range is larger than the bar's height in pixels.
     bool IsNeeded() const;
+    // Needed, with the thumb at the bar's bottom (within a pixel): the last position.
+    bool IsAtEnd() const;
     int GetMinimum() const { return m_iMinimum; }
     int GetMaximum() const { return m_iMaximum; }
     bool IsDragging() const { return m_bDragging; }

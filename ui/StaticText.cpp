@@ -4,6 +4,7 @@
 #include "ui/PanelColors.h"
 #include "ui/UIModule.h"
 
+#include <cmath>
 #include <cstring>
 
 CStaticText::CStaticText(const char* name, float x, float y, float width, float height,
@@ -129,13 +130,16 @@ void CStaticText::GetTextExtent(float* width, float* height) const {
 
 std::string CStaticText::FirstLine(const char* text) const {
     std::string line = text ? text : "";
-    if (!m_pFont || m_pFont->fitText(line.c_str(), m_Rect.Width(), 0.0f, 1, 0) == nullptr) {
+    // Measured at the whole pixels of width that the font lays the entry out at: a text that fits
+    // 130.5 pixels but not 130 wraps.
+    const float width = std::trunc(m_Rect.Width());
+    if (!m_pFont || m_pFont->fitText(line.c_str(), width, 0.0f, 1, 0) == nullptr) {
         return line;
     }
     // Wrapped: a character less at a time, so that as much shows as the line holds.
     do {
         line.pop_back();
-    } while (!line.empty() && m_pFont->fitText(line.c_str(), m_Rect.Width(), 0.0f, 1, 0) != nullptr);
+    } while (!line.empty() && m_pFont->fitText(line.c_str(), width, 0.0f, 1, 0) != nullptr);
     while (!line.empty() && line.back() == ' ') {
         line.pop_back();
     }

@@ -115,7 +115,7 @@ public:
     // What the wait box is for (2: the character list; -1 nothing).
     virtual int GetBoxPurpose() { return -1; }
     virtual void SetBoxPurpose(int) {}
-    // Resume mode (Play resumes the game) and leave mode (New disconnects), with the buttons' captions.
+    // Resume mode (Play resumes the game) and leave mode (New leaves the world), with the buttons' captions.
     virtual void SetResumeMode(bool, const char*) {}
     virtual void SetLeaveMode(bool, const char*) {}
     virtual CinWnd* GetDeleteButton() { return nullptr; }

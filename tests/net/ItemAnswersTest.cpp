@@ -1,6 +1,7 @@
 // The item, shop, tavern and party answers: only while the own request is pending, each clearing it;
 // the shop's prices by fame, the shop steps, putting on and taking off, the holder's things (packet 70)
-// with its refusals, the shop's lists (packet 80), messages cut short, and the answers over UDP.
+// with its refusals, the shop's lists (packet 80), the chat's lines of the shop entered and left,
+// messages cut short, and the answers over UDP.
 
 #include "logic/ItemHolder.h"
 #include "logic/Structure.h"
@@ -72,6 +73,7 @@ protected:
     static constexpr int kBuy = 49;
     static constexpr int kSell = 50;
     static constexpr int kRepair = 51;
+    static constexpr int kEnter = 466;
     PlayerClient* player = nullptr;
 };
 
@@ -310,6 +312,40 @@ TEST_F(ItemAnswersTest, LeavingTheShopAndEmptyingTheHolder) {
     Answer(shop::resultAnswer(shop::kHolderEmptied, 1));
     EXPECT_EQ(Count(player->m_pHolder->m_Things), 0);
     EXPECT_EQ(Screens(), std::vector<std::string>{"inventory refresh"});
+}
+
+// The chat tells the shop entered (73) and left (69), as it does the tavern's, each by the shop's name
+// once an entry gave it; a refused entry or leave says so, a retried entry (2) says nothing yet.
+TEST_F(ItemAnswersTest, TheChatTellsTheShopEnteredAndLeft) {
+    const struct {
+        const char* doing;
+        std::vector<uint8_t> answer;
+        const char* line; // with its style in front; null: nothing said
+    } answers[] = {
+        {"a leave before any entry", shop::resultAnswer(shop::kLeaveShopAnswer, 1), "2You left the shop.\n"},
+        {"an entry", structure::enterAnswer(0, "Wolfsbane Outfitters", "Goods"),
+         "2You entered Wolfsbane Outfitters.\n"},
+        {"a retried entry", structure::enterAnswer(2), nullptr},
+        {"a refused entry", structure::enterAnswer(1), "0The shop would not let you in.\n"},
+        {"a refused leave", shop::resultAnswer(shop::kLeaveShopAnswer, 0),
+         "0Wolfsbane Outfitters would not let you leave.\n"},
+        {"the leave", shop::resultAnswer(shop::kLeaveShopAnswer, 1), "2You left Wolfsbane Outfitters.\n"},
+    };
+    Structure building(logic.get());
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.doing);
+        player->m_pStructureInUse = &building;
+        if (answer.answer[0] == shop::kLeaveShopAnswer) {
+            PendingFor(shop::kLeaveShopAnswer);
+        } else {
+            Pending(kEnter);
+        }
+        logic->m_dGameTime += 100.0; // past the leave step's cooldown
+        Chat().clear();
+        Answer(answer.answer);
+        EXPECT_EQ(Chat(), answer.line ? std::vector<std::string>{answer.line} : std::vector<std::string>{});
+    }
+    player->m_pStructureInUse = nullptr;
 }
 
 TEST_F(ItemAnswersTest, TavernModes) {

@@ -98,8 +98,8 @@ TEST_F(ChoiceTest, PressingASlotTwiceLeavesNoneChosenAndPlayDoesNothing) {
     EXPECT_EQ(ui->m_iState, kStateMenu);
 }
 
-// The Escape menu: Play resumes, New disconnects the character; the choice cannot change and Delete is
-// gone.
+// The Escape menu: Play resumes, Leave leaves the world with the character; the choice cannot change and
+// Delete is gone.
 TEST_F(ChoiceTest, InResumeModeTheChoiceStaysAndDeleteIsHidden) {
     ASSERT_NO_FATAL_FAILURE(reachChoice());
     clickSlot(0);
@@ -119,7 +119,8 @@ TEST_F(ChoiceTest, InResumeModeTheChoiceStaysAndDeleteIsHidden) {
     CMessageBox* question = choice->GetQuestionBox();
     EXPECT_EQ(g_pCaptureWnd, question);
     EXPECT_EQ(choice->GetBoxPurpose(), CChooseCharacterModule::kPurposeLeave);
-    EXPECT_EQ(textOf(question->GetTextBox()), "Are you sure you want to disconnect your current character?");
+    EXPECT_EQ(textOf(question->GetTextBox()),
+              "Are you sure you want to leave the world with your current character?");
     frameFor(600);
     click(question->GetFirstButton());
     EXPECT_EQ(g_pCaptureWnd, nullptr);
@@ -246,7 +247,8 @@ TEST_F(ChoiceTest, TheEscapeMenuShowsLogInDisabledAndItsCaptionsFit) {
 }
 
 // Play needs an occupied slot, New a free one in the character choice (stage 4), Delete an occupied
-// one; nothing else acts, and nothing is shown when a condition fails.
+// one; nothing else acts. When Play's condition fails the hint line says why: no slot chosen, or the
+// chosen slot empty; New and Delete stay silent.
 TEST_F(ChoiceTest, PlayNewAndDeleteActOnlyOnTheirSlots) {
     ASSERT_NO_FATAL_FAILURE(reachChoice());
     enum Outcome { kNothing, kPlays, kCreates, kAsks };
@@ -255,14 +257,23 @@ TEST_F(ChoiceTest, PlayNewAndDeleteActOnlyOnTheirSlots) {
         int slot; // -1 none chosen
         int stage;
         Outcome outcome;
+        const char* hint;
     };
+    const char* const chooseFirst = "Choose a character first: click its number, then Play.";
+    const char* const slotEmpty = "Slot 3 is empty: click New to create a character in it.";
     const Case cases[] = {
-        {CChooseCharacterModule::kPlay, -1, 4, kNothing},   {CChooseCharacterModule::kPlay, 2, 4, kNothing},
-        {CChooseCharacterModule::kPlay, 0, 4, kPlays},      {CChooseCharacterModule::kPlay, 0, 5, kPlays},
-        {CChooseCharacterModule::kNew, -1, 4, kNothing},    {CChooseCharacterModule::kNew, 0, 4, kNothing},
-        {CChooseCharacterModule::kNew, 2, 5, kNothing},     {CChooseCharacterModule::kNew, 2, 4, kCreates},
-        {CChooseCharacterModule::kDelete, -1, 4, kNothing}, {CChooseCharacterModule::kDelete, 2, 4, kNothing},
-        {CChooseCharacterModule::kDelete, 1, 4, kAsks},     {CChooseCharacterModule::kDelete, 1, 5, kAsks},
+        {CChooseCharacterModule::kPlay, -1, 4, kNothing, chooseFirst},
+        {CChooseCharacterModule::kPlay, 2, 4, kNothing, slotEmpty},
+        {CChooseCharacterModule::kPlay, 0, 4, kPlays, ""},
+        {CChooseCharacterModule::kPlay, 0, 5, kPlays, ""},
+        {CChooseCharacterModule::kNew, -1, 4, kNothing, ""},
+        {CChooseCharacterModule::kNew, 0, 4, kNothing, ""},
+        {CChooseCharacterModule::kNew, 2, 5, kNothing, ""},
+        {CChooseCharacterModule::kNew, 2, 4, kCreates, ""},
+        {CChooseCharacterModule::kDelete, -1, 4, kNothing, ""},
+        {CChooseCharacterModule::kDelete, 2, 4, kNothing, ""},
+        {CChooseCharacterModule::kDelete, 1, 4, kAsks, ""},
+        {CChooseCharacterModule::kDelete, 1, 5, kAsks, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("action " + std::to_string(c.action) + ", slot " + std::to_string(c.slot) + ", stage " +
@@ -286,6 +297,7 @@ TEST_F(ChoiceTest, PlayNewAndDeleteActOnlyOnTheirSlots) {
         std::snprintf(g_pPlayer->m_szDescription, sizeof g_pPlayer->m_szDescription, "Made before");
         std::snprintf(g_pPlayer->m_szSecondText, sizeof g_pPlayer->m_szSecondText, "Also before");
         clickAction(c.action);
+        EXPECT_EQ(hintOf(choice), c.hint);
         const bool forgotten = c.outcome == kPlays || c.outcome == kCreates;
         EXPECT_EQ(std::string(g_pPlayer->m_szDescription), forgotten ? "" : "Made before");
         EXPECT_EQ(std::string(g_pPlayer->m_szSecondText), forgotten ? "" : "Also before");
@@ -445,7 +457,7 @@ TEST_F(ChoiceTest, TheLeaveAndANewLogInStartTheChoiceWithNoSlotChosen) {
     clickSlot(2);
     EXPECT_EQ(hintOf(choice), "");
     clickAction(CChooseCharacterModule::kPlay);
-    EXPECT_EQ(hintOf(choice), "Choose a character first: click its number, then Play.");
+    EXPECT_EQ(hintOf(choice), "Slot 3 is empty: click New to create a character in it.");
     EXPECT_EQ(ui->m_iState, kStateMenu);
     clickSlot(0);
     EXPECT_EQ(choice->GetChosenSlot(), 1);

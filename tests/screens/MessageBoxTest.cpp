@@ -190,7 +190,7 @@ TEST_F(MessageBoxPictureTest, TheTextKeepsClearOfItsScrollBar) {
     const char* const texts[] = {
         "Are you sure you want to disconnect from server?",
         "Are you sure you want to delete this character, Mmmmmmmmmmmmmmm?",
-        "Are you sure you want to disconnect your current character?",
+        "Are you sure you want to leave the world with your current character?",
         "You broke connection to server.",
         "mmm mmm mmm mmm mmm mmm mmm mmm mmm mmm mmm mmm mmm mmm",
         "Wide Wide Wide Wide Wide Wide Wide Wide",

@@ -1,6 +1,6 @@
 // The main menu: its news and game news, the modes the state machine switches, the tabs and the panel
-// they slide out (driven by clicks, with the state machine stepping), the quit and help buttons and the
-// disconnect question.
+// they slide out (driven by clicks, with the state machine stepping), the quit and help buttons, the
+// help box's paging and scrolling, and the disconnect question.
 
 #include "tests/screens/ScreenFixture.h"
 
@@ -12,6 +12,7 @@
 #include "screens/VideoOptionsModule.h"
 #include "ui/Button.h"
 #include "ui/EditBox.h"
+#include "ui/ScrollBar.h"
 #include "ui/SlideWindow.h"
 
 #include <string>
@@ -225,6 +226,66 @@ TEST_F(OptionsModuleTest, HelpShowsTheHelpTextAndQuitEndsTheProgram) {
     EXPECT_TRUE(ui->m_bQuitPending);
     ASSERT_TRUE(frameUntil([&] { return uiResult() == -1; }, 100));
     EXPECT_FALSE(options->GetRootWindow()->IsVisible());
+}
+
+// The help text is turned a page by a press on its scroll bar's track, below the thumb and above it,
+// and begins with a whole line however far its thumb is dragged; at the track's end its last line shows
+// whole.
+TEST_F(OptionsModuleTest, TheHelpBoxTurnsPagesOnItsTrackAndScrollsByWholeLines) {
+    click("System");
+    settle();
+    click("Help");
+    frameFor(600);
+    CEditBox* help = options->GetHelpBox();
+    CScrollBar* bar = help->GetScrollBar();
+    ASSERT_TRUE(bar->IsNeeded());
+    const int line = help->GetFontObject()->getLineHeight();
+    ASSERT_GT(line, 0);
+    FRect box;
+    help->GetRect(box);
+    const int page = static_cast<int>(box.Height()) / line;
+    const auto shownFrom = [&] {
+        frame();
+        const float lifted = box.top - help->GetTextOrigin().y;
+        EXPECT_EQ(lifted, static_cast<float>(help->GetFirstShownLine() * line));
+        return help->GetFirstShownLine();
+    };
+    const auto trackClick = [&](bool below) {
+        FRect track;
+        bar->GetScreenRect(track);
+        FRect thumb;
+        bar->GetThumb()->GetScreenRect(thumb);
+        const float y = below ? (thumb.bottom + track.bottom) * 0.5f : (track.top + thumb.top) * 0.5f;
+        click(static_cast<int>((track.left + track.right) * 0.5f), static_cast<int>(y));
+    };
+    EXPECT_EQ(shownFrom(), 0);
+    trackClick(true);
+    EXPECT_EQ(shownFrom(), page);
+    trackClick(true);
+    EXPECT_EQ(shownFrom(), 2 * page);
+    trackClick(false);
+    EXPECT_EQ(shownFrom(), page);
+    // The thumb dragged a few pixels at a time: always a whole line at the top.
+    for (int step : {3, 5, 7, 11}) {
+        SCOPED_TRACE(step);
+        FRect thumb;
+        bar->GetThumb()->GetScreenRect(thumb);
+        const int x = static_cast<int>((thumb.left + thumb.right) * 0.5f);
+        const int y = static_cast<int>((thumb.top + thumb.bottom) * 0.5f);
+        moveTo(x, y);
+        press(SDL_BUTTON_LEFT, true);
+        moveTo(x, y + step);
+        press(SDL_BUTTON_LEFT, false);
+        shownFrom();
+    }
+    // Down to the end: the last line whole at the bottom.
+    for (int turn = 0; turn < help->GetLineCount() && !bar->IsAtEnd(); ++turn) {
+        trackClick(true);
+    }
+    shownFrom();
+    const float lastBottom = help->GetTextOrigin().y + static_cast<float>(help->GetLineCount() * line);
+    EXPECT_LE(lastBottom, box.bottom);
+    EXPECT_GT(lastBottom, box.bottom - static_cast<float>(line));
 }
 
 class ConnectedOptionsTest : public OptionsModuleTest {

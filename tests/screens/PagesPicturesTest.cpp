@@ -8,6 +8,9 @@
 #include "ui/PanelColors.h"
 #include "ui/TextButton.h"
 
+#include <limits>
+#include <vector>
+
 namespace {
 
 TEST_F(PagesGLTest, TheStatisticsValuesAreWrittenInTheirFramesInTheTextColour) {
@@ -46,6 +49,36 @@ TEST_F(PagesGLTest, TheStatisticsValuesAreWrittenInTheirFramesInTheTextColour) {
     click(mainPanel()->GetTab(CMainPanelModule::kGearTab));
     frameFor(800);
     EXPECT_EQ(countPixels(strength, isPanelText), gear);
+}
+
+// Left-column values broader than their half (huge and non-finite bases) leave the right column's rows
+// as they were drawn: what does not fit is cut where the right column begins.
+TEST_F(PagesGLTest, HugeLeftColumnValuesLeaveTheRightColumnAsItWas) {
+    ASSERT_NO_FATAL_FAILURE(enterWorld());
+    ASSERT_NO_FATAL_FAILURE(openTab(CMainPanelModule::kStatsTab));
+    const char* const pairs[][2] = {
+        {"Strength", "Height"},   {"Dexterity", "Weight"},        {"Condition", "Load"},
+        {"Perception", "Health"}, {"Intellect", "MentalFatigue"}, {"Will", "PhysicalFatigue"},
+        {"Charisma", "Fame"},
+    };
+    statsBase()->Update();
+    frame();
+    std::vector<int> rightInk;
+    for (const auto& pair : pairs) {
+        rightInk.push_back(countPixels(screenRect(statsBase()->FindText(pair[1])), isPanelText));
+    }
+    constexpr float kHuge = std::numeric_limits<float>::max();
+    for (int i = 0; i < Model::kAttributes; ++i) {
+        g_pPlayer->m_aAttributes[i] = {i % 2 == 0 ? kHuge : -kHuge, 0.0f,
+                                       i == 3 ? std::numeric_limits<float>::infinity() : kHuge};
+    }
+    statsBase()->Update();
+    frame();
+    for (size_t i = 0; i < std::size(pairs); ++i) {
+        SCOPED_TRACE(pairs[i][0]);
+        EXPECT_GT(countPixels(screenRect(statsBase()->FindText(pairs[i][0])), isPanelText), 20);
+        EXPECT_EQ(countPixels(screenRect(statsBase()->FindText(pairs[i][1])), isPanelText), rightInk[i]);
+    }
 }
 
 TEST_F(PagesGLTest, ThreeMembersFillThreeRowsOfThePartyPage) {

@@ -1,12 +1,14 @@
 // The shop page on the screen fixture: its tabs and page requests, the first refresh of a visit, the
 // thing to buy kept through the list's rebuilds, Buy, Sell and Repair by what is chosen, the buy price by
-// fame, the inventory's prices, the description for the computer screen's shop view and Quit.
+// fame, the inventory's prices, the description for the computer screen's shop view, the chat's lines
+// of the shop entered and left, and Quit.
 
 #include "tests/screens/ShopFixture.h"
 
 #include "logic/StructureActions.h"
 #include "screens/InventoryRules.h"
 #include "screens/ItemInfoWnd.h"
+#include "screens/PendingStep.h"
 #include "tools/gamedata/DemoContent.h"
 #include "ui/EditBox.h"
 
@@ -273,6 +275,19 @@ TEST_F(ShopTest, TheChatTellsWhatCameOfEachDeal) {
         EXPECT_EQ(g_pPlayer->m_aiCash[0], deal.purse);
         frameFor(300);
     }
+}
+
+// The chat tells the shop entered and left, the server answering, as it tells the tavern's; an entry of
+// a building that is no shop is refused, and says so.
+TEST_F(ShopTest, TheChatTellsTheShopEnteredAndLeft) {
+    ASSERT_NO_FATAL_FAILURE(inTheShop());
+    EXPECT_TRUE(frameUntil([&] { return chatShows("You entered Wolfsbane Outfitters."); }, 300));
+    click(shop()->GetButton(CShopModule::kLeaveSlot));
+    EXPECT_TRUE(frameUntil([&] { return chatShows("You left Wolfsbane Outfitters."); }, 300));
+    ASSERT_TRUE(frameUntil([&] { return g_pPlayer->m_bRequestPending == 0 && g_iPendingAction == 0; }, 300));
+    frameFor(300);
+    requestPendingStep(CComputerModule::kEnterShopStep, 9999);
+    EXPECT_TRUE(frameUntil([&] { return chatShows("The shop would not let you in."); }, 300));
 }
 
 // Quit asks for the leave step once a visit and says so in the log.

@@ -141,6 +141,57 @@ TEST_F(PagesTest, ThreeDigitMaximaKeepToTheirRow) {
     }
 }
 
+// A left-column value broader than its half (a server's huge or non-finite base) is cut where the right
+// column's row beside it begins: one line, its label kept, never drawn over its neighbour.
+TEST_F(PagesTest, LeftColumnValuesAreCutWhereTheRightColumnBegins) {
+    fixBaseValues(*g_pPlayer);
+    constexpr float kHuge = std::numeric_limits<float>::max();
+    constexpr float kInfinite = std::numeric_limits<float>::infinity();
+    const float nan = std::nanf("");
+    g_pPlayer->m_aAttributes[0] = {kHuge, 0.0f, kHuge};
+    g_pPlayer->m_aAttributes[1] = {-kHuge, 0.0f, -kHuge};
+    g_pPlayer->m_aAttributes[2] = {-kInfinite, 0.0f, kInfinite};
+    g_pPlayer->m_aAttributes[3] = {nan, 0.0f, -nan};
+    g_pPlayer->m_aAttributes[4] = {1e30f, 0.0f, 2e31f};
+    g_pPlayer->m_aAttributes[5] = {-123456789.0f, 0.0f, 987654321.0f};
+    g_pPlayer->m_aAttributes[6] = {kHuge, 0.0f, 1.0f};
+    g_pPlayer->m_iExperienceTotal = std::numeric_limits<int32_t>::min();
+    g_pPlayer->m_aiKills[0] = std::numeric_limits<int32_t>::min();
+    statsBase()->Update();
+    float width = 0.0f;
+    float line = 0.0f;
+    statsBase()->FindText("Level")->GetTextExtent(&width, &line);
+    const struct {
+        const char* left;
+        const char* label;
+        const char* right;
+    } rows[] = {
+        {"Strength", "Strength: ", "Height"},
+        {"Dexterity", "Dexterity: ", "Weight"},
+        {"Condition", "Condition: ", "Load"},
+        {"Perception", "Perception: ", "Health"},
+        {"Intellect", "Intellect: ", "MentalFatigue"},
+        {"Will", "Will: ", "PhysicalFatigue"},
+        {"Charisma", "Charisma: ", "Fame"},
+        {"TotalKills", "Total Kills: ", "TotalDeaths"},
+        {"Experience", "Experience: ", "Level"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.left);
+        const CStaticText* text = statsBase()->FindText(row.left);
+        FRect left;
+        text->GetRect(left);
+        FRect right;
+        statsBase()->FindText(row.right)->GetRect(right);
+        EXPECT_LE(left.right, right.left);
+        const std::string shown = textOf(text);
+        EXPECT_EQ(shown.rfind(row.label, 0), 0u) << shown;
+        float height = 0.0f;
+        text->GetTextExtent(&width, &height);
+        EXPECT_EQ(height, line) << shown;
+    }
+}
+
 TEST_F(PagesTest, TheBasePageStartsWithItsLabels) {
     const char* const labels[][2] = {{"Name", "Name:\n"}, {"Level", "Level:\n"},
                                      {"Fame", "Fame:\n"}, {"TotalDeaths", "Total Deaths:\n"},

@@ -164,10 +164,10 @@ TEST_F(AutopilotScriptTest, ACountBeyondItsBoundMakesTheScriptUnreadable) {
     }
 }
 
-// A wait that runs out: by default the window is asked to close and the exit status is 3; with
-// VR_AUTOPILOT_ON_FAILURE=stay the script stops (its report never comes) with a line that says so, the
-// window stays and the exit status is the player's.
-TEST_F(AutopilotScriptTest, AFailedCommandEndsTheRunOrLeavesTheGameToThePlayer) {
+// A wait that runs out is told once on standard error: by default the window is asked to close and the
+// exit status is 3; with VR_AUTOPILOT_ON_FAILURE=stay the script stops (its report never comes) with a
+// line that says so, the window stays and the exit status is the player's.
+TEST_F(AutopilotScriptTest, AFailedCommandIsToldOnceAndEndsTheRunOrLeavesTheGameToThePlayer) {
     const struct {
         const char* onFailure;
         bool closed;
@@ -188,7 +188,9 @@ TEST_F(AutopilotScriptTest, AFailedCommandEndsTheRunOrLeavesTheGameToThePlayer) 
         EXPECT_EQ(closed, c.closed);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find("autopilot: FAILED wait-window Nowhere 1\n"), std::string::npos) << err;
+        const size_t failed = err.find("autopilot: FAILED wait-window Nowhere 1\n");
+        ASSERT_NE(failed, std::string::npos) << err;
+        EXPECT_EQ(err.find("autopilot: FAILED", failed + 1), std::string::npos) << err;
         EXPECT_EQ(err.find("the game stays with the player") != std::string::npos, !c.closed) << err;
         EXPECT_EQ(autopilotExitStatus(0), c.status);
     }

@@ -22,6 +22,7 @@
 #include "platform/sys/SysClock.h"
 
 #include <SDL2/SDL_error.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -491,6 +492,50 @@ TEST_F(UIGLTest, AScrolledTextNeverDrawsOutsideItsBox) {
         const Lit lit = litPixels(frame(), 4, 6, 26, 20);
         EXPECT_GT(lit.inside, 0) << scroll;
         EXPECT_EQ(lit.outside, 0) << scroll;
+    }
+}
+
+// A read-only display scrolled a few pixels short of or past a line draws its text as scrolled to that
+// line: its first line shows whole, never cut through at the top.
+TEST_F(UIGLTest, AScrolledDisplayBeginsWithAWholeLine) {
+    constexpr int kLeft = 2;
+    constexpr int kWidth = 30;
+    auto* edit = new CEditBox("display", kLeft, 1, kWidth, 30, nullptr, 0, nullptr);
+    edit->SetDevice(device);
+    edit->SetDepth(0.5f);
+    edit->SetFont("Arial", -11);
+    edit->SetEditable(false);
+    ui->AddWindow(edit);
+    edit->SetText("M\nW\nA\nV\nM\nW\nA\nV\nM\nW");
+    const int line = edit->GetFontObject()->getLineHeight();
+    ASSERT_GT(line, 8);
+    ASSERT_TRUE(edit->GetScrollBar()->IsNeeded());
+    // The text's columns, left of the scroll bar's strip (the thumb moves with every pixel).
+    const auto textColumns = [&] {
+        const std::vector<D3DCOLOR> pixels = frame();
+        std::vector<D3DCOLOR> text;
+        for (int y = 0; y < static_cast<int>(kSize); ++y) {
+            for (int x = kLeft; x < kLeft + kWidth - 15; ++x) {
+                text.push_back(at(pixels, x, y));
+            }
+        }
+        return text;
+    };
+    frame();
+    for (int first : {1, 2, 3}) {
+        SCOPED_TRACE(first);
+        edit->ScrollDown(first * line);
+        const std::vector<D3DCOLOR> whole = textColumns();
+        ASSERT_GT(std::count_if(whole.begin(), whole.end(), [](D3DCOLOR c) { return c != kBackground; }), 20);
+        edit->ScrollUp(first * line);
+        frame();
+        for (int past : {-3, 2, 4}) {
+            SCOPED_TRACE(past);
+            edit->ScrollDown(first * line + past);
+            EXPECT_EQ(textColumns(), whole);
+            edit->ScrollUp(first * line + past);
+            frame();
+        }
     }
 }
 
