@@ -5,6 +5,7 @@
 #include "engine/MemFile.h"
 #include "logic/DataFiles.h"
 #include "logic/DirectoryTable.h"
+#include "platform/sys/NeverDestroyed.h"
 
 #include <algorithm>
 #include <cstring>
@@ -77,13 +78,13 @@ struct RecordFiles {
 // armed, they would be destroyed by an exit() then before the guard's orderly shut-down, which closes
 // the game-logic archive and so forgets them.
 RecordFiles& textureFiles() {
-    static RecordFiles& files = *new RecordFiles("textureno.dat", "texture.idx");
-    return files;
+    static NeverDestroyed<RecordFiles> files("textureno.dat", "texture.idx");
+    return *files;
 }
 
 RecordFiles& iconFiles() {
-    static RecordFiles& files = *new RecordFiles("iconno.dat", "icon.idx");
-    return files;
+    static NeverDestroyed<RecordFiles> files("iconno.dat", "icon.idx");
+    return *files;
 }
 
 void forgetRecordFiles(RecordFiles& files) {
