@@ -20,9 +20,11 @@ struct MeshIndex {
     std::vector<MeshRecord> records;
 };
 
+// Never destroyed: a frame looks up the mesh of a newcomer, also while an exit() runs the static
+// destructors.
 MeshIndex& meshIndex() {
-    static MeshIndex index;
-    return index;
+    static NeverDestroyed<MeshIndex> index;
+    return *index;
 }
 
 // The entry name of an index file: the "OrselDataDirectory" path, then the file name.
