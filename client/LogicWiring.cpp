@@ -12,6 +12,7 @@
 #include "logic/StartRaceParameters.h"
 #include "net/ChatOutput.h"
 #include "net/NetLogicServices.h"
+#include "platform/sys/NeverDestroyed.h"
 #include "screens/ScreenCalls.h"
 #include "sound/BackgroundMusic.h"
 #include "world/Atmospherics.h"
@@ -31,8 +32,9 @@ void wireLogicServices() {
     addShadowServices(services);
     addScreenLogicServices(services);
     setLogicServices(services);
-    static ModelMeshFactory factory;
-    setMeshFactory(&factory);
+    // Never destroyed: a frame loads meshes through it, also while an exit() runs the static destructors.
+    static NeverDestroyed<ModelMeshFactory> factory;
+    setMeshFactory(&*factory);
     setNetChatOutput(showGameText);
     setHazardTextSink(showGameText);
     setHologramLookup(structureHologram);

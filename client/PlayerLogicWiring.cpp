@@ -15,6 +15,7 @@
 #include "net/GameClient.h"
 #include "net/NetScreens.h"
 #include "net/PlayerLogic.h"
+#include "platform/sys/NeverDestroyed.h"
 #include "screens/ScreenCalls.h"
 #include "ui/UIHooks.h"
 #include "world/GameMap.h"
@@ -46,10 +47,11 @@ void linkMapBoxesAndMotionGrid() {
     if (g_pfnLinkMapBoxes != nullptr) {
         g_pfnLinkMapBoxes();
     }
-    static std::unique_ptr<MapMotionGrid> grid;
+    // Never destroyed: a frame moves the creatures on it, also while an exit() runs the static destructors.
+    static NeverDestroyed<std::unique_ptr<MapMotionGrid>> grid;
     if (g_pPlayerLogic != nullptr && g_pGameMap != nullptr) {
-        grid = std::make_unique<MapMotionGrid>(g_pGameMap->m_MapBoxes);
-        g_pPlayerLogic->m_pMapBoxes = grid.get();
+        *grid = std::make_unique<MapMotionGrid>(g_pGameMap->m_MapBoxes);
+        g_pPlayerLogic->m_pMapBoxes = grid->get();
     }
 }
 

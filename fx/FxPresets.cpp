@@ -4,6 +4,7 @@
 #include "fx/FxEmitter.h"
 #include "fx/FxGameHooks.h"
 #include "fx/FxManager.h"
+#include "platform/sys/NeverDestroyed.h"
 #include "platform/sys/SysPath.h"
 
 #include <cerrno>
@@ -100,8 +101,10 @@ void FxPresets::readPresets() {
 }
 
 std::unique_ptr<FxShot> FxPresets::makeSentinel() {
-    static const FxPreset kNone{};
-    const FxPreset& lowest = m_Presets.empty() ? kNone : m_Presets.begin()->second;
+    // Never destroyed: the showcase's first frame makes presets, also while an exit() runs the static
+    // destructors.
+    static const NeverDestroyed<FxPreset> kNone;
+    const FxPreset& lowest = m_Presets.empty() ? *kNone : m_Presets.begin()->second;
     auto sentinel = std::make_unique<FxShot>(lowest, m_Manager);
     sentinel->m_iId = 0;
     return sentinel;

@@ -1,5 +1,6 @@
 #include "logic/GameFileLookup.h"
 
+#include "platform/sys/NeverDestroyed.h"
 #include "platform/sys/SysPath.h"
 
 namespace {
@@ -9,9 +10,11 @@ struct Lookup {
     FindFileInSubdirectoriesFn find = nullptr;
 };
 
+// Never destroyed: set by the start-up after the exit guard was armed, and read by the directory tables
+// that the start-up and the showcase's first frame make.
 Lookup& lookup() {
-    static Lookup instance;
-    return instance;
+    static NeverDestroyed<Lookup> instance;
+    return *instance;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/MemFile.h"
 #include "logic/DataFiles.h"
 #include "logic/DirectoryTable.h"
+#include "platform/sys/NeverDestroyed.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,9 +20,11 @@ struct MeshIndex {
     std::vector<MeshRecord> records;
 };
 
+// Never destroyed: a frame looks up the mesh of a newcomer, also while an exit() runs the static
+// destructors.
 MeshIndex& meshIndex() {
-    static MeshIndex index;
-    return index;
+    static NeverDestroyed<MeshIndex> index;
+    return *index;
 }
 
 // The entry name of an index file: the "OrselDataDirectory" path, then the file name.
@@ -77,13 +80,13 @@ struct RecordFiles {
 // armed, they would be destroyed by an exit() then before the guard's orderly shut-down, which closes
 // the game-logic archive and so forgets them.
 RecordFiles& textureFiles() {
-    static RecordFiles& files = *new RecordFiles("textureno.dat", "texture.idx");
-    return files;
+    static NeverDestroyed<RecordFiles> files("textureno.dat", "texture.idx");
+    return *files;
 }
 
 RecordFiles& iconFiles() {
-    static RecordFiles& files = *new RecordFiles("iconno.dat", "icon.idx");
-    return files;
+    static NeverDestroyed<RecordFiles> files("iconno.dat", "icon.idx");
+    return *files;
 }
 
 void forgetRecordFiles(RecordFiles& files) {

@@ -7,6 +7,7 @@
 #include "logic/IndexFiles.h"
 #include "logic/Model.h"
 #include "logic/RecordReader.h"
+#include "platform/sys/NeverDestroyed.h"
 
 #include <algorithm>
 #include <cstring>
@@ -177,10 +178,10 @@ void FreeModelPresets() {
 const ModelPreset& modelPresetOf(const Model& model) {
     // Never destroyed: made on a first use in the world, after the exit guard (engine/FatalExit.h) was
     // armed, it would otherwise be destroyed by an exit() on another thread while the frame reads it.
-    static const ModelPreset& missingList = *new ModelPreset;
+    static const NeverDestroyed<ModelPreset> missingList;
     const ModelPreset* found = g_ModelPresets.Find(model.m_iModelPresetId);
     if (found == nullptr) {
-        return missingList;
+        return *missingList;
     }
     return found->m_iId == model.m_iModelPresetId ? *found : *g_ModelPresets.Sentinel();
 }

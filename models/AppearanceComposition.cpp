@@ -11,8 +11,10 @@
 #include "models/SeamWelds.h"
 #include "models/Skeleton.h"
 #include "platform/d3d8/D3D8Errors.h"
+#include "platform/sys/NeverDestroyed.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -22,31 +24,37 @@ namespace {
 
 constexpr float kWeldDistanceSquared = 0.000005f;
 
-// The slots whose seam points of another model are welded to the seam points of slot s.
+using SeamPartnerTable = std::array<std::vector<int>, kBodySlotCount>;
+
+// The slots whose seam points of another model are welded to the seam points of slot s. Never
+// destroyed: a frame composes the appearance of a newcomer, also while an exit() runs the static
+// destructors.
 const std::vector<int>& seamPartners(int slot) {
-    static const std::vector<int> table[kBodySlotCount] = {{1, 6, 8},
-                                                           {6, 7},
-                                                           {3, 4, 5, 7, 8, 11, 12, 15, 18, 19},
-                                                           {4, 7, 15, 18},
-                                                           {7, 8},
-                                                           {7, 12, 19},
-                                                           {7},
-                                                           {8, 11, 12, 15, 18, 19},
-                                                           {9, 11},
-                                                           {10},
-                                                           {},
-                                                           {},
-                                                           {13},
-                                                           {14},
-                                                           {},
-                                                           {16, 18},
-                                                           {17},
-                                                           {},
-                                                           {},
-                                                           {20},
-                                                           {21},
-                                                           {}};
-    return table[slot];
+    static const NeverDestroyed<SeamPartnerTable> table(SeamPartnerTable{{
+        {1, 6, 8},
+        {6, 7},
+        {3, 4, 5, 7, 8, 11, 12, 15, 18, 19},
+        {4, 7, 15, 18},
+        {7, 8},
+        {7, 12, 19},
+        {7},
+        {8, 11, 12, 15, 18, 19},
+        {9, 11},
+        {10},
+        {},
+        {},
+        {13},
+        {14},
+        {},
+        {16, 18},
+        {17},
+        {},
+        {},
+        {20},
+        {21},
+        {},
+    }});
+    return (*table)[static_cast<size_t>(slot)];
 }
 
 // The skin colours that bits 4 to 7 of an appearance word choose.

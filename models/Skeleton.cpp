@@ -3,6 +3,7 @@
 #include "models/CpuCaps.h"
 #include "models/PointBody.h"
 #include "models/RenderStateBits.h"
+#include "platform/sys/NeverDestroyed.h"
 
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3dx/D3DXTexture.h"
@@ -15,9 +16,11 @@
 
 namespace {
 
+// Never destroyed: a frame that loads a creature's skeleton reads it, also while an exit() runs the
+// static destructors.
 std::string& bonePointTexturePath() {
-    static std::string path;
-    return path;
+    static NeverDestroyed<std::string> path;
+    return *path;
 }
 
 struct BoneVertex {

@@ -8,6 +8,7 @@
 #include "net/CombatTexts.h"
 #include "net/PlayerLogic.h"
 #include "net/SeenTellWindow.h"
+#include "platform/sys/NeverDestroyed.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,8 +25,8 @@ constexpr int kReceivedEndStyle = 1;
 // (engine/FatalExit.h) was armed, it would otherwise be destroyed by an exit() before the orderly
 // shut-down that empties it with the chat object.
 SeenTellWindow& seenTells() {
-    static SeenTellWindow& seen = *new SeenTellWindow;
-    return seen;
+    static NeverDestroyed<SeenTellWindow> seen;
+    return *seen;
 }
 
 struct ReceivedWording {

@@ -3,6 +3,7 @@
 #include "platform/d3d8/D3D8Format.h"
 #include "platform/d3d8/D3D8StateBlock.h"
 #include "platform/d3d8/D3D8StoragePool.h"
+#include "platform/sys/NeverDestroyed.h"
 #include "platform/sys/SysPath.h"
 
 #include <algorithm>
@@ -18,9 +19,11 @@ constexpr DWORD kMaxLightIndex = 4096;
 constexpr UINT kMaxBufferBytes = 64u * 1024u * 1024u;
 constexpr UINT kMaxSurfaceSize = 8192;
 
+// Never destroyed: the shut-down releases the device, which leaves the table, and a frame that sees the
+// window lose its focus walks it, also after an exit() ran the static destructors.
 std::vector<IDirect3DDevice8*>& liveDevices() {
-    static std::vector<IDirect3DDevice8*> devices;
-    return devices;
+    static NeverDestroyed<std::vector<IDirect3DDevice8*>> devices;
+    return *devices;
 }
 
 D3DMATRIX multiply(const D3DMATRIX& a, const D3DMATRIX& b) {

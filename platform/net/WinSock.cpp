@@ -1,6 +1,7 @@
 #include "platform/net/WinSock.h"
 
 #include "platform/net/WinSockLibrary.h"
+#include "platform/sys/NeverDestroyed.h"
 
 #include <cerrno>
 #include <cstring>
@@ -117,7 +118,7 @@ int wsaErrorFromLookup(int result) {
 WinSockLibrary& winSockLibrary() {
     // Never destroyed: a thread that still waits on a socket while the process ends (an exit() from
     // anywhere runs the static destructors beside it) must find the table as it was.
-    static WinSockLibrary* const library = new WinSockLibrary;
+    static NeverDestroyed<WinSockLibrary> library;
     return *library;
 }
 

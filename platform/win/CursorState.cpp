@@ -1,5 +1,6 @@
 #include "platform/win/CursorState.h"
 
+#include "platform/sys/NeverDestroyed.h"
 #include "platform/win/WinResource.h"
 #include "platform/win/Window.h"
 
@@ -55,9 +56,11 @@ RECT screenRect() {
     return {0, 0, mode.w, mode.h};
 }
 
+// Never destroyed: the frames' input and the end of the run use it, also after an exit() ran the static
+// destructors.
 CursorState& CursorState::instance() {
-    static CursorState state;
-    return state;
+    static NeverDestroyed<CursorState> state;
+    return *state;
 }
 
 HCURSOR CursorState::loadCursor(WORD id, bool shared) {

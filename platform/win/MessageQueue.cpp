@@ -1,5 +1,6 @@
 #include "platform/win/MessageQueue.h"
 
+#include "platform/sys/NeverDestroyed.h"
 #include "platform/sys/SysClock.h"
 
 #include <algorithm>
@@ -8,8 +9,8 @@ MessageQueue& MessageQueue::instance() {
     // Never destroyed: made at the first timer or posted message, which may come after an exit handler
     // that still uses it was registered (a shut-down run from exit kills the timers); exit would destroy
     // it before that handler runs.
-    static MessageQueue& queue = *new MessageQueue;
-    return queue;
+    static NeverDestroyed<MessageQueue> queue;
+    return *queue;
 }
 
 void MessageQueue::post(const MSG& message) {

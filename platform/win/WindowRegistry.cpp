@@ -1,13 +1,16 @@
 #include "platform/win/Window.h"
 
+#include "platform/sys/NeverDestroyed.h"
 #include "platform/sys/SysPath.h"
 #include "platform/win/X11WindowWatch.h"
 
 #include <cstdio>
 
+// Never destroyed: every message pump and the shut-down use it, also after an exit() ran the static
+// destructors.
 WindowRegistry& WindowRegistry::instance() {
-    static WindowRegistry registry;
-    return registry;
+    static NeverDestroyed<WindowRegistry> registry;
+    return *registry;
 }
 
 bool WindowRegistry::ensureVideo() {

@@ -1,5 +1,6 @@
 #include "platform/win/X11WindowWatch.h"
 
+#include "platform/sys/NeverDestroyed.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/Window.h"
 
@@ -43,9 +44,11 @@ int onXIOError(Display*) {
 
 } // namespace
 
+// Never destroyed: Xlib's handlers and every message pump use it, also after an exit() ran the static
+// destructors (Xlib's own exit(1) among them).
 X11WindowWatch& X11WindowWatch::instance() {
-    static X11WindowWatch watch;
-    return watch;
+    static NeverDestroyed<X11WindowWatch> watch;
+    return *watch;
 }
 
 void X11WindowWatch::watch(HWND window, SDL_Window* sdl) {

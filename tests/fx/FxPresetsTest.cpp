@@ -8,6 +8,7 @@
 #include "fx/FxEmitter17.h"
 #include "fx/FxEmitter18.h"
 #include "fx/FxGameHooks.h"
+#include "tests/support/ExitTimeStatics.h"
 #include "tools/fxwriter/FxGeometryFiles.h"
 #include "tools/fxwriter/FxPresetsFile.h"
 #include "tools/fxwriter/FxTypeFiles.h"
@@ -271,4 +272,20 @@ TEST_F(FxPresetsTest, FixedShotsEmitAtTheirPoint) {
     // Update does not run the shared shots.
     presets.Update(1.0f);
     EXPECT_EQ(particleCountOf(shared->m_pEmitter), 3);
+}
+
+// The empty preset that the sentinels of a game without presets are made from outlives exit's static
+// destructors: the showcase's first frame reads it, and an exit() on another thread runs them while the
+// frame goes on.
+TEST_F(FxPresetsTest, TheEmptyPresetOutlivesTheStaticDestructors) {
+    const auto presetsOfNoFile = [this] {
+        FxGameHooks hooks = fxGameHooks();
+        hooks.dataDirectory = nullptr;
+        setFxGameHooks(hooks);
+        FxPresets presets(*manager);
+        const FxShot* sentinel = presets.Find(55);
+        return presets.PresetCount() == 0 && sentinel->m_iId == 0 && sentinel->m_pEmitter == nullptr;
+    };
+    expectStaticsOutliveExit({{"empty preset", [&] { presetsOfNoFile(); }, presetsOfNoFile}},
+                             [this] { std::filesystem::remove_all(scratch.path("")); });
 }

@@ -2,6 +2,7 @@
 
 #include "engine/LittleEndian.h"
 #include "engine/ReadTrace.h"
+#include "tests/support/ExitTimeStatics.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,34 @@ TEST(IndexFilesTest, RecordFilesOutliveTheStaticDestructors) {
             std::exit(2);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// The game directory and the mesh index outlive exit's static destructors too: the start-up sets the
+// directory after the exit guard was armed, and a frame that reads the directory table (the showcase's
+// first) or looks up the mesh of a newcomer goes on while another thread's exit() runs them.
+TEST(IndexFilesTest, GameDirectoryAndMeshIndexOutliveTheStaticDestructors) {
+    ScratchGameDir* dir = nullptr;
+    std::vector<uint8_t> mesh(MeshRecord::kSize, 0);
+    std::memcpy(mesh.data(), "models\\mesh1", 12);
+    const std::vector<ExitTimeStatic> statics = {
+        {"game directory",
+         [&] {
+             dir = new ScratchGameDir("exit_statics");
+             prepare(*dir, {{"orsel\\meshno.dat", int32Bytes(1)}, {"orsel\\mesh.idx", mesh}});
+         },
+         [&] {
+             const DirectoryTable table;
+             std::string path;
+             return gameFileDirectory() == dir->gameDir() && table.GetPath("MainDirectory", path) &&
+                    path == dir->gameDir() + "data\\";
+         }},
+        {"mesh index", [] { GetMeshRecord(1); },
+         [] {
+             const MeshRecord* record = GetMeshRecord(1);
+             return record != nullptr && std::strcmp(record->Name(), "models\\mesh1") == 0;
+         }},
+    };
+    expectStaticsOutliveExit(statics, [&] { std::filesystem::remove_all(dir->path("")); });
 }
 
 TEST(IndexFilesTest, TextureAndIconReadersGiveEveryResultCode) {

@@ -10,6 +10,7 @@
 #include "models/PointBody.h"
 #include "models/SeamWelds.h"
 #include "tests/platform/d3d8/D3D8TestDevice.h"
+#include "tests/support/ExitTimeStatics.h"
 #include "tools/gamedata/DemoContent.h"
 #include "tools/images/PsdWriter.h"
 
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -522,6 +524,19 @@ TEST_F(Composition, CompositionsBeyondTheCapacitiesAreRefused) {
         ASSERT_TRUE(base->SetCurrentMesh(&body)) << c.what;
         EXPECT_EQ(held().GetVertexCount(), 16) << c.what;
     }
+}
+
+// The seam partners outlive exit's static destructors: the client's exit guard runs its shut-down after
+// them, and a frame that composes the appearance of a newcomer goes on while another thread's exit()
+// runs them.
+TEST_F(Composition, SeamPartnersOutliveTheStaticDestructors) {
+    const auto composeTorsoAndArm = [this] {
+        return base->ComposeAppearance({part("torso.msh"), part("arm.msh")}, &newBody(), nullptr, nullptr,
+                                       1) &&
+               seamWelds().size() == 2;
+    };
+    expectStaticsOutliveExit({{"seam partners", [&] { composeTorsoAndArm(); }, composeTorsoAndArm}},
+                             [this] { std::filesystem::remove_all(archive.Path("")); });
 }
 
 } // namespace

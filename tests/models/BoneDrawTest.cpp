@@ -1,7 +1,13 @@
 #include "ModelFixtures.h"
 #include "tests/platform/d3d8/D3D8TestDevice.h"
+#include "tests/support/ExitTimeStatics.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -52,6 +58,32 @@ TEST_F(BoneDrawing, LinesToParentsAndPointsOnJointsWithBlendStatesRestored) {
     device->GetRenderState(D3DRS_DESTBLEND, &destination);
     EXPECT_EQ(source, static_cast<DWORD>(D3DBLEND_DESTCOLOR));
     EXPECT_EQ(destination, static_cast<DWORD>(D3DBLEND_SRCCOLOR));
+}
+
+// The joint points' picture outlives exit's static destructors: the client's exit guard runs its
+// shut-down after them, and a frame that loads a creature's skeleton reads it while another thread's
+// exit() runs them.
+TEST_F(BoneDrawing, TheJointPictureOutlivesTheStaticDestructors) {
+    // A 2 x 2 white TGA (image type 2, 32 bits), under a path too long to be kept inside its string.
+    const std::string picture =
+        (std::filesystem::temp_directory_path() / ("vr-joint-points-" + std::to_string(getpid()) + ".tga"))
+            .string();
+    std::vector<char> tga(18, 0);
+    tga[2] = 2;
+    tga[12] = 2;
+    tga[14] = 2;
+    tga[16] = 32;
+    tga.insert(tga.end(), 16, static_cast<char>(0xFF));
+    std::ofstream(picture, std::ios::binary).write(tga.data(), static_cast<std::streamsize>(tga.size()));
+    expectStaticsOutliveExit({{"joint picture", [&] { Skeleton::setBonePointTexturePath(picture.c_str()); },
+                               [this] {
+                                   backend->clearLog();
+                                   Skeleton skeleton;
+                                   skeleton.setDevice(device);
+                                   return backend->callsOf(D3D8NullCall::Kind::CreateTexture).size() == 1;
+                               }}},
+                             [&] { std::filesystem::remove(picture); });
+    std::filesystem::remove(picture);
 }
 
 } // namespace
