@@ -339,6 +339,31 @@ TEST_F(Demogen, GameArchiveHoldsTheGeneratedModels) {
     EXPECT_EQ(skeleton.GetFrameCount(), 1001);
 }
 
+// Every mesh the demo content names (the mesh index's records and the piles' marker models) is in the
+// archive and reads back as a model: one that is missing leaves the item that wears it, or the creature,
+// invisible.
+TEST_F(Demogen, EveryMeshTheDemoContentNamesIsInTheArchive) {
+    ASSERT_EQ(s_Status, 0);
+    CArchiveFile archive;
+    ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
+    std::vector<std::string> names;
+    for (const demo::MeshEntry& mesh : demo::kMeshes) {
+        names.push_back(std::string(mesh.path) + ".msh");
+    }
+    names.insert(names.end(), std::begin(demo::kMarkerModels), std::end(demo::kMarkerModels));
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        CMemFile file;
+        if (!archive.LoadMemFile(file, name.c_str())) {
+            ADD_FAILURE() << "not in the archive";
+            continue;
+        }
+        CStaticObject object(0);
+        EXPECT_TRUE(loadMeshFromMemFile(&object, file, name.c_str(), 10, true));
+        EXPECT_GT(object.GetPartCount(), 0);
+    }
+}
+
 // "marker.txt" names the pile's and the corpse's models, in the order of their marker indexes; both are
 // in the archive, the corpse's heap lower and longer than the pile's.
 TEST_F(Demogen, TheMarkerFileNamesThePileAndTheCorpseModels) {
