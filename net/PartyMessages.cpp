@@ -134,6 +134,10 @@ void PartyJoinMessage(const Model& own, int answer) {
         }
     } else if (answer == 1) {
         netChatAddText("You have refused to join a party.\n", kPartyStyle, 0);
+    } else if (answer == kPartyAnswerLapsed) {
+        char name[KnownCharacters::kNameBuffer];
+        const bool known = partyKnownName(own, own.m_iInvitingId, name);
+        showFormatted("%s's invitation lapsed.\n", known ? name : "Somebody");
     }
 }
 

@@ -7,13 +7,18 @@
 
 class Model;
 
+// The answer of an invitation that lapsed (its leader went out of reach while it showed): the screens
+// send it for the player, and the server answers the join request with it.
+constexpr int kPartyAnswerLapsed = 8;
+
 // "<leader> invites you to join a party."
 void PartyInvitationMessage(const Model& own, int32_t leader);
 // Packet 125: the invited character's id in the low 24 bits, the server's code in the high 8.
 void PartyInviteMessage(const Model& own, int32_t result);
 // Record 118: the invited character's answer (1 refused, 3 member already, 4 and 5 in another party).
 void PartyAnswerMessage(const Model& own, int answer, int32_t id);
-// Packet 126 while an invitation waits: 0 joined the inviting leader's party, 1 refused.
+// Packet 126 while an invitation waits: 0 joined the inviting leader's party, 1 refused, 8 the invitation
+// lapsed ("<leader>'s invitation lapsed.": the player refused nothing).
 void PartyJoinMessage(const Model& own, int answer);
 // Packet 127: the removed member's id in the low 24 bits; a value with a high bit set shows nothing.
 void PartyRemovedMessage(const Model& own, int32_t value);

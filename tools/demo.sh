@@ -58,6 +58,10 @@ if [ -x "$build/velkari" ]; then
         export SDL_VIDEODRIVER=offscreen
         export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
     fi
+    # A display without any sound output (a virtual machine, a remote desktop): the demo plays silent on
+    # OpenAL Soft's null device instead of stopping at the sound system's start.
+    source tools/sound-check.sh
+    choose_sound_device
     token=$(cat "$build/launch-token.txt")
     if [ "${1:-}" = "--play" ]; then
         (cd "$demo" && "$OLDPWD/$build/velkari" "$token")

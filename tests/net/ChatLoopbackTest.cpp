@@ -8,6 +8,7 @@
 #include "logic/ActionInstance.h"
 #include "net/ChatSystem.h"
 #include "net/PartyActions.h"
+#include "net/PartyMessages.h"
 #include "tests/net/CastIds.h"
 #include "tests/net/PlayerLogicFixture.h"
 
@@ -220,8 +221,11 @@ TEST_F(ChatLoopbackTest, JoinAnswersOfTheServer) {
         int32_t answer;
         const char* text;
     };
+    // A lapse (the leader went out of reach while the invitation showed) is answered as a lapse and told
+    // as one: the player refused nothing.
     const Case cases[] = {{0, "1You have joined Sparrow`s party.\n"},
-                          {1, "1You have refused to join a party.\n"}};
+                          {1, "1You have refused to join a party.\n"},
+                          {kPartyAnswerLapsed, "1Sparrow's invitation lapsed.\n"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Chat().clear();
@@ -238,7 +242,7 @@ TEST_F(ChatLoopbackTest, JoinAnswersOfTheServer) {
     EXPECT_GE(std::count_if(
                   lines.begin(), lines.end(),
                   [](const std::string& line) { return line.find("-> message 126") != std::string::npos; }),
-              3);
+              4);
 }
 
 } // namespace

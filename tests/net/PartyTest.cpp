@@ -279,6 +279,8 @@ TEST_F(PartyTest, JoinAnswers) {
         {kSparrow, 0, "You have joined Sparrow`s party.\n"},
         {kStranger, 0, "You have joined a party.\n"},
         {kSparrow, 1, "You have refused to join a party.\n"},
+        {kSparrow, kPartyAnswerLapsed, "Sparrow's invitation lapsed.\n"},
+        {kStranger, kPartyAnswerLapsed, "Somebody's invitation lapsed.\n"},
         {kSparrow, 9, ""},
         {0, 0, ""},
     };

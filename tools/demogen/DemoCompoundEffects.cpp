@@ -15,6 +15,7 @@ namespace {
 constexpr int32_t kWait = 2;
 constexpr int32_t kParticlesPerFrame = 4;
 constexpr int32_t kVelocity = 7;
+constexpr int32_t kAcceleration = 8;
 constexpr int32_t kFade = 12;
 constexpr int32_t kMaxLife = 14;
 constexpr int32_t kAction = 15;
@@ -66,12 +67,21 @@ CfxScriptWriter levelUp() {
 // A small flare over the head, water springing up and a few sparkles rising from the chest: small, soft
 // and short, so that the player sees the world through them. The sparkles are the fireball's sparks made
 // small and slow, rising straight up for less than a second (at the fireball's size and speed their
-// streaks would cross the view).
+// streaks would cross the view). The water is the showcase fountain made a small spring at the waist:
+// small drops that rise to the head and fall back within a step of the character in less than a second
+// (the fountain's own drops, six times as large, rising three units and spreading four, would hide half
+// the view in a bright mist).
 CfxScriptWriter consumable() {
     CfxScriptWriter script = scriptOf({"flare", "fountain", "sparks"});
     script.loadSound("mfx\\gulp.wav");
     place(script, "flare", 0.0f, 2.0f, 0.0f);
+    place(script, "fountain", 0.0f, 1.0f, 0.0f);
     place(script, "sparks", 0.0f, 1.2f, 0.0f);
+    script.floats("fountain", "Veloc", kVelocity, {0.0f, 3.0f, 0.0f})
+        .floats("fountain", "Accel", kAcceleration, {0.0f, -6.0f, 0.0f})
+        .floats("fountain", "Size", kSize, {2.0f})
+        .floats("fountain", "MaxLife", kMaxLife, {0.9f})
+        .ints("fountain", "ParticlesPerFrame", kParticlesPerFrame, {2});
     script.floats("sparks", "Veloc", kVelocity, {0.0f, 3.0f, 0.0f})
         .floats("sparks", "Size", kSize, {1.0f})
         .floats("sparks", "MaxLife", kMaxLife, {0.8f})

@@ -504,6 +504,121 @@ std::vector<GeneratedFile> makeSword(const SwordParams& p) {
     return files;
 }
 
+// ---- the other weapons ----
+
+namespace {
+
+// One box of a weapon: its part, corners and material (0 the steel or string, 1 the grip or wood).
+struct WeaponBox {
+    const char* part;
+    Vec lo;
+    Vec hi;
+    int16_t material;
+};
+
+// A weapon of boxes, its parts in the order they first appear, its two textures "<name>.tga" and
+// "<name>_grip.tga", and the edge (kind 2, as the sword's blade) as its point list when it has one.
+MshFile weaponMesh(const std::string& name, const std::vector<WeaponBox>& boxes,
+                   const std::vector<Vec>& edge) {
+    MshFile file;
+    for (const WeaponBox& box : boxes) {
+        auto part = std::find_if(file.parts.begin(), file.parts.end(),
+                                 [&](const MshPart& p) { return p.name == box.part; });
+        if (part == file.parts.end()) {
+            part = file.parts.insert(file.parts.end(), MshPart{});
+            part->name = box.part;
+            part->colours = {{1, 1, 1}};
+        }
+        appendMshBox(*part, box.lo, box.hi, box.material, -1);
+    }
+    MshMaterial steel;
+    steel.number = 0;
+    steel.firstTexture = 0;
+    MshMaterial grip;
+    grip.number = 1;
+    grip.firstTexture = 1;
+    file.materials = {steel, grip};
+    file.textures = {{name + ".tga", 0}, {name + "_grip.tga", 1}};
+    if (!edge.empty()) {
+        MshPointList points;
+        points.name = "edge";
+        points.kind = 2;
+        points.points = edge;
+        file.pointLists = {points};
+    }
+    return file;
+}
+
+std::vector<GeneratedFile> weaponFiles(const std::string& name, const MshFile& mesh, uint32_t steelColour,
+                                       uint32_t gripColour) {
+    return {{"models\\" + name + ".msh", encodeMshFile(mesh)},
+            {"models\\" + name + ".text", textBytes(formatTextureList({name + ".tga", name + "_grip.tga"}))},
+            {"Textures\\" + name + ".tga", patternTga(steelColour, 12)},
+            {"Textures\\" + name + "_grip.tga", patternTga(gripColour)}};
+}
+
+// A bow's limb from the grip's end at y0 out to the tip at y1, in steps that bend back (towards -z) by
+// the square of the way out, each thinner than the one before.
+void appendLimb(std::vector<WeaponBox>& boxes, float y0, float y1, float bend) {
+    constexpr int kSteps = 4;
+    for (int i = 0; i < kSteps; ++i) {
+        const float a = static_cast<float>(i) / kSteps;
+        const float b = static_cast<float>(i + 1) / kSteps;
+        const float lo = y0 + (y1 - y0) * a;
+        const float hi = y0 + (y1 - y0) * b;
+        const float z = -bend * b * b;
+        const float half = 0.018f - 0.003f * static_cast<float>(i);
+        boxes.push_back(
+            {"limbs", {-half, std::min(lo, hi), z - half}, {half, std::max(lo, hi), z + half}, 1});
+    }
+}
+
+} // namespace
+
+MshFile daggerMesh() {
+    return weaponMesh("dagger",
+                      {{"hilt", {-0.015f, 0.0f, -0.015f}, {0.015f, 0.11f, 0.015f}, 1},
+                       {"hilt", {-0.06f, 0.11f, -0.02f}, {0.06f, 0.14f, 0.02f}, 1},
+                       {"blade", {-0.025f, 0.14f, -0.008f}, {0.025f, 0.46f, 0.008f}, 0}},
+                      {{0.0f, 0.14f, 0.0f}, {0.0f, 0.46f, 0.0f}});
+}
+
+MshFile axeMesh() {
+    return weaponMesh("axe",
+                      {{"haft", {-0.025f, -0.15f, -0.025f}, {0.025f, 1.05f, 0.025f}, 1},
+                       {"head", {0.025f, 0.75f, -0.012f}, {0.3f, 1.0f, 0.012f}, 0},
+                       {"head", {-0.12f, 0.84f, -0.02f}, {-0.025f, 0.92f, 0.02f}, 0}},
+                      {{0.3f, 0.75f, 0.0f}, {0.3f, 1.0f, 0.0f}});
+}
+
+MshFile bowMesh() {
+    constexpr float kTip = 0.7f;
+    constexpr float kBend = 0.16f;
+    std::vector<WeaponBox> boxes = {{"grip", {-0.022f, -0.09f, -0.022f}, {0.022f, 0.09f, 0.022f}, 1}};
+    appendLimb(boxes, 0.09f, kTip, kBend);
+    appendLimb(boxes, -0.09f, -kTip, kBend);
+    boxes.push_back({"string", {-0.003f, -kTip, -kBend - 0.003f}, {0.003f, kTip, -kBend + 0.003f}, 0});
+    return weaponMesh("bow", boxes, {});
+}
+
+MshFile arrowMesh() {
+    return weaponMesh("arrow",
+                      {{"shaft", {-0.008f, 0.0f, -0.008f}, {0.008f, 0.72f, 0.008f}, 1},
+                       {"head", {-0.022f, 0.72f, -0.004f}, {0.022f, 0.8f, 0.004f}, 0},
+                       {"fletching", {-0.03f, 0.02f, -0.002f}, {0.03f, 0.14f, 0.002f}, 0}},
+                      {});
+}
+
+std::vector<GeneratedFile> makeWeapons() {
+    std::vector<GeneratedFile> files = weaponFiles("dagger", daggerMesh(), 0xFFC0C8D0, 0xFF3A2A1A);
+    for (auto&& more : {weaponFiles("axe", axeMesh(), 0xFF9098A0, 0xFF7A5230),
+                        weaponFiles("bow", bowMesh(), 0xFFE8E0C8, 0xFF8A5A2A),
+                        weaponFiles("arrow", arrowMesh(), 0xFFD8D8D8, 0xFFB08850)}) {
+        files.insert(files.end(), more.begin(), more.end());
+    }
+    return files;
+}
+
 MshFile pileMesh(const PileParams& p) {
     const float w = p.width / 2;
     const float h = p.height;
@@ -659,7 +774,8 @@ WolfParams wolfVariantParams(int32_t type) {
 
 std::vector<GeneratedFile> makeModelSet() {
     std::vector<GeneratedFile> files = makeSword();
-    for (auto&& more : {makePile(), makePile(corpsePileParams()), makeHumanoid(), makeWolf()}) {
+    for (auto&& more :
+         {makeWeapons(), makePile(), makePile(corpsePileParams()), makeHumanoid(), makeWolf()}) {
         files.insert(files.end(), more.begin(), more.end());
     }
     for (const WolfParams& variant :

@@ -1,10 +1,11 @@
 #pragma once
 // The generated model set of the demo and the tests: a sword (hilt, blade, a double-sided tassel, two
-// textured materials, a ".text" list and the blade segment as its first point list), a procedural
-// humanoid and a procedural four-legged wolf, each with a bns skeleton, skinned box limbs in distinct
-// body slots, two textured materials, a small double-sided part, an ".inj" file and bns animations
-// whose frames are milliseconds (a 1,000 ms walk has 1,001 frames, keys every 50 ms). Files come back
-// as archive entries ("models\..." and "Textures\..."); modelgen writes them into a directory.
+// textured materials, a ".text" list and the blade segment as its first point list), a dagger, an axe, a
+// bow and an arrow of boxes, a procedural humanoid and a procedural four-legged wolf, each with a bns
+// skeleton, skinned box limbs in distinct body slots, two textured materials, a small double-sided part,
+// an ".inj" file and bns animations whose frames are milliseconds (a 1,000 ms walk has 1,001 frames, keys
+// every 50 ms). Files come back as archive entries ("models\..." and "Textures\..."); modelgen writes
+// them into a directory.
 
 #include "tools/bns/BnsWriter.h"
 #include "tools/models/MshWriter.h"
@@ -121,6 +122,17 @@ const std::vector<GeneratedAnimation>& wolfAnimations();
 MshFile swordMesh(const SwordParams& params);
 std::vector<GeneratedFile> makeSword(const SwordParams& params = {});
 
+// The other weapons of the demo's items, held as the sword is (the grip at the origin, the weapon along
+// +y), each "models\<name>.msh" of boxes with its ".text" list and two textures ("<name>.tga" the steel
+// or string, "<name>_grip.tga" the grip or wood): a dagger (a short blade, its edge as the first point
+// list), a two-handed axe (a long haft, a head with its edge), a bow (limbs bent back from the grip, and
+// its string) and an arrow.
+MshFile daggerMesh();
+MshFile axeMesh();
+MshFile bowMesh();
+MshFile arrowMesh();
+std::vector<GeneratedFile> makeWeapons();
+
 MshFile pileMesh(const PileParams& params);
 std::vector<GeneratedFile> makePile(const PileParams& params = {});
 // The corpse's heap: "corpse", low, long and dark.
@@ -143,8 +155,8 @@ std::vector<GeneratedFile> makeWolf(const WolfParams& params = {});
 // The wolf of a creature type: 16 the wolf, 17 "wolfgrey" (longer, grey), 18 "wolfblack" (longer and
 // taller, black).
 WolfParams wolfVariantParams(int32_t type);
-// The sword, the pile and the corpse, the humanoid and the three wolves (types 16 to 18: "wolf",
-// "wolfgrey", "wolfblack").
+// The sword and the other weapons, the pile and the corpse, the humanoid and the three wolves (types 16
+// to 18: "wolf", "wolfgrey", "wolfblack").
 std::vector<GeneratedFile> makeModelSet();
 // Writes each file under the directory, the entry's backslashes turned into sub-directories.
 bool writeGeneratedFiles(const std::string& directory, const std::vector<GeneratedFile>& files);

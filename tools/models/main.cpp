@@ -1,4 +1,4 @@
-// modelgen DIR: writes the generated model set (sword, humanoid, three wolves: meshes, skeletons,
+// modelgen DIR: writes the generated model set (the weapons, humanoid, three wolves: meshes, skeletons,
 // animations, side files and textures) and the creature projects (the demo's two races and three wolves)
 // under DIR, archive entry names turned into sub-directories.
 

@@ -20,10 +20,15 @@ std::vector<Bytes> PartyScript::answer(const ClientPacket& packet) {
     }
     if (packet.kind == ClientPacket::Kind::Request && packet.stepId == kAnswerStep) {
         if (!m_bAnswered || packet.value != m_iLastRequest) {
-            // The player's own answer is the parameter's low byte: anything but a yes is a refusal,
-            // which joins nothing and leaves the script's codes for the next invitation.
-            const bool accepted = (packet.value & kAnswerByte) == kAccepted;
-            m_uLastJoin = accepted ? next(m_JoinCodes) : kRefused;
+            // The player's own answer is the parameter's low byte: a lapse is answered as a lapse, and
+            // anything else but a yes is a refusal; neither joins, and both leave the script's codes for
+            // the next invitation.
+            const int32_t answer = packet.value & kAnswerByte;
+            if (answer == kAccepted) {
+                m_uLastJoin = next(m_JoinCodes);
+            } else {
+                m_uLastJoin = answer == kLapsed ? kLapsed : kRefused;
+            }
             m_iLastRequest = packet.value;
             m_bAnswered = true;
         }

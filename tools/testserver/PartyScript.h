@@ -3,8 +3,9 @@
 // value packet with the invited id) is answered with message 125, the invited id and the next code of
 // the invitation script (0 invited, 2 busy, 3 member already, 4 in another party, 7 party full, 8 too
 // far); the answer request 7936 with message 126 and the next code of the join script (0 joined, 1
-// refused, 12 ask again) when the player accepted (the parameter's low byte 0), else with 1 (refused). An
-// empty script answers 0. A resent request gets the answer it got before.
+// refused, 12 ask again) when the player accepted (the parameter's low byte 0), with 8 when the
+// invitation lapsed (the low byte 8: the leader went out of the player's reach while it showed), else
+// with 1 (refused). An empty script answers 0. A resent request gets the answer it got before.
 
 #include "tools/testserver/ClientPackets.h"
 
@@ -20,6 +21,7 @@ public:
     static constexpr int32_t kAnswerStep = 7936;
     static constexpr int32_t kAnswerByte = 0xFF;
     static constexpr int32_t kAccepted = 0;
+    static constexpr uint8_t kLapsed = 8;
     static constexpr uint8_t kRefused = 1;
 
     void scriptInvites(std::deque<uint8_t> codes) { m_InviteCodes = std::move(codes); }

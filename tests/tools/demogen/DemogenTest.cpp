@@ -7,6 +7,7 @@
 #include "engine/EngineGlobals.h"
 #include "engine/JpegImage.h"
 #include "engine/MemFile.h"
+#include "engine/TextureManager.h"
 #include "engine/ViewState.h"
 #include "fx/CfxManager.h"
 #include "fx/FxEmitter.h"
@@ -24,8 +25,10 @@
 #include "net/ChatSystem.h"
 #include "net/ConnectionSettings.h"
 #include "platform/d3dx/D3DXImage.h"
+#include "platform/sys/SysClock.h"
 #include "sound/DirectSound3DManager.h"
 #include "sound/WaveData.h"
+#include "tests/platform/d3d8gl/D3D8GLTestDevice.h"
 #include "tools/demogen/UiPictures.h"
 #include "tools/emfwriter/EMFWorldMap.h"
 #include "tools/emfwriter/EMFWriter.h"
@@ -337,6 +340,31 @@ TEST_F(Demogen, GameArchiveHoldsTheGeneratedModels) {
     Skeleton skeleton;
     ASSERT_TRUE(skeleton.LoadFromMemFile(walk, "walk"));
     EXPECT_EQ(skeleton.GetFrameCount(), 1001);
+}
+
+// Every mesh the demo content names (the mesh index's records and the piles' marker models) is in the
+// archive and reads back as a model: one that is missing leaves the item that wears it, or the creature,
+// invisible.
+TEST_F(Demogen, EveryMeshTheDemoContentNamesIsInTheArchive) {
+    ASSERT_EQ(s_Status, 0);
+    CArchiveFile archive;
+    ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
+    std::vector<std::string> names;
+    for (const demo::MeshEntry& mesh : demo::kMeshes) {
+        names.push_back(std::string(mesh.path) + ".msh");
+    }
+    names.insert(names.end(), std::begin(demo::kMarkerModels), std::end(demo::kMarkerModels));
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        CMemFile file;
+        if (!archive.LoadMemFile(file, name.c_str())) {
+            ADD_FAILURE() << "not in the archive";
+            continue;
+        }
+        CStaticObject object(0);
+        EXPECT_TRUE(loadMeshFromMemFile(&object, file, name.c_str(), 10, true));
+        EXPECT_GT(object.GetPartCount(), 0);
+    }
 }
 
 // "marker.txt" names the pile's and the corpse's models, in the order of their marker indexes; both are
@@ -802,6 +830,129 @@ TEST_F(Demogen, TheDrinksFlareIsOneAPlayerLooksThrough) {
     }
     EXPECT_GT(core, 200);
     EXPECT_LE(outside, core / 2);
+}
+
+// The player the camera follows: standing still at a place, facing north.
+class StandingPlayer : public CameraSubject {
+public:
+    explicit StandingPlayer(const D3DXVECTOR3& place) : m_vPlace(place) {}
+    D3DXVECTOR3 GetPosition() const override { return m_vPlace; }
+    float GetHeading() const override { return 0.0f; }
+    void SetHeading(float) override {}
+    float GetSizeFactor() const override { return 1.0f; }
+    float GetBobDivisor() const override { return 0.0f; }
+
+private:
+    D3DXVECTOR3 m_vPlace;
+};
+
+// The share of the picture that the particles light on black (a channel above a tenth of full): a
+// particle that light leaves is one the world shows through.
+double litShare(IDirect3DDevice8* device, UINT width, UINT height) {
+    IDirect3DSurface8* back = nullptr;
+    EXPECT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    int lit = 0;
+    for (UINT y = 0; y < height; ++y) {
+        const auto* row =
+            reinterpret_cast<const D3DCOLOR*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch);
+        for (UINT x = 0; x < width; ++x) {
+            const D3DCOLOR c = row[x];
+            lit += std::max({(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF}) > 25 ? 1 : 0;
+        }
+    }
+    back->UnlockRect();
+    back->Release();
+    return static_cast<double>(lit) / (width * height);
+}
+
+// The camera that follows a player standing at the place, settled behind it: the eye, and the point it
+// looks at when nothing is near.
+void settledCamera(const D3DXVECTOR3& place, D3DXVECTOR3& eye, D3DXVECTOR3& lookAt) {
+    StandingPlayer player(place);
+    CCamera camera;
+    for (int frame = 0; frame < 600; ++frame) {
+        camera.Update(&eye, player, 1.0f);
+    }
+    EXPECT_EQ(camera.m_fCloseUpBlend, 0.0f);
+    lookAt = camera.m_vPivot;
+}
+
+// The most of the view that the drink started at the place lights in one picture, a picture every tenth
+// of a second at that frame rate, through the drink's script and the last particles' lives after it.
+double drinkPeak(IDirect3DDevice8* device, const D3DXMATRIX& view, const D3DXVECTOR3& eye,
+                 const D3DXVECTOR3& lookAt, const D3DXVECTOR3& place, int framesPerSecond, UINT width,
+                 UINT height) {
+    ManualClock clock(0);
+    FxManager particles;
+    particles.SetResourcePaths(&device, &view, nullptr, &eye, &lookAt);
+    double mostLit = 0.0;
+    {
+        CfxManager drink;
+        drink.SetContext(&particles, nullptr);
+        drink.m_vPosition = place;
+        EXPECT_EQ(drink.LoadList(demo::kCfxShowcaseList, 1), 1);
+        drink.StartEffect(demo::kCfxConsumable);
+        for (int frame = 0; frame < 6 * framesPerSecond; ++frame) {
+            clock.advance(static_cast<uint64_t>(1000 / framesPerSecond));
+            drink.UpdateEffects(0);
+            particles.Update(30.0 / framesPerSecond);
+            if (frame % (framesPerSecond / 10) == 0) {
+                device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+                device->BeginScene();
+                particles.Render();
+                device->EndScene();
+                mostLit = std::max(mostLit, litShare(device, width, height));
+            }
+        }
+    }
+    particles.ReleaseAllEmitters();
+    return mostLit;
+}
+
+// The drink seen as the player sees it: the consumable started at the player's feet, drawn with the
+// demo's own particle textures through the OpenGL back end (Mesa's software rasteriser) from the camera
+// that follows the player, on black (the dusk, where a bright mist shows most), at 30 and 60 frames a
+// second (a faster frame emits more often). At its peak its particles light at least a hundredth of the
+// view, and at no frame more than a tenth: the drink shows at the character and the world stays seen.
+TEST_F(Demogen, TheDrinkLeavesTheWorldSeen) {
+    ASSERT_EQ(s_Status, 0);
+    constexpr UINT kWidth = 160;
+    constexpr UINT kHeight = 120;
+    CArchiveFile archive;
+    ASSERT_GE(archive.Open(game("archive.dat").c_str()), 0);
+    CArchiveFile effects;
+    ASSERT_GT(effects.Open(game("cfx.dat").c_str()), 0);
+    IDirect3D8* d3d = nullptr;
+    IDirect3DDevice8* device = nullptr;
+    createGLTestDevice(kWidth, kHeight, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, &d3d, &device);
+    ASSERT_NE(device, nullptr);
+    const D3DXVECTOR3 place(600.0f, 200.0f, 500.0f);
+    D3DXVECTOR3 eye;
+    D3DXVECTOR3 lookAt;
+    settledCamera(place, eye, lookAt);
+    const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+    D3DXMATRIX view;
+    D3DXMatrixLookAtLH(&view, &eye, &lookAt, &up);
+    D3DXMATRIX projection;
+    D3DXMatrixPerspectiveFovLH(&projection, ViewSettings{}.fieldOfView * D3DX_PI / 180.0f,
+                               static_cast<float>(kWidth) / kHeight, 0.5f, 1000.0f);
+    device->SetTransform(D3DTS_VIEW, &view);
+    device->SetTransform(D3DTS_PROJECTION, &projection);
+
+    g_pGameArchive = &archive;
+    g_pCfxArchive = &effects;
+    for (const int framesPerSecond : {30, 60}) {
+        SCOPED_TRACE(framesPerSecond);
+        const double mostLit = drinkPeak(device, view, eye, lookAt, place, framesPerSecond, kWidth, kHeight);
+        EXPECT_GE(mostLit, 0.01) << "the drink shows";
+        EXPECT_LE(mostLit, 0.1);
+    }
+    g_TextureManager.releaseAll();
+    g_pCfxArchive = nullptr;
+    g_pGameArchive = nullptr;
+    releaseGLTestDevice(d3d, device);
 }
 
 TEST_F(Demogen, SplashPicturesDecodeWithRowsThatNeedNoPadding) {
