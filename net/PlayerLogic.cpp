@@ -173,16 +173,22 @@ void PlayerLogic::DeleteClient() {
 }
 
 void PlayerLogic::LeaveWorld() {
+    StopWorldSteps();
+    m_pPlayer->m_bEntered = 0;
+    g_iStartInforamtionsStatus = 5;
+}
+
+void PlayerLogic::StopWorldSteps() {
     m_bLeftWorld = true;
     m_HeldLines.clear();
     m_OwedSteps.clear();
     m_bDeliveryAsked = false;
     m_pPlayer->m_bRequestPending = 0;
     m_pPlayer->m_iRequestLength = 0;
-    m_pPlayer->m_bEntered = 0;
     m_pPlayer->m_iQueuedStep = 0;
     m_AwaitedAnswer = {};
-    g_iStartInforamtionsStatus = 5;
+    m_LastEntrySend = {};
+    m_iEntrySends = 0;
 }
 
 void PlayerLogic::AdoptClient(GameClient* client) {
@@ -325,13 +331,14 @@ void PlayerLogic::StepShots(float timeStep) {
 }
 
 // The structure the own player stands in, and the sector query the frame sends when it has no action.
+// Out of the world (left or refused) the query waits for the next entry.
 void PlayerLogic::StepStructures(int32_t& actionStep, int32_t& param0) {
     if (m_pBallManager == nullptr) {
         return;
     }
     float distance = 0.0f;
     Structure* found = m_pBallManager->FindStructureAt(m_pPlayer->m_vPos, distance);
-    if (actionStep == 0 && m_pBallManager->m_bQueryPending) {
+    if (actionStep == 0 && !m_bLeftWorld && m_pBallManager->m_bQueryPending) {
         actionStep = kSectorQueryStep;
         param0 = m_pBallManager->m_iQueryWord;
         m_pBallManager->m_bQueryPending = 0;
