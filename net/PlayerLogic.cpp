@@ -165,6 +165,9 @@ PlayerLogic::~PlayerLogic() {
 void PlayerLogic::DeleteClient() {
     m_HeldLines.clear();
     m_OwedSteps.clear();
+    if (m_pChatSystem != nullptr) {
+        m_pChatSystem->DropWaitingLines();
+    }
     if (m_pGameClient != nullptr) {
         m_pGameClient->Disconnect();
         delete m_pGameClient;
@@ -189,6 +192,9 @@ void PlayerLogic::StopWorldSteps() {
     m_AwaitedAnswer = {};
     m_LastEntrySend = {};
     m_iEntrySends = 0;
+    if (m_pChatSystem != nullptr) {
+        m_pChatSystem->DropWaitingLines();
+    }
 }
 
 void PlayerLogic::AdoptClient(GameClient* client) {
@@ -287,6 +293,9 @@ int PlayerLogic::Step(float timeStep, int32_t moveStep, int32_t secondMoveStep, 
     m_fSinceAction += timeStep;
     m_dGameTime += timeStep;
     GetInformation();
+    if (m_pChatSystem != nullptr) {
+        m_pChatSystem->ShowWaitingLines();
+    }
     endProfilingPoint(kInformationPoint);
     m_pPlayer->Step(timeStep);
     StepShots(timeStep);
