@@ -14,8 +14,10 @@
 
 #include "engine/SortedMap.h"
 #include "net/ChatDictionary.h"
+#include "net/WaitingChatLines.h"
 
 #include <cstdint>
+#include <string>
 
 class CMemFile;
 class Model;
@@ -106,9 +108,17 @@ public:
     int ChannelState(int32_t stepId) const;
     int32_t InputChannel() const { return m_iInputChannel; }
     // Shows one received line of type 560, 576, 592 or 608 while its channel is shown: the sender's
-    // name with the type's wording, the decoded text and a new line. The coded message, its length and
-    // the decoded text of a line waiting to be sent are kept.
+    // name with the type's wording, the decoded text and a new line. A sender without a name yet has
+    // the line wait for it (WaitingChatLines); a line with a name first lets the waiting lines whose
+    // names have come go before it. The coded message, its length and the decoded text of a line
+    // waiting to be sent are kept.
     void ShowReceived(int32_t sender, const uint8_t* coded, int length, int type);
+    // The waiting lines whose speakers now have a name are shown (unless their channel was hidden
+    // meanwhile), those that waited too long are dropped; the player logic calls it every frame.
+    void ShowWaitingLines();
+    // No line waits any more (the session or the world left).
+    void DropWaitingLines() { m_WaitingLines.Clear(); }
+    size_t WaitingLineCount() const { return m_WaitingLines.Count(); }
     // Record 119 (a tell) and record 117 (a party line): sender, message id, length and the coded
     // text. A tell is shown once per message id (remembered even while hidden); a party line unless
     // its id equals the previous one's. A length beyond 2048 bytes or beyond the record fails the
@@ -158,6 +168,12 @@ private:
     int32_t SelectedTarget() const;
     Model* OwnPlayer() const;
     bool ReadReceived(RecordReader& reader, int32_t& sender, int32_t* messageId, int32_t& length);
+    // The sender's display name, empty while none is known.
+    std::string SpeakerName(int32_t sender) const;
+    // The speaker of a line shown, among the recent ones.
+    void NoteSpeaker(int32_t sender);
+    // The player logic's time (0 without one).
+    double Now() const;
     static void ForgetSeenTells();
 
     void Put(uint8_t code);
@@ -198,4 +214,5 @@ private:
     int m_iNextSpeaker = 0;
     char m_szLine[kLineSize] = {};
     char m_szCommandWord[kCommandWordSize] = {};
+    WaitingChatLines m_WaitingLines;
 };

@@ -42,6 +42,22 @@ constexpr ReceivedWording kWordings[] = {
     {ChatSystem::kPartyChannel + ChatSystem::kReceivedOffset, " tells party: ", 10},
 };
 
+const ReceivedWording* wordingOf(int type) {
+    for (const ReceivedWording& wording : kWordings) {
+        if (wording.type == type) {
+            return &wording;
+        }
+    }
+    return nullptr;
+}
+
+// The speaker's name with the type's wording, the text and a new line.
+void showReceivedLine(const std::string& name, const ReceivedWording& wording, const char* text) {
+    netChatAddText((name + wording.wording).c_str(), wording.style, 0);
+    netChatAddText(text, kReceivedTextStyle, 0);
+    netChatAddText("\n", kReceivedEndStyle, 0);
+}
+
 } // namespace
 
 void ChatSystem::SetChannelFilter(int32_t stepId, int state) {
@@ -85,12 +101,7 @@ int ChatSystem::ChannelState(int32_t stepId) const {
 }
 
 void ChatSystem::ShowReceived(int32_t sender, const uint8_t* coded, int length, int type) {
-    const ReceivedWording* wording = nullptr;
-    for (const ReceivedWording& candidate : kWordings) {
-        if (candidate.type == type) {
-            wording = &candidate;
-        }
-    }
+    const ReceivedWording* wording = wordingOf(type);
     if (wording == nullptr || ChannelState(type - kReceivedOffset) == kHidden || coded == nullptr) {
         return;
     }
@@ -101,18 +112,47 @@ void ChatSystem::ShowReceived(int32_t sender, const uint8_t* coded, int length, 
     const int size = length < 0 ? 0 : (length > kCodedSize ? kCodedSize : length);
     std::memcpy(m_aCoded, coded, static_cast<size_t>(size));
     Decode(size);
+    const std::string text = m_szDecodedText;
+    std::memcpy(m_aCoded, keptCoded.data(), sizeof(m_aCoded));
+    std::memcpy(m_szDecodedText, keptDecoded.data(), sizeof(m_szDecodedText));
+    m_iCodedLength = keptLength;
+    const std::string name = SpeakerName(sender);
+    if (name.empty()) {
+        m_WaitingLines.Keep({sender, type, text, Now()});
+        return;
+    }
+    ShowWaitingLines();
+    showReceivedLine(name, *wording, text.c_str());
+    NoteSpeaker(sender);
+}
+
+void ChatSystem::ShowWaitingLines() {
+    m_WaitingLines.Release(
+        Now(), [this](int32_t sender) { return SpeakerName(sender); },
+        [this](const WaitingChatLines::Line& line, const std::string& name) {
+            const ReceivedWording* wording = wordingOf(line.type);
+            if (wording != nullptr && ChannelState(line.type - kReceivedOffset) != kHidden) {
+                showReceivedLine(name, *wording, line.text.c_str());
+                NoteSpeaker(line.sender);
+            }
+        });
+}
+
+std::string ChatSystem::SpeakerName(int32_t sender) const {
     char name[CombatTexts::kNameBuffer] = {};
     if (m_pLogic != nullptr && m_pLogic->Texts() != nullptr) {
         m_pLogic->Texts()->GetName(sender, name, sizeof(name), 0);
     }
-    netChatAddText((std::string(name) + wording->wording).c_str(), wording->style, 0);
-    netChatAddText(m_szDecodedText, kReceivedTextStyle, 0);
-    netChatAddText("\n", kReceivedEndStyle, 0);
+    return name;
+}
+
+void ChatSystem::NoteSpeaker(int32_t sender) {
     m_aiRecentSpeakers[m_iNextSpeaker] = sender;
     m_iNextSpeaker = (m_iNextSpeaker + 1) % kRecentLines;
-    std::memcpy(m_aCoded, keptCoded.data(), sizeof(m_aCoded));
-    std::memcpy(m_szDecodedText, keptDecoded.data(), sizeof(m_szDecodedText));
-    m_iCodedLength = keptLength;
+}
+
+double ChatSystem::Now() const {
+    return m_pLogic != nullptr ? m_pLogic->GameTime() : 0.0;
 }
 
 // The fields before the coded text; false (the reader failed) when the record is cut or its length

@@ -265,7 +265,7 @@ bool PlayerLogic::RequestPending(int32_t stepId) const {
 }
 
 // The choice taken: the player data is asked for. Refused (or the choice never reached the server):
-// its text, the request cleared, and the screens back at the choice.
+// the entry is refused.
 void PlayerLogic::OnCharacterChoice(RecordReader& reader) {
     const int result = byteAt(reader, kResultOffset);
     if (result < 0 || !TakeAwaitedAnswer(72)) {
@@ -277,9 +277,8 @@ void PlayerLogic::OnCharacterChoice(RecordReader& reader) {
         m_pPlayer->ResetItems();
         return;
     }
-    m_pPlayer->m_bRequestPending = 0;
-    showChoiceRefusal("The character could not be chosen.\n");
     logDebug("The character choice was refused\n");
+    RefuseEntry();
 }
 
 // A refusal answers the creation (or deletion) request: its text is shown and the screens are back at
@@ -478,15 +477,18 @@ void PlayerLogic::OnStartupStage(int type, RecordReader& reader) {
     }
 }
 
-// None of the entry's records (the character list's start, the player record, the own character
-// record) named a place on the map: the character would play off the map, or at a place another
-// character left. The entry is refused as a refused choice is: its text, the request cleared and the
-// screens back at the choice, where the player may choose again.
-void PlayerLogic::RefuseEntryWithoutPlace() {
-    logDebug("Own character record: no place on the map for the entry: refused\n");
-    m_pPlayer->m_bRequestPending = 0;
+void PlayerLogic::RefuseEntry() {
+    StopWorldSteps();
     g_iStartInforamtionsStatus = 4;
     showChoiceRefusal("The character could not be chosen.\n");
+}
+
+// None of the entry's records (the character list's start, the player record, the own character
+// record) named a place on the map: the character would play off the map, or at a place another
+// character left. The entry is refused as a refused choice is, and the player may choose again.
+void PlayerLogic::RefuseEntryWithoutPlace() {
+    logDebug("Own character record: no place on the map for the entry: refused\n");
+    RefuseEntry();
 }
 
 // A page of the tavern's contents, then the next page is asked for, or the known characters after the

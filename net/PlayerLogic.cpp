@@ -188,6 +188,9 @@ PlayerLogic::~PlayerLogic() {
 void PlayerLogic::DeleteClient() {
     m_HeldLines.clear();
     m_OwedSteps.clear();
+    if (m_pChatSystem != nullptr) {
+        m_pChatSystem->DropWaitingLines();
+    }
     if (m_pGameClient != nullptr) {
         m_pGameClient->Disconnect();
         delete m_pGameClient;
@@ -196,16 +199,25 @@ void PlayerLogic::DeleteClient() {
 }
 
 void PlayerLogic::LeaveWorld() {
+    StopWorldSteps();
+    m_pPlayer->m_bEntered = 0;
+    g_iStartInforamtionsStatus = 5;
+}
+
+void PlayerLogic::StopWorldSteps() {
     m_bLeftWorld = true;
     m_HeldLines.clear();
     m_OwedSteps.clear();
     m_bDeliveryAsked = false;
     m_pPlayer->m_bRequestPending = 0;
     m_pPlayer->m_iRequestLength = 0;
-    m_pPlayer->m_bEntered = 0;
     m_pPlayer->m_iQueuedStep = 0;
     m_AwaitedAnswer = {};
-    g_iStartInforamtionsStatus = 5;
+    m_LastEntrySend = {};
+    m_iEntrySends = 0;
+    if (m_pChatSystem != nullptr) {
+        m_pChatSystem->DropWaitingLines();
+    }
 }
 
 void PlayerLogic::AdoptClient(GameClient* client) {
@@ -304,6 +316,9 @@ int PlayerLogic::Step(float timeStep, int32_t moveStep, int32_t secondMoveStep, 
     m_fSinceAction += timeStep;
     m_dGameTime += timeStep;
     GetInformation();
+    if (m_pChatSystem != nullptr) {
+        m_pChatSystem->ShowWaitingLines();
+    }
     endProfilingPoint(kInformationPoint);
     m_pPlayer->Step(timeStep);
     StepShots(timeStep);
@@ -348,13 +363,14 @@ void PlayerLogic::StepShots(float timeStep) {
 }
 
 // The structure the own player stands in, and the sector query the frame sends when it has no action.
+// Out of the world (left or refused) the query waits for the next entry.
 void PlayerLogic::StepStructures(int32_t& actionStep, int32_t& param0) {
     if (m_pBallManager == nullptr) {
         return;
     }
     float distance = 0.0f;
     Structure* found = m_pBallManager->FindStructureAt(m_pPlayer->m_vPos, distance);
-    if (actionStep == 0 && m_pBallManager->m_bQueryPending) {
+    if (actionStep == 0 && !m_bLeftWorld && m_pBallManager->m_bQueryPending) {
         actionStep = kSectorQueryStep;
         param0 = m_pBallManager->m_iQueryWord;
         m_pBallManager->m_bQueryPending = 0;

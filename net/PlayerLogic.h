@@ -106,6 +106,11 @@ public:
     // this many, pages that continue without end would keep the loading screen up for ever, so the
     // world is entered as after the last page, and later pages are ignored.
     static constexpr int kMostKnownPages = 64;
+    // A request of the entry (the choice's, then each start-up stage's up to the world) sent this many
+    // times, once a logic second, without the answer that moves the entry on: the entry is refused. A
+    // page the client cannot read (cut, or a frame larger than a datagram) was asked for again for ever
+    // and kept "Loading game" up until Break.
+    static constexpr int kMostEntrySends = 30;
     static constexpr double kStateInterval = 3.0;
     static constexpr float kRateInterval = 10.0f;
     // At most this many typed lines wait for a pending request; a later one is dropped with a log line.
@@ -244,11 +249,11 @@ public:
     GameClient* Client() const { return m_pGameClient; }
     // Drops the game client (the log-in window does so before the next try when it is not connected).
     void DeleteClient();
-    // The player leaves the world for the character choice and the session stays: the request waiting
-    // and the held lines are dropped, the character list is asked for again (stage 5), as after a
-    // log-in, and the world's own packets (the state packet, movement) no longer go out until a
-    // character has entered the world again.
+    // The player leaves the world for the character choice and the session stays: the world's steps
+    // stop (StopWorldSteps), the entry flag is cleared and the character list is asked for again (stage
+    // 5), as after a log-in.
     void LeaveWorld();
+    // The world's steps stopped by a leave or a refused entry, until a character is in the world again.
     bool HasLeftWorld() const { return m_bLeftWorld; }
     // Takes a game client that is already connected (tests and tools that log in themselves).
     void AdoptClient(GameClient* client);
@@ -338,7 +343,18 @@ private:
     // The known characters (null before the world logic made them).
     CharacterNames* Names() const;
     void OnStartupStage(int type, RecordReader& reader);
+    // The world's own packets (the state packet, movement, the sector queries) no longer go out until a
+    // character has entered the world again; the request waiting, the held lines, the owed steps and
+    // the answer awaited are dropped.
+    void StopWorldSteps();
+    // The entry refused (the choice refused, no place on the map, or a request of the entry unanswered):
+    // the world's steps stop, the screens are back at the choice (stage 4) with the choice's refusal
+    // text. The entry flag of the character list stays, so that the next entry is confirmed.
+    void RefuseEntry();
     void RefuseEntryWithoutPlace();
+    // True when the request due again is the entry's and has gone out kMostEntrySends times without
+    // the answer that moves the entry on: the entry is refused then, and the request not sent.
+    bool RefuseUnansweredEntry();
     void OnTavernContentsPage(RecordReader& reader);
     void OnKnownCharacters(RecordReader& reader);
 
@@ -433,10 +449,19 @@ private:
     // A record of this entry (the character list, the player record, the own character record) named a
     // place on the map, which the player took.
     bool m_bEntryPlaceNamed = false;
+    // The entry's request last sent (its stage, step and parameter) and how many times in a row.
+    struct EntrySend {
+        int stage = -1;
+        int32_t stepId = 0;
+        int32_t parameter = 0;
+        bool operator==(const EntrySend&) const = default;
+    };
+    EntrySend m_LastEntrySend;
+    int m_iEntrySends = 0;
     // The last offer of a tavern entered (its name and room prices), for the lines of its answers.
     TavernOffer m_TavernOffer;
     // The name of the last shop entered, for the line of its leave.
     std::string m_ShopName;
-    // Set by LeaveWorld; cleared by a log-in and when a character is in the world again (stage 0).
+    // Set by StopWorldSteps; cleared by a log-in and when a character is in the world again (stage 0).
     bool m_bLeftWorld = false;
 };

@@ -79,6 +79,8 @@ void PlayerLogic::Login(const char* login, const char* password) {
     m_pGameClient->SetNewsHandler(addNews);
     m_iHighestSequence = 0;
     m_AwaitedAnswer = {};
+    m_LastEntrySend = {};
+    m_iEntrySends = 0;
     m_bLeftWorld = false;
     const std::string version = formatClientVersion();
     const ConnectionSettings settings = readConnectionSettings();

@@ -219,9 +219,37 @@ void PlayerLogic::ResendPrivateLine() {
     SendLine(line);
 }
 
+// The entry's requests: the choice's while it waits in the choice (stage 4), then each start-up
+// stage's (3 to 1). The same request sent again and again means its answer never came, or never could
+// be read.
+bool PlayerLogic::RefuseUnansweredEntry() {
+    const int stage = g_iStartInforamtionsStatus;
+    if (!RequestPending(kChoiceRequestStep) && (stage < 1 || stage > 3)) {
+        m_LastEntrySend = {};
+        m_iEntrySends = 0;
+        return false;
+    }
+    const EntrySend send{stage, PendingRequestStep(), readLeI32(m_pPlayer->m_abRequest + 7)};
+    if (send != m_LastEntrySend) {
+        m_LastEntrySend = send;
+        m_iEntrySends = 0;
+    }
+    if (m_iEntrySends < kMostEntrySends) {
+        ++m_iEntrySends;
+        return false;
+    }
+    logDebug("Entry: request %d (%d) of stage %d sent %d times without its answer: the entry is refused\n",
+             send.stepId, send.parameter, stage, kMostEntrySends);
+    RefuseEntry();
+    return true;
+}
+
 // The choice's request goes with the choice itself: a choice lost on the way would have the server
 // refuse the request for ever.
 void PlayerLogic::ResendRequest() {
+    if (RefuseUnansweredEntry()) {
+        return;
+    }
     m_dLastRequestTime = m_dGameTime;
     m_dLastStateTime = m_dGameTime;
     if (RequestPending(kChoiceRequestStep)) {

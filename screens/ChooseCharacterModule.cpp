@@ -366,6 +366,7 @@ std::string CChooseCharacterModule::DeleteQuestion() const {
 
 void CChooseCharacterModule::ShowRefusal(const char* text) {
     if (m_iBoxPurpose == kPurposeLoading) {
+        ForgetChoice();
         fadeOut(m_pWaitBox);
         if (g_pUI && g_pUI->m_iState == kStateLoading) {
             g_pUI->SaveAndSwitch(kStateMenu, kSubStateRunning);

@@ -54,8 +54,9 @@ public:
     void OnMessageOk(CinWnd* messageBox) override;
     void OnMessageCancel(CinWnd* messageBox) override;
 
-    // A refusal of the server: the screen is back at the choice (the loading wait ends when the game
-    // was to load) and its question box shows the text with one OK button.
+    // A refusal of the server: the screen is back at the choice and its question box shows the text
+    // with one OK button. A refused entry (the game was to load) ends the loading wait and leaves no
+    // slot chosen, as a leave does, so that a click on a slot and Play choose again.
     void ShowRefusal(const char* text);
 
     CMessageBoxBase* GetWaitBox() override;

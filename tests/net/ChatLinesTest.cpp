@@ -1,6 +1,7 @@
 // The chat system over the player logic: typed lines parsed into targets, commands and segments with
 // their echoes and pending steps; steps used and listed by name; the channels' display states; the
-// lines the server relays, through the records and the handlers of the heard shout and say.
+// lines the server relays, through the records and the handlers of the heard shout and say, and those
+// that wait for their speakers' names.
 
 #include "engine/InputStep.h"
 #include "logic/ActionHandlers.h"
@@ -12,6 +13,7 @@
 #include "net/ChatSystem.h"
 #include "net/NetActionHandlers.h"
 #include "net/SeenTellWindow.h"
+#include "net/WaitingChatLines.h"
 #include "tests/net/CastIds.h"
 #include "tests/net/PlayerLogicFixture.h"
 #include "tools/testserver/SocialRecords.h"
@@ -297,6 +299,112 @@ TEST_F(ChatLinesTest, ReceivedLinesByTypeAndChannelState) {
     }
     chat->ShowReceived(kSparrow, coded.data(), static_cast<int>(coded.size()), 624);
     EXPECT_TRUE(Chat().empty());
+}
+
+// A received line whose speaker has no name yet waits for it and is shown with it once it is known
+// (the player logic's frame shows it), before a later line with a name; never without it. A line whose
+// speaker gets no name within the wait, or the oldest beyond the lines that may wait, is dropped with a
+// log line; one whose channel was hidden meanwhile, or that waited when the world was left, is dropped
+// without a trace.
+TEST_F(ChatLinesTest, ALineWaitsForItsSpeakersName) {
+    const Bytes coded = Coded("THE RIVER IS NORTH");
+    const std::string text = "0" + Decoded("THE RIVER IS NORTH");
+    int32_t next = kStranger;
+    const auto hear = [&](int32_t sender, int type) {
+        chat->ShowReceived(sender, coded.data(), static_cast<int>(coded.size()), type);
+    };
+    const auto name = [&](int32_t id, const char* called) {
+        logic->m_pCharacterNames->Add(id, called, "from afar");
+    };
+    const auto frame = [&](float seconds) { logic->Step(seconds, 0, 0, 0, 0, 0, 0); };
+    const auto shown = [&](const std::string& head) { return std::vector<std::string>{head, text, "1\n"}; };
+    {
+        SCOPED_TRACE("named a frame later");
+        const int32_t id = next++;
+        hear(id, 592);
+        frame(0.5f);
+        EXPECT_TRUE(Chat().empty());
+        EXPECT_EQ(chat->WaitingLineCount(), 1u);
+        name(id, "Stranger");
+        frame(0.1f);
+        EXPECT_EQ(Chat(), shown("10Stranger says: "));
+        EXPECT_EQ(chat->WaitingLineCount(), 0u);
+    }
+    {
+        SCOPED_TRACE("named before a later line");
+        Chat().clear();
+        const int32_t id = next++;
+        hear(id, 592);
+        name(id, "Wanderer");
+        hear(kSparrow, 576);
+        std::vector<std::string> both = shown("10Wanderer says: ");
+        for (const std::string& part : shown("11Sparrow shouts: ")) {
+            both.push_back(part);
+        }
+        EXPECT_EQ(Chat(), both);
+    }
+    {
+        SCOPED_TRACE("never named");
+        Chat().clear();
+        const int32_t id = next++;
+        hear(id, 560);
+        frame(static_cast<float>(WaitingChatLines::kMostWait) - 0.5f);
+        EXPECT_EQ(chat->WaitingLineCount(), 1u);
+        frame(1.0f);
+        EXPECT_EQ(chat->WaitingLineCount(), 0u);
+        EXPECT_EQ(
+            DebugLogCount("Chat: 1 received line(s) dropped: no name of their speaker came within 10 s\n"),
+            1);
+        name(id, "Latecomer");
+        frame(0.1f);
+        EXPECT_TRUE(Chat().empty());
+    }
+    {
+        SCOPED_TRACE("its channel hidden meanwhile");
+        const int32_t id = next++;
+        hear(id, 608);
+        chat->SetChannelFilter(ChatSystem::kPartyChannel, 0);
+        name(id, "Hidden");
+        frame(0.1f);
+        EXPECT_TRUE(Chat().empty());
+        EXPECT_EQ(chat->WaitingLineCount(), 0u);
+        chat->SetChannelFilter(ChatSystem::kPartyChannel, 1);
+    }
+    {
+        SCOPED_TRACE("more than may wait");
+        Chat().clear();
+        const int32_t first = next;
+        for (size_t i = 0; i <= WaitingChatLines::kCapacity; ++i) {
+            hear(next++, 576);
+        }
+        EXPECT_EQ(chat->WaitingLineCount(), WaitingChatLines::kCapacity);
+        std::vector<std::string> expected;
+        for (int32_t id = first; id < next; ++id) {
+            const std::string called = "Crowd" + std::to_string(id - first);
+            name(id, called.c_str());
+            if (id != first) {
+                for (const std::string& part : shown("11" + called + " shouts: ")) {
+                    expected.push_back(part);
+                }
+            }
+        }
+        frame(0.1f);
+        EXPECT_EQ(Chat(), expected);
+        EXPECT_EQ(DebugLogCount("Chat: 1 received line(s) dropped: more than 32 waited for their speakers' "
+                                "names\n"),
+                  1);
+    }
+    {
+        SCOPED_TRACE("the world left");
+        Chat().clear();
+        const int32_t id = next++;
+        hear(id, 592);
+        logic->LeaveWorld();
+        EXPECT_EQ(chat->WaitingLineCount(), 0u);
+        name(id, "Gone");
+        frame(0.1f);
+        EXPECT_TRUE(Chat().empty());
+    }
 }
 
 TEST_F(ChatLinesTest, ReceivedLineKeepsTheLineWaitingToBeSent) {

@@ -504,7 +504,12 @@ TEST_F(ExtendedReportTest, ANameIsKeptWhileItsCharacterIsInUse) {
     player.m_iTradePartner = 0;
     EXPECT_FALSE(keeps());
     // The speaker of a shown line, until that line is older than the chat's recent lines; a line of a
-    // hidden channel is not shown and keeps nothing.
+    // hidden channel is not shown and keeps nothing. Both speakers have names: a line without its
+    // speaker's name waits and is not shown.
+    auto* names = dynamic_cast<CharacterNames*>(logic->m_pCharacterNames);
+    ASSERT_NE(names, nullptr);
+    names->Add(kId, "Ada", "");
+    names->Add(kId + 1, "Bron", "");
     chat.SetChannelFilter(ChatSystem::kShoutChannel, ChatSystem::kHidden);
     const uint8_t end[] = {0xFF, 0xFF};
     chat.ShowReceived(kId, end, 2, ChatSystem::kShoutChannel + ChatSystem::kReceivedOffset);

@@ -8,10 +8,13 @@
 #include "logic/StepProtocol.h"
 #include "net/ChatSystem.h"
 #include "tests/net/PlayerLogicFixture.h"
+#include "tools/gamedata/DemoCharacters.h"
 #include "tools/gamedata/DemoContent.h"
+#include "tools/testserver/BasicScenario.h"
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 using testserver::ClientPacket;
 
@@ -74,30 +77,114 @@ TEST_F(PlayerStepTest, StatePacketAfterThreeSecondsOfSilence) {
     EXPECT_EQ(OfKind(ClientPacket::Kind::State, 2).size(), 2u);
 }
 
-// Left for the character choice, the session asks for the list again and the world's own packets stop:
-// no state packet after three seconds of silence, no movement, until a character is in the world again.
-TEST_F(PlayerStepTest, AfterLeavingTheWorldNoStateNorMovementGoesOutUntilItIsEnteredAgain) {
-    LogIn();
-    g_iStartInforamtionsStatus = 0;
-    DetachSectorGrid();
+// Left for the character choice, or back at it after a refused entry (the choice refused, no place on
+// the map for the character, the entry's request unanswered), the world's own packets stop: no state
+// packet after three seconds of silence, no movement, no sector query (it waits), until a character is
+// in the world again. The leave asks for the character list again and clears the entry flag; a refused
+// entry stays at the choice and keeps the flag of the list, so that the next entry is confirmed.
+TEST_F(PlayerStepTest, AfterALeaveOrARefusedEntryTheWorldsStepsWaitForTheNextEntry) {
+    constexpr int32_t kQuery = (1 << 16) | 2;
+    const D3DXVECTOR3 offTheMap{321.0f, 4.0f, 1e12f};
+    // The record with its place (three floats at T+5) replaced.
+    const auto placed = [](std::vector<uint8_t> record, const D3DXVECTOR3& place) {
+        std::memcpy(record.data() + 5, &place.x, 4);
+        std::memcpy(record.data() + 9, &place.y, 4);
+        std::memcpy(record.data() + 13, &place.z, 4);
+        return testserver::serverMessage(record);
+    };
+    const auto dispatch = [&](const std::vector<uint8_t>& message) {
+        logic->Dispatch(message.data(), static_cast<int>(message.size()));
+    };
+    const auto refusals = [] {
+        return std::count(Screens().begin(), Screens().end(), "choice The character could not be chosen.\n");
+    };
     PlayerClient* player = logic->Player();
-    leaveRequest(*player, PlayerLogic::kEntryStep >> 4, 2);
-    player->m_bEntered = 1;
-    logic->LeaveWorld();
-    EXPECT_TRUE(logic->HasLeftWorld());
-    EXPECT_EQ(g_iStartInforamtionsStatus, 5);
-    EXPECT_EQ(player->m_bRequestPending, 0);
-    EXPECT_EQ(player->m_bEntered, 0);
-    // The character list has come: the choice, with nothing waiting.
-    g_iStartInforamtionsStatus = 4;
-    RunFrames(0.5f, 7.0);
-    EXPECT_TRUE(OfKind(ClientPacket::Kind::State).empty());
-    RunFrames(0.5f, 8.0, demo::kStepWalk);
-    EXPECT_TRUE(OfKind(ClientPacket::Kind::Value).empty());
-    g_iStartInforamtionsStatus = 0;
-    RunFrames(0.5f, 11.5);
-    EXPECT_FALSE(logic->HasLeftWorld());
-    EXPECT_EQ(OfKind(ClientPacket::Kind::State, 1).size(), 1u);
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+        int stage;
+        uint8_t entered;
+    } rows[] = {
+        {"leave",
+         [&] {
+             g_iStartInforamtionsStatus = 0;
+             player->m_bEntered = 1;
+             leaveRequest(*player, PlayerLogic::kEntryStep >> 4, 2);
+             logic->LeaveWorld();
+         },
+         5, 0},
+        {"choice refused",
+         [&] {
+             g_iStartInforamtionsStatus = 4;
+             player->m_bEntered = 1;
+             ChooseCharacter(*logic, kDemoCharacterId);
+             dispatch(testserver::resultMessage(72, 0));
+         },
+         4, 1},
+        {"no place on the map",
+         [&] {
+             g_iStartInforamtionsStatus = 5;
+             dispatch(placed(demoCharacterList(), offTheMap));
+             g_iStartInforamtionsStatus = 3;
+             dispatch(placed(demoPlayerInfo(), offTheMap));
+             dispatch(placed(demoOwnCharacter(), offTheMap));
+         },
+         4, 1},
+        {"entry unanswered",
+         [&] {
+             g_iStartInforamtionsStatus = 3;
+             player->m_bEntered = 1;
+             leaveRequest(*player, PlayerLogic::kStartupDataStep >> 4, 1);
+             const auto before = refusals();
+             for (int i = 0; i <= PlayerLogic::kMostEntrySends && refusals() == before; ++i) {
+                 logic->Step(1.1f, 0, 0, 0, 0, 0, 0);
+             }
+         },
+         4, 1},
+    };
+    LogIn();
+    BallManager* sectors = logic->m_pBallManager;
+    ASSERT_NE(sectors, nullptr);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto refused = refusals();
+        row.leave();
+        EXPECT_EQ(refusals(), refused + (row.stage == 4 ? 1 : 0));
+        EXPECT_TRUE(logic->HasLeftWorld());
+        EXPECT_EQ(g_iStartInforamtionsStatus, row.stage);
+        EXPECT_EQ(player->m_bRequestPending, 0);
+        EXPECT_EQ(player->m_bEntered, row.entered);
+        // The character list has come: the choice, with nothing waiting, and a sector to ask for.
+        g_iStartInforamtionsStatus = 4;
+        sectors->m_bQueryPending = 1;
+        sectors->m_iQueryWord = kQuery;
+        server->waitUntil([] { return false; }, 30);
+        const size_t states = Count(ClientPacket::Kind::State);
+        const size_t values = Count(ClientPacket::Kind::Value);
+        const double left = logic->m_dGameTime;
+        RunFrames(0.5f, left + 7.0);
+        RunFrames(0.5f, left + 8.0, demo::kStepWalk);
+        server->waitUntil([] { return false; }, 30);
+        EXPECT_EQ(Count(ClientPacket::Kind::State), states);
+        EXPECT_EQ(Count(ClientPacket::Kind::Value), values);
+        EXPECT_EQ(sectors->m_bQueryPending, 1);
+        // In the world again (its entry confirmed): the query goes at once and, with no sector left to
+        // ask for, the state packet after three seconds of silence.
+        player->m_bEntered = 0;
+        g_iStartInforamtionsStatus = 0;
+        RunFrames(0.5f, left + 8.5);
+        EXPECT_FALSE(logic->HasLeftWorld());
+        const auto queries = OfKind(ClientPacket::Kind::Value, values + 1);
+        EXPECT_TRUE(std::any_of(queries.begin() + static_cast<std::ptrdiff_t>(values), queries.end(),
+                                [&](const ClientPacket& packet) {
+                                    return packet.stepId == PlayerLogic::kSectorQueryStep &&
+                                           packet.value == kQuery;
+                                }));
+        logic->m_pBallManager = nullptr;
+        RunFrames(0.5f, left + 12.5);
+        logic->m_pBallManager = sectors;
+        EXPECT_GE(OfKind(ClientPacket::Kind::State, states + 1).size(), states + 1);
+    }
 }
 
 // Handlers of owed steps: one that takes its step and leaves a request (as the invitation's answer

@@ -1,7 +1,7 @@
 // The log-in and the start-up stages against the test server's scenario "basic": each log-in text,
 // stages 6 to 0 and the entry confirmation, a character created and deleted, wrong-stage packets, the
-// tavern's pages and the known characters by tens, and the whole start-up with half the datagrams
-// dropped and the others duplicated.
+// tavern's pages and the known characters by tens, an entry refused when its answers never come, and
+// the whole start-up with half the datagrams dropped and the others duplicated.
 
 #include "logic/StepProtocol.h"
 #include "logic/Tavern.h"
@@ -612,6 +612,69 @@ TEST_F(StartupStagesTest, AnEntryWithoutAPlaceOnTheMapIsRefused) {
         EXPECT_EQ(logic->Player()->m_vPos, row.at);
         EXPECT_TRUE(Screens().empty());
     }
+}
+
+// Answers the client never gets (lost, or pages it cannot read: cut, or larger than a datagram), one
+// stage of the entry after the other: its request goes out as often as the entry allows, then the entry
+// is refused with the choice's text, back at the choice, and nothing more is asked for (the request was
+// sent for ever under "Loading game"). On a clean line the player chooses again and enters the world.
+TEST_F(StartupStagesTest, AnEntryWhoseAnswerNeverComesIsRefused) {
+    const uint32_t top = 0x80000000u;
+    const struct {
+        uint8_t lost;
+        int stage;
+        int32_t step;
+        uint32_t parameter;
+    } rows[] = {
+        {72, 4, PlayerLogic::kChoiceRequestStep, kDemoCharacterId},
+        {94, 3, PlayerLogic::kStartupDataStep, 1},
+        {95, 2, PlayerLogic::kStartupDataStep, 0},
+        {86, 1, PlayerLogic::kStartupDataStep, 2},
+        {96, 1, PlayerLogic::kStartupDataStep, top},
+    };
+    LogIn("basic");
+    ASSERT_TRUE(StepToStage(4));
+    int refused = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.lost));
+        testserver::SendFaults faults;
+        faults.loseAnswerType = row.lost;
+        faults.loseAnswers = 1000;
+        server->setFaults(faults);
+        Screens().clear();
+        const auto sends = [&] {
+            const auto requests = Requests();
+            return std::count_if(requests.begin(), requests.end(), [&](const ClientPacket& packet) {
+                return packet.stepId == row.step && static_cast<uint32_t>(packet.value) == row.parameter;
+            });
+        };
+        const auto refusals = [] {
+            return std::count(Screens().begin(), Screens().end(),
+                              "choice The character could not be chosen.\n");
+        };
+        const auto before = sends();
+        Choose(kDemoCharacterId);
+        // Frames of a little more than a logic second: the request goes out again at each.
+        ASSERT_TRUE(StepUntil([&] { return refusals() != 0; }, 1.1f, 3 * PlayerLogic::kMostEntrySends));
+        EXPECT_EQ(refusals(), 1);
+        EXPECT_EQ(g_iStartInforamtionsStatus, 4);
+        EXPECT_EQ(logic->Player()->m_bRequestPending, 0);
+        const std::string sent = " sent " + std::to_string(PlayerLogic::kMostEntrySends) + " times";
+        EXPECT_EQ(DebugLogCount(sent + " without its answer: the entry is refused\n"), ++refused);
+        EXPECT_NE(DebugLog().find("of stage " + std::to_string(row.stage) + sent), std::string::npos);
+        ASSERT_TRUE(server->waitUntil([&] { return sends() - before == PlayerLogic::kMostEntrySends; }));
+        const size_t requests = Requests().size();
+        StepUntil([] { return false; }, 1.1f, 5);
+        server->waitUntil([] { return false; }, 30);
+        EXPECT_EQ(Requests().size(), requests);
+        EXPECT_EQ(sends() - before, PlayerLogic::kMostEntrySends);
+    }
+    server->setFaults({});
+    Screens().clear();
+    Choose(kDemoCharacterId);
+    ASSERT_TRUE(StepToStage(0));
+    EXPECT_EQ(std::count(Screens().begin(), Screens().end(), "choice The character could not be chosen.\n"),
+              0);
 }
 
 TEST_F(StartupStagesTest, DroppedAndDuplicatedDatagrams) {

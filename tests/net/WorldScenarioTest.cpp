@@ -205,6 +205,53 @@ TEST_F(WorldScenarioTest, TheClientHoldsTheServersCreatures) {
     EXPECT_NE(DebugLog().find("Weldowanie gracza ID 4101\n"), std::string::npos);
 }
 
+// The player left the world on the road, out of the cast's sight, and plays the character again; the
+// cast speaks while the entry's known characters are still to come (its player record emptied the
+// names), and no creature of the speaker is there to name it either: the line waits for its speaker's
+// name and shows with it once the list is read, never without it (it read " says: THE RIVER IS
+// NORTH").
+TEST_F(WorldScenarioTest, TheCastsLineBeforeTheKnownListShowsWithItsSpeaker) {
+    EnterWorld();
+    // Past Bessa's trade request, which names her, a second after the entry.
+    Run(30, 200);
+    logic->Chat()->ProcessLine("TO THE ROAD");
+    const int32_t say = g_iPendingAction;
+    g_iPendingAction = 0;
+    logic->Step(0.1f, 0, 0, say, 0, 0, 0);
+    PlayerClient* own = logic->Player();
+    ASSERT_TRUE(StepUntil([&] { return own->m_vPos.x == demo::kTownRoadPosition.x; }, 0.01f));
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(ClientCreatures().count(kBessa), 0u);
+    logic->LeaveWorld();
+    const auto stage = [](int wanted) { return [wanted] { return g_iStartInforamtionsStatus == wanted; }; };
+    ASSERT_TRUE(StepUntil(stage(4), 0.35f, 400));
+    testserver::SendFaults unread;
+    unread.loseAnswerType = 96;
+    unread.loseAnswers = 1000;
+    server->setFaults(unread);
+    ChooseCharacter(*logic, kDemoCharacterId);
+    ASSERT_TRUE(StepUntil(stage(1), 0.35f, 400));
+    Chat().clear();
+    // The world's ticks up to Bessa's say, each read in frames without logic time (no request resent).
+    using testserver::WorldScript;
+    while (server->worldTicks() % WorldScript::kScriptCycle != WorldScript::kSayAt + 1) {
+        server->stepWorld();
+        const int32_t bytes = logic->BytesIn();
+        StepUntil([&] { return logic->BytesIn() != bytes; }, 0.0f, 200);
+    }
+    StepUntil([] { return false; }, 0.0f, 20);
+    for (const std::string& line : Chat()) {
+        EXPECT_EQ(line.find("says: "), std::string::npos) << line;
+    }
+    server->setFaults({});
+    ASSERT_TRUE(StepUntil(stage(0), 0.35f, 400));
+    EXPECT_EQ(std::count(Chat().begin(), Chat().end(), "10Bessa says: "), 1);
+    EXPECT_EQ(std::count(Chat().begin(), Chat().end(), "0 THE RIVER IS NORTH"), 1);
+    for (const std::string& line : Chat()) {
+        EXPECT_TRUE(line.find("says: ") == std::string::npos || line == "10Bessa says: ") << line;
+    }
+}
+
 // A server held at night sends the night at every entry, not only at the first: after the character is
 // left and played again, the first report after the entry gives the held hour, which the player record's
 // morning would otherwise keep on the screen until the next weather report, 20 s later.

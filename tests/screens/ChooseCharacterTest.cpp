@@ -515,7 +515,8 @@ TEST_F(ChoiceTest, PlayClickedAsTheListArrivesPlays) {
 }
 
 // The choice never reaches the server (every value 736 lost): the server refuses the request; the wait
-// ends, the screen is back at the choice and its own message box shows the refusal until OK.
+// ends, the screen is back at the choice and its own message box shows the refusal until OK. The choice
+// starts anew, as after a leave: no slot chosen, so that the player's retry (the slot, then Play) plays.
 TEST_F(ChoiceTest, ARefusedChoiceShowsItsTextOnTheChoiceScreen) {
     ASSERT_NO_FATAL_FAILURE(reachChoice());
     testserver::ReceiveFaults lost;
@@ -538,10 +539,24 @@ TEST_F(ChoiceTest, ARefusedChoiceShowsItsTextOnTheChoiceScreen) {
     click(question->GetFirstButton());
     EXPECT_EQ(choice->GetBoxPurpose(), CChooseCharacterModule::kNoPurpose);
     EXPECT_EQ(g_pCaptureWnd, nullptr);
+    EXPECT_EQ(choice->GetChosenSlot(), 0);
+    for (int slot = 0; slot < CChooseCharacterModule::kSlots; ++slot) {
+        EXPECT_EQ(choice->GetSlotButton(slot)->GetTextureState(), 0) << slot;
+    }
+    clickSlot(0);
+    EXPECT_EQ(choice->GetChosenSlot(), 1);
     // The question is a question again.
     clickAction(CChooseCharacterModule::kDelete);
     EXPECT_EQ(captionOf(question->GetFirstButton()), "Yes");
     EXPECT_EQ(question->GetButtonMode(), CMessageBox::kTwoButtons);
+    click(question->GetSecondButton());
+    // On a clean line Play enters the game with the slot chosen.
+    server().setReceiveFaults({});
+    clickAction(CChooseCharacterModule::kPlay);
+    EXPECT_EQ(hintOf(choice), "");
+    EXPECT_EQ(ui->m_iState, kStateLoading);
+    ASSERT_TRUE(frameUntil([&] { return ui->m_iState == kStateGame; }, 400, 350));
+    EXPECT_EQ(g_iStartInforamtionsStatus, 0);
 }
 
 // Break while the list is awaited (2) or while the game loads (3): the connection goes and the menu is
