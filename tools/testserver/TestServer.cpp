@@ -140,10 +140,16 @@ bool TestServer::setScenario(const std::string& name) {
     return true;
 }
 
-AccountFile::Reading TestServer::setAccountFile(const std::string& path) {
+std::optional<AccountFile::Reading> TestServer::setAccountFile(const std::string& path) {
+    auto file = std::make_unique<AccountFile>(path);
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_accountFile = path;
-    AccountFile::Reading reading = AccountFile::read(path, m_Accounts);
+    std::string error;
+    if (!file->lock(error)) {
+        writeLog("accounts: " + error);
+        return std::nullopt;
+    }
+    m_pAccountFile = std::move(file);
+    AccountFile::Reading reading = m_pAccountFile->read(m_Accounts);
     for (const std::string& problem : reading.problems) {
         writeLog(problem);
     }
@@ -151,11 +157,13 @@ AccountFile::Reading TestServer::setAccountFile(const std::string& path) {
 }
 
 // Called with the lock held.
-void TestServer::keepAccounts() {
+bool TestServer::keepAccounts() {
     std::string error;
-    if (!m_accountFile.empty() && !AccountFile::write(m_accountFile, m_Accounts, error)) {
-        writeLog("accounts: " + error);
+    if (m_pAccountFile && !m_pAccountFile->write(m_Accounts, error)) {
+        writeLog("accounts: " + error + "; the change is refused");
+        return false;
     }
+    return true;
 }
 
 void TestServer::setLog(FILE* stream) {
@@ -520,10 +528,15 @@ void TestServer::handleLogin(const uint8_t* data, size_t length, const void* fro
             m_lastLogin = request;
             writeLog("<- log-in " + std::string(request.texts[0].begin(), request.texts[0].end()) +
                      " version " + std::string(request.texts[2].begin(), request.texts[2].end()));
+            const std::string account(request.texts[0].begin(), request.texts[0].end());
             if (request.texts[2] != version) {
                 reply = LoginReply::withStatus(kStatusBadVersion);
+            } else if (m_pAccountFile && !AccountFile::nameFits(account)) {
+                writeLog("   an account name of " + std::to_string(account.size()) +
+                         " bytes: its lines would be too long for the accounts file");
+                reply = LoginReply::withStatus(kStatusBadLogin);
             } else {
-                beginSession(sessionOf(from), std::string(request.texts[0].begin(), request.texts[0].end()));
+                beginSession(sessionOf(from), account);
                 if (!m_loginScript.empty()) {
                     reply = m_loginScript.front();
                     m_loginScript.pop_front();
@@ -683,19 +696,19 @@ void TestServer::handleData(const Bytes& payload, ClientSession& session, std::v
         return;
     }
     if (!session.scenario) {
-        // An address that sent data without a log-in plays an account of its own.
-        if (!session.account) {
+        // An address that sent data without a log-in plays an account of its own, which is not kept.
+        const bool loggedIn = session.account != nullptr;
+        if (!loggedIn) {
             session.account = std::make_shared<AccountCharacters>();
         }
         session.scenario = std::make_unique<BasicScenario>(session.account);
+        if (loggedIn) {
+            session.scenario->keepSlotsWith([this] { return keepAccounts(); });
+        }
     }
     // A corpse's pick-up is the world's; every other request the scenario's.
     std::vector<Bytes> pickedUp = session.world ? session.world->answerPickUp(packet) : std::vector<Bytes>{};
-    const uint32_t revision = session.account->revision();
     queueAnswers(pickedUp.empty() ? session.scenario->answer(packet) : std::move(pickedUp), answers);
-    if (session.account->revision() != revision) {
-        keepAccounts();
-    }
     if (packet.kind == ClientPacket::Kind::Chat) {
         relayChatLine(packet, session);
         if (packet.stepId == kSayStep) {

@@ -112,10 +112,13 @@ public:
     // runs, so a test that needs a clean account logs in under a name of its own.
     bool setScenario(const std::string& name);
     // Keeps the accounts' characters in that file as well (AccountFile.h), so that they outlive the
-    // server: read now into the accounts (a missing file holds none; what cannot be taken is skipped
-    // with a log line each), written again whenever command 752 changes an account's slots. Without it
-    // nothing is kept on disk. Call it after setLog, before the first log-in.
-    AccountFile::Reading setAccountFile(const std::string& path);
+    // server. The file is this server's while it lives: when another server holds it, nothing (with a
+    // log line). It is read now into the accounts (a missing file holds none; what cannot be taken is
+    // skipped with a log line each) and written again whenever command 752 changes an account's slots;
+    // a change that cannot be written is undone and the command refused. A log-in under a name whose
+    // lines the file could not take back is refused with status 11. Without it nothing is kept on disk.
+    // Call it after setLog, before the first log-in.
+    std::optional<AccountFile::Reading> setAccountFile(const std::string& path);
     // A line per message each way goes to the stream (null: none) and to logLines(). The password of a
     // log-in is never written.
     void setLog(FILE* stream);
@@ -209,8 +212,9 @@ private:
     void handleLogin(const uint8_t* data, size_t length, const void* from);
     // The address's session begins afresh under the account of that name. Called with the lock held.
     void beginSession(ClientSession& session, const std::string& account);
-    // The accounts written to the account file, if there is one. Called with the lock held.
-    void keepAccounts();
+    // The accounts written to the account file, if there is one; false (with a log line) when that
+    // fails. Called with the lock held.
+    bool keepAccounts();
     void handleSessionFrames(const uint8_t* data, size_t length, const void* from);
     bool takeInbound();
     bool takeStep(const Bytes& payload);
@@ -262,7 +266,7 @@ private:
     // Every account that logged in or that the account file holds, by its name, with what its sessions
     // created.
     AccountMap m_Accounts;
-    std::string m_accountFile;
+    std::unique_ptr<AccountFile> m_pAccountFile;
     std::string m_lastPeer;
     // The last sender's address and session (sessions are never removed, so the pointer stays valid).
     sockaddr_in m_lastAddress{};
