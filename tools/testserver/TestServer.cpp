@@ -166,6 +166,39 @@ bool TestServer::keepAccounts() {
     return true;
 }
 
+int TestServer::endSilentSessions(std::chrono::steady_clock::time_point now) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::string> silent;
+    for (const auto& [peer, session] : m_Sessions) {
+        if (now - session.heard >= kSessionTimeout) {
+            silent.push_back(peer);
+        }
+    }
+    for (const std::string& peer : silent) {
+        writeLog("session of " + peer + " ended: nothing from it for " +
+                 std::to_string(kSessionTimeout.count()) + " s");
+        closeSession(peer);
+    }
+    return static_cast<int>(silent.size());
+}
+
+size_t TestServer::sessionCount() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_Sessions.size();
+}
+
+// Called with the lock held.
+void TestServer::closeSession(const std::string& peer) {
+    auto found = m_Sessions.find(peer);
+    if (found == m_Sessions.end()) {
+        return;
+    }
+    if (m_pLastSession == &found->second) {
+        m_pLastSession = nullptr;
+    }
+    m_Sessions.erase(found);
+}
+
 void TestServer::setLog(FILE* stream) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_pLog = stream;
@@ -470,6 +503,7 @@ bool TestServer::waitUntil(const std::function<bool()>& condition, int timeoutMs
 
 void TestServer::run() {
     uint8_t buffer[65536];
+    auto silenceCheck = std::chrono::steady_clock::now();
     while (!m_stop) {
         sockaddr_in from{};
         socklen_t fromLength = sizeof(from);
@@ -479,6 +513,12 @@ void TestServer::run() {
             handleDatagram(buffer, static_cast<size_t>(n), &from, fromLength);
         }
         flushDelayed();
+        // Once a second is soon enough for a wait of kSessionTimeout.
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= silenceCheck) {
+            endSilentSessions(now);
+            silenceCheck = now + std::chrono::seconds(1);
+        }
     }
     drainQueued(buffer, sizeof(buffer));
 }
@@ -613,8 +653,10 @@ void TestServer::handleSessionFrames(const uint8_t* data, size_t length, const v
             ++m_badFrames;
         }
         ClientSession& session = sessionOf(from);
+        session.heard = std::chrono::steady_clock::now();
         std::memcpy(to, session.address, sizeof(to));
         const int readings = m_receiveFaults.duplicate ? 2 : 1;
+        bool loggedOut = false;
         for (const ClientFrame& frame : frames) {
             if (frame.sessionId != m_session.id || std::memcmp(frame.key, m_session.key, 4) != 0) {
                 ++m_badFrames;
@@ -639,9 +681,13 @@ void TestServer::handleSessionFrames(const uint8_t* data, size_t length, const v
                 ++m_logouts;
                 m_lastLogout.assign(data, data + length);
                 writeLog("<- log-out");
+                loggedOut = true;
             } else {
                 ++m_badFrames;
             }
+        }
+        if (loggedOut) {
+            closeSession(m_lastPeer);
         }
     }
     for (const Bytes& payload : echoes) {
@@ -668,6 +714,7 @@ void TestServer::beginSession(ClientSession& session, const std::string& account
         characters = std::make_shared<AccountCharacters>();
     }
     session.account = characters;
+    session.heard = std::chrono::steady_clock::now();
     session.scenario.reset();
     session.world.reset();
     session.combat = WorldCombat();

@@ -107,9 +107,10 @@ public:
     void setDayHour(int hour);
     // The scenario that answers the clients' commands, one session per client address: "basic" (see
     // BasicScenario.h) or "" (none: the commands are only recorded). False for an unknown name. A log-in
-    // begins the address's session afresh under the account it names; what the sessions of an account
-    // create (its characters, AccountCharacters.h) is kept under the account's name while the server
-    // runs, so a test that needs a clean account logs in under a name of its own.
+    // begins the address's session afresh under the account it names, and its log-out or silence ends it
+    // with its world (kSessionTimeout); what the sessions of an account create (its characters,
+    // AccountCharacters.h) is kept under the account's name while the server runs, so a test that needs
+    // a clean account logs in under a name of its own.
     bool setScenario(const std::string& name);
     // Keeps the accounts' characters in that file as well (AccountFile.h), so that they outlive the
     // server. The file is this server's while it lives: when another server holds it, nothing (with a
@@ -119,6 +120,14 @@ public:
     // lines the file could not take back is refused with status 11. Without it nothing is kept on disk.
     // Call it after setLog, before the first log-in.
     std::optional<AccountFile::Reading> setAccountFile(const std::string& path);
+    // How long a session waits for the next datagram of its client (as long as the client waits for the
+    // server's) before it ends with its world, as a log-out ends it.
+    static constexpr std::chrono::seconds kSessionTimeout{40};
+    // Ends each session that has heard nothing from its client for kSessionTimeout at `now` (the
+    // server's loop calls it with the present); the number ended.
+    int endSilentSessions(std::chrono::steady_clock::time_point now);
+    // The client addresses that have a session.
+    size_t sessionCount() const;
     // A line per message each way goes to the stream (null: none) and to logLines(). The password of a
     // log-in is never written.
     void setLog(FILE* stream);
@@ -202,6 +211,8 @@ private:
         std::unique_ptr<WorldScript> world;
         WorldCombat combat;
         std::set<int32_t> knownSenders; // the other clients' characters made known to this one
+        // When the client's last datagram came.
+        std::chrono::steady_clock::time_point heard;
     };
 
     void run();
@@ -215,6 +226,8 @@ private:
     // The accounts written to the account file, if there is one; false (with a log line) when that
     // fails. Called with the lock held.
     bool keepAccounts();
+    // The session of the address ends with its world. Called with the lock held.
+    void closeSession(const std::string& peer);
     void handleSessionFrames(const uint8_t* data, size_t length, const void* from);
     bool takeInbound();
     bool takeStep(const Bytes& payload);
@@ -268,7 +281,7 @@ private:
     AccountMap m_Accounts;
     std::unique_ptr<AccountFile> m_pAccountFile;
     std::string m_lastPeer;
-    // The last sender's address and session (sessions are never removed, so the pointer stays valid).
+    // The last sender's address and session (null once that session has ended).
     sockaddr_in m_lastAddress{};
     ClientSession* m_pLastSession = nullptr;
     FILE* m_pLog = nullptr;
