@@ -140,8 +140,10 @@ int main(int argc, char** argv) {
     if (!accountFile.empty()) {
         const std::optional<testserver::AccountFile::Reading> kept = server.setAccountFile(accountFile);
         if (!kept) {
-            // (The log's last line says why: another server holds it, or its lock cannot be made.)
-            std::fprintf(stderr, "testserver: %s\n", server.logLines().back().c_str());
+            // The log's last line says why (another server holds it, or its lock cannot be made).
+            if (log != stdout) {
+                std::fprintf(stderr, "testserver: %s\n", server.logLines().back().c_str());
+            }
             return 1;
         }
         std::printf("testserver: accounts kept in %s: %d slots read, %zu problems\n", accountFile.c_str(),
