@@ -401,6 +401,53 @@ TEST(AccountFile, TwoServersOnOneFile) {
                                                       "other.txt.new"}));
 }
 
+// The lines not taken are kept up to kMaxKeptBytes (each with its line end): a file that holds more is read
+// as ever but never written again, so that nothing it holds is lost.
+TEST(AccountFile, AFileWithMoreLinesNotTakenThanCanBeKeptIsNotWrittenAgain) {
+    const std::string wren = "demo 2 70010 " + hexText(keptRecord(0, "Wren")) + "\n";
+    struct Case {
+        size_t longLine; // the bytes of a line not taken, before Wren's
+        bool kept;
+    };
+    const Case cases[] = {
+        {AccountFile::kMaxKeptBytes - 1, true},
+        {AccountFile::kMaxKeptBytes, false},
+        {AccountFile::kMaxKeptBytes + 10, false},
+    };
+    ScratchDir dir("account_file_kept");
+    const std::string path = dir.path("accounts.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.longLine);
+        const std::string text = std::string(c.longLine, 'x') + "\n" + wren;
+        writeBytes(path, bytesOf(text));
+        AccountMap accounts;
+        AccountFile file(path);
+        const AccountFile::Reading reading = file.read(accounts);
+        EXPECT_EQ(reading.slots, 1);
+        EXPECT_EQ(demoIds(accounts), (std::array<int32_t, 3>{kDemoCharacterId, 70002, 70010}));
+        ASSERT_EQ(reading.problems.size(), c.kept ? 1u : 2u);
+        EXPECT_NE(reading.problems[0].find("line 1: longer than 4096 bytes"), std::string::npos);
+        std::string error;
+        EXPECT_EQ(file.write(accounts, error), c.kept) << error;
+        if (c.kept) {
+            const std::vector<uint8_t> written = readBytes(path);
+            EXPECT_NE(
+                std::string(written.begin(), written.end()).find("\n" + std::string(c.longLine, 'x') + "\n"),
+                std::string::npos);
+            continue;
+        }
+        EXPECT_NE(reading.problems[1].find("line 1: the lines not taken hold more than " +
+                                           std::to_string(AccountFile::kMaxKeptBytes) +
+                                           " bytes; the file is not written again"),
+                  std::string::npos)
+            << reading.problems[1];
+        EXPECT_NE(error.find("not written: " + path + " holds lines that the server could not keep"),
+                  std::string::npos)
+            << error;
+        EXPECT_EQ(readBytes(path), bytesOf(text));
+    }
+}
+
 TEST(AccountFile, AMissingFileHoldsNothingAndAFailedWriteKeepsTheOldFile) {
     ScratchDir dir("account_file_places");
     AccountMap accounts;
