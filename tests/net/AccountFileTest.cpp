@@ -1,18 +1,25 @@
 // The test server's account file: what accounts created and deleted, written and read back into the
 // accounts of another server (names of any bytes; accounts and slots as a new account has them leave no
-// line), each damaged line skipped with a problem naming it while the others are taken, a missing file
-// holding nothing, and a file that cannot be read or written.
+// line), each damaged line skipped with a problem naming it while the others are taken and kept as it was
+// at the next write, the bounds of a line and of the slots, one server at a time on a file, a missing
+// file holding nothing, and a file that cannot be read or written.
 
 #include "tools/testserver/AccountFile.h"
 #include "tests/engine/TestFiles.h"
+#include "tools/gamedata/CharacterRecords.h"
 #include "tools/gamedata/DemoCharacters.h"
+#include "tools/testserver/TestServer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,9 +29,9 @@ using testserver::AccountCharacters;
 using testserver::AccountFile;
 using testserver::AccountMap;
 
-// A new-character record as the client writes it: id, race, random, scale, name, title, two empty free
-// texts, the bonuses and the appearance.
-std::vector<uint8_t> keptRecord(int32_t id, const std::string& name) {
+// A new-character record as the client writes it: id, race, random, scale, name, title, the two free
+// texts (both empty unless given), the bonuses and the appearance.
+std::vector<uint8_t> keptRecord(int32_t id, const std::string& name, const std::string& freeText = "") {
     std::vector<uint8_t> out;
     putLE32(out, static_cast<uint32_t>(id));
     out.push_back(1);
@@ -35,7 +42,11 @@ std::vector<uint8_t> keptRecord(int32_t id, const std::string& name) {
         std::memcpy(field.data(), text.data(), std::min(text.size(), size - 1));
         out.insert(out.end(), field.begin(), field.end());
     }
-    out.insert(out.end(), {0, 0, 0, 0});
+    for (int text = 0; text < 2; ++text) {
+        out.push_back(static_cast<uint8_t>(freeText.size()));
+        out.insert(out.end(), freeText.begin(), freeText.end());
+        out.push_back(0);
+    }
     out.insert(out.end(), 14 * 4 + 10, 0);
     return out;
 }
@@ -57,12 +68,69 @@ std::shared_ptr<AccountCharacters> accountAfter(const std::vector<std::vector<ui
     return made;
 }
 
+// The names of the files in the folder, in order.
+std::vector<std::string> filesIn(const ScratchDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path(""))) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The same accounts with the same slots (a slot as its record made it).
+void expectSameSlots(const AccountMap& want, const AccountMap& got) {
+    ASSERT_EQ(got.size(), want.size());
+    for (const auto& [name, account] : want) {
+        const auto found = got.find(name);
+        ASSERT_NE(found, got.end()) << name.substr(0, 40);
+        for (int index = 0; index < AccountCharacters::kSlots; ++index) {
+            const AccountCharacters::Slot& wanted = account->slot(index);
+            const AccountCharacters::Slot& held = found->second->slot(index);
+            const std::string where = name.substr(0, 40) + " " + std::to_string(index);
+            EXPECT_EQ(held.id, wanted.id) << where;
+            EXPECT_EQ(held.created, wanted.created) << where;
+            EXPECT_EQ(held.character.name, wanted.character.name) << where;
+            EXPECT_EQ(held.character.title, wanted.character.title) << where;
+            EXPECT_EQ(held.record, wanted.record) << where;
+        }
+    }
+}
+
 // The slots' ids of the account "demo" (a new account's when the map lacks it).
 std::array<int32_t, 3> demoIds(const AccountMap& accounts) {
     const auto found = accounts.find("demo");
     const AccountCharacters fresh;
     const AccountCharacters& held = found != accounts.end() ? *found->second : fresh;
     return {held.slot(0).id, held.slot(1).id, held.slot(2).id};
+}
+
+// The lines of the text that the reading did not take: its comments but the server's heading, and the
+// lines its problems name (with those after the slots' bound).
+std::vector<std::string> linesNotTaken(const std::string& text, const AccountFile::Reading& reading) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    std::vector<std::string> notTaken;
+    size_t from = lines.size();
+    for (const std::string& problem : reading.problems) {
+        const size_t at = problem.find(" line ");
+        const size_t number = std::stoul(problem.substr(at + 6));
+        if (problem.find("more than 3000 slots") != std::string::npos) {
+            from = number - 1;
+        } else {
+            notTaken.push_back(lines[number - 1]);
+        }
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if ((i >= from && !lines[i].empty()) ||
+            (lines[i].rfind('#', 0) == 0 && lines[i].rfind("# The characters the test server", 0) != 0)) {
+            notTaken.push_back(lines[i]);
+        }
+    }
+    return notTaken;
 }
 
 TEST(AccountFile, WhatAccountsCreatedAndDeletedIsReadBackByAnotherServer) {
@@ -78,7 +146,7 @@ TEST(AccountFile, WhatAccountsCreatedAndDeletedIsReadBackByAnotherServer) {
     accounts[""] = accountAfter({keptRecord(0, "Nameless")});
     accounts["untouched"] = accountAfter({});
     std::string error;
-    ASSERT_TRUE(AccountFile::write(path, accounts, error)) << error;
+    ASSERT_TRUE(AccountFile(path).write(accounts, error)) << error;
 
     const std::vector<uint8_t> bytes = readBytes(path);
     const std::string text(bytes.begin(), bytes.end());
@@ -87,35 +155,29 @@ TEST(AccountFile, WhatAccountsCreatedAndDeletedIsReadBackByAnotherServer) {
     EXPECT_NE(text.find("\nx%20y%25z%0A 0 free\nx%20y%25z%0A 1 70002 "), std::string::npos) << text;
     EXPECT_NE(text.find("\n% 2 70010 "), std::string::npos) << text;
     EXPECT_EQ(text.find("untouched"), std::string::npos) << text;
-    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+    EXPECT_EQ(filesIn(dir), std::vector<std::string>{"accounts.txt"});
 
     AccountMap again;
-    const AccountFile::Reading reading = AccountFile::read(path, again);
+    const AccountFile::Reading reading = AccountFile(path).read(again);
     EXPECT_TRUE(reading.problems.empty()) << reading.problems.front();
     EXPECT_EQ(reading.slots, 1 + 3 + 1); // demo's Wren; the freed slot, Finch and Rook; Nameless
     EXPECT_EQ(again.count("untouched"), 0u);
-    for (const char* name : {"demo", "x y%z\n", ""}) {
-        ASSERT_EQ(again.count(name), 1u) << name;
-        for (int index = 0; index < AccountCharacters::kSlots; ++index) {
-            const AccountCharacters::Slot& want = accounts[name]->slot(index);
-            const AccountCharacters::Slot& got = again[name]->slot(index);
-            EXPECT_EQ(got.id, want.id) << name << ' ' << index;
-            EXPECT_EQ(got.created, want.created) << name << ' ' << index;
-            EXPECT_EQ(got.character.name, want.character.name) << name << ' ' << index;
-            EXPECT_EQ(got.character.title, want.character.title) << name << ' ' << index;
-            EXPECT_EQ(got.record, want.record) << name << ' ' << index;
-        }
-    }
+    accounts.erase("untouched");
+    expectSameSlots(accounts, again);
     // The next character of an account read back takes an id none of its slots holds.
     EXPECT_EQ(again["x y%z\n"]->store(keptRecord(0, "Wren")), 1);
     EXPECT_EQ(again["x y%z\n"]->slot(0).id, AccountCharacters::kCreatedId + 1);
 }
 
-TEST(AccountFile, EachDamagedLineIsSkippedWithAProblemAndTheOthersTaken) {
+// Each case is read, written again and read again: the second reading takes the same slots, and every
+// line that the first did not take (a comment, or a line with a problem) is in the file as it was.
+TEST(AccountFile, EachDamagedLineIsSkippedWithAProblemTheOthersTakenAndItKeptAsItWas) {
     const std::string wren = "demo 2 70010 " + hexText(keptRecord(0, "Wren")) + "\n";
     std::string manyLines;
-    for (size_t line = 0; line < AccountFile::kMaxLines - 1; ++line) {
-        manyLines += "# kept\n";
+    std::string allSlots;
+    for (size_t line = 0; line < AccountFile::kMaxSlots; ++line) {
+        manyLines += "# a comment counts as no slot\n";
+        allSlots += "a" + std::to_string(line / 2) + " " + std::to_string(line % 2) + " free\n";
     }
     struct Case {
         std::string text;
@@ -151,7 +213,13 @@ TEST(AccountFile, EachDamagedLineIsSkippedWithAProblemAndTheOthersTaken) {
         {"demo 1 free " + std::string(AccountFile::kMaxLineBytes, 'a') + "\n" + wren,
          {"line 1: longer than 4096 bytes"},
          withWren},
-        {wren + manyLines + "demo 1 free\n" + wren, {"line 3001: more than 3000 lines"}, withWren},
+        {wren + manyLines + "demo 1 free\n", {}, {kDemoCharacterId, 0, 70010}},
+        {allSlots + "demo 1 free\n# a note\n" + wren, {"line 3001: more than 3000 slots"}, start},
+        {"# The characters the test server's accounts created: ACCOUNT SLOT ID RECORD-HEX, or ACCOUNT SLOT "
+         "free\n" +
+             wren,
+         {},
+         withWren},
         {"\xff\xfe\x01\x02\n" + wren, {"line 1: not an account"}, withWren},
     };
     ScratchDir dir("account_file_damage");
@@ -161,38 +229,251 @@ TEST(AccountFile, EachDamagedLineIsSkippedWithAProblemAndTheOthersTaken) {
         SCOPED_TRACE(n++);
         writeBytes(path, bytesOf(c.text));
         AccountMap accounts;
-        const AccountFile::Reading reading = AccountFile::read(path, accounts);
+        AccountFile file(path);
+        const AccountFile::Reading reading = file.read(accounts);
         ASSERT_EQ(reading.problems.size(), c.problems.size());
         for (size_t i = 0; i < c.problems.size(); ++i) {
             EXPECT_NE(reading.problems[i].find("accounts " + path + " " + c.problems[i]), std::string::npos)
                 << reading.problems[i];
         }
         EXPECT_EQ(demoIds(accounts), c.ids);
+
+        std::string error;
+        ASSERT_TRUE(file.write(accounts, error)) << error;
+        AccountMap again;
+        EXPECT_EQ(AccountFile(path).read(again).slots, reading.slots);
+        EXPECT_EQ(demoIds(again), c.ids);
+        const std::vector<uint8_t> written = readBytes(path);
+        const std::string rewritten = "\n" + std::string(written.begin(), written.end());
+        for (const std::string& line : linesNotTaken(c.text, reading)) {
+            EXPECT_NE(rewritten.find("\n" + line + "\n"), std::string::npos) << line.substr(0, 60);
+        }
+    }
+}
+
+// An account whose slot 2 holds the record under the id.
+std::shared_ptr<AccountCharacters> accountWith(int32_t id, const std::vector<uint8_t>& record) {
+    auto made = std::make_shared<AccountCharacters>();
+    EXPECT_TRUE(made->restore(2, id, record));
+    return made;
+}
+
+// That many slots changed, three to an account (the last one's fewer).
+AccountMap slotsOf(size_t count) {
+    AccountMap accounts;
+    for (size_t at = 0; at < count; at += 3) {
+        auto made = std::make_shared<AccountCharacters>();
+        for (int slot = 0; slot < AccountCharacters::kSlots && at + static_cast<size_t>(slot) < count;
+             ++slot) {
+            EXPECT_TRUE(made->restore(slot, 70010 + slot, keptRecord(0, "Wren")));
+        }
+        accounts["a" + std::to_string(at / 3)] = made;
+    }
+    return accounts;
+}
+
+// The slots that differ from a new account's.
+int changedSlots(const AccountMap& accounts) {
+    int changed = 0;
+    for (const auto& [name, account] : accounts) {
+        for (int index = 0; index < AccountCharacters::kSlots; ++index) {
+            changed += account->atStart(index) ? 0 : 1;
+        }
+    }
+    return changed;
+}
+
+// A name (a ninth of it bytes written as %XX) that makes the line of slot 2 holding the record under the id
+// that many bytes long.
+std::string nameForLine(size_t bytes, int32_t id, const std::vector<uint8_t>& record) {
+    const size_t escaped =
+        bytes - (std::string(" 2 ").size() + std::to_string(id).size() + 1 + 2 * record.size());
+    const size_t coded = escaped / 9;
+    return std::string(coded, '\x01') + std::string(escaped - 3 * coded, 'n');
+}
+
+// Each case's accounts written over a file that held a comment, read, written again by the reader and read
+// again: the same slots each time, nothing skipped, the comment kept. A write whose lines the read would not
+// take back (one too long, more slots than it takes) is refused and leaves the file as it was. The log-in
+// takes a name only when even the longest record under the longest id makes a line the read takes.
+TEST(AccountFile, TheSameSlotsAfterWriteReadWriteReadOrTheWriteRefused) {
+    const std::vector<uint8_t> wren = keptRecord(0, "Wren");
+    const std::vector<uint8_t> longest = keptRecord(0, "Wren", std::string(255, 't'));
+    ASSERT_EQ(longest.size(), character::kNewCharacterMaxBytes);
+    const int32_t longestId = std::numeric_limits<int32_t>::min();
+    const size_t bound = AccountFile::kMaxLineBytes;
+    struct Case {
+        const char* what;
+        AccountMap accounts;
+        bool namesFit;       // AccountFile::nameFits for each of its names
+        std::string refusal; // a part of write()'s error; empty: written
+    };
+    const Case cases[] = {
+        {"a name that begins with #", {{"#x", accountWith(70010, wren)}}, true, ""},
+        {"the name #", {{"#", accountWith(70010, wren)}}, true, ""},
+        {"a line one byte under the bound",
+         {{nameForLine(bound - 1, 70010, wren), accountWith(70010, wren)}},
+         false,
+         ""},
+        {"a line at the bound", {{nameForLine(bound, 70010, wren), accountWith(70010, wren)}}, false, ""},
+        {"a line one byte over the bound",
+         {{nameForLine(bound + 1, 70010, wren), accountWith(70010, wren)}},
+         false,
+         "needs a line longer than 4096 bytes"},
+        {"the longest line of a name the log-in takes",
+         {{nameForLine(bound, longestId, longest), accountWith(longestId, longest)}},
+         true,
+         ""},
+        {"the longest line of a name one byte longer",
+         {{nameForLine(bound + 1, longestId, longest), accountWith(longestId, longest)}},
+         false,
+         "needs a line longer than 4096 bytes"},
+        {"2,999 slots", slotsOf(2999), true, ""},
+        {"3,000 slots", slotsOf(3000), true, ""},
+        {"3,001 slots", slotsOf(3001), true, "not written: more than 3000 slots"},
+    };
+    const std::string before = "# held before\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [name, account] : c.accounts) {
+            EXPECT_EQ(AccountFile::nameFits(name), c.namesFit) << name.substr(0, 40);
+        }
+        ScratchDir dir("account_file_bounds");
+        const std::string path = dir.path("accounts.txt");
+        writeBytes(path, bytesOf(before));
+        AccountFile file(path);
+        AccountMap none;
+        ASSERT_TRUE(file.read(none).problems.empty());
+        std::string error;
+        const bool written = file.write(c.accounts, error);
+        EXPECT_EQ(written, c.refusal.empty()) << error;
+        if (!written) {
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+            EXPECT_EQ(readBytes(path), bytesOf(before));
+            EXPECT_EQ(filesIn(dir), std::vector<std::string>{"accounts.txt"});
+            continue;
+        }
+        for (int round = 0; round < 2; ++round) {
+            AccountMap again;
+            AccountFile reader(path);
+            const AccountFile::Reading reading = reader.read(again);
+            EXPECT_TRUE(reading.problems.empty()) << reading.problems.front();
+            EXPECT_EQ(reading.slots, changedSlots(c.accounts));
+            expectSameSlots(c.accounts, again);
+            ASSERT_TRUE(reader.write(again, error)) << error;
+        }
+        const std::vector<uint8_t> bytes = readBytes(path);
+        EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("\n" + before), std::string::npos);
+    }
+}
+
+// One server at a time on a file: a second is refused while the first lives and takes the file after it.
+// Each writes through a temporary file of its own process, so a temporary left beside the file by another
+// is neither met nor touched.
+TEST(AccountFile, TwoServersOnOneFile) {
+    ScratchDir dir("account_file_lock");
+    const std::string path = dir.path("accounts.txt");
+    {
+        testserver::TestServer first;
+        testserver::TestServer second;
+        ASSERT_TRUE(first.setAccountFile(path).has_value());
+        EXPECT_FALSE(second.setAccountFile(path).has_value());
+        ASSERT_FALSE(second.logLines().empty());
+        EXPECT_EQ(second.logLines().back(),
+                  "accounts: " + path + " is held by another server (" + path + ".lock)");
+        std::string error;
+        AccountFile writer(path);
+        EXPECT_FALSE(writer.lock(error));
+    }
+    testserver::TestServer third;
+    const std::optional<AccountFile::Reading> reading = third.setAccountFile(path);
+    ASSERT_TRUE(reading.has_value());
+    EXPECT_TRUE(reading->problems.empty());
+
+    AccountFile writer(dir.path("other.txt"));
+    std::string error;
+    ASSERT_TRUE(writer.lock(error)) << error;
+    ASSERT_TRUE(writer.write({{"demo", accountAfter({keptRecord(0, "Wren")})}}, error)) << error;
+    writeBytes(dir.path("other.txt.new"), bytesOf("another's"));
+    ASSERT_TRUE(writer.write({{"demo", accountAfter({keptRecord(0, "Ash")})}}, error)) << error;
+    EXPECT_EQ(readBytes(dir.path("other.txt.new")), bytesOf("another's"));
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"accounts.txt.lock", "other.txt", "other.txt.lock",
+                                                      "other.txt.new"}));
+}
+
+// The lines not taken are kept up to kMaxKeptBytes (each with its line end): a file that holds more is read
+// as ever but never written again, so that nothing it holds is lost.
+TEST(AccountFile, AFileWithMoreLinesNotTakenThanCanBeKeptIsNotWrittenAgain) {
+    const std::string wren = "demo 2 70010 " + hexText(keptRecord(0, "Wren")) + "\n";
+    struct Case {
+        size_t longLine; // the bytes of a line not taken, before Wren's
+        bool kept;
+    };
+    const Case cases[] = {
+        {AccountFile::kMaxKeptBytes - 1, true},
+        {AccountFile::kMaxKeptBytes, false},
+        {AccountFile::kMaxKeptBytes + 10, false},
+    };
+    ScratchDir dir("account_file_kept");
+    const std::string path = dir.path("accounts.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.longLine);
+        const std::string text = std::string(c.longLine, 'x') + "\n" + wren;
+        writeBytes(path, bytesOf(text));
+        AccountMap accounts;
+        AccountFile file(path);
+        const AccountFile::Reading reading = file.read(accounts);
+        EXPECT_EQ(reading.slots, 1);
+        EXPECT_EQ(demoIds(accounts), (std::array<int32_t, 3>{kDemoCharacterId, 70002, 70010}));
+        ASSERT_EQ(reading.problems.size(), c.kept ? 1u : 2u);
+        EXPECT_NE(reading.problems[0].find("line 1: longer than 4096 bytes"), std::string::npos);
+        std::string error;
+        EXPECT_EQ(file.write(accounts, error), c.kept) << error;
+        if (c.kept) {
+            const std::vector<uint8_t> written = readBytes(path);
+            EXPECT_NE(
+                std::string(written.begin(), written.end()).find("\n" + std::string(c.longLine, 'x') + "\n"),
+                std::string::npos);
+            continue;
+        }
+        EXPECT_NE(reading.problems[1].find("line 1: the lines not taken hold more than " +
+                                           std::to_string(AccountFile::kMaxKeptBytes) +
+                                           " bytes; the file is not written again"),
+                  std::string::npos)
+            << reading.problems[1];
+        EXPECT_NE(error.find("not written: " + path + " holds lines that the server could not keep"),
+                  std::string::npos)
+            << error;
+        EXPECT_EQ(readBytes(path), bytesOf(text));
     }
 }
 
 TEST(AccountFile, AMissingFileHoldsNothingAndAFailedWriteKeepsTheOldFile) {
     ScratchDir dir("account_file_places");
     AccountMap accounts;
-    AccountFile::Reading reading = AccountFile::read(dir.path("none.txt"), accounts);
+    AccountFile::Reading reading = AccountFile(dir.path("none.txt")).read(accounts);
     EXPECT_EQ(reading.slots, 0);
     EXPECT_TRUE(reading.problems.empty());
     EXPECT_TRUE(accounts.empty());
 
     std::filesystem::create_directories(dir.path("folder/inside"));
-    reading = AccountFile::read(dir.path("folder"), accounts);
+    AccountFile unread(dir.path("folder"));
+    reading = unread.read(accounts);
     ASSERT_EQ(reading.problems.size(), 1u);
     EXPECT_NE(reading.problems[0].find("cannot be read"), std::string::npos) << reading.problems[0];
 
     accounts["demo"] = accountAfter({keptRecord(0, "Wren")});
     std::string error;
-    EXPECT_FALSE(AccountFile::write(dir.path("missing/accounts.txt"), accounts, error));
+    // What could not be read is never written over.
+    EXPECT_FALSE(unread.write(accounts, error));
+    EXPECT_NE(error.find("not written: " + dir.path("folder") + " holds lines"), std::string::npos) << error;
+    EXPECT_FALSE(AccountFile(dir.path("missing/accounts.txt")).write(accounts, error));
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
     // A path the new file cannot be renamed over: it stays, and no temporary file is left.
-    EXPECT_FALSE(AccountFile::write(dir.path("folder"), accounts, error));
+    EXPECT_FALSE(AccountFile(dir.path("folder")).write(accounts, error));
     EXPECT_NE(error.find("cannot replace"), std::string::npos) << error;
     EXPECT_TRUE(std::filesystem::is_directory(dir.path("folder/inside")));
-    EXPECT_FALSE(std::filesystem::exists(dir.path("folder.new")));
+    EXPECT_EQ(filesIn(dir), std::vector<std::string>{"folder"});
 }
 
 } // namespace

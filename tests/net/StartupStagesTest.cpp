@@ -13,6 +13,7 @@
 #include "platform/net/WinSock.h"
 #include "platform/sys/SysClock.h"
 #include "tests/net/PlayerLogicFixture.h"
+#include "tools/gamedata/CharacterRecords.h"
 #include "tools/gamedata/DemoCharacters.h"
 #include "tools/gamedata/DemoContent.h"
 #include "tools/gamedata/StructureRecords.h"
@@ -351,6 +352,81 @@ TEST_F(StartupStagesTest, AnAccountFileKeepsTheAccountsCharactersAcrossServers) 
     ASSERT_NO_FATAL_FAILURE(change(testserver::BasicScenario::kCreatedId, ""));
     endServer();
     EXPECT_EQ(serveAndList(kept), (Slots{{0, kDemoCharacterName}, {1, ""}, {2, ""}}));
+}
+
+// With an account file the server refuses what the file could not keep: a log-in under a name whose lines
+// the file could not take back (as a bad log-in), and a change of the slots that it cannot write (the
+// creation's refusal, the slot as it was). A name at that bound plays and its character is kept.
+TEST_F(StartupStagesTest, AnAccountFileRefusesWhatItCouldNotKeep) {
+    static std::map<int, std::string> s_Listed;
+    LogicServices services = logicServices();
+    services.setCharacterSlot = [](int slot, int32_t, const char* name, int32_t) { s_Listed[slot] = name; };
+    setLogicServices(services);
+    const auto logInAndList = [&](const std::string& account) {
+        s_Listed.clear();
+        Screens().clear();
+        logic->Login(account.c_str(), "secret");
+        EXPECT_EQ(g_iStartInforamtionsStatus, 5);
+        EXPECT_TRUE(StepToStage(4));
+        return s_Listed;
+    };
+    const std::string refused = "choice The character could not be created.\n";
+    const auto refusals = [&] { return std::count(Screens().begin(), Screens().end(), refused); };
+    const auto create = [&](const char* name) {
+        Screens().clear();
+        g_iStartInforamtionsStatus = 7;
+        ASSERT_NO_FATAL_FAILURE(SendCharacterRecord(0, name));
+        ASSERT_TRUE(StepUntil([&] { return g_iStartInforamtionsStatus != 7; }, 0.35f, 400));
+        ASSERT_TRUE(StepToStage(4));
+    };
+    const std::string kept = dir.path("kept/accounts.txt");
+    std::filesystem::create_directories(dir.path("kept"));
+    StartServer("basic");
+    ASSERT_TRUE(server->setAccountFile(kept).has_value());
+    // The longest line an account writes: slot 2 holding the longest record under the longest id.
+    const size_t longestRest = std::string(" 2 -2147483648 ").size() + 2 * character::kNewCharacterMaxBytes;
+    const std::string longest(testserver::AccountFile::kMaxLineBytes - longestRest, 'n');
+
+    Screens().clear();
+    logic->Login((longest + "n").c_str(), "secret");
+    EXPECT_EQ(Screens(), std::vector<std::string>{"message Bad login or password!\n"});
+    EXPECT_FALSE(logic->Client()->IsConnected());
+    EXPECT_EQ(Count("   an account name of " + std::to_string(longest.size() + 1) +
+                    " bytes: its lines would be too long for the accounts file"),
+              1u);
+
+    EXPECT_EQ(logInAndList(longest)[2], "");
+    ASSERT_NO_FATAL_FAILURE(create("Wren"));
+    EXPECT_EQ(refusals(), 0);
+    EXPECT_EQ(logInAndList(longest)[2], "Wren");
+
+    // The file's place taken by a folder: the new file cannot be put there.
+    std::filesystem::rename(kept, dir.path("kept/held.txt"));
+    std::filesystem::create_directories(kept + "/inside");
+    EXPECT_EQ(logInAndList("demo")[2], "");
+    ASSERT_NO_FATAL_FAILURE(create("Ash"));
+    EXPECT_EQ(refusals(), 1);
+    EXPECT_EQ(logInAndList("demo")[2], "");
+    const std::vector<std::string> lines = server->logLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) {
+                                return line.rfind("accounts: cannot replace " + kept + ": ", 0) == 0 &&
+                                       line.find("; the change is refused") != std::string::npos;
+                            }),
+              1);
+
+    std::filesystem::remove_all(kept);
+    std::filesystem::rename(dir.path("kept/held.txt"), kept);
+    ASSERT_NO_FATAL_FAILURE(create("Ash"));
+    EXPECT_EQ(refusals(), 0);
+    EXPECT_EQ(logInAndList("demo")[2], "Ash");
+    testserver::AccountMap accounts;
+    const testserver::AccountFile::Reading reading = testserver::AccountFile(kept).read(accounts);
+    EXPECT_TRUE(reading.problems.empty());
+    EXPECT_EQ(reading.slots, 2);
+    ASSERT_EQ(accounts.count(longest), 1u);
+    EXPECT_EQ(accounts[longest]->slot(2).character.name, "Wren");
+    EXPECT_EQ(accounts["demo"]->slot(2).character.name, "Ash");
 }
 
 // The creation screens' finish: step 752 for the chosen slot's id. The first creation takes the free

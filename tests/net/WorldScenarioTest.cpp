@@ -605,6 +605,41 @@ TEST_F(WorldScenarioTest, SeededFaultsStillEndInTheServersCreatures) {
     EXPECT_TRUE(server->waitUntil([&] { return server->pingAnswers() == server->pingsDelivered(); }));
 }
 
+// A session ends with its world at the client's log-out, and when nothing came from the client for the
+// session's time-out (here its log-out lost on the way): no more of the world goes to the address.
+TEST_F(WorldScenarioTest, ALogOutOrASilenceEndsTheSessionAndItsWorld) {
+    using testserver::TestServer;
+    PlayInWorld(kDemoCharacterId);
+    EXPECT_GT(server->stepWorld(), 0);
+    EXPECT_EQ(server->sessionCount(), 1u);
+    logic->DeleteClient();
+    ASSERT_TRUE(server->waitUntil([&] { return server->logouts() == 1; }));
+    EXPECT_EQ(server->sessionCount(), 0u);
+    EXPECT_EQ(server->stepWorld(), 0);
+    EXPECT_EQ(server->worldTicks(), 0);
+
+    ASSERT_TRUE(PlayCharacter(*logic, kDemoCharacterId));
+    EXPECT_GT(server->stepWorld(), 0);
+    testserver::ReceiveFaults lost;
+    lost.dropNext = 1;
+    server->setReceiveFaults(lost);
+    logic->DeleteClient();
+    const auto heard = std::chrono::steady_clock::now();
+    EXPECT_EQ(server->endSilentSessions(heard + TestServer::kSessionTimeout / 2), 0);
+    EXPECT_GT(server->stepWorld(), 0);
+    EXPECT_EQ(server->endSilentSessions(heard + TestServer::kSessionTimeout), 1);
+    EXPECT_EQ(server->sessionCount(), 0u);
+    EXPECT_EQ(server->stepWorld(), 0);
+    EXPECT_EQ(server->logouts(), 1);
+    const std::vector<std::string> lines = server->logLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.rfind("session of ", 0) == 0 &&
+                                       line.find(" ended: nothing from it for 40 s") != std::string::npos;
+                            }),
+              1);
+}
+
 using ActionTable = std::array<Action*, kActionCount>;
 
 // Two clients of the same server: what one says and tells reaches the other (the server relays it by

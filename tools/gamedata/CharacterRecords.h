@@ -5,6 +5,7 @@
 // for the tests, the probe and the test server.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -99,6 +100,8 @@ struct ModelAppearance {
 };
 std::vector<uint8_t> appearance(const ModelAppearance& record); // 120
 
+// The longest new-character record: both free texts of 255 bytes.
+constexpr size_t kNewCharacterMaxBytes = 131 + 2 * 255;
 struct NewCharacter {
     uint32_t modelId = 0;
     uint8_t type = 0;

@@ -24,12 +24,10 @@ uint8_t AccountCharacters::store(const std::vector<uint8_t>& record) {
     for (Slot& slot : m_Slots) {
         if (made.name.empty() && id != 0 && slot.id == id) {
             slot = {};
-            ++m_uRevision;
             return 1;
         }
         if (!made.name.empty() && (id != 0 ? slot.id == id : slot.id == 0)) {
             slot = {id != 0 ? id : unusedId(), made, true, record};
-            ++m_uRevision;
             return 1;
         }
     }

@@ -34,8 +34,6 @@ public:
     // id from kCreatedId on. The answer's result: 1 done, 0 when no slot matched or the bytes hold no
     // record.
     uint8_t store(const std::vector<uint8_t>& record);
-    // Counts the changes store() made, so that the holder can tell when to keep the slots again.
-    uint32_t revision() const { return m_uRevision; }
     const Slot& slot(int index) const { return m_Slots[static_cast<size_t>(index)]; }
     // Whether the slot holds what it holds in a new account (the demo's cast member or nothing).
     bool atStart(int index) const;
@@ -53,7 +51,6 @@ private:
     int32_t unusedId() const;
 
     std::array<Slot, kSlots> m_Slots;
-    uint32_t m_uRevision = 0;
 };
 
 } // namespace testserver

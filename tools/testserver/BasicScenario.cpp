@@ -145,7 +145,12 @@ std::vector<Bytes> BasicScenario::answer(const ClientPacket& packet) {
     case ClientPacket::Kind::Command:
         if (packet.stepId == BasicScenario::kCreateStep) {
             if (!m_bStored || packet.counter != m_uStoreCounter) {
+                const AccountCharacters before = *m_pAccount;
                 m_bStoreResult = m_pAccount->store(packet.payload);
+                if (m_bStoreResult != 0 && m_keepSlots && !m_keepSlots()) {
+                    *m_pAccount = before;
+                    m_bStoreResult = 0;
+                }
                 m_uStoreCounter = packet.counter;
                 m_bStored = true;
             }

@@ -5,7 +5,8 @@
 //   request 928           -> 93, the character list
 //   value 736, request 944 -> 72 accepted (the choice; the value is the character the session plays)
 //   command 752 (the new-character record)
-//                         -> 74, the account's slots changed by the record (AccountCharacters::store)
+//                         -> 74, the account's slots changed by the record (AccountCharacters::store),
+//                            or refused (0) when the change could not be kept (keepSlotsWith)
 //   request 960           -> the last answer to 752 again (74 result 0 before any), nothing done
 //   request 880/1         -> 94, the player record of the character chosen (value 736): the cast's
 //                            under its own id and name, a character stored by 752 from its record
@@ -34,6 +35,7 @@
 #include "tools/gamedata/DemoContent.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -66,6 +68,9 @@ public:
     explicit BasicScenario(
         std::shared_ptr<AccountCharacters> account = std::make_shared<AccountCharacters>());
 
+    // Called after command 752 changed the account's slots: false (the change could not be kept) puts the
+    // slots back as they were and answers the command refused.
+    void keepSlotsWith(std::function<bool()> keep) { m_keepSlots = std::move(keep); }
     // The messages that answer one client packet (none for most).
     std::vector<Bytes> answer(const ClientPacket& packet);
     // The messages that answer a say, read as text.
@@ -102,6 +107,7 @@ private:
     // The trading post plays the chosen character.
     void playChosen();
     std::shared_ptr<AccountCharacters> m_pAccount;
+    std::function<bool()> m_keepSlots;
     std::vector<KnownCharacter> m_Known;
     std::set<int32_t> m_ChatTokens;
     bool m_bChoiceMade = false;

@@ -140,10 +140,16 @@ bool TestServer::setScenario(const std::string& name) {
     return true;
 }
 
-AccountFile::Reading TestServer::setAccountFile(const std::string& path) {
+std::optional<AccountFile::Reading> TestServer::setAccountFile(const std::string& path) {
+    auto file = std::make_unique<AccountFile>(path);
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_accountFile = path;
-    AccountFile::Reading reading = AccountFile::read(path, m_Accounts);
+    std::string error;
+    if (!file->lock(error)) {
+        writeLog("accounts: " + error);
+        return std::nullopt;
+    }
+    m_pAccountFile = std::move(file);
+    AccountFile::Reading reading = m_pAccountFile->read(m_Accounts);
     for (const std::string& problem : reading.problems) {
         writeLog(problem);
     }
@@ -151,11 +157,46 @@ AccountFile::Reading TestServer::setAccountFile(const std::string& path) {
 }
 
 // Called with the lock held.
-void TestServer::keepAccounts() {
+bool TestServer::keepAccounts() {
     std::string error;
-    if (!m_accountFile.empty() && !AccountFile::write(m_accountFile, m_Accounts, error)) {
-        writeLog("accounts: " + error);
+    if (m_pAccountFile && !m_pAccountFile->write(m_Accounts, error)) {
+        writeLog("accounts: " + error + "; the change is refused");
+        return false;
     }
+    return true;
+}
+
+int TestServer::endSilentSessions(std::chrono::steady_clock::time_point now) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::string> silent;
+    for (const auto& [peer, session] : m_Sessions) {
+        if (now - session.heard >= kSessionTimeout) {
+            silent.push_back(peer);
+        }
+    }
+    for (const std::string& peer : silent) {
+        writeLog("session of " + peer + " ended: nothing from it for " +
+                 std::to_string(kSessionTimeout.count()) + " s");
+        closeSession(peer);
+    }
+    return static_cast<int>(silent.size());
+}
+
+size_t TestServer::sessionCount() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_Sessions.size();
+}
+
+// Called with the lock held.
+void TestServer::closeSession(const std::string& peer) {
+    auto found = m_Sessions.find(peer);
+    if (found == m_Sessions.end()) {
+        return;
+    }
+    if (m_pLastSession == &found->second) {
+        m_pLastSession = nullptr;
+    }
+    m_Sessions.erase(found);
 }
 
 void TestServer::setLog(FILE* stream) {
@@ -462,6 +503,7 @@ bool TestServer::waitUntil(const std::function<bool()>& condition, int timeoutMs
 
 void TestServer::run() {
     uint8_t buffer[65536];
+    auto silenceCheck = std::chrono::steady_clock::now();
     while (!m_stop) {
         sockaddr_in from{};
         socklen_t fromLength = sizeof(from);
@@ -471,6 +513,12 @@ void TestServer::run() {
             handleDatagram(buffer, static_cast<size_t>(n), &from, fromLength);
         }
         flushDelayed();
+        // Once a second is soon enough for a wait of kSessionTimeout.
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= silenceCheck) {
+            endSilentSessions(now);
+            silenceCheck = now + std::chrono::seconds(1);
+        }
     }
     drainQueued(buffer, sizeof(buffer));
 }
@@ -520,10 +568,15 @@ void TestServer::handleLogin(const uint8_t* data, size_t length, const void* fro
             m_lastLogin = request;
             writeLog("<- log-in " + std::string(request.texts[0].begin(), request.texts[0].end()) +
                      " version " + std::string(request.texts[2].begin(), request.texts[2].end()));
+            const std::string account(request.texts[0].begin(), request.texts[0].end());
             if (request.texts[2] != version) {
                 reply = LoginReply::withStatus(kStatusBadVersion);
+            } else if (m_pAccountFile && !AccountFile::nameFits(account)) {
+                writeLog("   an account name of " + std::to_string(account.size()) +
+                         " bytes: its lines would be too long for the accounts file");
+                reply = LoginReply::withStatus(kStatusBadLogin);
             } else {
-                beginSession(sessionOf(from), std::string(request.texts[0].begin(), request.texts[0].end()));
+                beginSession(sessionOf(from), account);
                 if (!m_loginScript.empty()) {
                     reply = m_loginScript.front();
                     m_loginScript.pop_front();
@@ -600,8 +653,10 @@ void TestServer::handleSessionFrames(const uint8_t* data, size_t length, const v
             ++m_badFrames;
         }
         ClientSession& session = sessionOf(from);
+        session.heard = std::chrono::steady_clock::now();
         std::memcpy(to, session.address, sizeof(to));
         const int readings = m_receiveFaults.duplicate ? 2 : 1;
+        bool loggedOut = false;
         for (const ClientFrame& frame : frames) {
             if (frame.sessionId != m_session.id || std::memcmp(frame.key, m_session.key, 4) != 0) {
                 ++m_badFrames;
@@ -626,9 +681,13 @@ void TestServer::handleSessionFrames(const uint8_t* data, size_t length, const v
                 ++m_logouts;
                 m_lastLogout.assign(data, data + length);
                 writeLog("<- log-out");
+                loggedOut = true;
             } else {
                 ++m_badFrames;
             }
+        }
+        if (loggedOut) {
+            closeSession(m_lastPeer);
         }
     }
     for (const Bytes& payload : echoes) {
@@ -655,6 +714,7 @@ void TestServer::beginSession(ClientSession& session, const std::string& account
         characters = std::make_shared<AccountCharacters>();
     }
     session.account = characters;
+    session.heard = std::chrono::steady_clock::now();
     session.scenario.reset();
     session.world.reset();
     session.combat = WorldCombat();
@@ -683,19 +743,19 @@ void TestServer::handleData(const Bytes& payload, ClientSession& session, std::v
         return;
     }
     if (!session.scenario) {
-        // An address that sent data without a log-in plays an account of its own.
-        if (!session.account) {
+        // An address that sent data without a log-in plays an account of its own, which is not kept.
+        const bool loggedIn = session.account != nullptr;
+        if (!loggedIn) {
             session.account = std::make_shared<AccountCharacters>();
         }
         session.scenario = std::make_unique<BasicScenario>(session.account);
+        if (loggedIn) {
+            session.scenario->keepSlotsWith([this] { return keepAccounts(); });
+        }
     }
     // A corpse's pick-up is the world's; every other request the scenario's.
     std::vector<Bytes> pickedUp = session.world ? session.world->answerPickUp(packet) : std::vector<Bytes>{};
-    const uint32_t revision = session.account->revision();
     queueAnswers(pickedUp.empty() ? session.scenario->answer(packet) : std::move(pickedUp), answers);
-    if (session.account->revision() != revision) {
-        keepAccounts();
-    }
     if (packet.kind == ClientPacket::Kind::Chat) {
         relayChatLine(packet, session);
         if (packet.stepId == kSayStep) {

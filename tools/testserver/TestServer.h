@@ -107,15 +107,27 @@ public:
     void setDayHour(int hour);
     // The scenario that answers the clients' commands, one session per client address: "basic" (see
     // BasicScenario.h) or "" (none: the commands are only recorded). False for an unknown name. A log-in
-    // begins the address's session afresh under the account it names; what the sessions of an account
-    // create (its characters, AccountCharacters.h) is kept under the account's name while the server
-    // runs, so a test that needs a clean account logs in under a name of its own.
+    // begins the address's session afresh under the account it names, and its log-out or silence ends it
+    // with its world (kSessionTimeout); what the sessions of an account create (its characters,
+    // AccountCharacters.h) is kept under the account's name while the server runs, so a test that needs
+    // a clean account logs in under a name of its own.
     bool setScenario(const std::string& name);
     // Keeps the accounts' characters in that file as well (AccountFile.h), so that they outlive the
-    // server: read now into the accounts (a missing file holds none; what cannot be taken is skipped
-    // with a log line each), written again whenever command 752 changes an account's slots. Without it
-    // nothing is kept on disk. Call it after setLog, before the first log-in.
-    AccountFile::Reading setAccountFile(const std::string& path);
+    // server. The file is this server's while it lives: when another server holds it, nothing (with a
+    // log line). It is read now into the accounts (a missing file holds none; what cannot be taken is
+    // skipped with a log line each) and written again whenever command 752 changes an account's slots;
+    // a change that cannot be written is undone and the command refused. A log-in under a name whose
+    // lines the file could not take back is refused with status 11. Without it nothing is kept on disk.
+    // Call it after setLog, before the first log-in.
+    std::optional<AccountFile::Reading> setAccountFile(const std::string& path);
+    // How long a session waits for the next datagram of its client (as long as the client waits for the
+    // server's) before it ends with its world, as a log-out ends it.
+    static constexpr std::chrono::seconds kSessionTimeout{40};
+    // Ends each session that has heard nothing from its client for kSessionTimeout at `now` (the
+    // server's loop calls it with the present); the number ended.
+    int endSilentSessions(std::chrono::steady_clock::time_point now);
+    // The client addresses that have a session.
+    size_t sessionCount() const;
     // A line per message each way goes to the stream (null: none) and to logLines(). The password of a
     // log-in is never written.
     void setLog(FILE* stream);
@@ -199,6 +211,8 @@ private:
         std::unique_ptr<WorldScript> world;
         WorldCombat combat;
         std::set<int32_t> knownSenders; // the other clients' characters made known to this one
+        // When the client's last datagram came.
+        std::chrono::steady_clock::time_point heard;
     };
 
     void run();
@@ -209,8 +223,11 @@ private:
     void handleLogin(const uint8_t* data, size_t length, const void* from);
     // The address's session begins afresh under the account of that name. Called with the lock held.
     void beginSession(ClientSession& session, const std::string& account);
-    // The accounts written to the account file, if there is one. Called with the lock held.
-    void keepAccounts();
+    // The accounts written to the account file, if there is one; false (with a log line) when that
+    // fails. Called with the lock held.
+    bool keepAccounts();
+    // The session of the address ends with its world. Called with the lock held.
+    void closeSession(const std::string& peer);
     void handleSessionFrames(const uint8_t* data, size_t length, const void* from);
     bool takeInbound();
     bool takeStep(const Bytes& payload);
@@ -262,9 +279,9 @@ private:
     // Every account that logged in or that the account file holds, by its name, with what its sessions
     // created.
     AccountMap m_Accounts;
-    std::string m_accountFile;
+    std::unique_ptr<AccountFile> m_pAccountFile;
     std::string m_lastPeer;
-    // The last sender's address and session (sessions are never removed, so the pointer stays valid).
+    // The last sender's address and session (null once that session has ended).
     sockaddr_in m_lastAddress{};
     ClientSession* m_pLastSession = nullptr;
     FILE* m_pLog = nullptr;

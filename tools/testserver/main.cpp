@@ -7,7 +7,7 @@
 // --scenario basic plays the start-up of each client (BasicScenario.h), keeping the characters each
 // account creates under its name while the server runs (AccountCharacters.h), and with --accounts in FILE
 // too, read at the start and written again at each creation or deletion (AccountFile.h), so that they
-// outlive the server; --log writes a line per
+// outlive the server (a second server on the same FILE does not start); --log writes a line per
 // message each way to FILE ("-" for the standard output). With a scenario the world around each client
 // ticks ten times a second (WorldScript.h). --faults applies seeded faults to the datagrams the server sends:
 // comma-separated drop=PERCENT, every=K, dup, delay=MS, corrupt=N, seed=S, silence, reorder, and of the
@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -137,9 +138,16 @@ int main(int argc, char** argv) {
     }
     server.setLog(log);
     if (!accountFile.empty()) {
-        const testserver::AccountFile::Reading kept = server.setAccountFile(accountFile);
-        std::printf("testserver: accounts kept in %s: %d slots read, %zu lines skipped\n",
-                    accountFile.c_str(), kept.slots, kept.problems.size());
+        const std::optional<testserver::AccountFile::Reading> kept = server.setAccountFile(accountFile);
+        if (!kept) {
+            // The log's last line says why (another server holds it, or its lock cannot be made).
+            if (log != stdout) {
+                std::fprintf(stderr, "testserver: %s\n", server.logLines().back().c_str());
+            }
+            return 1;
+        }
+        std::printf("testserver: accounts kept in %s: %d slots read, %zu problems\n", accountFile.c_str(),
+                    kept->slots, kept->problems.size());
     }
     if (!faultSpec.empty()) {
         testserver::SendFaults faults;
