@@ -606,17 +606,20 @@ TEST_F(WorldScenarioTest, SeededFaultsStillEndInTheServersCreatures) {
 }
 
 // A session ends with its world at the client's log-out, and when nothing came from the client for the
-// session's time-out (here its log-out lost on the way): no more of the world goes to the address.
+// session's time-out (here its log-out lost on the way): no more of the world, and no ping, goes to the
+// address.
 TEST_F(WorldScenarioTest, ALogOutOrASilenceEndsTheSessionAndItsWorld) {
     using testserver::TestServer;
     PlayInWorld(kDemoCharacterId);
     EXPECT_GT(server->stepWorld(), 0);
     EXPECT_EQ(server->sessionCount(), 1u);
+    EXPECT_EQ(server->pingSessions(), 1);
     logic->DeleteClient();
     ASSERT_TRUE(server->waitUntil([&] { return server->logouts() == 1; }));
     EXPECT_EQ(server->sessionCount(), 0u);
     EXPECT_EQ(server->stepWorld(), 0);
     EXPECT_EQ(server->worldTicks(), 0);
+    EXPECT_EQ(server->pingSessions(), 0);
 
     ASSERT_TRUE(PlayCharacter(*logic, kDemoCharacterId));
     EXPECT_GT(server->stepWorld(), 0);
@@ -630,6 +633,7 @@ TEST_F(WorldScenarioTest, ALogOutOrASilenceEndsTheSessionAndItsWorld) {
     EXPECT_EQ(server->endSilentSessions(heard + TestServer::kSessionTimeout), 1);
     EXPECT_EQ(server->sessionCount(), 0u);
     EXPECT_EQ(server->stepWorld(), 0);
+    EXPECT_EQ(server->pingSessions(), 0);
     EXPECT_EQ(server->logouts(), 1);
     const std::vector<std::string> lines = server->logLines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),

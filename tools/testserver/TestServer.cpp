@@ -3,6 +3,7 @@
 #include "tools/testserver/SocialRecords.h"
 
 #include <arpa/inet.h>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -430,6 +431,23 @@ bool TestServer::sendData(const Bytes& payload) {
 // carries one zero byte.
 bool TestServer::sendPing() {
     return send(serverFrame(session(), kCmdPing, {0}));
+}
+
+int TestServer::pingSessions() {
+    std::vector<std::array<unsigned char, 16>> addresses;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto& [peer, client] : m_Sessions) {
+            std::array<unsigned char, 16> address;
+            std::memcpy(address.data(), client.address, address.size());
+            addresses.push_back(address);
+        }
+    }
+    const Bytes ping = serverFrame(session(), kCmdPing, {0});
+    for (const auto& address : addresses) {
+        send(ping, address.data());
+    }
+    return static_cast<int>(addresses.size());
 }
 
 bool TestServer::sendWarning(const std::string& text) {

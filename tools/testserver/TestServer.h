@@ -142,6 +142,9 @@ public:
     // Sent to the client that logged in last (false when there is none).
     bool sendData(const Bytes& payload);
     bool sendPing();
+    // A ping to every address that has a session, none to an address whose session ended; the number
+    // of addresses pinged.
+    int pingSessions();
     bool sendWarning(const std::string& text);
     // The end-of-session frames (112, 113) are nine bytes: the header and the closing mark.
     // kTenBytes adds a zero payload byte (ten bytes), as some servers send them, for the client's

@@ -13,6 +13,7 @@
 // comma-separated drop=PERCENT, every=K, dup, delay=MS, corrupt=N, seed=S, silence, reorder, and of the
 // world's messages truncate=PERCENT, count=PERCENT, unknown=PERCENT, record=PERCENT. --hour holds the
 // time of day of every weather report at H o'clock (0 to 23), to look at the world by day or at night.
+// Every --ping-every seconds (10) it pings each client address that has a session.
 // Runs until interrupted (SIGINT or SIGTERM).
 
 #include "tools/testserver/HttpResponder.h"
@@ -195,7 +196,7 @@ int main(int argc, char** argv) {
             nextTick += tickLength;
         }
         if (std::chrono::steady_clock::now() - lastPing >= std::chrono::seconds(pingEvery)) {
-            server.sendPing();
+            server.pingSessions();
             lastPing = std::chrono::steady_clock::now();
         }
     }
