@@ -143,6 +143,16 @@ struct HeldButtons {
 };
 HeldButtons g_HeldButtons;
 
+// The last pointer move that came while the device was lost: the interface hears it once the device is
+// usable again. Dropped, it left the interface with the pointer where it was before the loss, and a
+// click that came with no move after it (a click on the menu while the start-up's device loss lasted,
+// then every click at the same place) went to that old place.
+struct DueMove {
+    bool due = false;
+    LPARAM position = 0;
+};
+DueMove g_DueMove;
+
 void onButton(UINT message) {
     const bool left = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP;
     const bool down = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN;
@@ -160,19 +170,25 @@ void onButton(UINT message) {
     }
 }
 
-// A release of a held button that comes while the device is lost waits until the device is usable
-// again. Dropped, it left the interface holding the button, which then took the next press for the
-// same one: the press that chooses a display mode is released during the reset, and the first click
-// after every mode change did nothing.
-void keepReleaseForLater(UINT message) {
-    if (message == WM_LBUTTONUP && g_HeldButtons.left) {
+// A pointer move, and a release of a held button, that come while the device is lost wait until the
+// device is usable again. A release dropped left the interface holding the button, which then took the
+// next press for the same one: the press that chooses a display mode is released during the reset, and the
+// first click after every mode change did nothing.
+void keepForLater(UINT message, LPARAM lParam) {
+    if (message == WM_MOUSEMOVE) {
+        g_DueMove = {true, lParam};
+    } else if (message == WM_LBUTTONUP && g_HeldButtons.left) {
         g_HeldButtons.leftReleaseDue = true;
     } else if (message == WM_RBUTTONUP && g_HeldButtons.right) {
         g_HeldButtons.rightReleaseDue = true;
     }
 }
 
-void handOnDueReleases() {
+// The move first (unless a newer one is the message now): a release due goes where the pointer was last.
+void handOnDueInput(HWND window, UINT message) {
+    if (std::exchange(g_DueMove.due, false) && message != WM_MOUSEMOVE) {
+        onMouseMove(window, g_DueMove.position);
+    }
     if (std::exchange(g_HeldButtons.leftReleaseDue, false)) {
         onButton(WM_LBUTTONUP);
     }
@@ -275,16 +291,17 @@ void onTimerMessage(HWND, UINT message, WPARAM wParam, LPARAM) {
 
 LRESULT mainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (g_iDeviceResetState != 0 && isBlockedWhileDeviceLost(message)) {
-        keepReleaseForLater(message);
+        keepForLater(message, lParam);
         return 1;
     }
     if (g_iDeviceResetState == 0) {
-        handOnDueReleases();
+        handOnDueInput(window, message);
     }
     switch (message) {
     case WM_CREATE:
         GetClipCursor(&g_rcSavedClip);
         g_HeldButtons = HeldButtons{};
+        g_DueMove = DueMove{};
         return 1;
     case WM_DESTROY:
         ClipCursor(&g_rcSavedClip);

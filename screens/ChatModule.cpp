@@ -17,6 +17,10 @@ constexpr float kChatBackgroundBehind = 0.01f;
 constexpr float kChatTextBeforeBackground = 0.001f;
 // The input box moves right by this much.
 constexpr float kChatInputShift = 1.5f;
+// The text area ends this far above the chat window's bottom edge, which lies 17 pixels into the panel:
+// the newest line lies wholly above the panel's top edge. With the layout's 12 it ended 5 pixels into the
+// panel, whose edge crossed the line through the half-transparent background.
+constexpr float kChatTextBottomMargin = 18.0f;
 
 struct ChatChannelSpec {
     int32_t mode;
@@ -65,6 +69,7 @@ void CChatModule::Bind(CinWnd* const* table) {
     }
     if (m_pChat) {
         m_pChat->ShowAll(true);
+        m_pChat->SetBottomMargin(kChatTextBottomMargin);
         m_pChat->ResetSize();
         m_pChat->Layout();
     }

@@ -44,8 +44,8 @@ public:
     CChatModule();
 
     // The windows by their slots (a window of another type is not taken), the chat window's pieces
-    // shown with the text area over the background, the input box's place and lines, the tooltips,
-    // Say chosen.
+    // shown with the text area over the background and ending above the panel, the input box's place and
+    // lines, the tooltips, Say chosen.
     void Bind(CinWnd* const* table) override;
     // A channel button: chosen or released, the one chosen before released, the chat system told.
     void OnPress(CinWnd* window) override;

@@ -24,6 +24,9 @@ constexpr float kQuestionDepth = 0.05f;
 constexpr int kQuestionFadeDelay = 250;
 // The text keeps this far from its scroll bar.
 constexpr float kTextBarGap = 6.0f;
+// A box placed with SetBounds: its text from this far below its top to this far above its bottom.
+constexpr float kPlacedTextTop = 15.0f;
+constexpr float kPlacedTextBelow = 5.0f;
 
 constexpr D3DCOLOR rgbOf(D3DCOLOR color) {
     return color & 0x00FFFFFF;
@@ -89,12 +92,14 @@ void CMessageBox::SetSecondButtonCaption(const char* caption) {
     m_pSecondButton->SetText(caption);
 }
 
+// The text box ends a few pixels above the box's bottom edge: at a fixed 45 it hung below a box of 40, its
+// second line and its scroll bar cut off by the edge.
 void CMessageBox::SetBounds(float x, float width, float y, float height) {
     SetRect(x, y, x + width, y + height, 3);
     SetHomeRect(FRect{x, y, x + width, y + height});
     m_pFrame->SetRect(0.0f, 0.0f, width, height, 3);
     m_pFirstButton->SetRect(width - 70.0f, 10.0f, width - 10.0f, 35.0f, 3);
-    m_pTextBox->SetRect(10.0f, 15.0f, width - 70.0f, 45.0f, 3);
+    m_pTextBox->SetRect(10.0f, kPlacedTextTop, width - 70.0f, height - kPlacedTextBelow, 3);
     m_pTextBox->FitToRect();
 }
 

@@ -40,7 +40,8 @@ public:
     void SetFirstButtonCaption(const char* caption) override;
     void SetSecondButtonCaption(const char* caption);
     // The box at (x, y) of that size; the frame fills it, the first button and the text sit for mode 2
-    // (the text box's scroll bar along its new right edge, the text laid out at its new width).
+    // (the text box left of the button and inside the box, its scroll bar along its new right edge, the
+    // text laid out at its new width).
     void SetBounds(float x, float width, float y, float height);
     // The menus' Yes/No question "UIMessageBox": 300 x 110, centred on a parent of that size, at depth
     // 0.05, fading after 250 ms, hidden, without a parent yet.

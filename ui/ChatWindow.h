@@ -86,6 +86,10 @@ public:
     void Layout();
     // Left 0, top -38, bottom 18, then the layout.
     void ResetSize();
+    // The space between the text area and the window's bottom edge (12 from a layout, 18 from the code's
+    // constructor); the next layout places the text area by it.
+    void SetBottomMargin(float margin) { m_fMarginBottom = margin; }
+    float GetBottomMargin() const { return m_fMarginBottom; }
     // The one way to show a game text: to the text area (0 without one).
     int AddText(const char* text, int style, int id);
 

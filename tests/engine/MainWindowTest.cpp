@@ -161,6 +161,63 @@ TEST_F(MainWindowTest, AReleaseWhileTheDeviceIsLostReachesTheInterfaceWhenItIsBa
     EXPECT_EQ(m_input.calls, expected);
 }
 
+// The pointer moved while the device was lost: the last of those moves reaches the interface once the
+// device is usable again, before the next input and before a release that came meanwhile, and once only,
+// so that a click at that place lands there; a move that comes then is the newer place and goes alone.
+TEST_F(MainWindowTest, AMoveWhileTheDeviceIsLostReachesTheInterfaceWhenItIsBack) {
+    struct Case {
+        const char* name;
+        bool held;        // the left button pressed before the loss and released during it
+        UINT nextMessage; // the first message after the loss, at (300, 200)
+        std::vector<std::string> expected;
+        float x;
+        float y;
+    };
+    const Case cases[] = {
+        {"a click", false, WM_LBUTTONDOWN, {"draw list", "move", "draw list", "left down"}, 120.0f, 30.0f},
+        {"a key", false, WM_KEYUP, {"draw list", "move", "up 65"}, 120.0f, 30.0f},
+        {"a release due",
+         true,
+         WM_KEYUP,
+         {"draw list", "move", "draw list", "left up", "up 65"},
+         120.0f,
+         30.0f},
+        {"a newer move", false, WM_MOUSEMOVE, {"draw list", "move"}, 300.0f, 200.0f},
+    };
+    HWND window = makeWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_fMouseX = 5.0f;
+        g_fMouseY = 5.0f;
+        if (c.held) {
+            SendMessage(window, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+        }
+        m_input.calls.clear();
+        for (int state : {1, 2}) {
+            g_iDeviceResetState = state;
+            SendMessage(window, WM_MOUSEMOVE, 0, MAKELPARAM(10 * state, 10));
+        }
+        SendMessage(window, WM_MOUSEMOVE, 0, MAKELPARAM(120, 30));
+        if (c.held) {
+            SendMessage(window, WM_LBUTTONUP, 0, MAKELPARAM(120, 30));
+        }
+        EXPECT_TRUE(m_input.calls.empty());
+        EXPECT_FLOAT_EQ(g_fMouseX, 5.0f);
+        g_iDeviceResetState = 0;
+        SendMessage(window, c.nextMessage, 65, MAKELPARAM(300, 200));
+        EXPECT_EQ(m_input.calls, c.expected);
+        EXPECT_FLOAT_EQ(g_fMouseX, c.x);
+        EXPECT_FLOAT_EQ(g_fMouseY, c.y);
+        // Handed on once.
+        m_input.calls.clear();
+        SendMessage(window, WM_KEYUP, 66, 0);
+        EXPECT_EQ(m_input.calls, std::vector<std::string>{"up 66"});
+        if (c.nextMessage == WM_LBUTTONDOWN) {
+            SendMessage(window, WM_LBUTTONUP, 0, MAKELPARAM(300, 200));
+        }
+    }
+}
+
 TEST_F(MainWindowTest, KeysAndCharactersFollowTheFocusRules) {
     HWND window = makeWindow();
     SendMessage(window, WM_KEYDOWN, 13, 0);

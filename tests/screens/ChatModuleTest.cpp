@@ -95,6 +95,9 @@ TEST_F(ChatTest, BindArrangesTheChatWindowAndTheInputBox) {
     // The size reset lays the pieces out for 56 and pulls the bottom to 17; the layout after it for 55.
     EXPECT_EQ(rectOf(window), (FRect{0, -38, 490, 17}));
     EXPECT_FLOAT_EQ(window->GetLaidOutHeight(), 55.0f);
+    // The text area inside the frame, ending a pixel above the panel's top edge.
+    EXPECT_FLOAT_EQ(window->GetBottomMargin(), 18.0f);
+    EXPECT_EQ(rectOf(text), (FRect{14, 4, 476, 37}));
     CEditBox* input = screen->GetEditBox();
     EXPECT_EQ(rectOf(input), (FRect{4.5f, 2, 288.5f, 34}));
     EXPECT_EQ(input->GetFontFlags(), 0);

@@ -1,18 +1,21 @@
 // The chat panel drawn for real: in the game the chat window stands at the bottom, its newest lines at
 // its bottom, each piece of text in its style's colour (the text tiles keep the top four bits of each
-// channel), on 800 x 600 and anchored to the bottom edge of 1024 x 768.
+// channel), on 800 x 600 and anchored to the bottom edge of 1024 x 768; at every display size the newest
+// line lies wholly above the panel's top edge.
 
 #include "tests/screens/ChatFixture.h"
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 
 namespace {
 
-class ScreenGL1024Test : public ScreenGLTest {
+template <int Width, int Height> class ScreenGLSized : public ScreenGLTest {
 protected:
-    ScreenGL1024Test() : ScreenGLTest(1024, 768) {}
+    ScreenGLSized() : ScreenGLTest(Width, Height) {}
 };
+using ScreenGL1024Test = ScreenGLSized<1024, 768>;
 
 // A style's colour as the tiles keep it: the top four bits of each channel, repeated.
 D3DCOLOR tileColor(D3DCOLOR color) {
@@ -38,9 +41,11 @@ constexpr StyleRun kRuns[] = {
 
 template <typename Fixture> class ChatPictures : public Fixture {
 protected:
-    // In the game with the three lines added; the text area's rectangle on screen.
+    // In the game (the windows placed for the display mode) with the three lines added; the text area's
+    // rectangle on screen.
     FRect ShowLines() {
         FRect area{};
+        this->ui->RescaleWindows();
         this->enterWorld();
         if (testing::Test::HasFatalFailure() || !g_pChatWindow) {
             ADD_FAILURE() << "not in the game";
@@ -55,10 +60,16 @@ protected:
         return area;
     }
 
-    // The pixels of each run's colour inside the area, and the mean row of each.
+    // The pixels of each run's colour inside the area, and the mean row of each, for the newest runs as
+    // many as the area holds whole lines of (two at the chat's first size).
     void ExpectRunsInTheirColours(const FRect& area) {
+        const int lineHeight = g_pChatWindow->GetTextArea()->GetLineHeight();
+        ASSERT_GT(lineHeight, 0);
+        const size_t shown = std::min(std::size(kRuns), static_cast<size_t>(area.Height()) / lineHeight);
+        EXPECT_GE(shown, 2u);
         float previousRow = -1.0f;
-        for (const StyleRun& run : kRuns) {
+        for (size_t i = std::size(kRuns) - shown; i < std::size(kRuns); ++i) {
+            const StyleRun& run = kRuns[i];
             SCOPED_TRACE(run.text);
             const D3DCOLOR color = tileColor(run.color);
             long rows = 0;
@@ -97,21 +108,47 @@ using ChatPictures1024 = ChatPictures<ChatFixtureOf<ScreenGL1024Test>>;
 TEST_F(ChatPictures800, TheChatStandsAtTheBottomWithItsLinesInTheirColours) {
     const FRect area = ShowLines();
     ASSERT_FALSE(HasFailure());
-    // 38 above the panel at 540 to 17 into it, inside the 4-pixel frame and the margins.
+    // The chat window from 38 above the panel at 540 to 17 into it, the text area inside the 4-pixel
+    // frame and the margins, ending above the panel.
     EXPECT_EQ(area.top, 506.0f);
-    EXPECT_EQ(area.bottom, 545.0f);
+    EXPECT_EQ(area.bottom, 539.0f);
     EXPECT_EQ(area.left, 14.0f);
     ExpectRunsInTheirColours(area);
 }
 
 TEST_F(ChatPictures1024, TheChatIsAnchoredToTheBottomEdge) {
-    ui->RescaleWindows();
     const FRect area = ShowLines();
     ASSERT_FALSE(HasFailure());
     EXPECT_EQ(area.top, 506.0f + 168.0f);
-    EXPECT_EQ(area.bottom, 545.0f + 168.0f);
+    EXPECT_EQ(area.bottom, 539.0f + 168.0f);
     EXPECT_EQ(area.left, 14.0f);
     ExpectRunsInTheirColours(area);
+}
+
+// The newest line, a server warning in its red, where the text area lays it out: at the area's bottom,
+// one line high. It ends at or above the panel's top edge, and none of its red lies on the panel (the
+// edge crossed the line there, seen through the chat's half-transparent background).
+template <typename Fixture> class ChatNewestLine : public ChatPictures<Fixture> {};
+using DisplayModes = ::testing::Types<ChatFixtureOf<ScreenGLSized<800, 600>>, ChatFixtureOf<ScreenGL1024Test>,
+                                      ChatFixtureOf<ScreenGLSized<1280, 1024>>>;
+TYPED_TEST_SUITE(ChatNewestLine, DisplayModes);
+
+TYPED_TEST(ChatNewestLine, LiesWhollyAboveThePanelsTopEdge) {
+    const FRect area = this->ShowLines();
+    ASSERT_FALSE(this->HasFailure());
+    CTextBoxScrollBar* text = g_pChatWindow->GetTextArea();
+    const TextLine* newest = text->GetNewestLine();
+    ASSERT_NE(newest, nullptr);
+    ASSERT_EQ(newest->pieces.front().text, kRuns[2].text);
+    const FRect panel = this->screenRect(this->chat()->GetRootWindow());
+    // One row: the warning is far narrower than the area.
+    const float lineTop = area.bottom - static_cast<float>(text->GetLineHeight());
+    EXPECT_LE(area.bottom, panel.top);
+    EXPECT_GE(lineTop, area.top);
+    const D3DCOLOR red = tileColor(kRuns[2].color);
+    const auto isRed = [&](D3DCOLOR pixel) { return this->colorNear(pixel, red, 20); };
+    EXPECT_GT(this->countPixels(FRect{area.left, lineTop, area.right, panel.top}, isRed), 20);
+    EXPECT_EQ(this->countPixels(FRect{area.left, panel.top, area.right, panel.top + 20.0f}, isRed), 0);
 }
 
 } // namespace

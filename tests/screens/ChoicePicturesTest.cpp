@@ -1,8 +1,9 @@
 // The character screens drawn on OpenGL and read back: the names of the character list in their boxes,
-// a refusal's text in the question box, the race text on the race screen.
+// a refusal's text in the question box, the wait box holding its texts, the race text on the race screen.
 
 #include "tests/screens/ChoiceFixture.h"
 
+#include "engine/D3DFont2.h"
 #include "screens/AudioOptionsModule.h"
 #include "screens/CustomizeSkillsModule.h"
 #include "screens/GameControlOptionsModule.h"
@@ -15,6 +16,8 @@
 #include "ui/ListView.h"
 #include "ui/PanelColors.h"
 #include "ui/SlideWindow.h"
+#include "ui/TextButton.h"
+#include "ui/UI.h"
 
 namespace {
 
@@ -176,6 +179,50 @@ TEST_F(ChoicePicturesTest, ARefusalIsDrawnInTheQuestionBox) {
     choice->ShowRefusal("The character could not be chosen.\n");
     frameFor(600);
     EXPECT_GT(ink(), blank + 100);
+}
+
+// The wait box holds each text it shows: the list wait, Play's loading line and the state machine's
+// loading line with an empty and a full bar (two lines). Its text box with every line laid out in it, the
+// scroll bar (not needed then) and the Break button with its caption lie inside the box, and none of the
+// text's ink lies in the rows under the box's edge.
+TEST_F(ChoicePicturesTest, TheWaitBoxHoldsEachOfItsTexts) {
+    ASSERT_NO_FATAL_FAILURE(reachChoice());
+    auto* wait = static_cast<CMessageBox*>(choice->GetWaitBox());
+    CEditBox* text = wait->GetTextBox();
+    const auto inside = [](const FRect& inner, const FRect& outer) {
+        return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+               inner.bottom <= outer.bottom;
+    };
+    const std::string texts[] = {"Retrieving data from server...please wait", "Loading game. Please wait...",
+                                 loadingText(5), loadingText(0)};
+    wait->SetParent(choice->GetRootWindow());
+    for (const std::string& shown : texts) {
+        SCOPED_TRACE(shown);
+        wait->SetTextAndButtons(shown.c_str(), CMessageBox::kOneButtonPlaced);
+        wait->Show(true, false, CinWnd::kNow);
+        frame();
+        const FRect box = screenRect(wait);
+        const FRect area = screenRect(text);
+        EXPECT_TRUE(inside(box, screenRect(choice->GetRootWindow())));
+        EXPECT_TRUE(inside(area, box));
+        ASSERT_GE(text->GetLineCount(), 1);
+        const float lines = static_cast<float>(text->GetLineCount() * text->GetFontObject()->getLineHeight());
+        EXPECT_LE(lines, area.Height());
+        EXPECT_FALSE(text->GetScrollBar()->IsNeeded());
+        EXPECT_TRUE(inside(screenRect(text->GetScrollBar()), box));
+        const FRect button = screenRect(wait->GetFirstButton());
+        EXPECT_TRUE(inside(button, box));
+        EXPECT_GT(countPixelsUnlike(area, g_dwPanelColor, 24), 100);
+        EXPECT_GT(
+            countPixelsUnlike(FRect{button.left + 2, button.top + 2, button.right - 2, button.bottom - 2},
+                              g_dwPanelLightColor, 24),
+            20);
+        EXPECT_EQ(countPixelsUnlike(FRect{area.left, box.bottom + 1, area.right, box.bottom + 9},
+                                    g_dwPanelColor, 24),
+                  0);
+    }
+    // The loading line with its bar takes two lines, and the box holds them.
+    EXPECT_EQ(text->GetLineCount(), 2);
 }
 
 TEST_F(ChoicePicturesTest, NewShowsTheRaceText) {

@@ -625,7 +625,8 @@ TEST_F(ChoiceTest, CaptionsAndTitles) {
     EXPECT_EQ(wait->GetButtonMode(), CMessageBox::kOneButtonPlaced);
     FRect placed;
     wait->GetRect(placed);
-    EXPECT_EQ(placed, (FRect{30.0f, 240.0f, 400.0f, 280.0f}));
+    // From the frame's bottom edge, two lines of its text high.
+    EXPECT_EQ(placed, (FRect{30.0f, 230.0f, 400.0f, 290.0f}));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "ui/SlideWindow.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -287,6 +288,91 @@ TEST_F(OptionsModuleTest, TheHelpBoxTurnsPagesOnItsTrackAndScrollsByWholeLines) 
     EXPECT_LE(lastBottom, box.bottom);
     EXPECT_GT(lastBottom, box.bottom - static_cast<float>(line));
 }
+
+// A tab pressed in one frame of the menu's first slide (the panel closing itself after the start), or
+// while the device is lost (under X the start-up's first frames lose it once): the press opens the tab or
+// changes nothing, and the next press at the same place once the panel rests opens the tab.
+struct EarlyPress {
+    int tab;
+    int frames;      // frames after the first before the press
+    bool deviceLost; // the pointer's move to the tab and the press come while the device is lost
+};
+
+class EarlyTabPressTest : public ScreenTest, public ::testing::WithParamInterface<EarlyPress> {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        options = module<COptionsModule>(UIModuleKind::Options);
+        ASSERT_NE(options, nullptr);
+        panel = options->GetMenuPanel();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->IsMoving());
+        // The pointer away from the tabs.
+        moveTo(700, 500);
+    }
+    bool opened(int tab) const {
+        return options->GetOpenTab() == options->GetTabButton(tab) &&
+               options->GetTabButton(tab)->GetTextureState() == 1 && panel->IsShown();
+    }
+    // What a press may change: the tabs' states, the open tab, the switch left to the state machine, the
+    // panel shown, and which of the tabs' buttons take presses.
+    std::vector<int> menuState() const {
+        std::vector<int> state;
+        for (int i = 0; i < 3; ++i) {
+            state.push_back(options->GetTabButton(i)->GetTextureState());
+            state.push_back(options->GetPageButton(i)->IsEnabled() ? 1 : 0);
+            state.push_back(options->GetThirdTabButton(i)->IsEnabled() ? 1 : 0);
+            state.push_back(options->GetOpenTab() == options->GetTabButton(i) ? 1 : 0);
+        }
+        for (CButton* button : {options->GetLoginButton(), options->GetDisconnectButton()}) {
+            state.push_back(button->IsEnabled() ? 1 : 0);
+        }
+        state.push_back(ui->m_bTabSwitchPending ? 1 : 0);
+        state.push_back(panel->IsShown() ? 1 : 0);
+        return state;
+    }
+
+    COptionsModule* options = nullptr;
+    CSlideWindow* panel = nullptr;
+};
+
+TEST_P(EarlyTabPressTest, APressOpensTheTabOrChangesNothingAndTheNextOneOpensIt) {
+    const EarlyPress press = GetParam();
+    const char* const firstButtons[] = {"LogIn", "Video", "Quit"};
+    CButton* tab = options->GetTabButton(press.tab);
+    for (int i = 0; i < press.frames; ++i) {
+        frame();
+    }
+    const std::vector<int> before = menuState();
+    g_iDeviceResetState = press.deviceLost ? 1 : 0;
+    click(tab);
+    g_iDeviceResetState = 0;
+    frame();
+    if (!opened(press.tab)) {
+        EXPECT_EQ(menuState(), before);
+        settle();
+        click(tab);
+    }
+    settle();
+    EXPECT_TRUE(opened(press.tab));
+    EXPECT_TRUE(panel->IsInFirstPosition());
+    EXPECT_NE(findWindow(firstButtons[press.tab]), nullptr);
+}
+
+std::string earlyPressName(const ::testing::TestParamInfo<EarlyPress>& info) {
+    const char* const names[] = {"Connect", "Options", "System"};
+    return std::string(names[info.param.tab]) + "AfterFrame" + std::to_string(info.param.frames) +
+           (info.param.deviceLost ? "DeviceLost" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreeTabs, EarlyTabPressTest,
+                         ::testing::Values(EarlyPress{0, 0, false}, EarlyPress{1, 0, false},
+                                           EarlyPress{2, 0, false}, EarlyPress{0, 1, false},
+                                           EarlyPress{1, 4, false}, EarlyPress{2, 8, false},
+                                           EarlyPress{0, 12, false}, EarlyPress{1, 12, false},
+                                           EarlyPress{2, 20, false}, EarlyPress{0, 0, true},
+                                           EarlyPress{1, 4, true}, EarlyPress{2, 12, true}),
+                         earlyPressName);
 
 class ConnectedOptionsTest : public OptionsModuleTest {
 protected:
