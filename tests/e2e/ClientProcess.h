@@ -2,6 +2,8 @@
 // The client program run as a child process for the end-to-end tests: started in a directory with
 // its arguments and extra environment, standard output and error in files, ended within a time limit.
 
+#include "tests/support/CommandRun.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -31,17 +33,8 @@ inline std::string threadStacks(pid_t pid) {
     const std::string command = "timeout 120 gdb -nx -batch -iex 'set debuginfod enabled off' -p " +
                                 std::to_string(pid) +
                                 " -ex 'set pagination off' -ex 'thread apply all bt' 2>&1";
-    FILE* gdb = popen(command.c_str(), "r");
-    if (gdb == nullptr) {
-        return "gdb did not start\n";
-    }
-    std::string stacks;
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), gdb)) > 0;) {
-        stacks.append(chunk, n);
-    }
-    pclose(gdb);
-    return stacks;
+    const CommandRun gdb = runCommand(command);
+    return gdb.status == -1 && gdb.output.empty() ? "gdb did not start\n" : gdb.output;
 }
 
 // Removes a run's directory; a failed run's stays, with a line saying where, since its game

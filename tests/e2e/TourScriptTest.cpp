@@ -2,12 +2,11 @@
 // give the same script, so that the demo and the tests cannot drift apart.
 
 #include "TourScript.h"
+#include "tests/support/CommandRun.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -18,14 +17,7 @@ namespace {
 // The shell reader's output for a file.
 std::string shellScript(const fs::path& file) {
     const std::string command = "bash '" VR_SOURCE_ROOT "/tools/autopilot-script.sh' '" + file.string() + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string out;
-    char buffer[4096];
-    size_t got = 0;
-    while (pipe && (got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
-        out.append(buffer, got);
-    }
-    return out;
+    return runCommand(command).output;
 }
 
 struct Case {

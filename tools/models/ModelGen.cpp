@@ -426,6 +426,17 @@ void addCreatureFiles(std::vector<GeneratedFile>& files, const std::string& name
     }
 }
 
+// A weapon's two materials: 0 the steel (its first texture), 1 the grip (its second).
+std::vector<MshMaterial> steelAndGrip() {
+    MshMaterial steel;
+    steel.number = 0;
+    steel.firstTexture = 0;
+    MshMaterial grip;
+    grip.number = 1;
+    grip.firstTexture = 1;
+    return {steel, grip};
+}
+
 } // namespace
 
 const std::vector<GeneratedAnimation>& humanoidAnimations() {
@@ -478,13 +489,7 @@ MshFile swordMesh(const SwordParams& p) {
     }
     MshFile file;
     file.parts = {hilt, blade, tassel};
-    MshMaterial steel;
-    steel.number = 0;
-    steel.firstTexture = 0;
-    MshMaterial grip;
-    grip.number = 1;
-    grip.firstTexture = 1;
-    file.materials = {steel, grip};
+    file.materials = steelAndGrip();
     file.textures = {{p.name + ".tga", 0}, {p.name + "_hilt.tga", 1}};
     MshPointList edge;
     edge.name = "blade";
@@ -531,13 +536,7 @@ MshFile weaponMesh(const std::string& name, const std::vector<WeaponBox>& boxes,
         }
         appendMshBox(*part, box.lo, box.hi, box.material, -1);
     }
-    MshMaterial steel;
-    steel.number = 0;
-    steel.firstTexture = 0;
-    MshMaterial grip;
-    grip.number = 1;
-    grip.firstTexture = 1;
-    file.materials = {steel, grip};
+    file.materials = steelAndGrip();
     file.textures = {{name + ".tga", 0}, {name + "_grip.tga", 1}};
     if (!edge.empty()) {
         MshPointList points;

@@ -1,10 +1,10 @@
 // The logic probe on a game directory written by gamedatagen: the creature types, a scripted walk and
 // its refusals.
 
+#include "tests/support/CommandRun.h"
+
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,25 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ProcessRun {
-    int status;
-    std::string output;
-};
-
-ProcessRun run(const std::string& command) {
-    ProcessRun result{-1, {}};
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        result.output.append(buffer.data(), n);
-    }
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+CommandRun run(const std::string& command) {
+    return runCommand(command + " 2>&1");
 }
 
 class LogicProbe : public testing::Test {
@@ -54,7 +37,7 @@ protected:
 
 TEST_F(LogicProbe, ListsTheCreatureTypes) {
     ASSERT_EQ(s_Generated, 0);
-    const ProcessRun result = run(probe(""));
+    const CommandRun result = run(probe(""));
     EXPECT_EQ(result.status, 0);
     EXPECT_NE(result.output.find("creature types: 19\n"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("type 16 path creatures\\wolf.prj tilt 1 radius 0.60\n"), std::string::npos);
@@ -64,7 +47,7 @@ TEST_F(LogicProbe, ListsTheCreatureTypes) {
 
 TEST_F(LogicProbe, WalksACreatureInSubSteps) {
     ASSERT_EQ(s_Generated, 0);
-    const ProcessRun result = run(probe(std::string(" ") + WALK_SCRIPT));
+    const CommandRun result = run(probe(std::string(" ") + WALK_SCRIPT));
     EXPECT_EQ(result.status, 0) << result.output;
     // The first frame runs both creatures' series of 19 sub-steps (their step timer starts at 1 s).
     EXPECT_NE(result.output.find("time 0.050 after 1 frames: 38 sub-steps of 0.05 s\n"), std::string::npos)
@@ -76,7 +59,7 @@ TEST_F(LogicProbe, WalksACreatureInSubSteps) {
 
 TEST_F(LogicProbe, RunsStepsOfTheActionCatalogue) {
     ASSERT_EQ(s_Generated, 0);
-    const ProcessRun result = run(probe(std::string(" ") + ACTIONS_SCRIPT));
+    const CommandRun result = run(probe(std::string(" ") + ACTIONS_SCRIPT));
     EXPECT_EQ(result.status, 0) << result.output;
     for (const char* line :
          {"action 29 category 0 | step 464 handler 29 set cooldown 0.00 cost 0.00/0.00 | step 465",
@@ -91,7 +74,7 @@ TEST_F(LogicProbe, RunsStepsOfTheActionCatalogue) {
 
 TEST_F(LogicProbe, PrintsSkillsGrantedStepsAndItems) {
     ASSERT_EQ(s_Generated, 0);
-    const ProcessRun result = run(probe(std::string(" ") + SKILLS_SCRIPT));
+    const CommandRun result = run(probe(std::string(" ") + SKILLS_SCRIPT));
     EXPECT_EQ(result.status, 0) << result.output;
     for (const char* line : {"skill 4 \"Light Weapon\" category 0 owner 4\n  slot 0 sub-skill 4 \"Blades\" "
                              "item 0/0 first: 1152(3/4) "
@@ -107,7 +90,7 @@ TEST_F(LogicProbe, PrintsSkillsGrantedStepsAndItems) {
 
 TEST_F(LogicProbe, EquipsAndTakesOffTheDemosItems) {
     ASSERT_EQ(s_Generated, 0);
-    const ProcessRun result = run(probe(std::string(" ") + EQUIP_SCRIPT));
+    const CommandRun result = run(probe(std::string(" ") + EQUIP_SCRIPT));
     EXPECT_EQ(result.status, 0) << result.output;
     for (const char* line :
          {"bonuses of \"Sword\" id 501: STR +2.206 ", "bonuses of \"Sword\" id 502: STR -0.792 ",
@@ -135,7 +118,7 @@ TEST_F(LogicProbe, EquipsAndTakesOffTheDemosItems) {
 
 TEST_F(LogicProbe, DevelopsACharacterAndVariesThePresetsWolves) {
     ASSERT_EQ(s_Generated, 0);
-    const ProcessRun result = run(probe(std::string(" ") + DEVELOP_SCRIPT));
+    const CommandRun result = run(probe(std::string(" ") + DEVELOP_SCRIPT));
     EXPECT_EQ(result.status, 0) << result.output;
     for (const char* line :
          {"creature 65201 experience 850 level 10 left 200 ",
@@ -154,7 +137,7 @@ TEST_F(LogicProbe, DevelopsACharacterAndVariesThePresetsWolves) {
 
 TEST_F(LogicProbe, ACrowdFollowsItsQueuedMovesAndThePlayerDiesAndPicksUp) {
     ASSERT_EQ(s_Generated, 0);
-    const ProcessRun result = run(probe(std::string(" ") + CROWD_SCRIPT));
+    const CommandRun result = run(probe(std::string(" ") + CROWD_SCRIPT));
     EXPECT_EQ(result.status, 0) << result.output;
     for (const char* line :
          {"crowd: 20 wolves around (200.0, 200.0) for 10.0 s, a move every 0.4 s\n",
@@ -174,7 +157,7 @@ TEST_F(LogicProbe, ACrowdFollowsItsQueuedMovesAndThePlayerDiesAndPicksUp) {
 
 TEST_F(LogicProbe, ListsTheRacesAndDistributesCreationPoints) {
     ASSERT_EQ(s_Generated, 0);
-    const ProcessRun result = run(probe(std::string(" ") + RACES_SCRIPT));
+    const CommandRun result = run(probe(std::string(" ") + RACES_SCRIPT));
     EXPECT_EQ(result.status, 0) << result.output;
     for (const char* line :
          {"race 0 \"Hirudon\" (her) tilt 0", "race 1 \"HumanM\" (him) tilt 0",
@@ -192,7 +175,7 @@ TEST_F(LogicProbe, ListsTheRacesAndDistributesCreationPoints) {
 
 TEST_F(LogicProbe, MovesTheLocalPlayer) {
     ASSERT_EQ(s_Generated, 0);
-    const ProcessRun result = run(probe(std::string(" ") + MOVE_SCRIPT));
+    const CommandRun result = run(probe(std::string(" ") + MOVE_SCRIPT));
     EXPECT_EQ(result.status, 0) << result.output;
     for (const char* line :
          {"step 96 on 65201: 0, current step 96\n", "step 96 on 65201: 500, current step 96\n",
@@ -210,7 +193,7 @@ TEST_F(LogicProbe, MovesTheLocalPlayer) {
 
 TEST_F(LogicProbe, FightsAWolfWithSwordBowAndSpell) {
     ASSERT_EQ(s_Generated, 0);
-    const ProcessRun result = run(probe(std::string(" ") + FIGHT_SCRIPT));
+    const CommandRun result = run(probe(std::string(" ") + FIGHT_SCRIPT));
     EXPECT_EQ(result.status, 0) << result.output;
     for (const char* line :
          {"step 1024 on 65201: 500, current step 0\ncreature 65201 step 0 timer 0.100 turn 0.000 queued 7680",
@@ -227,7 +210,7 @@ TEST_F(LogicProbe, FightsAWolfWithSwordBowAndSpell) {
 
 TEST_F(LogicProbe, DiesLiesDeadAndRespawns) {
     ASSERT_EQ(s_Generated, 0);
-    const ProcessRun result = run(probe(std::string(" ") + RESPAWN_SCRIPT));
+    const CommandRun result = run(probe(std::string(" ") + RESPAWN_SCRIPT));
     EXPECT_EQ(result.status, 0) << result.output;
     for (const char* line :
          {"step 416 on 65201: 0, current step 416\ncreature 65201 step 416 timer 0.000 turn 0.000 queued 448",
@@ -241,7 +224,7 @@ TEST_F(LogicProbe, DiesLiesDeadAndRespawns) {
 
 TEST_F(LogicProbe, EquipsDrinksWavesReadsItemRecordsAndBreaksAnArm) {
     ASSERT_EQ(s_Generated, 0);
-    const ProcessRun result = run(probe(std::string(" ") + ITEMS_SCRIPT));
+    const CommandRun result = run(probe(std::string(" ") + ITEMS_SCRIPT));
     EXPECT_EQ(result.status, 0) << result.output;
     for (const char* line :
          {"step 608 on 65201: 0, current step 608\nrequest 65201: pending 1 length 11 bytes 00 80 1a f5 01 "
@@ -265,7 +248,7 @@ TEST_F(LogicProbe, ReportsLinesItCannotRun) {
     ASSERT_EQ(s_Generated, 0);
     const fs::path script = s_Root / "bad.txt";
     std::ofstream(script) << "creature 100 16 1 2\nprint 7\nfly 3\nframes 2 0.05\n";
-    const ProcessRun result = run(probe(" " + script.string()));
+    const CommandRun result = run(probe(" " + script.string()));
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.output.find("cannot run: creature 100 16 1 2\n"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("cannot run: print 7\n"), std::string::npos);
@@ -278,7 +261,7 @@ TEST_F(LogicProbe, ReportsLinesItCannotRun) {
 
 TEST_F(LogicProbe, PlaysBothSidesOfATrade) {
     ASSERT_EQ(s_Generated, 0);
-    const ProcessRun result = run(probe(std::string(" ") + TRADE_SCRIPT));
+    const CommandRun result = run(probe(std::string(" ") + TRADE_SCRIPT));
     EXPECT_EQ(result.status, 0) << result.output;
     for (const char* line :
          {"chat [style 1 value 0] You want to trade with HumanM.\n",
@@ -302,7 +285,7 @@ TEST_F(LogicProbe, PlaysBothSidesOfATrade) {
 
 TEST_F(LogicProbe, WalksIntoTownAndVisitsTheShopAndTheTavern) {
     ASSERT_EQ(s_Generated, 0);
-    const ProcessRun result = run(probe(std::string(" ") + TOWN_SCRIPT));
+    const CommandRun result = run(probe(std::string(" ") + TOWN_SCRIPT));
     EXPECT_EQ(result.status, 0) << result.output;
     for (const char* line :
          {"chat [style 0 value 0] You are now under influence of the Zezereza'v Iredu Deru.\n",
@@ -319,7 +302,7 @@ TEST_F(LogicProbe, WalksIntoTownAndVisitsTheShopAndTheTavern) {
 
 TEST_F(LogicProbe, LogsInTheDemoCharacterAndReadsAWolfsAppearance) {
     ASSERT_EQ(s_Generated, 0);
-    const ProcessRun result = run(probe(std::string(" ") + LOGIN_SCRIPT));
+    const CommandRun result = run(probe(std::string(" ") + LOGIN_SCRIPT));
     EXPECT_EQ(result.status, 0) << result.output;
     for (const char* line :
          {"Character ID 70001\n", "character list (89 bytes) -> read\n",
@@ -337,7 +320,7 @@ TEST_F(LogicProbe, LogsInTheDemoCharacterAndReadsAWolfsAppearance) {
 
 TEST_F(LogicProbe, KeepsTheClientPlayerInsideStrikesKillsRevivesAndResetsIt) {
     ASSERT_EQ(s_Generated, 0);
-    const ProcessRun result = run(probe(std::string(" ") + LIFE_SCRIPT));
+    const CommandRun result = run(probe(std::string(" ") + LIFE_SCRIPT));
     EXPECT_EQ(result.status, 0) << result.output;
     for (const char* line :
          {"put back inside the world at (10250.00, 0.00, 5000.00)\n",

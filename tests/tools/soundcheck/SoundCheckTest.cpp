@@ -3,11 +3,11 @@
 // device the user chose, it leaves the choice alone. It runs as tools/demo.sh runs it (set -euo
 // pipefail), against an ALSA folder and a runtime folder of the test's own.
 
-#include <cstdio>
+#include "tests/support/CommandRun.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <memory>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -33,17 +33,6 @@ bool makeSocketFile(const fs::path& path) {
         close(fd);
     }
     return bound;
-}
-
-std::string run(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string out;
-    char buffer[512];
-    size_t got = 0;
-    while (pipe && (got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
-        out.append(buffer, got);
-    }
-    return out;
 }
 
 enum class Alsa { None, NoCard, Card };
@@ -104,7 +93,7 @@ TEST(SoundCheck, ChoosesTheSilentDeviceOnlyWhereNoSoundOutputCanOpen) {
             "/tools/sound-check.sh\"; choose_sound_device; "
             "if [ -n \"${ALSOFT_DRIVERS+set}\" ]; then echo ALSOFT_DRIVERS=$ALSOFT_DRIVERS; "
             "else echo ALSOFT_DRIVERS unset; fi' 2>&1";
-        EXPECT_EQ(run(command), c.output);
+        EXPECT_EQ(runCommand(command).output, c.output);
     }
     fs::remove_all(root);
 }
