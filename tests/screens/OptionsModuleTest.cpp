@@ -15,6 +15,7 @@
 #include "ui/ScrollBar.h"
 #include "ui/SlideWindow.h"
 
+#include <SDL2/SDL_mouse.h>
 #include <string>
 #include <vector>
 
