@@ -127,6 +127,9 @@ void ChatSystem::ShowReceived(int32_t sender, const uint8_t* coded, int length, 
 }
 
 void ChatSystem::ShowWaitingLines() {
+    if (m_WaitingLines.Count() == 0) {
+        return;
+    }
     m_WaitingLines.Release(
         Now(), [this](int32_t sender) { return SpeakerName(sender); },
         [this](const WaitingChatLines::Line& line, const std::string& name) {

@@ -170,7 +170,7 @@ void CEditBox::Relayout() {
                                         g_dwPanelTextColor, static_cast<DWORD>(m_iFontFlags));
     }
     m_iLineCount = m_pFont && m_iTextEntry >= 0 ? m_pFont->getLineCount(m_iTextEntry) : 0;
-    const int lineHeight = m_pFont ? m_pFont->getLineHeight() : 0;
+    const int lineHeight = LineHeight();
     m_pScrollBar->SetRange(0, std::max(lineHeight * m_iLineCount, static_cast<int>(m_Rect.Height())));
 }
 
@@ -271,8 +271,12 @@ void CEditBox::ScrollDown(int n) {
     m_bScrollMoved = true;
 }
 
+int CEditBox::LineHeight() const {
+    return m_pFont ? m_pFont->getLineHeight() : 0;
+}
+
 int CEditBox::LastFirstLine() const {
-    const int lineHeight = m_pFont ? m_pFont->getLineHeight() : 0;
+    const int lineHeight = LineHeight();
     if (lineHeight <= 0) {
         return 0;
     }
@@ -281,7 +285,7 @@ int CEditBox::LastFirstLine() const {
 }
 
 int CEditBox::GetFirstShownLine() const {
-    const int lineHeight = m_pFont ? m_pFont->getLineHeight() : 0;
+    const int lineHeight = LineHeight();
     if (lineHeight <= 0) {
         return 0;
     }
@@ -294,7 +298,7 @@ int CEditBox::GetFirstShownLine() const {
 }
 
 bool CEditBox::PageInTrack(const FPoint& point) {
-    const int lineHeight = m_pFont ? m_pFont->getLineHeight() : 0;
+    const int lineHeight = LineHeight();
     if (lineHeight <= 0 || !m_pScrollBar->IsNeeded() || !m_pScrollBar->HitTest(point) ||
         m_pScrollBar->GetThumb()->HitTest(point)) {
         return false;

@@ -136,6 +136,8 @@ private:
     // the box) and the gap before it.
     float WrapWidth(const char* text) const;
     float ScrollStrip() const;
+    // The font's line height in pixels, 0 without a font.
+    int LineHeight() const;
     // The first line of the last page: from it on the text's last line is shown whole.
     int LastFirstLine() const;
     // A press on the scroll bar's track above or below its thumb: the text turns a page up or down, as
