@@ -362,10 +362,12 @@ bool CChatWindow::OnMouseMove(const FPoint& point) {
         }
     }
     if (m_bResizing) {
+        // The knob stays under the pointer where it was taken: the edges sit the press's offset away
+        // from the pointer.
         FRect screen;
         GetScreenRect(screen);
-        const float d = screen.bottom - point.y;
-        SetRect(m_Rect.left, m_Rect.bottom - d, point.x - screen.left, d, 2);
+        const float d = screen.bottom - (point.y - m_fGrabBelowTop);
+        SetRect(m_Rect.left, m_Rect.bottom - d, point.x + m_fGrabLeftOfRight - screen.left, d, 2);
         return true;
     }
     return overCorner || CinWnd::HitTest(point);
@@ -376,6 +378,10 @@ bool CChatWindow::OnLButtonDown(const FPoint& point) {
     const CinWnd* corner = m_pComponents[kRightCorner];
     if (corner && corner->HitTest(point) && HitCorner(point.x, point.y)) {
         m_bResizing = true;
+        FRect screen;
+        GetScreenRect(screen);
+        m_fGrabLeftOfRight = screen.right - point.x;
+        m_fGrabBelowTop = point.y - screen.top;
         return true;
     }
     return false;

@@ -100,6 +100,9 @@ private:
     CinWnd* Piece(int index) const { return m_pComponents[index]; }
 
     bool m_bResizing = false;
+    // Where the press took the corner: its distance left of the right edge and below the top edge.
+    float m_fGrabLeftOfRight = 0.0f;
+    float m_fGrabBelowTop = 0.0f;
     bool m_bDragFlags[2] = {};
     float m_fMinWidth = 293.0f;
     float m_fMinHeight = 50.0f;

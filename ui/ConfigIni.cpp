@@ -95,7 +95,7 @@ KeyBindingGroup g_aKeyBindings[KEY_GROUP_COUNT] = {g_aDefaultKeyBindings[0], g_a
 
 namespace {
 
-// "config.ini" is a few hundred bytes; anything past this is not read.
+// "config.ini" is a few hundred bytes; anything past this is not read (a log line says so).
 constexpr size_t kMaxConfigSize = 1 << 20;
 
 constexpr const char* kHeader = "Velkari ZaDozu gfx, sound and game control settings";
@@ -113,9 +113,14 @@ constexpr int kFallbackWidth = 800;
 constexpr int kFallbackHeight = 600;
 constexpr int kFallbackDepth = 16;
 
-// A blank inside a line: a line ends at its line feed only (a carriage return before it is a blank).
+// A blank inside a line.
 bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+// A line ends at CR LF, at a line feed alone or at a carriage return alone.
+bool isLineBreak(char c) {
+    return c == '\n' || c == '\r';
 }
 
 size_t skipBlanks(std::string_view text, size_t at) {
@@ -125,10 +130,10 @@ size_t skipBlanks(std::string_view text, size_t at) {
     return at;
 }
 
-// Whether the line ends here: at a line feed, at the end of the file or at a zero byte, where a C
+// Whether the line ends here: at a line break, at the end of the file or at a zero byte, where a C
 // string would end.
 bool atLineEnd(std::string_view text, size_t at) {
-    return at >= text.size() || text[at] == '\n' || text[at] == '\0';
+    return at >= text.size() || isLineBreak(text[at]) || text[at] == '\0';
 }
 
 // Whether only blanks follow up to the end of the line.
@@ -148,7 +153,7 @@ size_t findKeyLine(std::string_view text, std::string_view key) {
                 return at + key.size();
             }
         }
-        line = text.find('\n', at);
+        line = text.find_first_of("\r\n", at);
         if (line == std::string_view::npos) {
             break;
         }
@@ -207,7 +212,8 @@ void readInto(std::string_view text, std::string_view key, int32_t* setting) {
     }
 }
 
-// The file's text, at most kMaxConfigSize bytes; false when it cannot be opened.
+// The file's text, at most kMaxConfigSize bytes (a longer file is cut there with a log line); false
+// when it cannot be opened.
 bool readConfigFile(std::string* text) {
     FILE* file = sysFopen(gamePath("config.ini"), "rb");
     if (!file) {
@@ -215,10 +221,15 @@ bool readConfigFile(std::string* text) {
     }
     char buffer[4096];
     size_t got = 0;
-    while (text->size() < kMaxConfigSize && (got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
-        text->append(buffer, std::min(got, kMaxConfigSize - text->size()));
+    while (text->size() <= kMaxConfigSize && (got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
+        text->append(buffer, std::min(got, kMaxConfigSize + 1 - text->size()));
     }
     std::fclose(file);
+    if (text->size() > kMaxConfigSize) {
+        text->resize(kMaxConfigSize);
+        logDebug("config.ini: %s is larger than 1 MiB, only its first MiB was read\n",
+                 sysResolvePath(gamePath("config.ini")).c_str());
+    }
     return true;
 }
 
@@ -374,7 +385,7 @@ std::string configIniText() {
 
 bool writeConfigIni() {
     if (!sysReplaceFile(gamePath("config.ini"), configIniText())) {
-        logDebug("writeConfigIni: could not replace %s\n", gamePath("config.ini"));
+        logDebug("writeConfigIni: could not replace %s\n", sysResolvePath(gamePath("config.ini")).c_str());
         return false;
     }
     return true;

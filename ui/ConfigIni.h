@@ -2,7 +2,9 @@
 // "config.ini" in the game directory: the display mode, the graphics details, the sound levels, the
 // key bindings and the mouse inversion, read at start-up and written by the option screens. Each key's
 // value is read from the first line that the key names ("Jump= 32", also "Jump=32" or "Jump = 32"),
-// never from a line after it; sections are only for the reader's eye.
+// never from a line after it; sections are only for the reader's eye. A line ends at CR LF, at a line
+// feed or at a carriage return alone. Only the first MiB of the file is read, with a log line when it
+// is longer.
 
 #include <cstdint>
 #include <string>

@@ -63,6 +63,7 @@ void CTextBoxScrollBar::Reset() {
     m_bAllFits = true;
     m_iScrollOffset = 0;
     m_Glyphs = GlyphPicture{};
+    m_bContentMeasured = false;
     m_Tiles.Release();
     ForgetLayout();
 }
@@ -75,6 +76,9 @@ void CTextBoxScrollBar::DeleteLines() {
         line = older;
     }
     m_pNewestLine = m_pOldestLine = m_pNewestVisibleLine = m_pTopLine = nullptr;
+    m_iLineCount = 0;
+    m_iContentHeight = 0;
+    m_bContentMeasured = false;
 }
 
 void CTextBoxScrollBar::Clear() {
@@ -161,8 +165,17 @@ int CTextBoxScrollBar::AddText(const char* text, int style, int value) {
         m_pOldestLine = line;
     }
     m_pNewestLine = line;
+    ++m_iLineCount;
+    // Measured first: the first line builds the glyph picture, which the kept height depends on.
+    const int height = MeasureLine(*line);
+    if (ContentHeightCurrent()) {
+        m_iContentHeight += height;
+    }
     if (!m_pNewestVisibleLine || m_bTracking) {
         m_pNewestVisibleLine = line;
+    }
+    while (m_iLineCount > kMaxLines) {
+        DropOldestLine();
     }
     Layout();
     if (m_bScrollBarShown) {
@@ -189,6 +202,11 @@ void CTextBoxScrollBar::UpdateScrollBar() {
 void CTextBoxScrollBar::PrepareGlyphs() {
     if (!m_Glyphs.IsBuilt()) {
         m_Glyphs.Build(m_Styles[0].fontFace, m_Styles[0].size);
+        // Heights measured with another picture (before a reset) no longer hold.
+        for (TextLine* line = m_pNewestLine; line; line = line->older) {
+            line->height = -1;
+        }
+        m_bContentMeasured = false;
     }
     m_Tiles.Create(m_pDevice);
 }
@@ -213,12 +231,49 @@ int CTextBoxScrollBar::MeasureLine(TextLine& line) {
     return line.height;
 }
 
+bool CTextBoxScrollBar::ContentHeightCurrent() const {
+    return m_bContentMeasured && m_iContentWidth == UsableWidth() && m_iContentIndent == m_iWrapIndent;
+}
+
 int CTextBoxScrollBar::GetContentHeight() {
-    int height = 0;
-    for (TextLine* line = m_pNewestLine; line; line = line->older) {
-        height += MeasureLine(*line);
+    if (!ContentHeightCurrent()) {
+        m_iContentHeight = 0;
+        for (TextLine* line = m_pNewestLine; line; line = line->older) {
+            m_iContentHeight += MeasureLine(*line);
+        }
+        m_iContentWidth = UsableWidth();
+        m_iContentIndent = m_iWrapIndent;
+        m_bContentMeasured = true;
     }
-    return height;
+    return m_iContentHeight;
+}
+
+// A view that reaches the oldest line (everything fits, or that line crosses the top edge) moves on by
+// the line's height, so the box stays full with the oldest kept line at its top; it always leaves the
+// line itself. A view further on keeps its lines.
+void CTextBoxScrollBar::DropOldestLine() {
+    TextLine* oldest = m_pOldestLine;
+    const int height = MeasureLine(*oldest);
+    if (!m_bTracking) {
+        LayoutPass(false);
+        if (m_bAllFits || m_pTopLine == oldest) {
+            m_iScrollOffset += height;
+            while (m_pNewestVisibleLine == oldest || (m_iScrollOffset > 0 && m_pNewestVisibleLine->newer)) {
+                m_pNewestVisibleLine = m_pNewestVisibleLine->newer;
+                m_iScrollOffset -= MeasureLine(*m_pNewestVisibleLine);
+            }
+        }
+    }
+    if (m_pTopLine == oldest) {
+        m_pTopLine = nullptr;
+    }
+    if (ContentHeightCurrent()) {
+        m_iContentHeight -= height;
+    }
+    m_pOldestLine = oldest->newer;
+    m_pOldestLine->older = nullptr;
+    --m_iLineCount;
+    delete oldest;
 }
 
 WORD CTextBoxScrollBar::StyleTexel(int style) const {

@@ -50,6 +50,11 @@ struct TextRow {
 class CTextBoxScrollBar : public CinWnd {
 public:
     static constexpr int kStyleCount = 20;
+    // The completed lines a box keeps; a new line beyond them drops the oldest. About sixty screens of
+    // the tallest chat window (550 pixels of 12-pixel rows) to scroll back through, while a server that
+    // floods the chat holds the box to about a megabyte, and a new width, which measures every kept line
+    // again, costs at most a millisecond or so.
+    static constexpr int kMaxLines = 3000;
 
     CTextBoxScrollBar(const char* name, const FRect* rect, IDirect3DDevice8* device, CinWnd* parent,
                       CUIModule* owner);
@@ -75,7 +80,8 @@ public:
     bool OnRButtonDown(const FPoint& point) override;
     bool OnRButtonUp(const FPoint& point) override;
 
-    // Appends a piece; a text ending in a line feed completes the line, which is laid out.
+    // Appends a piece; a text ending in a line feed completes the line, which is laid out. Beyond
+    // kMaxLines lines the oldest goes.
     int AddText(const char* text, int style, int value);
     // Deletes every line and the pending pieces; tracking again. The tiles keep their pixels until
     // the next layout.
@@ -111,6 +117,7 @@ public:
     const TextLine* GetOldestLine() const { return m_pOldestLine; }
     const TextLine* GetNewestVisibleLine() const { return m_pNewestVisibleLine; }
     const TextLine* GetTopLine() const { return m_pTopLine; }
+    int GetLineCount() const { return m_iLineCount; }
     const std::vector<TextPiece>& GetCurrentPieces() const { return m_CurrentPieces; }
 
     // The glyph picture (built at the first layout or measure) and the text tiles.
@@ -122,7 +129,8 @@ public:
     int MeasureLine(TextLine& line);
     // The rows of a line as the layout wraps it.
     std::vector<TextRow> WrapLine(const TextLine& line);
-    // The sum of the heights of all lines.
+    // The sum of the heights of all lines: kept as lines come and go, measured again only for another
+    // usable width, wrap indent or glyph picture.
     int GetContentHeight();
 
 private:
@@ -153,6 +161,10 @@ private:
     void UpdateScrollBar();
     int UsableWidth() const;
     void DeleteLines();
+    // Whether the kept content height holds for the box as it is.
+    bool ContentHeightCurrent() const;
+    // Deletes the oldest line; a view that reaches it moves on.
+    void DropOldestLine();
 
     int32_t m_iLastScrollPosition = 0;
     std::unique_ptr<CScrollBar> m_pScrollBar;
@@ -171,6 +183,12 @@ private:
     TextLine* m_pTopLine = nullptr;
     TextLine* m_pOldestLine = nullptr;
     TextLine* m_pNewestLine = nullptr;
+    int m_iLineCount = 0;
+    // The sum of the lines' heights, when measured, and the usable width and indent it holds for.
+    int m_iContentHeight = 0;
+    bool m_bContentMeasured = false;
+    int m_iContentWidth = 0;
+    int m_iContentIndent = 0;
     TextBoxStyle m_Styles[kStyleCount] = {};
     GlyphPicture m_Glyphs;
     TextTileGrid m_Tiles;

@@ -326,6 +326,122 @@ TEST_F(TextBoxTest, AHundredLinesInATenLineBoxWriteAboutTenAndScrollBackAndForwa
     EXPECT_EQ(box->GetNewestVisibleLine(), box->GetNewestLine());
 }
 
+// A flood of lines keeps the box at its bound: the oldest lines go, the content height and the scroll
+// bar's range stay those of the kept lines, the newest line shows, scrolling back reaches the oldest
+// kept line, and a view scrolled back that far follows the lines still kept.
+TEST_F(TextBoxTest, AFloodOfLinesKeepsTheNewestAtTheBound) {
+    // The flood goes to a box without a device yet, as a layout's text area is until its chat window
+    // gives it one: all its work but the writing of glyphs into the tiles, which the frames below do.
+    const FRect rect{20.0f, 30.0f, 250.0f, 180.0f};
+    box = std::make_unique<CTextBoxScrollBar>("TextArea", &rect, nullptr, nullptr, nullptr);
+    const int lineHeight = box->GetLineHeight();
+    const int bound = CTextBoxScrollBar::kMaxLines;
+    constexpr int kFlood = 100000;
+    const auto keptLines = [&] {
+        int count = 0;
+        const TextLine* newer = nullptr;
+        for (const TextLine* line = box->GetNewestLine(); line; line = line->older) {
+            EXPECT_EQ(line->newer, newer);
+            newer = line;
+            ++count;
+        }
+        EXPECT_EQ(newer, box->GetOldestLine());
+        return count;
+    };
+    const auto textOf = [](const TextLine* line) {
+        return line ? line->pieces[0].text : std::string("none");
+    };
+    for (int i = 0; i < kFlood; ++i) {
+        box->AddText(("line " + std::to_string(i) + "\n").c_str(), i % 4, i);
+        if (i % 1000 == 999) {
+            ASSERT_LE(keptLines(), bound) << "after " << i + 1 << " lines";
+        }
+    }
+    EXPECT_EQ(keptLines(), bound);
+    EXPECT_EQ(box->GetLineCount(), bound);
+    EXPECT_EQ(textOf(box->GetOldestLine()), "line " + std::to_string(kFlood - bound) + "\n");
+    EXPECT_EQ(box->GetContentHeight(), bound * lineHeight);
+    EXPECT_EQ(box->GetScrollBar()->GetMaximum(), bound * lineHeight);
+    EXPECT_TRUE(box->IsTracking());
+    EXPECT_EQ(box->GetNewestVisibleLine(), box->GetNewestLine());
+    EXPECT_EQ(textOf(box->GetNewestLine()), "line 99999\n");
+    box->SetDevice(device);
+    EXPECT_FALSE(frame().empty());
+
+    // Back a line at a time, as far as it goes: to the oldest kept line, whole in the box.
+    for (int i = 0; i < bound + 2 && !box->AllFits(); ++i) {
+        box->ScrollBack(-lineHeight);
+    }
+    EXPECT_FALSE(box->IsTracking());
+    EXPECT_TRUE(box->AllFits());
+    int shown = 0;
+    for (const TextLine* line = box->GetNewestVisibleLine(); line; line = line->older) {
+        ++shown;
+    }
+    // The layout reached the oldest kept line without passing the box's top.
+    EXPECT_LE(shown * lineHeight + box->GetScrollOffset(), 150);
+    EXPECT_GT(shown, 1);
+    EXPECT_EQ(box->GetTopLine(), nullptr);
+
+    // More lines push the oldest out from under the view, which follows them past the lines it had when
+    // it got there: the box stays full, the oldest kept line's top where the oldest line's was.
+    // Every line is one row.
+    const auto topOfOldest = [&] {
+        int top = box->GetScrollOffset();
+        for (const TextLine* line = box->GetNewestVisibleLine(); line; line = line->older) {
+            top += lineHeight;
+        }
+        return top;
+    };
+    const int top = topOfOldest();
+    EXPECT_GT(top, 150 - lineHeight);
+    for (int i = 0; i < 2 * shown; ++i) {
+        SCOPED_TRACE(i);
+        box->AddText("more\n", 0, 0);
+        EXPECT_EQ(topOfOldest(), top);
+        EXPECT_TRUE(box->AllFits());
+        EXPECT_FALSE(box->IsTracking());
+    }
+    EXPECT_EQ(textOf(box->GetOldestLine()), "line " + std::to_string(kFlood - bound + 2 * shown) + "\n");
+    EXPECT_FALSE(frame().empty());
+    EXPECT_EQ(keptLines(), bound);
+    EXPECT_EQ(box->GetContentHeight(), bound * lineHeight);
+    EXPECT_EQ(box->GetScrollBar()->GetMaximum(), bound * lineHeight);
+    // A view two screens on from the oldest line keeps its lines while the oldest go.
+    for (int i = 0; i < 2 * shown; ++i) {
+        box->ScrollForward(lineHeight);
+    }
+    const TextLine* kept = box->GetNewestVisibleLine();
+    const int offset = box->GetScrollOffset();
+    for (int i = 0; i < 3; ++i) {
+        box->AddText("more\n", 0, 0);
+        EXPECT_EQ(box->GetNewestVisibleLine(), kept);
+        EXPECT_EQ(box->GetScrollOffset(), offset);
+        EXPECT_FALSE(box->AllFits());
+    }
+    // Forward all the way: tracking the newest line again.
+    for (int i = 0; i < bound + 2 && !box->IsTracking(); ++i) {
+        box->ScrollForward(lineHeight);
+    }
+    EXPECT_TRUE(box->IsTracking());
+    EXPECT_EQ(box->GetNewestVisibleLine(), box->GetNewestLine());
+
+    // A box without height, scrolled back to the oldest line: that line is the newest visible one and
+    // lies wholly below the bottom edge. The view moves on to the next line as the oldest goes.
+    box->SetRect(20.0f, 30.0f, 230.0f, 0.0f, 2);
+    for (int i = 0; i < bound + 2 && !box->AllFits(); ++i) {
+        box->ScrollBack(-lineHeight);
+    }
+    ASSERT_EQ(box->GetNewestVisibleLine(), box->GetOldestLine());
+    EXPECT_EQ(box->GetScrollOffset(), -lineHeight);
+    for (int i = 0; i < 3; ++i) {
+        box->AddText("more\n", 0, 0);
+        EXPECT_EQ(box->GetNewestVisibleLine(), box->GetOldestLine());
+        EXPECT_EQ(box->GetScrollOffset(), -lineHeight);
+        EXPECT_EQ(box->GetLineCount(), bound);
+    }
+}
+
 TEST_F(TextBoxTest, NothingScrollsBackWhileEverythingFits) {
     addLines(3);
     EXPECT_TRUE(box->AllFits());

@@ -158,12 +158,48 @@ TEST_F(ChatWindowTest, DraggingTheCornerResizesWithinTheLimitsAndKeepsTheBottom)
     EXPECT_EQ(chat->GetCornerPixel(380.0f, 227.0f), kCornerColour);
     ASSERT_TRUE(chat->OnLButtonDown(FPoint{380.0f, 227.0f}));
     EXPECT_TRUE(chat->IsResizing());
-    EXPECT_TRUE(chat->OnMouseMove(FPoint{900.0f, 117.0f}));
+    // The knob was taken 20 pixels left of the window's right edge and 10 below its top: the pointer
+    // at 780 asks for 800 pixels (510 at most), at 127 for a top edge at 117 (300 high).
+    EXPECT_TRUE(chat->OnMouseMove(FPoint{780.0f, 127.0f}));
     EXPECT_EQ(rectOf(chat), "0,-283 510x300");
-    EXPECT_TRUE(chat->OnMouseMove(FPoint{450.0f, 397.0f}));
+    // 450 wide and 20 high: the height stops at 50 and the bottom stays.
+    EXPECT_TRUE(chat->OnMouseMove(FPoint{430.0f, 407.0f}));
     EXPECT_EQ(rectOf(chat), "0,-33 450x50");
-    EXPECT_FALSE(chat->OnLButtonUp(FPoint{450.0f, 397.0f}));
+    EXPECT_FALSE(chat->OnLButtonUp(FPoint{430.0f, 407.0f}));
     EXPECT_FALSE(chat->IsResizing());
+}
+
+// The knob stays under the pointer where it was taken: a drag moves the window's corner by the
+// pointer's travel, wherever on the knob the press fell.
+TEST_F(ChatWindowTest, DragsByTheKnobKeepTheWidthAndMoveTheTopByThePointersTravel) {
+    giveCornerItsPicture();
+    struct Drag {
+        float grabX;    // on the knob, which spans x 370..400
+        float grabDown; // below the window's top edge
+        float travel;   // up is negative
+    };
+    const Drag drags[] = {{380.0f, 10.0f, -40.0f},
+                          {386.0f, 4.0f, 60.0f},
+                          {372.0f, 25.0f, -90.0f},
+                          {388.0f, 15.0f, 30.0f},
+                          {375.0f, 20.0f, -6.0f}};
+    float height = 200.0f;
+    for (const Drag& drag : drags) {
+        FRect screen;
+        chat->GetScreenRect(screen);
+        const FPoint grab{drag.grabX, screen.top + drag.grabDown};
+        SCOPED_TRACE(::testing::Message() << "grab " << grab.x << "," << grab.y << " travel " << drag.travel);
+        ASSERT_TRUE(chat->OnLButtonDown(grab));
+        // Half the way first: every move keeps the press's offset, not only the last.
+        EXPECT_TRUE(chat->OnMouseMove(FPoint{grab.x, grab.y + drag.travel / 2.0f}));
+        EXPECT_EQ(rectOf(chat), "0," + std::to_string(static_cast<int>(17.0f - height + drag.travel / 2.0f)) +
+                                    " 400x" + std::to_string(static_cast<int>(height - drag.travel / 2.0f)));
+        EXPECT_TRUE(chat->OnMouseMove(FPoint{grab.x, grab.y + drag.travel}));
+        EXPECT_FALSE(chat->OnLButtonUp(FPoint{grab.x, grab.y + drag.travel}));
+        height -= drag.travel;
+        EXPECT_EQ(rectOf(chat), "0," + std::to_string(static_cast<int>(17.0f - height)) + " 400x" +
+                                    std::to_string(static_cast<int>(height)));
+    }
 }
 
 TEST_F(ChatWindowTest, APressOutsideTheCornersCollisionColourStartsNothing) {

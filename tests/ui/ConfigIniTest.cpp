@@ -7,6 +7,7 @@
 #include "engine/MainWindow.h"
 #include "sound/SoundSettings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -174,15 +175,21 @@ TEST_F(ConfigIni, ValuesAreReadClampedOrTakenAsWritten) {
 
 struct LineCase {
     const char* name;
-    const char* text;
+    std::string text;
     int32_t* setting;
     int32_t expected;
     int logLines;
 };
 
+// A file of `size` bytes whose last bytes are `tail`, the rest a comment line.
+std::string fileEndingIn(size_t size, const std::string& tail) {
+    return "#" + std::string(size - tail.size() - 3, '-') + "\r\n" + tail;
+}
+
 // A key's value comes from the first line that the key names, with or without blanks around "=", and
 // never from the lines after it; a key's line without a readable value keeps the setting with one log
-// line.
+// line. A line ends at CR LF, at a line feed or at a carriage return alone. Only the first MiB of the
+// file is read, and one line says so.
 TEST_F(ConfigIni, KeysAreReadFromTheirOwnLineOnly) {
     int32_t* jump = &g_aKeyBindings[KEY_GROUP_MOVEMENT].entries[kKeyJump].virtualKey;
     int32_t* backward = &g_aKeyBindings[KEY_GROUP_MOVEMENT].entries[kKeyWalkBackward].virtualKey;
@@ -202,12 +209,22 @@ TEST_F(ConfigIni, KeysAreReadFromTheirOwnLineOnly) {
         {"the key alone at the end", "Gear= 69\r\nJump", jump, 32, 1},
         {"an unreadable first line wins", "Jump= x\r\nJump= 75\r\n", jump, 32, 1},
         {"a volume without its value", "MusicVolume =\r\n55\r\n", music, 100, 1},
+        {"CR only", "Gear= 70\rJump= 74\r", jump, 74, 0},
+        {"LF only", "Gear= 70\nJump= 74\n", jump, 74, 0},
+        {"CR LF", "Gear= 70\r\nJump= 74\r\n", jump, 74, 0},
+        {"mixed", "Gear= 70\r\nWeather= 2\nJump= 74\rMusicVolume= 55\r\n", music, 55, 0},
+        {"an empty line between CRs", "Gear= 70\r\rJump= 74", jump, 74, 0},
+        {"the value after a lone CR", "Jump\r= 74\r\n", jump, 32, 1},
+        {"a file of exactly one MiB", fileEndingIn(1 << 20, "Jump= 74"), jump, 74, 0},
+        {"one byte past one MiB", fileEndingIn((1 << 20) + 1, "Jump= 745"), jump, 74, 1},
+        {"a key after the first MiB", fileEndingIn((1 << 20) + 20, "\r\nMusicVolume= 55\r\n"), music, 100, 1},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
         resetAllSettings();
+        writeBytes(file(), c.text);
         testing::internal::CaptureStderr();
-        readConfigIniText(c.text);
+        EXPECT_TRUE(readConfigIni());
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(*c.setting, c.expected);
         int lines = 0;
@@ -308,11 +325,20 @@ TEST_F(ConfigIni, WriteThenReadRestoresEverySetting) {
     EXPECT_EQ(g_iDeviceResetState, 0);
 }
 
+// The log line names the file as the system does, whatever form the game directory has.
 TEST_F(ConfigIni, FailedWriteKeepsTheOldFile) {
     writeBytes(file(), "old\r\n");
+    // The game directory in the game's own form, as the start-up sets it.
+    std::string gameForm = m_dir.string() + "/";
+    std::replace(gameForm.begin(), gameForm.end(), '/', '\\');
+    std::snprintf(g_szGameDir, sizeof(g_szGameDir), "%s", gameForm.c_str());
     // The temporary file cannot be created where a directory stands.
     fs::create_directory(m_dir / "config.ini.tmp");
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(writeConfigIni());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(" " + file().string() + "\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\\'), std::string::npos) << log;
     EXPECT_EQ(readBytes(file()), "old\r\n");
     fs::remove(m_dir / "config.ini.tmp");
 
