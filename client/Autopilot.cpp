@@ -704,6 +704,7 @@ public:
         m_bStayOnFailure = stayOnFailure;
         m_Start = Clock::now();
         if (!parseScript(script, m_Commands)) {
+            m_bUnreadable = true;
             for (Command& command : m_Commands) {
                 wipeSecrets(command);
             }
@@ -742,10 +743,11 @@ public:
         }
     }
 
-    // The script ended early: a wait ran out or a window to point at was not shown. No command runs
-    // after it; unless the game stays with the player, the window closes and the program ends with
+    // The script could not be read (the window closed before any of it ran), or it ended early: a wait
+    // ran out or a window to point at was not shown. No command runs after it; unless the game stays
+    // with the player after a failed command, the window closes and the program ends with
     // kFailedStatus.
-    bool failed() const { return m_bFailed && !m_bStayOnFailure; }
+    bool failed() const { return m_bUnreadable || (m_bFailed && !m_bStayOnFailure); }
 
 private:
     // The keys down and the frames (or the time) each stays down.
@@ -1214,6 +1216,7 @@ private:
     Clock::time_point m_ScreenWaitEnd;
     uint64_t m_uScreenWaitSteppedEnd = 0;
     bool m_bFailed = false;
+    bool m_bUnreadable = false;
     bool m_bStayOnFailure = false;
     // The process clock's microseconds at this frame's start, and how long the frame before lasted.
     uint64_t m_uFrameStart = 0;

@@ -107,11 +107,12 @@
 // debug output ("autopilot: lose-device"), so that what follows it there can be told apart from what came
 // before. Every count (frames N, milliseconds MS, a window's place N) is a whole number of 1 to
 // 1,000,000: a larger one is refused, never shortened. A script that cannot be read (a command of
-// another form, a number beyond its bound) is reported on standard error and closes the window at once.
+// another form, a number beyond its bound) is reported on standard error, closes the window at once and
+// ends the program with exit status 3, VR_AUTOPILOT_ON_FAILURE=stay or not.
 
 #include "engine/MainWindow.h"
 
 // The hooks with the frame wrapped when VR_AUTOPILOT is set; otherwise the hooks unchanged.
 ShellHooks autopilotHooks(const ShellHooks& hooks);
-// The program's exit status: 3 when the script failed, else the status given.
+// The program's exit status: 3 when the script could not be read or failed, else the status given.
 int autopilotExitStatus(int status);

@@ -1,7 +1,7 @@
 // The client program: hands its arguments to WinMain with the start-up and frame it has so far.
 // WinMain answers 1 after a normal end and 0 when it refused the launch token or the start-up failed;
 // the program's exit status is the usual one: 0 for a normal end, 1 for a refusal or a failure, and 3
-// when the autopilot's script failed.
+// when the autopilot's script could not be read or failed.
 
 #include "client/Autopilot.h"
 #include "client/LogicWiring.h"

@@ -108,13 +108,14 @@ public:
     int ChannelState(int32_t stepId) const;
     int32_t InputChannel() const { return m_iInputChannel; }
     // Shows one received line of type 560, 576, 592 or 608 while its channel is shown: the sender's
-    // name with the type's wording, the decoded text and a new line. A sender without a name yet has
-    // the line wait for it (WaitingChatLines); a line with a name first lets the waiting lines whose
-    // names have come go before it. The coded message, its length and the decoded text of a line
-    // waiting to be sent are kept.
+    // name with the type's wording, the decoded text and a new line. A sender of whom nothing is known
+    // yet has the line wait for its name (WaitingChatLines); a line with a name first lets the waiting
+    // lines whose names have come go before it. The coded message, its length and the decoded text of
+    // a line waiting to be sent are kept.
     void ShowReceived(int32_t sender, const uint8_t* coded, int length, int type);
-    // The waiting lines whose speakers now have a name are shown (unless their channel was hidden
-    // meanwhile), those that waited too long are dropped; the player logic calls it every frame.
+    // The waiting lines whose speakers now have a name are shown (those whose channel was hidden
+    // meanwhile are dropped), those that waited too long are dropped; the player logic calls it every
+    // frame.
     void ShowWaitingLines();
     // No line waits any more (the session or the world left).
     void DropWaitingLines() { m_WaitingLines.Clear(); }
@@ -168,8 +169,11 @@ private:
     int32_t SelectedTarget() const;
     Model* OwnPlayer() const;
     bool ReadReceived(RecordReader& reader, int32_t& sender, int32_t* messageId, int32_t& length);
-    // The sender's display name, empty while none is known.
+    // The name a received line shows for its sender; empty while nothing is known of the sender (the
+    // line waits for its name).
     std::string SpeakerName(int32_t sender) const;
+    // Whether the known characters hold the sender or it is a creature in sight.
+    bool SpeakerKnown(int32_t sender) const;
     // The speaker of a line shown, among the recent ones.
     void NoteSpeaker(int32_t sender);
     // The player logic's time (0 without one).

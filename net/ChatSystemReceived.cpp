@@ -1,8 +1,10 @@
 // ChatSystem: the channels' display states and the lines the server relays.
 
 #include "engine/Log.h"
+#include "logic/CreatureMap.h"
 #include "logic/PlayerClient.h"
 #include "logic/RecordReader.h"
+#include "net/CharacterNames.h"
 #include "net/ChatOutput.h"
 #include "net/ChatSystem.h"
 #include "net/CombatTexts.h"
@@ -19,6 +21,8 @@ namespace {
 
 constexpr int kReceivedTextStyle = 0;
 constexpr int kReceivedEndStyle = 1;
+// The speaker of whom something is known but whose name is empty.
+constexpr const char* kSomebody = "Somebody";
 
 // The ids of the recent tells shown or dropped: a tell the server sends again is not shown twice,
 // whichever chat object sees it. Never destroyed: made at the first tell, after the exit guard
@@ -133,20 +137,48 @@ void ChatSystem::ShowWaitingLines() {
     m_WaitingLines.Release(
         Now(), [this](int32_t sender) { return SpeakerName(sender); },
         [this](const WaitingChatLines::Line& line, const std::string& name) {
+            // Only lines of the four types wait.
             const ReceivedWording* wording = wordingOf(line.type);
-            if (wording != nullptr && ChannelState(line.type - kReceivedOffset) != kHidden) {
-                showReceivedLine(name, *wording, line.text.c_str());
-                NoteSpeaker(line.sender);
+            if (ChannelState(line.type - kReceivedOffset) == kHidden) {
+                return false;
             }
+            showReceivedLine(name, *wording, line.text.c_str());
+            NoteSpeaker(line.sender);
+            return true;
         });
 }
 
+// The own character by its own name: the known characters need not hold its id (the entry empties them
+// after the player record that named it). Anyone else by the display name; a known character or a
+// creature in sight whose display name is empty as "Somebody".
 std::string ChatSystem::SpeakerName(int32_t sender) const {
+    const Model* own = OwnPlayer();
+    if (own != nullptr && sender != 0 && sender == own->m_iId) {
+        const std::string name(own->m_szName, strnlen(own->m_szName, Model::kNameField));
+        return name.empty() ? kSomebody : name;
+    }
     char name[CombatTexts::kNameBuffer] = {};
     if (m_pLogic != nullptr && m_pLogic->Texts() != nullptr) {
         m_pLogic->Texts()->GetName(sender, name, sizeof(name), 0);
     }
-    return name;
+    return name[0] == '\0' && SpeakerKnown(sender) ? kSomebody : name;
+}
+
+bool ChatSystem::SpeakerKnown(int32_t sender) const {
+    if (m_pLogic == nullptr || sender == 0) {
+        return false;
+    }
+    const auto* names = dynamic_cast<const CharacterNames*>(m_pLogic->m_pCharacterNames);
+    if (names != nullptr && names->Find(sender) != nullptr) {
+        return true;
+    }
+    Model* player = nullptr;
+    CreatureMap* mobs = nullptr;
+    if (!m_pLogic->GetMobs(&player, &mobs) || mobs == nullptr) {
+        return false;
+    }
+    const Model* creature = mobs->Find(sender);
+    return creature != nullptr && creature->m_iId == sender;
 }
 
 void ChatSystem::NoteSpeaker(int32_t sender) {

@@ -381,11 +381,17 @@ void PlayerLogic::OnTradeAnswer(int type, RecordReader& reader) {
         }
         break;
     case 105: {
+        // With a trade open, 0 means the deal is done: the exchange changed the backpack and the cash,
+        // which the inventory shows at once (as after record 100).
+        const bool trading = m_pPlayer->m_pTransaction != nullptr;
         const int result = ReadTransactionAcceptConfirm(*m_pPlayer, body);
-        if (result == 0 && screens.tradeClose != nullptr) {
-            screens.tradeClose();
-        } else if (result == 1 && screens.tradeUpdate != nullptr) {
-            screens.tradeUpdate();
+        if (result == 0) {
+            callScreen(screens.tradeClose);
+            if (trading) {
+                callScreen(screens.inventoryRefresh);
+            }
+        } else if (result == 1) {
+            callScreen(screens.tradeUpdate);
         }
         break;
     }

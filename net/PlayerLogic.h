@@ -253,7 +253,7 @@ public:
     // stop (StopWorldSteps), the entry flag is cleared and the character list is asked for again (stage
     // 5), as after a log-in.
     void LeaveWorld();
-    // The world's steps stopped by a leave or a refused entry, until a character is in the world again.
+    // The world's steps wait from a log-in, a leave or a refused entry until a character is in the world.
     bool HasLeftWorld() const { return m_bLeftWorld; }
     // Takes a game client that is already connected (tests and tools that log in themselves).
     void AdoptClient(GameClient* client);
@@ -462,6 +462,6 @@ private:
     TavernOffer m_TavernOffer;
     // The name of the last shop entered, for the line of its leave.
     std::string m_ShopName;
-    // Set by StopWorldSteps; cleared by a log-in and when a character is in the world again (stage 0).
+    // Set by a log-in and StopWorldSteps; cleared when a character is in the world (stage 0).
     bool m_bLeftWorld = false;
 };

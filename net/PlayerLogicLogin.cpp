@@ -81,7 +81,9 @@ void PlayerLogic::Login(const char* login, const char* password) {
     m_AwaitedAnswer = {};
     m_LastEntrySend = {};
     m_iEntrySends = 0;
-    m_bLeftWorld = false;
+    // A session begins out of the world: its state packets, movement and sector queries wait for the
+    // entry (stage 0), as after a leave.
+    m_bLeftWorld = true;
     const std::string version = formatClientVersion();
     const ConnectionSettings settings = readConnectionSettings();
     const int result = m_pGameClient->Connect(settings.gameServer.c_str(), GAME_SERVER_PORT, login, password,

@@ -7,20 +7,25 @@
 #include "logic/ActionHandlers.h"
 #include "logic/ActionInstance.h"
 #include "logic/ActionStep.h"
+#include "logic/MobClient.h"
 #include "logic/ModelSkill.h"
+#include "logic/PlayerClient.h"
 #include "logic/RecordReader.h"
 #include "logic/Skill.h"
+#include "net/CharacterNames.h"
 #include "net/ChatSystem.h"
 #include "net/NetActionHandlers.h"
 #include "net/SeenTellWindow.h"
 #include "net/WaitingChatLines.h"
 #include "tests/net/CastIds.h"
 #include "tests/net/PlayerLogicFixture.h"
+#include "tools/gamedata/DemoContent.h"
 #include "tools/testserver/SocialRecords.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <system_error>
 
@@ -303,8 +308,8 @@ TEST_F(ChatLinesTest, ReceivedLinesByTypeAndChannelState) {
 
 // A received line whose speaker has no name yet waits for it and is shown with it once it is known
 // (the player logic's frame shows it), before a later line with a name; never without it. A line whose
-// speaker gets no name within the wait, or the oldest beyond the lines that may wait, is dropped with a
-// log line; one whose channel was hidden meanwhile, or that waited when the world was left, is dropped
+// speaker gets no name within the wait, the oldest beyond the lines that may wait, or one whose channel
+// was hidden meanwhile, is dropped with a log line; one that waited when the world was left is dropped
 // without a trace.
 TEST_F(ChatLinesTest, ALineWaitsForItsSpeakersName) {
     const Bytes coded = Coded("THE RIVER IS NORTH");
@@ -368,6 +373,9 @@ TEST_F(ChatLinesTest, ALineWaitsForItsSpeakersName) {
         frame(0.1f);
         EXPECT_TRUE(Chat().empty());
         EXPECT_EQ(chat->WaitingLineCount(), 0u);
+        EXPECT_EQ(DebugLogCount("Chat: 1 received line(s) dropped: their channel was hidden while they "
+                                "waited for their speakers' names\n"),
+                  1);
         chat->SetChannelFilter(ChatSystem::kPartyChannel, 1);
     }
     {
@@ -404,6 +412,140 @@ TEST_F(ChatLinesTest, ALineWaitsForItsSpeakersName) {
         name(id, "Gone");
         frame(0.1f);
         EXPECT_TRUE(Chat().empty());
+    }
+}
+
+// Who spoke a relayed say, against what shows at once, what shows once the speaker is named (the line
+// heard again then too) and what is logged. A speaker of whom something is known shows at once: the own
+// character by its own name (the known characters do not hold its id: the entry empties them after its
+// player record; "Somebody" before its name came), a known character with an empty name and one
+// introduced so as "Somebody" (by its name once it is named), a creature by its kind. Only an id of which
+// nothing is known waits: named after 9 s it shows, after 11 s it was dropped with a log line. A waiting
+// line whose channel is hidden before its speaker is named is dropped with a log line too.
+TEST_F(ChatLinesTest, OnlyALineOfAnUnknownSpeakerWaitsForItsName) {
+    const Bytes coded = Coded("WELL MET");
+    const std::string text = "0" + Decoded("WELL MET");
+    PlayerClient* own = logic->Player();
+    own->m_iId = 7001;
+    logic->m_pCharacterNames->Add(7100, "", "the Silent");
+    auto* wolf = new MobClient(logic.get());
+    wolf->m_iId = 7200;
+    wolf->SetType(demo::kCreatureWolf);
+    wolf->m_iModelPresetId = demo::kModelPresetWolf;
+    logic->JoinModels(*wolf);
+    const std::string lapsed =
+        "Chat: 1 received line(s) dropped: no name of their speaker came within 10 s\n";
+    const std::string hidden =
+        "Chat: 1 received line(s) dropped: their channel was hidden while they waited for their speakers' "
+        "names\n";
+    const auto frame = [&](float seconds) { logic->Step(seconds, 0, 0, 0, 0, 0, 0); };
+    const struct {
+        const char* what;
+        int32_t speaker;
+        std::function<void()> before;
+        std::vector<std::string> atOnce;
+        // Logic seconds until the speaker is named "Named" (0: not named).
+        float namedAfter;
+        bool hideMeanwhile;
+        std::vector<std::string> later;
+        const std::string* logged;
+    } rows[] = {
+        {"the own character",
+         7001,
+         [&] { std::strcpy(own->m_szName, "Tessaly"); },
+         {"10Tessaly says: "},
+         0,
+         false,
+         {},
+         nullptr},
+        {"the own character, its name of 16 characters",
+         7001,
+         [&] { std::memcpy(own->m_szName, "Abcdefghijklmnop", Model::kNameField); },
+         {"10Abcdefghijklmnop says: "},
+         0,
+         false,
+         {},
+         nullptr},
+        {"the own character before its name came",
+         7001,
+         [&] { std::memset(own->m_szName, 0, sizeof(own->m_szName)); },
+         {"10Somebody says: "},
+         0,
+         false,
+         {},
+         nullptr},
+        {"a known character with an empty name", 7100, [] {}, {"10Somebody says: "}, 0, false, {}, nullptr},
+        {"a character introduced with an empty name, named later",
+         7101,
+         [&] {
+             Bytes record(NameRecord::kBytes, 0);
+             const int32_t id = 7101;
+             std::memcpy(record.data(), &id, sizeof(id));
+             std::memcpy(record.data() + 4 + KnownCharacters::kNameSize, "the Quiet", 9);
+             RecordReader reader(record.data(), record.size());
+             dynamic_cast<CharacterNames*>(logic->m_pCharacterNames)->OnIntroduction(reader);
+             Chat().clear();
+         },
+         {"10Somebody says: "},
+         1.0f,
+         false,
+         {"10Named says: "},
+         nullptr},
+        {"a creature", 7200, [] {}, {"10Wolf says: "}, 0, false, {}, nullptr},
+        {"nothing known, named after 9 s",
+         7300,
+         [] {},
+         {},
+         9.0f,
+         false,
+         {"10Named says: ", "10Named says: "},
+         nullptr},
+        {"nothing known, named after 11 s", 7301, [] {}, {}, 11.0f, false, {"10Named says: "}, &lapsed},
+        {"nothing known, its channel hidden meanwhile",
+         7302,
+         [] {},
+         {},
+         1.0f,
+         true,
+         {"10Named says: "},
+         &hidden},
+    };
+    const auto heads = [&](const std::vector<std::string>& shown) {
+        std::vector<std::string> lines;
+        for (const std::string& head : shown) {
+            lines.insert(lines.end(), {head, text, "1\n"});
+        }
+        return lines;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.before();
+        const int lapsedBefore = DebugLogCount(lapsed);
+        const int hiddenBefore = DebugLogCount(hidden);
+        Chat().clear();
+        const auto hear = [&] {
+            chat->ShowReceived(row.speaker, coded.data(), static_cast<int>(coded.size()), 592);
+        };
+        hear();
+        frame(0.1f);
+        EXPECT_EQ(Chat(), heads(row.atOnce));
+        EXPECT_EQ(chat->WaitingLineCount(), row.atOnce.empty() ? 1u : 0u);
+        if (row.namedAfter > 0.0f) {
+            if (row.hideMeanwhile) {
+                chat->SetChannelFilter(ChatSystem::kSayChannel, 0);
+            }
+            frame(row.namedAfter - 0.1f);
+            Chat().clear();
+            logic->m_pCharacterNames->Add(row.speaker, "Named", "at last");
+            frame(0.1f);
+            chat->SetChannelFilter(ChatSystem::kSayChannel, 2);
+            hear();
+            // A waiting line shown once its speaker is named comes before the line heard again.
+            EXPECT_EQ(Chat(), heads(row.later)) << "named";
+        }
+        EXPECT_EQ(chat->WaitingLineCount(), 0u);
+        EXPECT_EQ(DebugLogCount(lapsed) - lapsedBefore, row.logged == &lapsed ? 1 : 0);
+        EXPECT_EQ(DebugLogCount(hidden) - hiddenBefore, row.logged == &hidden ? 1 : 0);
     }
 }
 

@@ -64,9 +64,10 @@ TEST_F(PlayerStepTest, PendingRequestIsResentOncePerLogicSecondAndNoStateMeanwhi
     EXPECT_NE(DebugLog().find("Send Request g_iStartInforamtionsStatus = 5 \n"), std::string::npos);
 }
 
+// In the world with nothing to ask for (out of it the state packet waits for the entry).
 TEST_F(PlayerStepTest, StatePacketAfterThreeSecondsOfSilence) {
     LogIn();
-    g_iStartInforamtionsStatus = 4;
+    g_iStartInforamtionsStatus = 0;
     DetachSectorGrid();
     const double quiet = 0.0;
     RunFrames(0.5f, quiet + 3.0);
@@ -77,11 +78,12 @@ TEST_F(PlayerStepTest, StatePacketAfterThreeSecondsOfSilence) {
     EXPECT_EQ(OfKind(ClientPacket::Kind::State, 2).size(), 2u);
 }
 
-// Left for the character choice, or back at it after a refused entry (the choice refused, no place on
-// the map for the character, the entry's request unanswered), the world's own packets stop: no state
-// packet after three seconds of silence, no movement, no sector query (it waits), until a character is
-// in the world again. The leave asks for the character list again and clears the entry flag; a refused
-// entry stays at the choice and keeps the flag of the list, so that the next entry is confirmed.
+// Logged in with no entry yet (also again after a leave), left for the character choice, or back at it
+// after a refused entry (the choice refused, no place on the map for the character, the entry's request
+// unanswered), the world's own packets wait: no state packet after three seconds of silence, no
+// movement, no sector query (it waits), until a character is in the world. The leave asks for the
+// character list again and clears the entry flag; a refused entry stays at the choice and keeps the flag
+// of the list, so that the next entry is confirmed. A refused log-in starts no session in the world.
 TEST_F(PlayerStepTest, AfterALeaveOrARefusedEntryTheWorldsStepsWaitForTheNextEntry) {
     constexpr int32_t kQuery = (1 << 16) | 2;
     const D3DXVECTOR3 offTheMap{321.0f, 4.0f, 1e12f};
@@ -105,6 +107,7 @@ TEST_F(PlayerStepTest, AfterALeaveOrARefusedEntryTheWorldsStepsWaitForTheNextEnt
         int stage;
         uint8_t entered;
     } rows[] = {
+        {"logged in, no entry yet", [] {}, 5, 0},
         {"leave",
          [&] {
              g_iStartInforamtionsStatus = 0;
@@ -141,6 +144,12 @@ TEST_F(PlayerStepTest, AfterALeaveOrARefusedEntryTheWorldsStepsWaitForTheNextEnt
              }
          },
          4, 1},
+        {"logged in again after a leave",
+         [&] {
+             logic->LeaveWorld();
+             logic->Login("demo", "demo");
+         },
+         5, 0},
     };
     LogIn();
     BallManager* sectors = logic->m_pBallManager;
@@ -185,6 +194,10 @@ TEST_F(PlayerStepTest, AfterALeaveOrARefusedEntryTheWorldsStepsWaitForTheNextEnt
         logic->m_pBallManager = sectors;
         EXPECT_GE(OfKind(ClientPacket::Kind::State, states + 1).size(), states + 1);
     }
+    server->scriptLogin({testserver::LoginReply::withStatus(11)});
+    logic->Login("demo", "demo");
+    EXPECT_FALSE(logic->Client()->IsConnected());
+    EXPECT_TRUE(logic->HasLeftWorld());
 }
 
 // Handlers of owed steps: one that takes its step and leaves a request (as the invitation's answer
@@ -287,9 +300,10 @@ TEST_F(PlayerStepTest, ChatStepsAreRoutedWithoutExecution) {
     EXPECT_NE(DebugLog().find("Action 544   Paramter 0 \n"), std::string::npos);
 }
 
+// In the world (out of it movement waits for the entry).
 TEST_F(PlayerStepTest, MovementAcceptedOrRefused) {
     LogIn();
-    g_iStartInforamtionsStatus = 4;
+    g_iStartInforamtionsStatus = 0;
     DetachSectorGrid();
     const size_t queries = OfKind(ClientPacket::Kind::Value).size();
     PlayerClient* player = logic->Player();

@@ -16,6 +16,11 @@
 #include "screens/ScreenCalls.h"
 #include "screens/ShopModule.h"
 #include "screens/TradeModule.h"
+#include "tools/gamedata/DemoContent.h"
+#include "tools/gamedata/TradeRecords.h"
+#include "tools/testserver/BasicScenario.h"
+#include "tools/testserver/ReportRecords.h"
+#include "tools/testserver/WorldUpdates.h"
 #include "ui/Button.h"
 #include "ui/EditBox.h"
 #include "ui/PanelColors.h"
@@ -23,6 +28,8 @@
 #include "ui/ScrollBar.h"
 #include "ui/StaticText.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -491,6 +498,53 @@ TEST_F(InventoryPagesTest, WithTheTradePageOpenAThingIsOffered) {
     EXPECT_EQ(listIds(trade->GetOwnList()), (std::vector<int32_t>{510}));
     EXPECT_EQ(listIds(screen->GetBackpackList()), (std::vector<int32_t>{511}));
     EXPECT_EQ(g_iPendingAction, 0);
+}
+
+// A deal done with the inventory open, by the answer to the player's acceptance (105) or by the
+// partner's acceptance in a report (record 100): the partner's potion and five credits show in the
+// backpack and the status line at once, not only once the inventory is opened again.
+TEST_F(InventoryPagesTest, ADealDoneShowsTheNewCashAndThingsAtOnce) {
+    const int stage = g_iStartInforamtionsStatus;
+    g_iStartInforamtionsStatus = 0;
+    const auto dispatch = [](const testserver::Bytes& message) {
+        g_pPlayerLogic->Dispatch(message.data(), static_cast<int>(message.size()));
+    };
+    uint32_t sequence = 0x101;
+    const auto report = [&](const std::vector<uint8_t>& record) {
+        dispatch(testserver::worldUpdateMessage({}, testserver::extendedReport(sequence++, {record})));
+    };
+    // The answer's fields at T+5, after the four bytes the client does not read.
+    const auto answer = [&](const std::vector<uint8_t>& typeAndBody) {
+        testserver::Bytes moved(typeAndBody.size() + 4, 0);
+        moved[0] = typeAndBody[0];
+        std::copy(typeAndBody.begin() + 1, typeAndBody.end(), moved.begin() + 5);
+        dispatch(testserver::serverMessage(moved));
+    };
+    const struct {
+        const char* how;
+        std::function<void()> done;
+    } rows[] = {
+        {"the answer to the acceptance (105)", [&] { answer(trade::acceptConfirm(0, 1, 0)); }},
+        {"the partner's acceptance (record 100)", [&] { report(trade::accepted(1, 0)); }},
+    };
+    ASSERT_NO_FATAL_FAILURE(inventoryOnScreen());
+    CInventoryModule* screen = inventory();
+    const auto status = [&] { return std::string(screen->GetStatusLine()->GetText()); };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.how);
+        emptyPlayer();
+        g_pPlayer->m_aiCash[0] = 120;
+        g_pPlayer->m_pTransaction = new Transaction(g_pPlayer, 2, 1, 4102);
+        report(trade::offer(2, {{701, demo::kPresetHealthPotion, 1.0f}}, {5, 0, 0}));
+        screen->Update();
+        ASSERT_EQ(status(), "Cash: 120, Current load: " + std::to_string(carriedLoad(*g_pPlayer)));
+        ASSERT_TRUE(listIds(screen->GetBackpackList()).empty());
+        row.done();
+        EXPECT_EQ(g_pPlayer->m_pTransaction, nullptr);
+        EXPECT_EQ(status(), "Cash: 125, Current load: " + std::to_string(carriedLoad(*g_pPlayer)));
+        EXPECT_EQ(listIds(screen->GetBackpackList()), std::vector<int32_t>{701});
+    }
+    g_iStartInforamtionsStatus = stage;
 }
 
 // Take: the marked found things go into the backpack; the last one refreshes without a request, some

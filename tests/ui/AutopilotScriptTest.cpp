@@ -164,6 +164,41 @@ TEST_F(AutopilotScriptTest, ACountBeyondItsBoundMakesTheScriptUnreadable) {
     }
 }
 
+// A script that cannot be read ends the run as a failed command does, with exit status 3 (a test or CI
+// run of a broken script must not pass), also with VR_AUTOPILOT_ON_FAILURE=stay: nothing of it ran, so the
+// window closes at once. A readable script of the same commands keeps the status given.
+TEST_F(AutopilotScriptTest, AnUnreadableScriptEndsTheRunWithTheFailureStatus) {
+    const struct {
+        const char* script;
+        bool readable;
+    } rows[] = {
+        {"report; frames 1000001; report", false},
+        {"report; framez 3; report", false},
+        {"report; wait-window Slot; report", false},
+        {"unless-text Slot \"Wren\"; report", false},
+        {"frames 1000000; report", true},
+    };
+    for (const char* onFailure : {static_cast<const char*>(nullptr), "stay"}) {
+        if (onFailure) {
+            setenv("VR_AUTOPILOT_ON_FAILURE", onFailure, 1);
+        }
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(onFailure ? onFailure : "default") + ": " + row.script);
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            ASSERT_NO_FATAL_FAILURE(start(row.script));
+            EXPECT_EQ(runFrames(3, 33), !row.readable);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+            const std::string err = testing::internal::GetCapturedStderr();
+            const bool told = err.find("autopilot: cannot read the command") != std::string::npos ||
+                              err.find(" without its end-unless") != std::string::npos;
+            EXPECT_EQ(told, !row.readable) << err;
+            EXPECT_EQ(autopilotExitStatus(0), row.readable ? 0 : 3);
+            EXPECT_EQ(autopilotExitStatus(1), row.readable ? 1 : 3);
+        }
+    }
+}
+
 // A wait that runs out is told once on standard error: by default the window is asked to close and the
 // exit status is 3; with VR_AUTOPILOT_ON_FAILURE=stay the script stops (its report never comes) with a
 // line that says so, the window stays and the exit status is the player's.
