@@ -101,9 +101,16 @@ protected:
     // read that update's report and holds exactly the server's creatures, each with its mesh.
     bool Settle() {
         server->setFaults({});
+        // The world ticks only while a session is in it: without one the full update never comes.
+        int steps = 0;
         do {
             server->stepWorld();
-        } while (server->worldTicks() % testserver::WorldScript::kFullEvery != 1);
+        } while (server->worldTicks() % testserver::WorldScript::kFullEvery != 1 &&
+                 ++steps <= testserver::WorldScript::kFullEvery);
+        if (server->worldTicks() % testserver::WorldScript::kFullEvery != 1) {
+            ADD_FAILURE() << "the world does not tick: no session is in it";
+            return false;
+        }
         const bool settled = StepUntil([&] {
             const std::set<int32_t> expected = server->worldInView();
             return logic->HighestSequence() == static_cast<int32_t>(server->worldSequence()) &&
@@ -166,7 +173,7 @@ TEST_F(WorldScenarioTest, TheWorldWaitsForTheClientToEnter) {
 }
 
 TEST_F(WorldScenarioTest, TheClientHoldsTheServersCreatures) {
-    PlayInWorld(kDemoCharacterId);
+    ASSERT_NO_FATAL_FAILURE(PlayInWorld(kDemoCharacterId));
     // 360 ticks: the leaving wolf is back when the world settles. Two seconds in, the player accepts
     // Arvel's invitation (it came a second after the entry) and is in his party when the party line comes.
     EXPECT_TRUE(Run(360, 200, [&](int tick) {
@@ -211,7 +218,7 @@ TEST_F(WorldScenarioTest, TheClientHoldsTheServersCreatures) {
 // name and shows with it once the list is read, never without it (it read " says: THE RIVER IS
 // NORTH").
 TEST_F(WorldScenarioTest, TheCastsLineBeforeTheKnownListShowsWithItsSpeaker) {
-    EnterWorld();
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
     // Past Bessa's trade request, which names her, a second after the entry.
     Run(30, 200);
     logic->Chat()->ProcessLine("TO THE ROAD");
@@ -271,7 +278,7 @@ TEST_F(WorldScenarioTest, ANightServerSendsTheNightAtEveryEntry) {
 // Blows train the skill that strikes them: every fifth blade blow raises the demo character's Light
 // Weapon a level, from its record's 2, and the report tells the client so.
 TEST_F(WorldScenarioTest, EveryFifthBladeBlowRaisesLightWeapon) {
-    EnterWorld();
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
     ASSERT_TRUE(Settle());
     const auto level = [&] { return logic->Player()->FindSkill(demo::kSkillLightWeapon)->m_fLevel; };
     // Two blows at each of two wolves, then the third at the first, which kills it.
@@ -289,7 +296,7 @@ TEST_F(WorldScenarioTest, EveryFifthBladeBlowRaisesLightWeapon) {
 // The demo character holds Survival: its step "drink potion" drinks the health potion in her belt, and the
 // step goes to the server with the belt's slot.
 TEST_F(WorldScenarioTest, TheDemoCharacterDrinksThePotionInHerBelt) {
-    EnterWorld();
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
     PlayerClient* own = logic->Player();
     const Thing* potion = findThing(own->m_Worn, 504);
     ASSERT_NE(potion, nullptr);
@@ -307,7 +314,7 @@ TEST_F(WorldScenarioTest, TheDemoCharacterDrinksThePotionInHerBelt) {
 }
 
 TEST_F(WorldScenarioTest, BrokenMessagesStillEndInTheServersCreatures) {
-    EnterWorld();
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
     setDebugLogMuted(true);
     // Cut messages, counts beyond their records, unknown message types and report records, and pairs
     // of datagrams swapped: 1,000 ticks, then the world settles on the server's creatures.
@@ -326,7 +333,7 @@ TEST_F(WorldScenarioTest, BrokenMessagesStillEndInTheServersCreatures) {
 }
 
 TEST_F(WorldScenarioTest, TheWorldAnswersAttacksOnItsWolvesWithCombat) {
-    EnterWorld();
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
     ASSERT_TRUE(Settle());
     constexpr int32_t kWolf = 5001;
     for (int attack = 1; attack <= testserver::WorldCombat::kHitsToKill; ++attack) {
@@ -372,7 +379,7 @@ TEST_F(WorldScenarioTest, TheWorldAnswersAttacksOnItsWolvesWithCombat) {
 // A wolf the player kills leaves its corpse where the client saw it last: a pile of kind 2 with the
 // corpse's id in the next full update, whose pick-up fills the player's holder with a health potion.
 TEST_F(WorldScenarioTest, AWolfThePlayerKillsLeavesItsCorpseWithAPotion) {
-    PlayInWorld(kDemoCharacterId);
+    ASSERT_NO_FATAL_FAILURE(PlayInWorld(kDemoCharacterId));
     ASSERT_TRUE(Settle());
     constexpr int32_t kWolf = 5002;
     constexpr int32_t kCorpse = 6012;
@@ -457,7 +464,7 @@ TEST_F(WorldScenarioTest, OnTheRoadOutsideTheTownThePlayersBladeStrikesAWolf) {
 // codes taken against the player's place there); a killed one plays its death and stands where it fell,
 // walks no more, and leaves the world while its corpse lies where it fell.
 TEST_F(WorldScenarioTest, OnTheRoadAWolfIsWhereItIsAndAKilledOneNoLongerWalks) {
-    PlayInWorld(kDemoCharacterId);
+    ASSERT_NO_FATAL_FAILURE(PlayInWorld(kDemoCharacterId));
     ASSERT_TRUE(server->sendOwnPosition(demo::kTownRoadPosition.x, 40.0f, demo::kTownRoadPosition.z));
     ASSERT_TRUE(StepUntil([&] { return logic->Player()->m_vPos.x == demo::kTownRoadPosition.x; }, 0.01f));
     ASSERT_TRUE(Settle());
@@ -507,7 +514,7 @@ TEST_F(WorldScenarioTest, OnTheRoadAWolfIsWhereItIsAndAKilledOneNoLongerWalks) {
 // rebuilt with the new held mesh.
 TEST_F(WorldScenarioTest, TheArmedCastChangesWeapons) {
     using testserver::WorldScript;
-    EnterWorld();
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
     ASSERT_TRUE(Settle());
     const auto tick = [&] {
         server->stepWorld();
@@ -536,7 +543,7 @@ TEST_F(WorldScenarioTest, TheArmedCastChangesWeapons) {
 
 TEST_F(WorldScenarioTest, ThirtySecondsOfSilenceKeepTheSessionAndFortyOneEndIt) {
     ManualClock clock;
-    EnterWorld();
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
     ASSERT_TRUE(Settle());
     testserver::SendFaults silence;
     silence.silent = true;
@@ -561,7 +568,7 @@ TEST_F(WorldScenarioTest, ThirtySecondsOfSilenceKeepTheSessionAndFortyOneEndIt) 
 }
 
 TEST_F(WorldScenarioTest, SeededFaultsStillEndInTheServersCreatures) {
-    PlayInWorld(kDemoCharacterId);
+    ASSERT_NO_FATAL_FAILURE(PlayInWorld(kDemoCharacterId));
     logic->m_pCharacterNames->Add(kSparrow, "Sparrow", "of the cast");
     // 2,000 ticks of debug lines would cost more than the ticks themselves.
     setDebugLogMuted(true);
@@ -610,7 +617,7 @@ TEST_F(WorldScenarioTest, SeededFaultsStillEndInTheServersCreatures) {
 // address.
 TEST_F(WorldScenarioTest, ALogOutOrASilenceEndsTheSessionAndItsWorld) {
     using testserver::TestServer;
-    PlayInWorld(kDemoCharacterId);
+    ASSERT_NO_FATAL_FAILURE(PlayInWorld(kDemoCharacterId));
     EXPECT_GT(server->stepWorld(), 0);
     EXPECT_EQ(server->sessionCount(), 1u);
     EXPECT_EQ(server->pingSessions(), 1);
@@ -649,7 +656,7 @@ using ActionTable = std::array<Action*, kActionCount>;
 // Two clients of the same server: what one says and tells reaches the other (the server relays it by
 // the characters the two chose), with the teller's name made known first.
 TEST_F(WorldScenarioTest, ASayAndATellOfOneClientReachTheOther) {
-    PlayInWorld(kDemoCharacterId);
+    ASSERT_NO_FATAL_FAILURE(PlayInWorld(kDemoCharacterId));
     PlayerLogic* first = logic.get();
     // A world logic creates the global actions for itself (and deletes them when it goes), and each
     // client's steps point into its own: the action table is one of the globals switched per client,
