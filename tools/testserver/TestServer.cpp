@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +52,10 @@ TestServer::~TestServer() {
 }
 
 bool TestServer::start() {
+    // A write past the process's file size limit raises SIGXFSZ, whose default ends the process in the
+    // middle of an answer: ignored, the write fails, and the accounts file's change is refused as on a
+    // full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
     m_socket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (m_socket < 0) {
         return false;
@@ -149,6 +154,9 @@ std::optional<AccountFile::Reading> TestServer::setAccountFile(const std::string
         writeLog("accounts: " + error);
         return std::nullopt;
     }
+    for (const std::string& removed : file->removeLeftTemporaries()) {
+        writeLog("accounts: " + removed);
+    }
     m_pAccountFile = std::move(file);
     AccountFile::Reading reading = m_pAccountFile->read(m_Accounts);
     for (const std::string& problem : reading.problems) {
@@ -207,12 +215,23 @@ void TestServer::setLog(FILE* stream) {
 
 std::vector<std::string> TestServer::logLines() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_LogLines;
+    return std::vector<std::string>(m_LogLines.begin(), m_LogLines.end());
+}
+
+void TestServer::setLogLimit(size_t lines) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_logLimit = lines;
+    while (m_LogLines.size() > m_logLimit) {
+        m_LogLines.pop_front();
+    }
 }
 
 // Called with the lock held.
 void TestServer::writeLog(const std::string& line) {
     m_LogLines.push_back(line);
+    if (m_LogLines.size() > m_logLimit) {
+        m_LogLines.pop_front();
+    }
     if (m_pLog != nullptr) {
         std::fprintf(m_pLog, "testserver: %s\n", line.c_str());
         std::fflush(m_pLog);

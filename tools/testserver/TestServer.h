@@ -113,10 +113,12 @@ public:
     // a clean account logs in under a name of its own.
     bool setScenario(const std::string& name);
     // Keeps the accounts' characters in that file as well (AccountFile.h), so that they outlive the
-    // server. The file is this server's while it lives: when another server holds it, nothing (with a
-    // log line). It is read now into the accounts (a missing file holds none; what cannot be taken is
-    // skipped with a log line each) and written again whenever command 752 changes an account's slots;
-    // a change that cannot be written is undone and the command refused. A log-in under a name whose
+    // server. The file is this server's while it lives: when another server holds it, or it cannot be
+    // taken (AccountFile::lock), nothing (with a log line). The temporary files that ended servers'
+    // writes left beside it are removed. It is read now into the accounts (a missing file holds none;
+    // what cannot be taken is skipped and logged, the first lines one by one and the rest in one count)
+    // and written again whenever command 752 changes an account's slots; a change that cannot be
+    // written is undone and the command refused. A log-in under a name whose
     // lines the file could not take back is refused with status 11. Without it nothing is kept on disk.
     // Call it after setLog, before the first log-in.
     std::optional<AccountFile::Reading> setAccountFile(const std::string& path);
@@ -131,7 +133,10 @@ public:
     // A line per message each way goes to the stream (null: none) and to logLines(). The password of a
     // log-in is never written.
     void setLog(FILE* stream);
+    // The last lines of the log (at most the limit, kLogLimit unless set), oldest first.
     std::vector<std::string> logLines() const;
+    static constexpr size_t kLogLimit = 100000;
+    void setLogLimit(size_t lines);
     // The chat dictionaries (the three texts chatdict writes) with which the server reads and codes
     // chat lines; loaded before start() and not changed while the server runs.
     bool loadChatWords(const std::string& directory, std::string& error);
@@ -288,7 +293,8 @@ private:
     sockaddr_in m_lastAddress{};
     ClientSession* m_pLastSession = nullptr;
     FILE* m_pLog = nullptr;
-    std::vector<std::string> m_LogLines;
+    std::deque<std::string> m_LogLines;
+    size_t m_logLimit = kLogLimit;
     std::vector<ClientPacket> m_Packets;
     ChatCodec m_chat;
     PartyScript m_Party;
