@@ -1,9 +1,10 @@
-// The log-in and the start-up stages against the test server's scenario "basic": each log-in text,
-// stages 6 to 0 and the entry confirmation, a character created and deleted (kept in an account file,
-// refused when the file cannot keep it), wrong-stage packets, the
+// The log-in and the start-up stages against the test server's scenario "basic": each log-in text, an
+// account played by one client at a time, stages 6 to 0 and the entry confirmation, a character created
+// and deleted (kept in an account file, refused when the file cannot keep it), wrong-stage packets, the
 // tavern's pages and the known characters by tens, an entry refused when its answers never come, and
 // the whole start-up with half the datagrams dropped and the others duplicated.
 
+#include "engine/ClientVersion.h"
 #include "logic/StepProtocol.h"
 #include "logic/Tavern.h"
 #include "logic/Thing.h"
@@ -488,6 +489,65 @@ TEST_F(StartupStagesTest, AnAccountFileOverTheFileSizeLimitRefusesTheChange) {
     create("Wren");
     EXPECT_EQ(refusals(), 0);
     EXPECT_EQ(list()[2], "Wren");
+}
+
+// One account is played by one client at a time: while a client's session plays it, a log-in under its
+// name from another client is refused with "You are already logged in." (the stage stays); another
+// account, the name in other case among them, is taken. After the playing client's log-out, or once its
+// session has heard nothing from it for the server's time-out (a client that crashed), the name is
+// taken again.
+TEST_F(StartupStagesTest, AnAccountIsPlayedByOneClientAtATime) {
+    StartServer("basic");
+    const auto play = [&] {
+        auto client = std::make_unique<GameClient>();
+        EXPECT_EQ(client->Connect(address.c_str(), GAME_SERVER_PORT, "demo", "secret",
+                                  formatClientVersion().c_str(), PlayerLogic::kConnectTimeoutMs),
+                  0);
+        return client;
+    };
+    // The log-in's texts; the stage that it leaves in the second.
+    const auto logIn = [&](const char* account, int& stage) {
+        Screens().clear();
+        g_iStartInforamtionsStatus = 6;
+        logic->Login(account, "secret");
+        stage = g_iStartInforamtionsStatus;
+        logic->DeleteClient();
+        EXPECT_TRUE(server->waitUntil([&] { return server->sessionCount() == 1; }));
+        return Screens();
+    };
+    int stage = 0;
+    const std::vector<std::string> refused = {"message You are already logged in.\n"};
+    const std::vector<std::string> taken = {"message OK. YOU ARE ZADOZU.\n"};
+    std::unique_ptr<GameClient> playing = play();
+    EXPECT_EQ(logIn("demo", stage), refused);
+    EXPECT_EQ(stage, 6);
+    EXPECT_EQ(logIn("Demo", stage), taken);
+    EXPECT_EQ(stage, 5);
+    EXPECT_EQ(logIn("other", stage), taken);
+    EXPECT_TRUE(playing->IsConnected());
+
+    playing->Disconnect();
+    ASSERT_TRUE(server->waitUntil([&] { return server->sessionCount() == 0; }));
+    Screens().clear();
+    logic->Login("demo", "secret");
+    EXPECT_EQ(Screens(), taken);
+    logic->DeleteClient();
+    ASSERT_TRUE(server->waitUntil([&] { return server->sessionCount() == 0; }));
+
+    playing = play();
+    EXPECT_EQ(logIn("demo", stage), refused);
+    EXPECT_EQ(
+        server->endSilentSessions(std::chrono::steady_clock::now() + testserver::TestServer::kSessionTimeout),
+        1);
+    Screens().clear();
+    logic->Login("demo", "secret");
+    EXPECT_EQ(Screens(), taken);
+    const std::vector<std::string> lines = server->logLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.rfind("   the account is played by the session of ", 0) == 0;
+                            }),
+              2);
 }
 
 // The creation screens' finish: step 752 for the chosen slot's id. The first creation takes the free

@@ -13,7 +13,8 @@
 // server sends: comma-separated drop=PERCENT, every=K, dup, delay=MS, corrupt=N, seed=S, silence, reorder,
 // and of the world's messages truncate=PERCENT, count=PERCENT, unknown=PERCENT, record=PERCENT. --hour holds
 // the time of day of every weather report at H o'clock (0 to 23), to look at the world by day or at night.
-// Every --ping-every seconds (10) it pings each client address that has a session.
+// Every --ping-every seconds (10) it pings each client address that has a session (a session opens
+// only at an accepted log-in).
 // Runs until interrupted (SIGINT or SIGTERM).
 
 #include "tools/testserver/HttpResponder.h"
