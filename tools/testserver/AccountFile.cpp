@@ -3,6 +3,7 @@
 #include "tools/gamedata/CharacterRecords.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <limits>
 #include <set>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,7 +43,7 @@ int hexValue(char c) {
     return -1;
 }
 
-bool readHex(const std::string& text, std::vector<uint8_t>& bytes) {
+bool readHex(std::string_view text, std::vector<uint8_t>& bytes) {
     if (text.size() % 2 != 0) {
         return false;
     }
@@ -66,7 +68,7 @@ std::string hexOf(const std::vector<uint8_t>& bytes) {
     return text;
 }
 
-bool readWhole(const std::string& text, int32_t& value) {
+bool readWhole(std::string_view text, int32_t& value) {
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     return error == std::errc() && stop == end;
@@ -76,8 +78,10 @@ bool isFieldSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// The line's fields, split at white space; false (and no more of them) past the fourth.
-bool splitFields(const std::string& line, std::vector<std::string>& field) {
+// The line's fields, split at white space, into `field`; their count, or one more than `field` holds
+// when the line has more.
+size_t splitFields(std::string_view line, std::array<std::string_view, 4>& field) {
+    size_t count = 0;
     for (size_t at = 0; at < line.size();) {
         if (isFieldSpace(line[at])) {
             ++at;
@@ -87,37 +91,40 @@ bool splitFields(const std::string& line, std::vector<std::string>& field) {
         while (end < line.size() && !isFieldSpace(line[end])) {
             ++end;
         }
-        if (field.size() == 4) {
-            return false;
+        if (count == field.size()) {
+            return count + 1;
         }
-        field.emplace_back(line, at, end - at);
+        field[count++] = line.substr(at, end - at);
         at = end;
     }
-    return true;
+    return count;
 }
 
-// One line's fields taken into the accounts; the empty text when done, else why not. `seen` holds the
-// slots taken so far.
-std::string takeLine(const std::string& line, AccountMap& accounts,
-                     std::set<std::pair<std::string, int>>& seen) {
-    std::vector<std::string> field;
-    if (!splitFields(line, field)) {
-        return "not an account, a slot and a character (or \"free\")";
-    }
-    const bool freed = field.size() == 3 && field[2] == kFree;
-    if (!freed && field.size() != 4) {
-        return "not an account, a slot and a character (or \"free\")";
+// One line's fields taken into the accounts: true when done, else false with why not in `problem`.
+// `seen` holds the slots taken so far. (A file of millions of damaged lines costs no allocation a line.)
+bool takeLine(std::string_view line, AccountMap& accounts, std::set<std::pair<std::string, int>>& seen,
+              std::string& problem) {
+    std::array<std::string_view, 4> field;
+    const size_t fields = splitFields(line, field);
+    const bool freed = fields == 3 && field[2] == kFree;
+    if (!freed && fields != 4) {
+        problem = "not an account, a slot and a character (or \"free\")";
+        return false;
     }
     std::string name;
-    if (!AccountFile::unescapeName(field[0], name)) {
-        return "bad account name";
+    if (!AccountFile::unescapeName(std::string(field[0]), name)) {
+        problem = "bad account name";
+        return false;
     }
-    if (field[1].size() != 1 || field[1][0] < '0' || field[1][0] >= '0' + AccountCharacters::kSlots) {
-        return "slot " + field[1] + " is not 0 to " + std::to_string(AccountCharacters::kSlots - 1);
+    const std::string slotText(field[1]);
+    if (slotText.size() != 1 || slotText[0] < '0' || slotText[0] >= '0' + AccountCharacters::kSlots) {
+        problem = "slot " + slotText + " is not 0 to " + std::to_string(AccountCharacters::kSlots - 1);
+        return false;
     }
-    const int slot = field[1][0] - '0';
+    const int slot = slotText[0] - '0';
     if (seen.count({name, slot}) != 0) {
-        return "slot " + field[1] + " of the account given twice";
+        problem = "slot " + slotText + " of the account given twice";
+        return false;
     }
     std::shared_ptr<AccountCharacters>& account = accounts[name];
     if (!account) {
@@ -126,21 +133,24 @@ std::string takeLine(const std::string& line, AccountMap& accounts,
     if (freed) {
         account->freeSlot(slot);
         seen.insert({name, slot});
-        return {};
+        return true;
     }
     int32_t id = 0;
     if (!readWhole(field[2], id) || id == 0) {
-        return "bad character id " + field[2];
+        problem = "bad character id " + std::string(field[2]);
+        return false;
     }
     std::vector<uint8_t> record;
     if (!readHex(field[3], record)) {
-        return "bad hex";
+        problem = "bad hex";
+        return false;
     }
     if (!account->restore(slot, id, record)) {
-        return "no character record the server takes under id " + field[2];
+        problem = "no character record the server takes under id " + std::string(field[2]);
+        return false;
     }
     seen.insert({name, slot});
-    return {};
+    return true;
 }
 
 // Reads one line without its '\n' into `line`, at most `limit` bytes of it (the rest passed over, `cut`
@@ -168,7 +178,7 @@ bool readLine(std::istream& in, std::vector<char>& chunk, std::string& line, siz
     }
 }
 
-bool blank(const std::string& line) {
+bool blank(std::string_view line) {
     return line.find_first_not_of(" \t") == std::string::npos;
 }
 
@@ -335,15 +345,16 @@ AccountFile::Reading AccountFile::read(AccountMap& accounts) {
     size_t unnamed = 0;
     bool full = false;
     std::string raw;
+    std::string problem;
     bool cut = false;
     for (size_t number = 1; readLine(in, chunk, raw, kMaxKeptBytes, cut); ++number) {
         const auto where = [&] { return "accounts " + m_path + " line " + std::to_string(number) + ": "; };
         const bool crEnd = !raw.empty() && raw.back() == '\r';
-        const std::string line = crEnd ? raw.substr(0, raw.size() - 1) : raw;
+        const std::string_view line(raw.data(), raw.size() - (crEnd ? 1 : 0));
         if (blank(line) || line == kHeading) {
             continue;
         }
-        std::string problem;
+        problem.clear();
         if (line[0] == '#') {
             // A comment of someone else's: kept without a word.
         } else if (cut || raw.size() > kMaxLineBytes) {
@@ -354,12 +365,9 @@ AccountFile::Reading AccountFile::read(AccountMap& accounts) {
                                            " slots; it and the lines after it skipped, kept as they are");
             }
             full = true;
-        } else {
-            problem = takeLine(line, accounts, seen);
-            if (problem.empty()) {
-                ++reading.slots;
-                continue;
-            }
+        } else if (takeLine(line, accounts, seen, problem)) {
+            ++reading.slots;
+            continue;
         }
         if (!problem.empty() && named < kNamedLines) {
             reading.problems.push_back(where() + problem + "; skipped, kept as it is");
