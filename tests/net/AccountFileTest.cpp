@@ -1,8 +1,9 @@
 // The test server's account file: what accounts created and deleted, written and read back into the
 // accounts of another server (names of any bytes; accounts and slots as a new account has them leave no
 // line), each damaged line skipped with a problem naming it while the others are taken and kept as it was
-// at the next write, the bounds of a line and of the slots, one server at a time on a file, a missing
-// file holding nothing, and a file that cannot be read or written.
+// at the next write, the bounds of a line, of the slots and of the problems named, one server at a time
+// on a file whatever links name it, the temporary files of ended writes, a missing file holding nothing,
+// and a file that cannot be read or written.
 
 #include "tools/testserver/AccountFile.h"
 #include "tests/engine/TestFiles.h"
@@ -21,6 +22,9 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -457,16 +461,28 @@ TEST(AccountFile, AMissingFileHoldsNothingAndAFailedWriteKeepsTheOldFile) {
     EXPECT_TRUE(accounts.empty());
 
     std::filesystem::create_directories(dir.path("folder/inside"));
-    AccountFile unread(dir.path("folder"));
-    reading = unread.read(accounts);
-    ASSERT_EQ(reading.problems.size(), 1u);
-    EXPECT_NE(reading.problems[0].find("cannot be read"), std::string::npos) << reading.problems[0];
-
+    writeBytes(dir.path("unreadable.txt"), bytesOf("demo 1 free\n"));
+    std::filesystem::permissions(dir.path("unreadable.txt"), std::filesystem::perms::none);
+    std::vector<std::string> unreadable = {dir.path("folder")};
+    // (The superuser reads a file whatever its permissions say.)
+    if (geteuid() != 0) {
+        unreadable.push_back(dir.path("unreadable.txt"));
+    }
     accounts["demo"] = accountAfter({keptRecord(0, "Wren")});
     std::string error;
-    // What could not be read is never written over.
-    EXPECT_FALSE(unread.write(accounts, error));
-    EXPECT_NE(error.find("not written: " + dir.path("folder") + " holds lines"), std::string::npos) << error;
+    for (const std::string& path : unreadable) {
+        SCOPED_TRACE(path);
+        AccountFile unread(path);
+        AccountMap none;
+        reading = unread.read(none);
+        ASSERT_EQ(reading.problems.size(), 1u);
+        EXPECT_NE(reading.problems[0].find("cannot be read"), std::string::npos) << reading.problems[0];
+        // What could not be read is never written over, and the refusal says why.
+        EXPECT_FALSE(unread.write(accounts, error));
+        EXPECT_EQ(error, "not written: " + path + " could not be read");
+    }
+    std::filesystem::remove(dir.path("unreadable.txt"));
+
     EXPECT_FALSE(AccountFile(dir.path("missing/accounts.txt")).write(accounts, error));
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
     // A path the new file cannot be renamed over: it stays, and no temporary file is left.
@@ -474,6 +490,246 @@ TEST(AccountFile, AMissingFileHoldsNothingAndAFailedWriteKeepsTheOldFile) {
     EXPECT_NE(error.find("cannot replace"), std::string::npos) << error;
     EXPECT_TRUE(std::filesystem::is_directory(dir.path("folder/inside")));
     EXPECT_EQ(filesIn(dir), std::vector<std::string>{"folder"});
+}
+
+// A file of that many lines of one damaged byte, written a megabyte at a time.
+void writeDamagedLines(const std::string& path, size_t lines) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::string megabyte;
+    while (megabyte.size() < (1 << 20)) {
+        megabyte += "x\n";
+    }
+    for (size_t left = lines; left > 0;) {
+        const size_t now = std::min(left, megabyte.size() / 2);
+        out.write(megabyte.data(), static_cast<std::streamsize>(2 * now));
+        left -= now;
+    }
+}
+
+// The highest resident memory of the process so far, in kilobytes.
+long peakMemoryKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The first kNamedLines lines not taken are named one by one and the rest counted in one problem, so
+// that a file of millions of damaged lines costs a bounded log: the bound exactly and one past.
+TEST(AccountFile, TheFirstDamagedLinesAreNamedAndTheRestCounted) {
+    const std::string wren = "demo 2 70010 " + hexText(keptRecord(0, "Wren")) + "\n";
+    ScratchDir dir("account_file_named");
+    const std::string path = dir.path("accounts.txt");
+    for (const size_t damaged : {AccountFile::kNamedLines, AccountFile::kNamedLines + 1}) {
+        SCOPED_TRACE(damaged);
+        std::string text;
+        for (size_t line = 0; line < damaged; ++line) {
+            text += "damaged " + std::to_string(line) + "\n";
+        }
+        writeBytes(path, bytesOf(text + wren));
+        AccountMap accounts;
+        AccountFile file(path);
+        const AccountFile::Reading reading = file.read(accounts);
+        EXPECT_EQ(reading.slots, 1);
+        const size_t more = damaged - AccountFile::kNamedLines;
+        ASSERT_EQ(reading.problems.size(), AccountFile::kNamedLines + (more > 0 ? 1 : 0));
+        EXPECT_NE(reading.problems[AccountFile::kNamedLines - 1].find(
+                      " line " + std::to_string(AccountFile::kNamedLines) + ": not an account"),
+                  std::string::npos);
+        if (more > 0) {
+            EXPECT_EQ(reading.problems.back(),
+                      "accounts " + path +
+                          ": 1 more lines skipped, kept as they are; only the first 100 are named");
+        }
+        // Named or not, each is written again as it was.
+        std::string error;
+        ASSERT_TRUE(file.write(accounts, error)) << error;
+        const std::vector<uint8_t> written = readBytes(path);
+        EXPECT_NE(std::string(written.begin(), written.end()).find(text), std::string::npos);
+    }
+}
+
+// The server's log keeps its last lines up to its limit: the limit exactly and one past.
+TEST(AccountFile, TheServersLogKeepsItsLastLines) {
+    ScratchDir dir("account_file_log");
+    const std::string path = dir.path("accounts.txt");
+    writeBytes(path, bytesOf("one\ntwo\nthree\n"));
+    for (const size_t limit : {size_t{3}, size_t{2}}) {
+        SCOPED_TRACE(limit);
+        testserver::TestServer server;
+        server.setLogLimit(limit);
+        ASSERT_TRUE(server.setAccountFile(path).has_value());
+        const std::vector<std::string> lines = server.logLines();
+        ASSERT_EQ(lines.size(), limit);
+        EXPECT_NE(lines.back().find("line 3: not an account"), std::string::npos) << lines.back();
+        EXPECT_NE(lines.front().find(limit == 3 ? "line 1: " : "line 2: "), std::string::npos)
+            << lines.front();
+    }
+}
+
+// Ten million damaged lines (20 MB): the server takes the file with a log of a hundred lines and one
+// count, keeps none of them once they pass what can be kept, and refuses to write the file again.
+TEST(AccountFile, TenMillionDamagedLinesCostABoundedLog) {
+    constexpr size_t kLines = 10'000'000;
+    ScratchDir dir("account_file_millions");
+    const std::string path = dir.path("accounts.txt");
+    writeDamagedLines(path, kLines);
+    ASSERT_EQ(std::filesystem::file_size(path), 2 * kLines);
+    const long before = peakMemoryKb();
+    testserver::TestServer server;
+    const std::optional<AccountFile::Reading> reading = server.setAccountFile(path);
+    // Far less than a string a line: what can be kept and the reading's buffers.
+    EXPECT_LT(peakMemoryKb() - before, 100 * 1024);
+    ASSERT_TRUE(reading.has_value());
+    EXPECT_EQ(reading->slots, 0);
+    ASSERT_EQ(reading->problems.size(), AccountFile::kNamedLines + 2);
+    const size_t pastKept = AccountFile::kMaxKeptBytes / 2 + 1;
+    EXPECT_EQ(reading->problems[AccountFile::kNamedLines],
+              "accounts " + path + " line " + std::to_string(pastKept) +
+                  ": the lines not taken hold more than " + std::to_string(AccountFile::kMaxKeptBytes) +
+                  " bytes; the file is not written again, and no change is kept");
+    EXPECT_EQ(reading->problems.back(),
+              "accounts " + path + ": " + std::to_string(kLines - AccountFile::kNamedLines) +
+                  " more lines skipped, kept as they are; only the first 100 are named");
+    EXPECT_EQ(server.logLines(), reading->problems);
+    std::filesystem::remove(path);
+}
+
+// A file given through a symbolic link is the link's target: a second server on the file, or on another
+// link to it, does not start, and a write replaces the target and leaves the link a link (also when the
+// target does not exist yet, or the link sits in a linked folder and names its target relative to that).
+// The lock file stays beside the target. A file of two names (a hard link) is not taken by a server, nor
+// written, since a write would replace it under one name only. Links that go round are refused.
+TEST(AccountFile, AFileThroughLinks) {
+    namespace fs = std::filesystem;
+    ScratchDir dir("account_file_links");
+    fs::create_directories(dir.path("real/deep"));
+    const std::string target = dir.path("real/accounts.txt");
+    writeBytes(target, bytesOf("# held before\n"));
+    fs::create_symlink(target, dir.path("link.txt"));
+    fs::create_symlink("real", dir.path("folder"));
+    // hop/relative.txt is real/deep/relative.txt, whose "../accounts.txt" is real/accounts.txt.
+    fs::create_symlink("real/deep", dir.path("hop"));
+    fs::create_symlink("../accounts.txt", dir.path("real/deep/relative.txt"));
+    fs::create_symlink(dir.path("link.txt"), dir.path("chain.txt"));
+    const AccountMap wren = {{"demo", accountAfter({keptRecord(0, "Wren")})}};
+    std::string error;
+    for (const std::string& second : {target, dir.path("link.txt"), dir.path("hop/relative.txt"),
+                                      dir.path("chain.txt"), dir.path("folder/accounts.txt")}) {
+        SCOPED_TRACE(second);
+        for (const std::string& first : {target, dir.path("link.txt")}) {
+            testserver::TestServer holder;
+            testserver::TestServer other;
+            ASSERT_TRUE(holder.setAccountFile(first).has_value());
+            ASSERT_FALSE(other.setAccountFile(second).has_value());
+            EXPECT_EQ(other.logLines().back(),
+                      "accounts: " + second + " is held by another server (" + target + ".lock)");
+        }
+        AccountFile writer(second);
+        EXPECT_EQ(writer.target(), target);
+        ASSERT_TRUE(writer.lock(error)) << error;
+        AccountMap accounts;
+        ASSERT_TRUE(writer.read(accounts).problems.empty());
+        ASSERT_TRUE(writer.write(wren, error)) << error;
+        const std::vector<uint8_t> written = readBytes(target);
+        EXPECT_NE(std::string(written.begin(), written.end()).find("\n# held before\n"), std::string::npos);
+        for (const char* link : {"link.txt", "chain.txt", "folder", "hop", "real/deep/relative.txt"}) {
+            EXPECT_TRUE(fs::is_symlink(dir.path(link))) << link;
+        }
+        writeBytes(target, bytesOf("# held before\n"));
+    }
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"chain.txt", "folder", "hop", "link.txt", "real"}));
+    EXPECT_EQ(fs::exists(dir.path("real/accounts.txt.lock")), true);
+
+    // A link to a file not made yet: the first write makes the target.
+    fs::create_symlink("later.txt", dir.path("real/ahead.txt"));
+    AccountFile ahead(dir.path("real/ahead.txt"));
+    ASSERT_TRUE(ahead.lock(error)) << error;
+    ASSERT_TRUE(ahead.write(wren, error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir.path("real/ahead.txt")));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.path("real/later.txt"))));
+
+    // Two names of one file.
+    fs::create_hard_link(target, dir.path("hard.txt"));
+    const std::vector<uint8_t> before = readBytes(target);
+    for (const std::string& name : {target, dir.path("hard.txt"), dir.path("link.txt")}) {
+        SCOPED_TRACE(name);
+        testserver::TestServer server;
+        ASSERT_FALSE(server.setAccountFile(name).has_value());
+        const std::string realName = name == dir.path("hard.txt") ? name : target;
+        EXPECT_EQ(server.logLines().back(),
+                  "accounts: " + realName +
+                      " has 2 names (hard links): a write replaces it under one of them and the others would "
+                      "keep the old text; give the server one name, or a symbolic link");
+        EXPECT_FALSE(AccountFile(name).write(wren, error));
+        EXPECT_EQ(error.rfind("not written: " + realName + " has 2 names", 0), 0u) << error;
+    }
+    EXPECT_EQ(readBytes(dir.path("hard.txt")), before);
+    EXPECT_EQ(readBytes(target), before);
+
+    fs::create_symlink("round.b", dir.path("round.a"));
+    fs::create_symlink("round.a", dir.path("round.b"));
+    testserver::TestServer round;
+    ASSERT_FALSE(round.setAccountFile(dir.path("round.a")).has_value());
+    EXPECT_EQ(round.logLines().back(),
+              "accounts: cannot follow the links of " + dir.path("round.a") + ": more than 40");
+}
+
+// The id of a process that has ended.
+pid_t endedProcess() {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+// A server killed in a write leaves its temporary file beside the file; the next server to take the
+// file removes those of ended processes (and of its own id, which no other live process holds) and
+// leaves every other file as it is.
+TEST(AccountFile, TheTemporariesOfEndedWritesGoAtTheNextStart) {
+    ScratchDir dir("account_file_left");
+    std::filesystem::create_directories(dir.path("real"));
+    const std::string path = dir.path("real/accounts.txt");
+    std::filesystem::create_symlink(path, dir.path("link.txt"));
+    const std::string ended = std::to_string(endedProcess());
+    const std::string alive = std::to_string(getppid());
+    const std::string own = std::to_string(getpid());
+    const std::vector<std::string> left = {"accounts.txt." + ended + ".new", "accounts.txt." + own + ".new"};
+    const std::vector<std::string> kept = {"accounts.txt",
+                                           "accounts.txt." + alive + ".new",
+                                           "accounts.txt.new",
+                                           "accounts.txt.1x.new",
+                                           "accounts.txt.-" + ended + ".new",
+                                           "other.txt." + ended + ".new",
+                                           "accounts.txt." + ended + ".old"};
+    for (const std::string& name : left) {
+        writeBytes(dir.path("real/" + name), bytesOf("demo 1 fr"));
+    }
+    for (const std::string& name : kept) {
+        writeBytes(dir.path("real/" + name), bytesOf("# kept\n"));
+    }
+    testserver::TestServer server;
+    ASSERT_TRUE(server.setAccountFile(dir.path("link.txt")).has_value());
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path("real"))) {
+        files.push_back(entry.path().filename().string());
+    }
+    std::vector<std::string> expected = kept;
+    expected.push_back("accounts.txt.lock");
+    std::sort(files.begin(), files.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected);
+    const std::vector<std::string> lines = server.logLines();
+    for (const std::string& name : left) {
+        const std::string pid = name.substr(13, name.size() - 13 - 4);
+        EXPECT_NE(std::find(lines.begin(), lines.end(),
+                            "accounts: removed " + dir.path("real/" + name) +
+                                ", left by an ended write of process " + pid),
+                  lines.end())
+            << name;
+    }
 }
 
 } // namespace

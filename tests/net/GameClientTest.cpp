@@ -581,8 +581,10 @@ TEST_F(GameClientTest, TheServerEndsASessionWithNineByteFrames) {
     login.push_back(testserver::kFrameMark);
     ASSERT_EQ(sendto(peer, login.data(), login.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to)),
               static_cast<ssize_t>(login.size()));
-    ASSERT_EQ(receiveDatagram(), testserver::serverFrame(server->session(), 0, {}));
+    // (The session's id and key are its own, known once the log-in is answered.)
+    const Bytes accepted = receiveDatagram();
     const testserver::Session s = server->session();
+    ASSERT_EQ(accepted, testserver::serverFrame(s, 0, {}));
     const struct {
         uint8_t command;
         TestServer::EndFrame form;

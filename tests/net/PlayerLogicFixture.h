@@ -172,11 +172,12 @@ protected:
     }
     static constexpr int32_t kChoiceRequestStep = PlayerLogic::kChoiceRequestStep;
 
-    // Logs the client in to the running server and takes it through the start-up stages into the
-    // world as the character, in frames of a third of a logic second (the requests go out once a logic
-    // second); true once it is in the world with its entry confirmed and no request pending.
-    bool PlayCharacter(PlayerLogic& client, int32_t id) {
-        client.Login("demo", "demo");
+    // Logs the client in to the running server under the account and takes it through the start-up
+    // stages into the world as the character, in frames of a third of a logic second (the requests go
+    // out once a logic second); true once it is in the world with its entry confirmed and no request
+    // pending.
+    bool PlayCharacter(PlayerLogic& client, int32_t id, const char* account = "demo") {
+        client.Login(account, "demo");
         const auto stage = [](int wanted) {
             return [wanted] { return g_iStartInforamtionsStatus == wanted; };
         };

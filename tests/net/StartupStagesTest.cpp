@@ -1,8 +1,10 @@
-// The log-in and the start-up stages against the test server's scenario "basic": each log-in text,
-// stages 6 to 0 and the entry confirmation, a character created and deleted, wrong-stage packets, the
+// The log-in and the start-up stages against the test server's scenario "basic": each log-in text, an
+// account played by one client at a time, stages 6 to 0 and the entry confirmation, a character created
+// and deleted (kept in an account file, refused when the file cannot keep it), wrong-stage packets, the
 // tavern's pages and the known characters by tens, an entry refused when its answers never come, and
 // the whole start-up with half the datagrams dropped and the others duplicated.
 
+#include "engine/ClientVersion.h"
 #include "logic/StepProtocol.h"
 #include "logic/Tavern.h"
 #include "logic/Thing.h"
@@ -27,10 +29,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <netinet/in.h>
 #include <set>
+#include <sys/resource.h>
 #include <thread>
 
 using testserver::ClientPacket;
@@ -427,6 +432,122 @@ TEST_F(StartupStagesTest, AnAccountFileRefusesWhatItCouldNotKeep) {
     ASSERT_EQ(accounts.count(longest), 1u);
     EXPECT_EQ(accounts[longest]->slot(2).character.name, "Wren");
     EXPECT_EQ(accounts["demo"]->slot(2).character.name, "Ash");
+}
+
+// Under a file size limit smaller than what the accounts file must now hold, the write fails instead of
+// ending the server by its signal: the creation is refused with its text and a log line that says why,
+// the file stays as it was and no temporary file is left. Without the limit the server takes the next
+// creation and keeps it.
+TEST_F(StartupStagesTest, AnAccountFileOverTheFileSizeLimitRefusesTheChange) {
+    static std::map<int, std::string> s_Listed;
+    LogicServices services = logicServices();
+    services.setCharacterSlot = [](int slot, int32_t, const char* name, int32_t) { s_Listed[slot] = name; };
+    setLogicServices(services);
+    const auto list = [&] {
+        s_Listed.clear();
+        logic->Login("demo", "secret");
+        EXPECT_TRUE(StepToStage(4));
+        return s_Listed;
+    };
+    const std::string refused = "choice The character could not be created.\n";
+    const auto refusals = [&] { return std::count(Screens().begin(), Screens().end(), refused); };
+    const auto create = [&](const char* name) {
+        Screens().clear();
+        g_iStartInforamtionsStatus = 7;
+        ASSERT_NO_FATAL_FAILURE(SendCharacterRecord(0, name));
+        ASSERT_TRUE(StepUntil([&] { return g_iStartInforamtionsStatus != 7; }, 0.35f, 400));
+        ASSERT_TRUE(StepToStage(4));
+    };
+    const std::string kept = dir.path("kept/accounts.txt");
+    std::filesystem::create_directories(dir.path("kept"));
+    const std::string before = "# held before\n";
+    std::ofstream(kept) << before;
+    StartServer("basic");
+    ASSERT_TRUE(server->setAccountFile(kept).has_value());
+    EXPECT_EQ(list()[2], "");
+
+    rlimit unlimited{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    rlimit small = unlimited;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    create("Wren");
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    EXPECT_EQ(refusals(), 1);
+    std::ifstream in(kept);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path("kept"))) {
+        files.push_back(entry.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"accounts.txt", "accounts.txt.lock"}));
+    EXPECT_EQ(Count("accounts: cannot write " + kept + "." + std::to_string(getpid()) +
+                    ".new: File too large; the change is refused"),
+              1u);
+
+    create("Wren");
+    EXPECT_EQ(refusals(), 0);
+    EXPECT_EQ(list()[2], "Wren");
+}
+
+// One account is played by one client at a time: while a client's session plays it, a log-in under its
+// name from another client is refused with "You are already logged in." (the stage stays); another
+// account, the name in other case among them, is taken. After the playing client's log-out, or once its
+// session has heard nothing from it for the server's time-out (a client that crashed), the name is
+// taken again.
+TEST_F(StartupStagesTest, AnAccountIsPlayedByOneClientAtATime) {
+    StartServer("basic");
+    const auto play = [&] {
+        auto client = std::make_unique<GameClient>();
+        EXPECT_EQ(client->Connect(address.c_str(), GAME_SERVER_PORT, "demo", "secret",
+                                  formatClientVersion().c_str(), PlayerLogic::kConnectTimeoutMs),
+                  0);
+        return client;
+    };
+    // The log-in's texts; the stage that it leaves in the second.
+    const auto logIn = [&](const char* account, int& stage) {
+        Screens().clear();
+        g_iStartInforamtionsStatus = 6;
+        logic->Login(account, "secret");
+        stage = g_iStartInforamtionsStatus;
+        logic->DeleteClient();
+        EXPECT_TRUE(server->waitUntil([&] { return server->sessionCount() == 1; }));
+        return Screens();
+    };
+    int stage = 0;
+    const std::vector<std::string> refused = {"message You are already logged in.\n"};
+    const std::vector<std::string> taken = {"message OK. YOU ARE ZADOZU.\n"};
+    std::unique_ptr<GameClient> playing = play();
+    EXPECT_EQ(logIn("demo", stage), refused);
+    EXPECT_EQ(stage, 6);
+    EXPECT_EQ(logIn("Demo", stage), taken);
+    EXPECT_EQ(stage, 5);
+    EXPECT_EQ(logIn("other", stage), taken);
+    EXPECT_TRUE(playing->IsConnected());
+
+    playing->Disconnect();
+    ASSERT_TRUE(server->waitUntil([&] { return server->sessionCount() == 0; }));
+    Screens().clear();
+    logic->Login("demo", "secret");
+    EXPECT_EQ(Screens(), taken);
+    logic->DeleteClient();
+    ASSERT_TRUE(server->waitUntil([&] { return server->sessionCount() == 0; }));
+
+    playing = play();
+    EXPECT_EQ(logIn("demo", stage), refused);
+    EXPECT_EQ(
+        server->endSilentSessions(std::chrono::steady_clock::now() + testserver::TestServer::kSessionTimeout),
+        1);
+    Screens().clear();
+    logic->Login("demo", "secret");
+    EXPECT_EQ(Screens(), taken);
+    const std::vector<std::string> lines = server->logLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.rfind("   the account is played by the session of ", 0) == 0;
+                            }),
+              2);
 }
 
 // The creation screens' finish: step 752 for the chosen slot's id. The first creation takes the free

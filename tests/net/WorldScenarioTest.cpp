@@ -689,7 +689,8 @@ TEST_F(WorldScenarioTest, ASayAndATellOfOneClientReachTheOther) {
     } secondGoes{endSecond};
     activate(*second);
     constexpr int32_t kSecondCharacter = 70002;
-    ASSERT_TRUE(PlayCharacter(*second, kSecondCharacter));
+    // (An account is played by one client at a time: the second plays another one's cast.)
+    ASSERT_TRUE(PlayCharacter(*second, kSecondCharacter, "second"));
 
     activate(*first);
     first->m_pCharacterNames->Add(kSecondCharacter, "Brannoc", "of the demo");

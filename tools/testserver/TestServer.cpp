@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,20 +38,17 @@ std::string peerKey(const void* from) {
 
 } // namespace
 
-TestServer::TestServer(std::string address, uint16_t port) : m_address(std::move(address)), m_port(port) {
-    // The session id and key hold a '7' and a '9' on purpose: the client reads a frame's header by
-    // its offsets, never by looking for the delimiter, and must take them as they are. Only replies
-    // that hold skip or wait frames avoid '7' in those frames (loginReplyFrames).
-    m_session.id = 0x1237;
-    const uint8_t key[4] = {0x39, 0x37, 0xA5, 0x01};
-    std::memcpy(m_session.key, key, 4);
-}
+TestServer::TestServer(std::string address, uint16_t port) : m_address(std::move(address)), m_port(port) {}
 
 TestServer::~TestServer() {
     stop();
 }
 
 bool TestServer::start() {
+    // A write past the process's file size limit raises SIGXFSZ, whose default ends the process in the
+    // middle of an answer: ignored, the write fails, and the accounts file's change is refused as on a
+    // full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
     m_socket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (m_socket < 0) {
         return false;
@@ -93,12 +91,6 @@ void TestServer::stop() {
 void TestServer::scriptLogin(std::deque<LoginReply> replies) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_loginScript = std::move(replies);
-}
-
-void TestServer::setSession(uint16_t id, const uint8_t key[4]) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_session.id = id;
-    std::memcpy(m_session.key, key, 4);
 }
 
 void TestServer::setEcho(bool echo) {
@@ -149,6 +141,9 @@ std::optional<AccountFile::Reading> TestServer::setAccountFile(const std::string
         writeLog("accounts: " + error);
         return std::nullopt;
     }
+    for (const std::string& removed : file->removeLeftTemporaries()) {
+        writeLog("accounts: " + removed);
+    }
     m_pAccountFile = std::move(file);
     AccountFile::Reading reading = m_pAccountFile->read(m_Accounts);
     for (const std::string& problem : reading.problems) {
@@ -169,6 +164,10 @@ bool TestServer::keepAccounts() {
 
 int TestServer::endSilentSessions(std::chrono::steady_clock::time_point now) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    return endSilent(now);
+}
+
+int TestServer::endSilent(std::chrono::steady_clock::time_point now) {
     std::vector<std::string> silent;
     for (const auto& [peer, session] : m_Sessions) {
         if (now - session.heard >= kSessionTimeout) {
@@ -207,12 +206,23 @@ void TestServer::setLog(FILE* stream) {
 
 std::vector<std::string> TestServer::logLines() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_LogLines;
+    return std::vector<std::string>(m_LogLines.begin(), m_LogLines.end());
+}
+
+void TestServer::setLogLimit(size_t lines) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_logLimit = lines;
+    while (m_LogLines.size() > m_logLimit) {
+        m_LogLines.pop_front();
+    }
 }
 
 // Called with the lock held.
 void TestServer::writeLog(const std::string& line) {
     m_LogLines.push_back(line);
+    if (m_LogLines.size() > m_logLimit) {
+        m_LogLines.pop_front();
+    }
     if (m_pLog != nullptr) {
         std::fprintf(m_pLog, "testserver: %s\n", line.c_str());
         std::fflush(m_pLog);
@@ -282,6 +292,7 @@ Session TestServer::session() const {
 int TestServer::stepWorld() {
     struct Outgoing {
         Bytes message;
+        Session ids;
         unsigned char to[16];
     };
     std::vector<Outgoing> outgoing;
@@ -305,15 +316,14 @@ int TestServer::stepWorld() {
                                                    [this] { return drawPercent(); });
                 writeLog("-> world message " + std::to_string(message.size() > 4 ? message[4] : -1) + ", " +
                          std::to_string(message.size()) + " bytes");
-                Outgoing out{std::move(message), {}};
+                Outgoing out{std::move(message), session.ids, {}};
                 std::memcpy(out.to, session.address, sizeof(out.to));
                 outgoing.push_back(std::move(out));
             }
         }
     }
-    const Session current = session();
     for (const Outgoing& out : outgoing) {
-        send(serverFrame(current, kCmdData, out.message), out.to);
+        send(serverFrame(out.ids, kCmdData, out.message), out.to);
     }
     return static_cast<int>(outgoing.size());
 }
@@ -434,20 +444,19 @@ bool TestServer::sendPing() {
 }
 
 int TestServer::pingSessions() {
-    std::vector<std::array<unsigned char, 16>> addresses;
+    std::vector<std::pair<Bytes, std::array<unsigned char, 16>>> pings;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (const auto& [peer, client] : m_Sessions) {
             std::array<unsigned char, 16> address;
             std::memcpy(address.data(), client.address, address.size());
-            addresses.push_back(address);
+            pings.emplace_back(serverFrame(client.ids, kCmdPing, {0}), address);
         }
     }
-    const Bytes ping = serverFrame(session(), kCmdPing, {0});
-    for (const auto& address : addresses) {
+    for (const auto& [ping, address] : pings) {
         send(ping, address.data());
     }
-    return static_cast<int>(addresses.size());
+    return static_cast<int>(pings.size());
 }
 
 bool TestServer::sendWarning(const std::string& text) {
@@ -455,6 +464,16 @@ bool TestServer::sendWarning(const std::string& text) {
 }
 
 bool TestServer::endSession(uint8_t command, EndFrame form) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const std::string peer = peerKey(m_peer);
+        const auto found = m_Sessions.find(peer);
+        if (m_hasPeer && found != m_Sessions.end() && found->second.ids.id == m_session.id &&
+            std::memcmp(found->second.ids.key, m_session.key, 4) == 0) {
+            writeLog("-> end of session " + std::to_string(command) + " to " + peer);
+            closeSession(peer);
+        }
+    }
     return send(serverFrame(session(), command, form == EndFrame::kTenBytes ? Bytes{0} : Bytes{}));
 }
 
@@ -574,11 +593,11 @@ void TestServer::handleDatagram(const uint8_t* data, size_t length, const void* 
 
 void TestServer::handleLogin(const uint8_t* data, size_t length, const void* from) {
     LoginReply reply;
+    Session ids; // a refusal's header names no session
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_loginAttempts;
         LoginRequest request;
-        const Bytes version(kClientVersion, kClientVersion + sizeof(kClientVersion) - 1);
         if (!parseLogin(data, length, request)) {
             reply = LoginReply::withStatus(kStatusBadLogin);
             writeLog("<- malformed log-in");
@@ -586,23 +605,26 @@ void TestServer::handleLogin(const uint8_t* data, size_t length, const void* fro
             m_lastLogin = request;
             writeLog("<- log-in " + std::string(request.texts[0].begin(), request.texts[0].end()) +
                      " version " + std::string(request.texts[2].begin(), request.texts[2].end()));
-            const std::string account(request.texts[0].begin(), request.texts[0].end());
-            if (request.texts[2] != version) {
-                reply = LoginReply::withStatus(kStatusBadVersion);
-            } else if (m_pAccountFile && !AccountFile::nameFits(account)) {
-                writeLog("   an account name of " + std::to_string(account.size()) +
-                         " bytes: its lines would be too long for the accounts file");
-                reply = LoginReply::withStatus(kStatusBadLogin);
-            } else {
-                beginSession(sessionOf(from), account);
-                if (!m_loginScript.empty()) {
-                    reply = m_loginScript.front();
-                    m_loginScript.pop_front();
-                }
+            if (const uint8_t status = refusalOf(request, from); status != 0) {
+                reply = LoginReply::withStatus(status);
+            } else if (!m_loginScript.empty()) {
+                reply = m_loginScript.front();
+                m_loginScript.pop_front();
             }
         }
+        const bool accepted =
+            reply.kind == LoginReply::Kind::Accept ||
+            (reply.kind == LoginReply::Kind::Status && reply.status == 0) ||
+            (reply.kind == LoginReply::Kind::Frames && !reply.raw.empty() && reply.raw.back() == 0);
+        if (accepted) {
+            ids = openSession(from, std::string(request.texts[0].begin(), request.texts[0].end())).ids;
+            m_session = ids;
+        } else {
+            // The address's client gave its session up to log in again.
+            closeSession(peerKey(from));
+        }
     }
-    Bytes datagram = loginReplyDatagram(reply);
+    Bytes datagram = loginReplyDatagram(reply, ids);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         writeLog(reply.kind == LoginReply::Kind::Status ? "-> log-in status " + std::to_string(reply.status)
@@ -613,18 +635,41 @@ void TestServer::handleLogin(const uint8_t* data, size_t length, const void* fro
     }
 }
 
+uint8_t TestServer::refusalOf(const LoginRequest& request, const void* from) {
+    const std::string account(request.texts[0].begin(), request.texts[0].end());
+    const Bytes version(kClientVersion, kClientVersion + sizeof(kClientVersion) - 1);
+    if (request.texts[2] != version) {
+        return kStatusBadVersion;
+    }
+    if (m_pAccountFile && !AccountFile::nameFits(account)) {
+        writeLog("   an account name of " + std::to_string(account.size()) +
+                 " bytes: its lines would be too long for the accounts file");
+        return kStatusBadLogin;
+    }
+    // A session silent for its time-out has ended, though the loop has not looked yet.
+    endSilent(std::chrono::steady_clock::now());
+    const std::string peer = peerKey(from);
+    for (const auto& [other, session] : m_Sessions) {
+        if (other != peer && session.accountName == account) {
+            writeLog("   the account is played by the session of " + other);
+            return kStatusLoggedIn;
+        }
+    }
+    return 0;
+}
+
 // The datagram that answers one log-in attempt; empty for a silent one.
-Bytes TestServer::loginReplyDatagram(const LoginReply& reply) {
+Bytes TestServer::loginReplyDatagram(const LoginReply& reply, const Session& ids) {
     switch (reply.kind) {
     case LoginReply::Kind::Accept:
-        return serverFrame(session(), 0, {});
+        return serverFrame(ids, 0, {});
     case LoginReply::Kind::Status:
         // The client finds the frame after a skip or wait frame by the next '7'.
-        return serverFrame(isPassingStatus(reply.status) ? kPassingSession : session(), reply.status, {});
+        return serverFrame(isPassingStatus(reply.status) ? kPassingSession : ids, reply.status, {});
     case LoginReply::Kind::Raw:
         return reply.raw;
     case LoginReply::Kind::Frames:
-        return loginReplyFrames(kPassingSession, session(), reply.raw);
+        return loginReplyFrames(kPassingSession, ids, reply.raw);
     case LoginReply::Kind::Silent:
         break;
     }
@@ -662,24 +707,31 @@ void TestServer::handleSessionFrames(const uint8_t* data, size_t length, const v
     std::vector<Bytes> echoes;
     std::vector<Bytes> answers;
     unsigned char to[16] = {};
+    Session ids;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        ClientSession* session = findSession(from);
+        if (session == nullptr) {
+            writeLog("<- " + std::to_string(length) + " bytes from " + peerKey(from) +
+                     ", which has no session: dropped");
+            return;
+        }
         if (!takeInbound()) {
             return;
         }
         if (!wellFormed) {
             ++m_badFrames;
         }
-        ClientSession& session = sessionOf(from);
-        session.heard = std::chrono::steady_clock::now();
-        std::memcpy(to, session.address, sizeof(to));
+        ids = session->ids;
+        std::memcpy(to, session->address, sizeof(to));
         const int readings = m_receiveFaults.duplicate ? 2 : 1;
         bool loggedOut = false;
         for (const ClientFrame& frame : frames) {
-            if (frame.sessionId != m_session.id || std::memcmp(frame.key, m_session.key, 4) != 0) {
+            if (frame.sessionId != ids.id || std::memcmp(frame.key, ids.key, 4) != 0) {
                 ++m_badFrames;
                 continue;
             }
+            session->heard = std::chrono::steady_clock::now();
             if (frame.command == kClientData) {
                 if (!takeStep(frame.payload)) {
                     continue;
@@ -688,7 +740,7 @@ void TestServer::handleSessionFrames(const uint8_t* data, size_t length, const v
                     if (!m_echo) {
                         m_received.push_back(frame.payload);
                     }
-                    handleData(frame.payload, session, answers);
+                    handleData(frame.payload, *session, answers);
                 }
                 if (m_echo) {
                     echoes.push_back(frame.payload);
@@ -712,31 +764,62 @@ void TestServer::handleSessionFrames(const uint8_t* data, size_t length, const v
         sendData(payload);
     }
     for (const Bytes& payload : answers) {
-        send(serverFrame(session(), kCmdData, payload), to);
+        send(serverFrame(ids, kCmdData, payload), to);
     }
 }
 
-TestServer::ClientSession& TestServer::sessionOf(const void* from) {
-    if (m_pLastSession == nullptr || std::memcmp(&m_lastAddress, from, sizeof(m_lastAddress)) != 0) {
-        std::memcpy(&m_lastAddress, from, sizeof(m_lastAddress));
-        m_lastPeer = peerKey(from);
-        m_pLastSession = &m_Sessions[m_lastPeer];
-        std::memcpy(m_pLastSession->address, from, sizeof(sockaddr_in));
+TestServer::ClientSession* TestServer::findSession(const void* from) {
+    if (m_pLastSession != nullptr && std::memcmp(&m_lastAddress, from, sizeof(m_lastAddress)) == 0) {
+        return m_pLastSession;
     }
-    return *m_pLastSession;
+    const std::string peer = peerKey(from);
+    const auto found = m_Sessions.find(peer);
+    if (found == m_Sessions.end()) {
+        return nullptr;
+    }
+    std::memcpy(&m_lastAddress, from, sizeof(m_lastAddress));
+    m_lastPeer = peer;
+    m_pLastSession = &found->second;
+    return m_pLastSession;
 }
 
-void TestServer::beginSession(ClientSession& session, const std::string& account) {
+TestServer::ClientSession& TestServer::openSession(const void* from, const std::string& account) {
+    const std::string peer = peerKey(from);
+    const auto found = m_Sessions.find(peer);
+    const bool again = found != m_Sessions.end() && found->second.accountName == account;
+    ClientSession& session = m_Sessions[peer];
+    if (!again) {
+        session.ids = newSessionIds();
+    }
+    std::memcpy(session.address, from, sizeof(sockaddr_in));
+    std::memcpy(&m_lastAddress, from, sizeof(m_lastAddress));
+    m_lastPeer = peer;
+    m_pLastSession = &session;
     std::shared_ptr<AccountCharacters>& characters = m_Accounts[account];
     if (!characters) {
         characters = std::make_shared<AccountCharacters>();
     }
+    session.accountName = account;
     session.account = characters;
     session.heard = std::chrono::steady_clock::now();
     session.scenario.reset();
     session.world.reset();
     session.combat = WorldCombat();
     session.knownSenders.clear();
+    return session;
+}
+
+// The ids count up from one that holds a '7': the client reads a frame's header by its offsets, never
+// by looking for the delimiter, and must take it as it is. The key is drawn, so that no other sender
+// knows it.
+Session TestServer::newSessionIds() {
+    Session ids;
+    ids.id = m_nextSessionId++;
+    const uint32_t key = m_keys();
+    for (int i = 0; i < 4; ++i) {
+        ids.key[i] = static_cast<uint8_t>(key >> (8 * i));
+    }
+    return ids;
 }
 
 // Called with the lock held.
@@ -761,15 +844,8 @@ void TestServer::handleData(const Bytes& payload, ClientSession& session, std::v
         return;
     }
     if (!session.scenario) {
-        // An address that sent data without a log-in plays an account of its own, which is not kept.
-        const bool loggedIn = session.account != nullptr;
-        if (!loggedIn) {
-            session.account = std::make_shared<AccountCharacters>();
-        }
         session.scenario = std::make_unique<BasicScenario>(session.account);
-        if (loggedIn) {
-            session.scenario->keepSlotsWith([this] { return keepAccounts(); });
-        }
+        session.scenario->keepSlotsWith([this] { return keepAccounts(); });
     }
     // A corpse's pick-up is the world's; every other request the scenario's.
     std::vector<Bytes> pickedUp = session.world ? session.world->answerPickUp(packet) : std::vector<Bytes>{};

@@ -25,6 +25,7 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -50,6 +51,7 @@ struct LoginReply {
 // The version text a log-in must carry; any other is refused with status 13.
 constexpr char kClientVersion[] = "1.22";
 constexpr uint8_t kStatusBadLogin = 11;
+constexpr uint8_t kStatusLoggedIn = 12;
 constexpr uint8_t kStatusBadVersion = 13;
 
 // Faults applied to the datagrams the server sends.
@@ -92,9 +94,11 @@ public:
     void stop();
 
     // Log-in script: each well-formed attempt with the right version takes the next reply; with none
-    // left, the log-in is accepted. A malformed log-in frame is refused with 11, a wrong version with 13.
+    // left, the log-in is accepted. A malformed log-in frame is refused with 11, a wrong version with 13,
+    // an account that a session at another address plays with 12 (kStatusLoggedIn). A reply that accepts
+    // (Accept, status 0, frames whose last status is 0) opens the address's session; any other, a raw
+    // datagram included, opens none.
     void scriptLogin(std::deque<LoginReply> replies);
-    void setSession(uint16_t id, const uint8_t key[4]);
     // Echo mode sends each data message back to the client that logged in last. The messages are then
     // read and answered as ever but not kept, so that a long echo run does not grow: receivedData(),
     // receivedPackets() and logLines() leave them out, the log stream still gets their lines.
@@ -106,17 +110,24 @@ public:
     // The hour that the weather reports of every world made from now on name (WorldScript::holdHour).
     void setDayHour(int hour);
     // The scenario that answers the clients' commands, one session per client address: "basic" (see
-    // BasicScenario.h) or "" (none: the commands are only recorded). False for an unknown name. A log-in
-    // begins the address's session afresh under the account it names, and its log-out or silence ends it
-    // with its world (kSessionTimeout); what the sessions of an account create (its characters,
-    // AccountCharacters.h) is kept under the account's name while the server runs, so a test that needs
-    // a clean account logs in under a name of its own.
+    // BasicScenario.h) or "" (none: the commands are only recorded). False for an unknown name. Only an
+    // accepted log-in opens a session, with a session id and key of its own; what comes from an address
+    // without a session, and a frame that does not carry its address's session id and key, is dropped
+    // unread. An account is played by one session at a time: while a session at another address plays
+    // it, a log-in under its name (the exact bytes) is refused with 12; a log-in from the session's own
+    // address (a try repeated after a lost answer) is taken and keeps the session's id and key. A log-in
+    // begins the address's session afresh under the account it names, and its log-out, the server's end
+    // of it (endSession) or its silence ends it with its world (kSessionTimeout); what the sessions of an
+    // account create (its characters, AccountCharacters.h) is kept under the account's name while the
+    // server runs, so a test that needs a clean account logs in under a name of its own.
     bool setScenario(const std::string& name);
     // Keeps the accounts' characters in that file as well (AccountFile.h), so that they outlive the
-    // server. The file is this server's while it lives: when another server holds it, nothing (with a
-    // log line). It is read now into the accounts (a missing file holds none; what cannot be taken is
-    // skipped with a log line each) and written again whenever command 752 changes an account's slots;
-    // a change that cannot be written is undone and the command refused. A log-in under a name whose
+    // server. The file is this server's while it lives: when another server holds it, or it cannot be
+    // taken (AccountFile::lock), nothing (with a log line). The temporary files that ended servers'
+    // writes left beside it are removed. It is read now into the accounts (a missing file holds none;
+    // what cannot be taken is skipped and logged, the first lines one by one and the rest in one count)
+    // and written again whenever command 752 changes an account's slots; a change that cannot be
+    // written is undone and the command refused. A log-in under a name whose
     // lines the file could not take back is refused with status 11. Without it nothing is kept on disk.
     // Call it after setLog, before the first log-in.
     std::optional<AccountFile::Reading> setAccountFile(const std::string& path);
@@ -131,7 +142,10 @@ public:
     // A line per message each way goes to the stream (null: none) and to logLines(). The password of a
     // log-in is never written.
     void setLog(FILE* stream);
+    // The last lines of the log (at most the limit, kLogLimit unless set), oldest first.
     std::vector<std::string> logLines() const;
+    static constexpr size_t kLogLimit = 100000;
+    void setLogLimit(size_t lines);
     // The chat dictionaries (the three texts chatdict writes) with which the server reads and codes
     // chat lines; loaded before start() and not changed while the server runs.
     bool loadChatWords(const std::string& directory, std::string& error);
@@ -139,16 +153,16 @@ public:
     // The codes of the answers to the party requests (PartyScript.h), in order, whatever the scenario.
     void scriptParty(std::deque<uint8_t> inviteCodes, std::deque<uint8_t> joinCodes);
 
-    // Sent to the client that logged in last (false when there is none).
+    // Sent to the client that logged in last, with its session's id and key (false when there is none).
     bool sendData(const Bytes& payload);
     bool sendPing();
-    // A ping to every address that has a session, none to an address whose session ended; the number
-    // of addresses pinged.
+    // A ping to every address that has a session, with that session's id and key, none to an address
+    // whose session ended; the number of addresses pinged.
     int pingSessions();
     bool sendWarning(const std::string& text);
     // The end-of-session frames (112, 113) are nine bytes: the header and the closing mark.
     // kTenBytes adds a zero payload byte (ten bytes), as some servers send them, for the client's
-    // own test of that form.
+    // own test of that form. The session of the last log-in ends with it on the server too.
     enum class EndFrame { kNineBytes, kTenBytes };
     bool endSession(uint8_t command, EndFrame form = EndFrame::kNineBytes);
     bool sendRaw(const Bytes& datagram);
@@ -190,6 +204,7 @@ public:
     Bytes lastLogoutDatagram() const;
     // The address the last log-in came from.
     bool peerAddress(sockaddr_in* address) const;
+    // The session id and key of the last accepted log-in (kept after that session's end).
     Session session() const;
     // Runs `use` on the scenario of the client that logged in last, under the server's lock; false when
     // it has none.
@@ -209,6 +224,8 @@ private:
     };
     struct ClientSession {
         unsigned char address[16] = {};
+        Session ids; // the session id and key its log-in gave
+        std::string accountName;
         std::shared_ptr<AccountCharacters> account; // the account of the last log-in from the address
         std::unique_ptr<BasicScenario> scenario;
         std::unique_ptr<WorldScript> world;
@@ -224,8 +241,15 @@ private:
     void drainQueued(uint8_t* buffer, size_t size);
     void handleDatagram(const uint8_t* data, size_t length, const void* from, unsigned fromLength);
     void handleLogin(const uint8_t* data, size_t length, const void* from);
-    // The address's session begins afresh under the account of that name. Called with the lock held.
-    void beginSession(ClientSession& session, const std::string& account);
+    // The status that refuses a log-in under the account from the address before the script is asked,
+    // or 0. Called with the lock held.
+    uint8_t refusalOf(const LoginRequest& request, const void* from);
+    // The address's session, opened or begun afresh under the account of that name: with the id and key
+    // it had when it played that account already, new ones otherwise. Called with the lock held.
+    ClientSession& openSession(const void* from, const std::string& account);
+    Session newSessionIds();
+    // Ends the sessions silent for kSessionTimeout at `now`; called with the lock held.
+    int endSilent(std::chrono::steady_clock::time_point now);
     // The accounts written to the account file, if there is one; false (with a log line) when that
     // fails. Called with the lock held.
     bool keepAccounts();
@@ -238,9 +262,9 @@ private:
     int drawPercent();
     // Reads one data message; the scenario's answers are queued for the sender.
     void handleData(const Bytes& payload, ClientSession& session, std::vector<Bytes>& answers);
-    // The sender's session; its address text is made only when the sender changes. Called with the
-    // lock held.
-    ClientSession& sessionOf(const void* from);
+    // The sender's session, null when it has none; its address text is made only when the sender
+    // changes. Called with the lock held.
+    ClientSession* findSession(const void* from);
     void writeLog(const std::string& line);
     // A line about a data message: kept in logLines() unless in echo mode. Called with the lock held.
     void writeMessageLog(const std::string& line);
@@ -256,7 +280,7 @@ private:
     WorldScript& worldOf(ClientSession& session);
     void queueAnswers(std::vector<Bytes> messages, std::vector<Bytes>& answers);
     bool send(Bytes datagram, const void* to = nullptr);
-    Bytes loginReplyDatagram(const LoginReply& reply);
+    Bytes loginReplyDatagram(const LoginReply& reply, const Session& ids);
     void transmit(const Bytes& datagram, const unsigned char* to);
     void flushDelayed();
 
@@ -268,7 +292,9 @@ private:
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
-    Session m_session;
+    Session m_session; // the last accepted log-in's
+    uint16_t m_nextSessionId = 0x1237;
+    std::mt19937 m_keys{std::random_device{}()};
     std::deque<LoginReply> m_loginScript;
     bool m_echo = false;
     SendFaults m_faults;
@@ -288,7 +314,8 @@ private:
     sockaddr_in m_lastAddress{};
     ClientSession* m_pLastSession = nullptr;
     FILE* m_pLog = nullptr;
-    std::vector<std::string> m_LogLines;
+    std::deque<std::string> m_LogLines;
+    size_t m_logLimit = kLogLimit;
     std::vector<ClientPacket> m_Packets;
     ChatCodec m_chat;
     PartyScript m_Party;

@@ -7,13 +7,14 @@
 // --scenario basic plays the start-up of each client (BasicScenario.h), keeping the characters each
 // account creates under its name while the server runs (AccountCharacters.h), and with --accounts in FILE
 // too, read at the start and written again at each creation or deletion (AccountFile.h), so that they
-// outlive the server (a second server on the same FILE does not start); --log writes a line per
-// message each way to FILE ("-" for the standard output). With a scenario the world around each client
-// ticks ten times a second (WorldScript.h). --faults applies seeded faults to the datagrams the server sends:
-// comma-separated drop=PERCENT, every=K, dup, delay=MS, corrupt=N, seed=S, silence, reorder, and of the
-// world's messages truncate=PERCENT, count=PERCENT, unknown=PERCENT, record=PERCENT. --hour holds the
-// time of day of every weather report at H o'clock (0 to 23), to look at the world by day or at night.
-// Every --ping-every seconds (10) it pings each client address that has a session.
+// outlive the server (a second server on the same FILE, or on a link to it, does not start); --log
+// writes a line per message each way to FILE ("-" for the standard output). With a scenario the world around
+// each client ticks ten times a second (WorldScript.h). --faults applies seeded faults to the datagrams the
+// server sends: comma-separated drop=PERCENT, every=K, dup, delay=MS, corrupt=N, seed=S, silence, reorder,
+// and of the world's messages truncate=PERCENT, count=PERCENT, unknown=PERCENT, record=PERCENT. --hour holds
+// the time of day of every weather report at H o'clock (0 to 23), to look at the world by day or at night.
+// Every --ping-every seconds (10) it pings each client address that has a session (a session opens
+// only at an accepted log-in).
 // Runs until interrupted (SIGINT or SIGTERM).
 
 #include "tools/testserver/HttpResponder.h"
