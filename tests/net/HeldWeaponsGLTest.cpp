@@ -2,8 +2,9 @@
 // against the test server with the demo's race and weapon models behind the client's mesh adapter; she
 // wears her sword (hand 10), puts on the dagger from her backpack (it goes to hand 11) and enters battle
 // mode. Each weapon then shows where its weapon bone holds it (the sword on "bronie_weapon_I", the
-// dagger on "bronie_weapon_II"): the pixels its draw adds lie around its place there. Out of battle mode
-// the sheathed weapons hang on no bone.
+// dagger on "bronie_weapon_II"): the pixels its draw adds lie around its place there, and the attachment
+// pass draws the sword's double-sided tassel again at the sword. Out of battle mode the sheathed weapons
+// hang on no bone.
 
 #include "client/LogicMeshes.h"
 #include "logic/CreatureRender.h"
@@ -40,6 +41,7 @@ struct HeldWeapon {
 };
 constexpr HeldWeapon kWeapons[] = {{"the sword", Model::kHeldBoneI, "bronie_weapon_I", demo::kMeshSword},
                                    {"the dagger", Model::kHeldBoneII, "bronie_weapon_II", demo::kMeshDagger}};
+constexpr size_t kSword = 0;
 
 // The pixels in which two pictures differ: how many, and the rectangle that holds them.
 struct Changed {
@@ -104,16 +106,18 @@ protected:
         return 0;
     }
 
-    // The own player drawn as the creature pass draws it: its draw, then its attachment pass. A bin
-    // without a texture of its own draws with the texture bound before it, so every frame starts with
-    // none bound.
-    std::vector<D3DCOLOR> draw() {
+    // The own player drawn as the creature pass draws it: its draw, then (unless left out) its attachment
+    // pass. A bin without a texture of its own draws with the texture bound before it, so every frame
+    // starts with none bound.
+    std::vector<D3DCOLOR> draw(bool attachments = true) {
         PlayerClient* player = logic->Player();
         frame([&] {
             setUpScene();
             device->SetTexture(0, nullptr);
             player->Render(0.0f);
-            player->RenderAttachments();
+            if (attachments) {
+                player->RenderAttachments();
+            }
         });
         return pixels;
     }
@@ -170,16 +174,25 @@ TEST_F(HeldWeaponsGLTest, EachWeaponShowsOnItsBoneInBattleModeAndNoneOutOfIt) {
     const D3DXVECTOR3 at = player->m_vPos;
     look(at + D3DXVECTOR3(0.0f, 1.2f, -1.7f), at + D3DXVECTOR3(0.0f, 0.75f, 0.0f));
     const std::vector<D3DCOLOR> armed = draw();
-    for (const HeldWeapon& weapon : kWeapons) {
+    Changed shown[std::size(kWeapons)];
+    for (size_t w = 0; w < std::size(kWeapons); ++w) {
+        const HeldWeapon& weapon = kWeapons[w];
         SCOPED_TRACE(weapon.name);
         HeldItem& held = player->m_aHeldItems[weapon.record];
         ASSERT_EQ(held.iMeshId, weapon.mesh);
         // Its picture: what the draw adds for it.
         held.iMeshId = 0;
-        const Changed shown = changedPixels(armed, draw(), kSize);
+        shown[w] = changedPixels(armed, draw(), kSize);
         held.iMeshId = weapon.mesh;
-        EXPECT_GE(shown.count, kWeaponPixels);
-        EXPECT_TRUE(shown.Holds(project(placeOf(weapon)), 2));
+        EXPECT_GE(shown[w].count, kWeaponPixels);
+        EXPECT_TRUE(shown[w].Holds(project(placeOf(weapon)), 2));
+    }
+    // The attachment pass draws the sword's double-sided tassel again, at the sword.
+    const Changed tassel = changedPixels(armed, draw(false), kSize);
+    EXPECT_GT(tassel.count, 0);
+    for (POINT corner :
+         {POINT{tassel.rect.left, tassel.rect.top}, POINT{tassel.rect.right, tassel.rect.bottom}}) {
+        EXPECT_TRUE(shown[kSword].Holds(corner, 2));
     }
 
     // Out of battle mode the weapons are put away: neither hangs on a bone.
