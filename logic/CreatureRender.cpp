@@ -52,8 +52,19 @@ void bindPresetTextures(Model& model, CreatureMesh& mesh) {
                           ModelPreset::kTextures);
 }
 
-// Hangs every held item on its bone, takes the bone's matrix and moves the item's effects with it.
-void attachHeldItems(Model& model, CreatureMesh& mesh, CreatureKind kind, int time) {
+// Where the creature's draw places a held item: the model's scale, the bone's matrix (in the model's
+// space) and the model's world matrix.
+D3DXMATRIX heldItemWorld(const Model& model, const D3DXMATRIX& bone, const D3DXMATRIX& world) {
+    D3DXMATRIX placement;
+    D3DXMatrixScaling(&placement, model.m_fScale, model.m_fScale, model.m_fScale);
+    D3DXMatrixMultiply(&placement, &placement, &bone);
+    D3DXMatrixMultiply(&placement, &placement, &world);
+    return placement;
+}
+
+// Hangs every held item on its bone, keeps the item's world matrix (where the attachment pass draws it
+// again) and moves the item's effects with it.
+void attachHeldItems(Model& model, CreatureMesh& mesh, CreatureKind kind, const D3DXMATRIX& world, int time) {
     for (int record : kDrawOrder) {
         mesh.DetachFromWeaponBone(record);
     }
@@ -69,7 +80,10 @@ void attachHeldItems(Model& model, CreatureMesh& mesh, CreatureKind kind, int ti
         item->LoadPartTextures(model.m_aszHeldTextureNames[record], kHeldTextureNames, held.aiValues, 4);
         item->SetDrawOptions(0, 0);
         mesh.AttachToWeaponBone(record, item);
-        mesh.GetWeaponBoneMatrix(record, model.m_amHeldWorld[record]);
+        D3DXMATRIX bone;
+        if (mesh.GetWeaponBoneMatrix(record, bone)) {
+            model.m_amHeldWorld[record] = heldItemWorld(model, bone, world);
+        }
         if (held.pEffects == nullptr) {
             continue;
         }
@@ -149,7 +163,7 @@ void renderCreature(Model& model, float elapsed, CreatureKind kind) {
         mesh->AdvanceAnimation(&blending, &frame, model.m_pSoundOwner, model.m_iAnimMode != 1));
     model.m_bBlending = blending;
     const int time = static_cast<int>(model.m_fAnimTime);
-    attachHeldItems(model, *mesh, kind, time);
+    attachHeldItems(model, *mesh, kind, world, time);
     if (model.m_pFxList != nullptr) {
         for (CreatureEffect* effect : *model.m_pFxList) {
             effect->Update(nullptr, time);

@@ -31,7 +31,13 @@ constexpr PageRect kErrorRect = {120.0f, 145.0f, 220.0f, 50.0f};
 constexpr int kDescriptionBoxLength = 256;
 constexpr float kFaceRowTop = 125.0f;
 constexpr float kFaceRowHeight = 15.0f;
-constexpr float kRowButtonLeft[CCustomizeStartModule::kRowButtons] = {105.0f, 135.0f, 175.0f, 205.0f};
+// The rows' labels begin where the frame's other texts do, clear of its edge, and reach to the first
+// button; the two button columns stand right of the longest label ("Moustache" in our fonts), each
+// under its heading.
+constexpr PageRect kRowLabelRect = {40.0f, 0.0f, 75.0f, 15.0f};
+constexpr float kRowButtonLeft[CCustomizeStartModule::kRowButtons] = {115.0f, 145.0f, 185.0f, 215.0f};
+constexpr PageRect kTypeHeaderRect = {130.0f, 110.0f, 60.0f, 15.0f};
+constexpr PageRect kColourHeaderRect = {200.0f, 110.0f, 50.0f, 15.0f};
 const char* const kRowButtonCaptions[CCustomizeStartModule::kRowButtons] = {"<", ">", "<", ">"};
 constexpr int kNibble = 15;
 constexpr int kRaceRows = 4;
@@ -133,15 +139,14 @@ void CCustomizeStartModule::CreateWindows(CinWnd* menuRoot) {
     m_pNameBox->SetNextEditBox(m_pTitleBox);
     m_pTitleBox->SetNextEditBox(m_pNameBox);
     addPageFrame(m_pRootWnd, "CustomizeFaceFrame", {30.0f, 100.0f, 220.0f, 90.0f}, "CustomizeFace");
-    m_apHeaders[0] = addPageTextBox(m_pRootWnd, "Type", {120.0f, 110.0f, 60.0f, 15.0f});
-    m_apHeaders[0]->SetText("Type");
-    m_apHeaders[1] = addPageTextBox(m_pRootWnd, "Color", {190.0f, 110.0f, 60.0f, 15.0f});
-    m_apHeaders[1]->SetText("Color");
+    m_apHeaders[kTypeColumn] = addPageTextBox(m_pRootWnd, "Type", kTypeHeaderRect);
+    m_apHeaders[kTypeColumn]->SetText("Type");
+    m_apHeaders[kColourColumn] = addPageTextBox(m_pRootWnd, "Color", kColourHeaderRect);
+    m_apHeaders[kColourColumn]->SetText("Color");
     for (int row = 0; row < kRows; ++row) {
         const float top = kFaceRowTop + kFaceRowHeight * static_cast<float>(row);
-        // The label ends where the row's first button begins; it starts further left than the frame's
-        // other texts so that "Moustache" fits in our fonts.
-        m_apRowLabels[row] = addPageTextBox(m_pRootWnd, "Slot", {32.0f, top, 73.0f, 15.0f});
+        m_apRowLabels[row] = addPageTextBox(
+            m_pRootWnd, "Slot", {kRowLabelRect.x, top, kRowLabelRect.width, kRowLabelRect.height});
         m_apRowLabels[row]->SetText(kFirstRowLabels[row]);
         for (int button = 0; button < kRowButtons; ++button) {
             m_apRowButtons[row][button] =
@@ -178,6 +183,10 @@ CEditBox* CCustomizeStartModule::GetRowLabel(int row) const {
     return row >= 0 && row < kRows ? m_apRowLabels[row] : nullptr;
 }
 
+CEditBox* CCustomizeStartModule::GetHeader(int column) const {
+    return column >= 0 && column < kColumns ? m_apHeaders[column] : nullptr;
+}
+
 CTextButton* CCustomizeStartModule::GetRowButton(int row, int button) const {
     return row >= 0 && row < kRows && button >= 0 && button < kRowButtons ? m_apRowButtons[row][button]
                                                                           : nullptr;
@@ -209,6 +218,8 @@ void CCustomizeStartModule::ShowRace(int race) {
         showAtOnce(m_apRowButtons[row][kColourUp], colours);
         showAtOnce(m_apRowButtons[row][kColourDown], colours);
     }
+    // A race without colour buttons (its slots take no tint) has no colour column to head.
+    showAtOnce(m_apHeaders[kColourColumn], look.evenColours || look.oddColours);
     const int last = kRows - 1;
     for (CinWnd* window : {static_cast<CinWnd*>(m_apRowButtons[last][kVariantBack]),
                            static_cast<CinWnd*>(m_apRowButtons[last][kVariantForward]),

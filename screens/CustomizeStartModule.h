@@ -26,6 +26,8 @@ public:
     // The buttons of a row, left to right: variant back ("<"), variant forward (">"), colour up ("<"),
     // colour down (">").
     enum RowButton { kVariantBack, kVariantForward, kColourUp, kColourDown, kRowButtons };
+    // The columns' headings: the variants' "Type", the colours' "Color".
+    enum Column { kTypeColumn, kColourColumn, kColumns };
     // What the model keeps of each box.
     static constexpr int kNameLength = 15;
     static constexpr int kTitleLength = 17;
@@ -62,6 +64,7 @@ public:
     CStaticText* GetNameLabel() const { return m_pNameLabel; }
     CStaticText* GetTitleLabel() const { return m_pTitleLabel; }
     CEditBox* GetRowLabel(int row) const;
+    CEditBox* GetHeader(int column) const;
     CTextButton* GetRowButton(int row, int button) const;
 
 private:
@@ -85,7 +88,7 @@ private:
     CEditBox* m_pDescriptionBox = nullptr;
     CStaticText* m_pNameLabel = nullptr;
     CStaticText* m_pTitleLabel = nullptr;
-    CEditBox* m_apHeaders[2] = {};
+    CEditBox* m_apHeaders[kColumns] = {};
     CEditBox* m_apRowLabels[kRows] = {};
     CTextButton* m_apRowButtons[kRows][kRowButtons] = {};
     CTextButton* m_pError = nullptr;

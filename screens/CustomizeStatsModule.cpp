@@ -27,8 +27,21 @@ constexpr float kStatsRowHeight = 15.0f;
 constexpr float kHeaderWidth = 150.0f;
 constexpr float kLabelWidth = 70.0f;
 constexpr float kPoolLabelWidth = 90.0f;
+// Each row's texts side by side in our fonts: an attribute's value right of the longest label
+// ("Percpeption"), its first button pair right of the widest value (two digits and ten added), the
+// height text between its label and that pair, and the pools' values (three or four digits) left of the
+// description frame.
+constexpr float kAttributeValueLeft = 110.0f;
+constexpr float kAttributeValueWidth = 36.0f;
+constexpr float kHeightTextLeft = 80.0f;
+constexpr float kHeightTextWidth = 60.0f;
+constexpr float kPoolValueLeft = 130.0f;
+constexpr float kPoolValueWidth = 30.0f;
 constexpr float kButtonLeft[CCustomizeStatsModule::kPairs][CCustomizeStatsModule::kSigns] = {
-    {130.0f, 160.0f}, {330.0f, 360.0f}};
+    {148.0f, 172.0f}, {330.0f, 360.0f}};
+constexpr PageRect kDescriptionFrameRect = {165.0f, 190.0f, 235.0f, 90.0f};
+// Below the frame's caption.
+constexpr PageRect kDescriptionRect = {170.0f, 200.0f, 225.0f, 75.0f};
 const char* const kSignCaptions[CCustomizeStatsModule::kSigns] = {"+", "-"};
 constexpr float kPairAmount[CCustomizeStatsModule::kPairs] = {1.0f, 10.0f};
 // The first row of the model's pools and load.
@@ -100,8 +113,8 @@ CCustomizeStatsModule::CCustomizeStatsModule(CCustomizeModule* container, CinWnd
     for (int row = 0; row < kRows; ++row) {
         CreateRow(row);
     }
-    addPageFrame(m_pRootWnd, "StatsFrame", {150.0f, 190.0f, 250.0f, 90.0f}, "Statistics Description");
-    m_pDescription = addPageTextBox(m_pRootWnd, "StatsDescription", {155.0f, 195.0f, 245.0f, 80.0f});
+    addPageFrame(m_pRootWnd, "StatsFrame", kDescriptionFrameRect, "Statistics Description");
+    m_pDescription = addPageTextBox(m_pRootWnd, "StatsDescription", kDescriptionRect);
     Describe(kDefaultDescription);
 }
 
@@ -111,11 +124,14 @@ void CCustomizeStatsModule::CreateRow(int row) {
     const float labelWidth = row > kHeightRow ? kPoolLabelWidth : kLabelWidth;
     m_apLabels[row] = addPageLabel(m_pRootWnd, "Stats", {40.0f, top, labelWidth, 15.0f}, kRowLabels[row]);
     if (row == kHeightRow) {
-        m_pHeightText = addPageLabel(m_pRootWnd, "Stats", {80.0f, top, 60.0f, 15.0f}, "");
+        m_pHeightText =
+            addPageLabel(m_pRootWnd, "Stats", {kHeightTextLeft, top, kHeightTextWidth, 15.0f}, "");
     } else if (row < kHeightRow) {
-        m_apValues[row] = addPageLabel(m_pRootWnd, "Stats", {100.0f, top, 30.0f, 15.0f}, kUnrefreshed);
+        m_apValues[row] = addPageLabel(m_pRootWnd, "Stats",
+                                       {kAttributeValueLeft, top, kAttributeValueWidth, 15.0f}, kUnrefreshed);
     } else {
-        m_apValues[row] = addPageLabel(m_pRootWnd, "Stats", {130.0f, top, 40.0f, 15.0f}, kUnrefreshed);
+        m_apValues[row] =
+            addPageLabel(m_pRootWnd, "Stats", {kPoolValueLeft, top, kPoolValueWidth, 15.0f}, kUnrefreshed);
     }
     if (row > kHeightRow) {
         return;

@@ -132,6 +132,8 @@ TEST_F(CreaturePixels, TheSwordHangsInTheHand) {
     ASSERT_TRUE(sword.LoadFromArchive("models\\sword.msh", 0, -1, -1));
     sword.SetDrawOptions(0, 0);
     const BoneNode* hand = humanoid->GetBone(humanoid->FindBone(modelgen::kWeaponI));
+    // Seen from its right: the weapon bone holds the blade forward, out of the fist.
+    look(D3DXVECTOR3(-2.6f, 0.9f, 0.0f), D3DXVECTOR3(0.0f, 0.9f, 0.0f));
     drawAt(0);
     D3DXVECTOR3 bladeLocal(0.0f, 0.7f, 0.0f);
     D3DXVECTOR3 blade;

@@ -17,6 +17,8 @@ class ChoiceTest : public ScreenTest {
 protected:
     ChoiceTest() = default;
     explicit ChoiceTest(bool gl) : ScreenTest(gl) {}
+    // On OpenGL at a display mode of that size.
+    ChoiceTest(int width, int height) : ScreenTest(true, width, height) {}
 
     void SetUp() override;
     void TearDown() override;

@@ -37,6 +37,8 @@ class CreationScreenTest : public ChoiceTest {
 protected:
     CreationScreenTest() = default;
     explicit CreationScreenTest(bool gl) : ChoiceTest(gl) {}
+    // On OpenGL at a display mode of that size.
+    CreationScreenTest(int width, int height) : ChoiceTest(width, height) {}
 
     // The race images: A with two variants of slots 1, 4 and 5, three of slot 2 and none of slot 3; B
     // and C with two of each slot.

@@ -46,6 +46,8 @@ struct BoneDesc {
     const char* name;
     const char* parent;
     Vec at;
+    // The bone's turn in the bind pose.
+    D3DXQUATERNION rotation{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 struct BoxDesc {
@@ -82,6 +84,10 @@ BnsFile skeletonOf(const CreatureDesc& desc) {
         for (int i = 0; i < 3; ++i) {
             node.bindPosition[i] = b.at[static_cast<size_t>(i)] - parentAt[static_cast<size_t>(i)];
         }
+        node.bindRotation[0] = b.rotation.x;
+        node.bindRotation[1] = b.rotation.y;
+        node.bindRotation[2] = b.rotation.z;
+        node.bindRotation[3] = b.rotation.w;
         bns.nodes.push_back(node);
     }
     completeBnsFile(bns);
@@ -224,6 +230,17 @@ void addInjuries(std::vector<GeneratedFile>& files, const std::string& name, uin
 
 // ---- the humanoid ----
 
+// The turn of a hand's weapon bone. A held weapon lies along its bone's +y with its edge along the
+// bone's x: turned so, it points forward (+z) out of the fist with its edge upright. Unturned it ran up
+// inside the arm, where a dagger was hidden whole.
+D3DXQUATERNION heldForward() {
+    D3DXQUATERNION rotation;
+    const D3DXQUATERNION edgeUp = turn(1, kPi / 2);
+    const D3DXQUATERNION forward = turn(0, kPi / 2);
+    D3DXQuaternionMultiply(&rotation, &edgeUp, &forward);
+    return rotation;
+}
+
 CreatureDesc humanoidDesc(const HumanoidParams& p) {
     using namespace modelgen;
     const float h = p.height;
@@ -248,8 +265,8 @@ CreatureDesc humanoidDesc(const HumanoidParams& p) {
                {kRightThigh, kHips, {-w, 0.50f * h, 0}},
                {kRightCalf, kRightThigh, {-w, 0.28f * h, 0}},
                {kRightFoot, kRightCalf, {-w, 0.05f * h, 0}},
-               {kWeaponI, kRightHand, {-s, 0.43f * h, 0}},
-               {kWeaponII, kLeftHand, {s, 0.43f * h, 0}},
+               {kWeaponI, kRightHand, {-s, 0.43f * h, 0}, heldForward()},
+               {kWeaponII, kLeftHand, {s, 0.43f * h, 0}, heldForward()},
                {kTwoHanded, kRightHand, {-s, 0.44f * h, 0.02f * h}},
                {kHeadEffect, kHead, {0, 0.97f * h, 0}}};
     const float torso = p.shoulderWidth / 2 - t;
