@@ -17,6 +17,8 @@ class ChoiceTest : public ScreenTest {
 protected:
     ChoiceTest() = default;
     explicit ChoiceTest(bool gl) : ScreenTest(gl) {}
+    // On OpenGL, at another display mode than 800 x 600.
+    ChoiceTest(int width, int height) : ScreenTest(true, width, height) {}
 
     void SetUp() override;
     void TearDown() override;

@@ -1,5 +1,6 @@
 // The character screens drawn on OpenGL and read back: the names of the character list in their boxes,
-// a refusal's text in the question box, the wait box holding its texts, the race text on the race screen.
+// a refusal's text in the question box, the wait box holding its texts and closed on the news area in
+// every display mode, the race text on the race screen.
 
 #include "tests/screens/ChoiceFixture.h"
 
@@ -224,6 +225,81 @@ TEST_F(ChoicePicturesTest, TheWaitBoxHoldsEachOfItsTexts) {
     // The loading line with its bar takes two lines, and the box holds them.
     EXPECT_EQ(text->GetLineCount(), 2);
 }
+
+struct DisplayMode {
+    int width;
+    int height;
+};
+
+class WaitBoxModesTest : public ChoiceTest, public ::testing::WithParamInterface<DisplayMode> {
+protected:
+    WaitBoxModesTest() : ChoiceTest(GetParam().width, GetParam().height) {}
+
+    static bool isLine(D3DCOLOR color) { return colorNear(color, g_dwPanelLineColor, 24); }
+};
+
+// The wait box of the list wait is seen over the news area: a list that comes within the box's fade
+// delay has the box fade out from full colour while the choice screen under it has not begun to show.
+// There each of its four edges is drawn as a closed frame: a line in the line colour with the panel's
+// colour on both sides of it (the bottom edge lay on the news area's bottom edge, over the backdrop).
+TEST_P(WaitBoxModesTest, TheListWaitsBoxIsClosedOnTheNewsArea) {
+    ui->RescaleWindows();
+    settle();
+    click("Connect");
+    settle();
+    click("LogIn");
+    frameFor(600);
+    type(kLogin);
+    tap(SDL_SCANCODE_TAB);
+    type(kPassword);
+    tap(SDL_SCANCODE_RETURN);
+    ASSERT_EQ(ui->m_iState, kStateMenu);
+    // The entry puts the box up; the list then comes while the clock stands, within the fade delays.
+    frame(1);
+    auto* wait = static_cast<CMessageBox*>(choice->GetWaitBox());
+    ASSERT_EQ(g_pCaptureWnd, wait);
+    ASSERT_TRUE(frameUntil([] { return g_iStartInforamtionsStatus == 4; }, 2000, 0)) << "no character list";
+    frame(1);
+    ASSERT_GT(wait->GetAlpha(), 0.95f);
+    const FRect box = screenRect(wait);
+    const CinWnd* newsArea = findWindow("NewsArea");
+    ASSERT_NE(newsArea, nullptr);
+    const FRect news = screenRect(newsArea);
+    EXPECT_TRUE(box.left > news.left && box.top > news.top && box.right < news.right &&
+                box.bottom < news.bottom)
+        << "the box lies over the news area's edge";
+    struct Edge {
+        const char* name;
+        FRect line;    // the rows or columns about the edge's coordinate
+        FRect inside;  // beside it in the box
+        FRect outside; // beside it outside the box
+    };
+    const float l = box.left;
+    const float t = box.top;
+    const float r = box.right;
+    const float b = box.bottom;
+    const Edge edges[] = {
+        {"left", {l - 1, t + 8, l + 2, b - 8}, {l + 2, t + 8, l + 4, b - 8}, {l - 3, t + 8, l - 1, b - 8}},
+        {"top", {l + 8, t - 1, r - 8, t + 2}, {l + 8, t + 2, r - 8, t + 4}, {l + 8, t - 3, r - 8, t - 1}},
+        {"right", {r - 1, t + 8, r + 2, b - 8}, {r - 3, t + 8, r - 1, b - 8}, {r + 2, t + 8, r + 4, b - 8}},
+        {"bottom", {l + 8, b - 1, r - 8, b + 2}, {l + 8, b - 3, r - 8, b - 1}, {l + 8, b + 2, r - 8, b + 4}},
+    };
+    for (const Edge& edge : edges) {
+        SCOPED_TRACE(edge.name);
+        const float length = std::max(edge.line.Width(), edge.line.Height());
+        EXPECT_GE(countPixels(edge.line, isLine), static_cast<int>(length) - 1);
+        EXPECT_EQ(countPixelsUnlike(edge.inside, g_dwPanelColor, 24), 0);
+        EXPECT_EQ(countPixelsUnlike(edge.outside, g_dwPanelColor, 24), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, WaitBoxModesTest,
+                         ::testing::Values(DisplayMode{800, 600}, DisplayMode{1024, 768},
+                                           DisplayMode{1280, 1024}),
+                         [](const ::testing::TestParamInfo<DisplayMode>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 TEST_F(ChoicePicturesTest, NewShowsTheRaceText) {
     ASSERT_NO_FATAL_FAILURE(reachChoice());
