@@ -5,6 +5,7 @@
 #include "tests/screens/ChoiceFixture.h"
 
 #include "engine/D3DFont2.h"
+#include "engine/InputStep.h"
 #include "screens/AudioOptionsModule.h"
 #include "screens/CustomizeSkillsModule.h"
 #include "screens/GameControlOptionsModule.h"
@@ -19,6 +20,10 @@
 #include "ui/SlideWindow.h"
 #include "ui/TextButton.h"
 #include "ui/UI.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -236,6 +241,42 @@ protected:
     WaitBoxModesTest() : ChoiceTest(GetParam().width, GetParam().height) {}
 
     static bool isLine(D3DCOLOR color) { return colorNear(color, g_dwPanelLineColor, 24); }
+
+    // The menu's Connect tab, its Log in window and the demo account typed: the UI in the connected menu.
+    void logInThroughTheWindow() {
+        click("Connect");
+        settle();
+        click("LogIn");
+        frameFor(600);
+        type(kLogin);
+        tap(SDL_SCANCODE_TAB);
+        type(kPassword);
+        tap(SDL_SCANCODE_RETURN);
+        ASSERT_EQ(ui->m_iState, kStateMenu);
+    }
+
+    // The tall strokes drawn on the first line of the wait box's text: columns whose ink (pixels far from
+    // the panel's colour) runs most of the line's height, each run of such columns one stroke.
+    int tallStrokes() {
+        const CEditBox* text = static_cast<CMessageBox*>(choice->GetWaitBox())->GetTextBox();
+        const FRect area = screenRect(text);
+        const float lineHeight = static_cast<float>(text->GetFontObject()->getLineHeight());
+        int strokes = 0;
+        bool inStroke = false;
+        for (float x = area.left; x < area.right; x += 1.0f) {
+            const int ink =
+                countPixelsUnlike(FRect{x, area.top, x + 1.0f, area.top + lineHeight}, g_dwPanelColor, 60);
+            const bool tall = static_cast<float>(ink) >= lineHeight * 0.6f;
+            strokes += tall && !inStroke ? 1 : 0;
+            inStroke = tall;
+        }
+        return strokes;
+    }
+    // The marks of the loading bar that the last frame drew: the tall strokes beyond those of the line
+    // without marks (its brackets and letters), which a test reads first.
+    int marksDrawn() { return std::max(tallStrokes() - strokesBesideMarks, 0); }
+
+    int strokesBesideMarks = 0;
 };
 
 // The wait box of the list wait is seen over the news area: a list that comes within the box's fade
@@ -245,15 +286,7 @@ protected:
 TEST_P(WaitBoxModesTest, TheListWaitsBoxIsClosedOnTheNewsArea) {
     ui->RescaleWindows();
     settle();
-    click("Connect");
-    settle();
-    click("LogIn");
-    frameFor(600);
-    type(kLogin);
-    tap(SDL_SCANCODE_TAB);
-    type(kPassword);
-    tap(SDL_SCANCODE_RETURN);
-    ASSERT_EQ(ui->m_iState, kStateMenu);
+    ASSERT_NO_FATAL_FAILURE(logInThroughTheWindow());
     // The entry puts the box up; the list then comes while the clock stands, within the fade delays.
     frame(1);
     auto* wait = static_cast<CMessageBox*>(choice->GetWaitBox());
@@ -291,6 +324,68 @@ TEST_P(WaitBoxModesTest, TheListWaitsBoxIsClosedOnTheNewsArea) {
         EXPECT_EQ(countPixelsUnlike(edge.inside, g_dwPanelColor, 24), 0);
         EXPECT_EQ(countPixelsUnlike(edge.outside, g_dwPanelColor, 24), 0);
     }
+}
+
+// The loading bar of the wait box, read from each frame's picture from Play to the world, only rises: at
+// the first entry and at the entry after a leave. The reading is first checked on the bar of each stage.
+TEST_P(WaitBoxModesTest, TheLoadingBarOnlyRisesFromPlayToTheWorld) {
+    ui->RescaleWindows();
+    settle();
+    ASSERT_NO_FATAL_FAILURE(logInThroughTheWindow());
+    ASSERT_TRUE(
+        frameUntil([] { return g_iStartInforamtionsStatus == 4 && g_pCaptureWnd == nullptr; }, 400, 50))
+        << "no character list";
+    settle();
+    auto* wait = static_cast<CMessageBox*>(choice->GetWaitBox());
+    wait->SetParent(choice->GetRootWindow());
+    for (int stage = 5; stage >= 0; --stage) {
+        SCOPED_TRACE(stage);
+        wait->SetTextAndButtons(loadingText(stage).c_str(), CMessageBox::kOneButtonPlaced);
+        wait->Show(true, false, CinWnd::kNow);
+        frame();
+        if (stage == 5) {
+            strokesBesideMarks = tallStrokes();
+        }
+        EXPECT_EQ(marksDrawn(), 4 * (5 - stage));
+    }
+    wait->Show(false, false, CinWnd::kNow);
+    frame();
+    const auto playToTheWorld = [&](const char* entry) {
+        SCOPED_TRACE(entry);
+        clickSlot(0);
+        clickAction(CChooseCharacterModule::kPlay);
+        ASSERT_EQ(ui->m_iState, kStateLoading);
+        std::vector<int> marks;
+        for (int i = 0; i < 2000 && ui->m_iState == kStateLoading; ++i) {
+            frame(50);
+            if (ui->m_iState == kStateLoading) {
+                marks.push_back(marksDrawn());
+            }
+            server().waitUntil([] { return false; }, 2);
+        }
+        ASSERT_EQ(ui->m_iState, kStateGame) << "no world";
+        ASSERT_FALSE(marks.empty());
+        EXPECT_EQ(*std::max_element(marks.begin(), marks.end()), 16) << "the bar was never read at stage 1";
+        for (size_t i = 1; i < marks.size(); ++i) {
+            EXPECT_GE(marks[i], marks[i - 1]) << "frame " << i << " after Play";
+        }
+        // No terrain to load here: the game screens come a second later.
+        g_bLoadAllMapTextures = 0;
+        ASSERT_TRUE(frameUntil([&] { return ui->m_iSubState == kSubStateRunning; }, 20, 600));
+    };
+    playToTheWorld("the first entry");
+    key(SDL_SCANCODE_ESCAPE, true);
+    frame();
+    key(SDL_SCANCODE_ESCAPE, false);
+    frameFor(600);
+    clickAction(CChooseCharacterModule::kNew);
+    frameFor(600);
+    click(choice->GetQuestionBox()->GetFirstButton());
+    ASSERT_TRUE(
+        frameUntil([] { return g_iStartInforamtionsStatus == 4 && g_pCaptureWnd == nullptr; }, 400, 50))
+        << "no character list after the leave";
+    settle();
+    playToTheWorld("the entry after a leave");
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, WaitBoxModesTest,
