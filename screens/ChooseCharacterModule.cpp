@@ -32,12 +32,13 @@ namespace {
 constexpr int kButtonFontSize = -11;
 constexpr int kWaitFadeDelay = 250;
 constexpr float kWaitDepth = 0.05f;
-// The wait box: made on the corners (30, 240) and (400, 320), then placed as a strip of 370 x 60 from the
+// The wait box: made on the corners (30, 240) and (400, 320), then placed as a strip of 370 x 56 from the
 // frame's bottom edge, which holds two lines of its text: the loading line with its bar takes two (in a
-// strip of 40 the second fell below the edge). It ends where the news area ends, over which it waits for
-// the character list.
+// strip of 40 the second fell below the edge). It waits for the character list over the news area,
+// often before the screen under it shows: its frame's bottom edge lies inside the news area (ending on
+// the area's last row, the edge was drawn on the backdrop and the frame looked open).
 constexpr PageRect kWaitMade = {30.0f, 240.0f, 370.0f, 80.0f};
-constexpr PageRect kWaitPlaced = {30.0f, 230.0f, 370.0f, 60.0f};
+constexpr PageRect kWaitPlaced = {30.0f, 230.0f, 370.0f, 56.0f};
 constexpr int kAwakeningStyle = 1;
 // The action buttons, 90 wide a hundred apart: the longest caption they take fits the font the captions
 // are drawn in.

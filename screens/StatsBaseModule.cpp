@@ -97,8 +97,12 @@ void CStatsBaseModule::Bind(CinWnd* const* table) {
     HideRoot();
 }
 
+// Showing the root shows every window on it: the player-info frame is hidden again at once.
 void CStatsBaseModule::Show(bool show) {
     CStatsPageModule::Show(show);
+    if (CFrame* playerInfo = GetFrame(kPlayerInfoFrame); show && playerInfo) {
+        playerInfo->Show(false, false, CinWnd::kNow);
+    }
     if (show && m_pPlayerDescription && g_pPlayer) {
         const std::string description = modelFieldText(g_pPlayer->m_szDescription, kDescriptionShown);
         m_pPlayerDescription->SetText(description.c_str());

@@ -42,7 +42,8 @@ public:
     // The windows, the two description boxes, the frames' titles (the player-info frame hidden), the 19
     // value texts; the root in the panel colour, hidden.
     void Bind(CinWnd* const* table) override;
-    // Showing also fills the player description from the local player's model.
+    // Showing also fills the player description from the local player's model; the player-info frame
+    // stays hidden.
     void Show(bool show) override;
     // Every value from the local player's model.
     void Update() override;

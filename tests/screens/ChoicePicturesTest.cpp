@@ -1,9 +1,11 @@
 // The character screens drawn on OpenGL and read back: the names of the character list in their boxes,
-// a refusal's text in the question box, the wait box holding its texts, the race text on the race screen.
+// a refusal's text in the question box, the wait box holding its texts and closed on the news area in
+// every display mode, the race text on the race screen.
 
 #include "tests/screens/ChoiceFixture.h"
 
 #include "engine/D3DFont2.h"
+#include "engine/InputStep.h"
 #include "screens/AudioOptionsModule.h"
 #include "screens/CustomizeSkillsModule.h"
 #include "screens/GameControlOptionsModule.h"
@@ -18,6 +20,10 @@
 #include "ui/SlideWindow.h"
 #include "ui/TextButton.h"
 #include "ui/UI.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -224,6 +230,171 @@ TEST_F(ChoicePicturesTest, TheWaitBoxHoldsEachOfItsTexts) {
     // The loading line with its bar takes two lines, and the box holds them.
     EXPECT_EQ(text->GetLineCount(), 2);
 }
+
+struct DisplayMode {
+    int width;
+    int height;
+};
+
+class WaitBoxModesTest : public ChoiceTest, public ::testing::WithParamInterface<DisplayMode> {
+protected:
+    WaitBoxModesTest() : ChoiceTest(GetParam().width, GetParam().height) {}
+
+    static bool isLine(D3DCOLOR color) { return colorNear(color, g_dwPanelLineColor, 24); }
+
+    // The menu's Connect tab, its Log in window and the demo account typed: the UI in the connected menu.
+    void logInThroughTheWindow() {
+        click("Connect");
+        settle();
+        click("LogIn");
+        frameFor(600);
+        type(kLogin);
+        tap(SDL_SCANCODE_TAB);
+        type(kPassword);
+        tap(SDL_SCANCODE_RETURN);
+        ASSERT_EQ(ui->m_iState, kStateMenu);
+    }
+
+    // The tall strokes drawn on the first line of the wait box's text: columns whose ink (pixels far from
+    // the panel's colour) runs most of the line's height, each run of such columns one stroke.
+    int tallStrokes() {
+        const CEditBox* text = static_cast<CMessageBox*>(choice->GetWaitBox())->GetTextBox();
+        const FRect area = screenRect(text);
+        const float lineHeight = static_cast<float>(text->GetFontObject()->getLineHeight());
+        int strokes = 0;
+        bool inStroke = false;
+        for (float x = area.left; x < area.right; x += 1.0f) {
+            const int ink =
+                countPixelsUnlike(FRect{x, area.top, x + 1.0f, area.top + lineHeight}, g_dwPanelColor, 60);
+            const bool tall = static_cast<float>(ink) >= lineHeight * 0.6f;
+            strokes += tall && !inStroke ? 1 : 0;
+            inStroke = tall;
+        }
+        return strokes;
+    }
+    // The marks of the loading bar that the last frame drew: the tall strokes beyond those of the line
+    // without marks (its brackets and letters), which a test reads first.
+    int marksDrawn() { return std::max(tallStrokes() - strokesBesideMarks, 0); }
+
+    int strokesBesideMarks = 0;
+};
+
+// The wait box of the list wait is seen over the news area: a list that comes within the box's fade
+// delay has the box fade out from full colour while the choice screen under it has not begun to show.
+// There each of its four edges is drawn as a closed frame: a line in the line colour with the panel's
+// colour on both sides of it (the bottom edge lay on the news area's bottom edge, over the backdrop).
+TEST_P(WaitBoxModesTest, TheListWaitsBoxIsClosedOnTheNewsArea) {
+    ui->RescaleWindows();
+    settle();
+    ASSERT_NO_FATAL_FAILURE(logInThroughTheWindow());
+    // The entry puts the box up; the list then comes while the clock stands, within the fade delays.
+    frame(1);
+    auto* wait = static_cast<CMessageBox*>(choice->GetWaitBox());
+    ASSERT_EQ(g_pCaptureWnd, wait);
+    ASSERT_TRUE(frameUntil([] { return g_iStartInforamtionsStatus == 4; }, 2000, 0)) << "no character list";
+    frame(1);
+    ASSERT_GT(wait->GetAlpha(), 0.95f);
+    const FRect box = screenRect(wait);
+    const CinWnd* newsArea = findWindow("NewsArea");
+    ASSERT_NE(newsArea, nullptr);
+    const FRect news = screenRect(newsArea);
+    EXPECT_TRUE(box.left > news.left && box.top > news.top && box.right < news.right &&
+                box.bottom < news.bottom)
+        << "the box lies over the news area's edge";
+    struct Edge {
+        const char* name;
+        FRect line;    // the rows or columns about the edge's coordinate
+        FRect inside;  // beside it in the box
+        FRect outside; // beside it outside the box
+    };
+    const float l = box.left;
+    const float t = box.top;
+    const float r = box.right;
+    const float b = box.bottom;
+    const Edge edges[] = {
+        {"left", {l - 1, t + 8, l + 2, b - 8}, {l + 2, t + 8, l + 4, b - 8}, {l - 3, t + 8, l - 1, b - 8}},
+        {"top", {l + 8, t - 1, r - 8, t + 2}, {l + 8, t + 2, r - 8, t + 4}, {l + 8, t - 3, r - 8, t - 1}},
+        {"right", {r - 1, t + 8, r + 2, b - 8}, {r - 3, t + 8, r - 1, b - 8}, {r + 2, t + 8, r + 4, b - 8}},
+        {"bottom", {l + 8, b - 1, r - 8, b + 2}, {l + 8, b - 3, r - 8, b - 1}, {l + 8, b + 2, r - 8, b + 4}},
+    };
+    for (const Edge& edge : edges) {
+        SCOPED_TRACE(edge.name);
+        const float length = std::max(edge.line.Width(), edge.line.Height());
+        EXPECT_GE(countPixels(edge.line, isLine), static_cast<int>(length) - 1);
+        EXPECT_EQ(countPixelsUnlike(edge.inside, g_dwPanelColor, 24), 0);
+        EXPECT_EQ(countPixelsUnlike(edge.outside, g_dwPanelColor, 24), 0);
+    }
+}
+
+// The loading bar of the wait box, read from each frame's picture from Play to the world, only rises: at
+// the first entry and at the entry after a leave. The reading is first checked on the bar of each stage.
+TEST_P(WaitBoxModesTest, TheLoadingBarOnlyRisesFromPlayToTheWorld) {
+    ui->RescaleWindows();
+    settle();
+    ASSERT_NO_FATAL_FAILURE(logInThroughTheWindow());
+    ASSERT_TRUE(
+        frameUntil([] { return g_iStartInforamtionsStatus == 4 && g_pCaptureWnd == nullptr; }, 400, 50))
+        << "no character list";
+    settle();
+    auto* wait = static_cast<CMessageBox*>(choice->GetWaitBox());
+    wait->SetParent(choice->GetRootWindow());
+    for (int stage = 5; stage >= 0; --stage) {
+        SCOPED_TRACE(stage);
+        wait->SetTextAndButtons(loadingText(stage).c_str(), CMessageBox::kOneButtonPlaced);
+        wait->Show(true, false, CinWnd::kNow);
+        frame();
+        if (stage == 5) {
+            strokesBesideMarks = tallStrokes();
+        }
+        EXPECT_EQ(marksDrawn(), 4 * (5 - stage));
+    }
+    wait->Show(false, false, CinWnd::kNow);
+    frame();
+    const auto playToTheWorld = [&](const char* entry) {
+        SCOPED_TRACE(entry);
+        clickSlot(0);
+        clickAction(CChooseCharacterModule::kPlay);
+        ASSERT_EQ(ui->m_iState, kStateLoading);
+        std::vector<int> marks;
+        for (int i = 0; i < 2000 && ui->m_iState == kStateLoading; ++i) {
+            frame(50);
+            if (ui->m_iState == kStateLoading) {
+                marks.push_back(marksDrawn());
+            }
+            server().waitUntil([] { return false; }, 2);
+        }
+        ASSERT_EQ(ui->m_iState, kStateGame) << "no world";
+        ASSERT_FALSE(marks.empty());
+        EXPECT_EQ(*std::max_element(marks.begin(), marks.end()), 16) << "the bar was never read at stage 1";
+        for (size_t i = 1; i < marks.size(); ++i) {
+            EXPECT_GE(marks[i], marks[i - 1]) << "frame " << i << " after Play";
+        }
+        // No terrain to load here: the game screens come a second later.
+        g_bLoadAllMapTextures = 0;
+        ASSERT_TRUE(frameUntil([&] { return ui->m_iSubState == kSubStateRunning; }, 20, 600));
+    };
+    playToTheWorld("the first entry");
+    key(SDL_SCANCODE_ESCAPE, true);
+    frame();
+    key(SDL_SCANCODE_ESCAPE, false);
+    frameFor(600);
+    clickAction(CChooseCharacterModule::kNew);
+    frameFor(600);
+    click(choice->GetQuestionBox()->GetFirstButton());
+    ASSERT_TRUE(
+        frameUntil([] { return g_iStartInforamtionsStatus == 4 && g_pCaptureWnd == nullptr; }, 400, 50))
+        << "no character list after the leave";
+    settle();
+    playToTheWorld("the entry after a leave");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, WaitBoxModesTest,
+                         ::testing::Values(DisplayMode{800, 600}, DisplayMode{1024, 768},
+                                           DisplayMode{1280, 1024}),
+                         [](const ::testing::TestParamInfo<DisplayMode>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 TEST_F(ChoicePicturesTest, NewShowsTheRaceText) {
     ASSERT_NO_FATAL_FAILURE(reachChoice());

@@ -625,8 +625,8 @@ TEST_F(ChoiceTest, CaptionsAndTitles) {
     EXPECT_EQ(wait->GetButtonMode(), CMessageBox::kOneButtonPlaced);
     FRect placed;
     wait->GetRect(placed);
-    // From the frame's bottom edge, two lines of its text high.
-    EXPECT_EQ(placed, (FRect{30.0f, 230.0f, 400.0f, 290.0f}));
+    // From the frame's bottom edge, two lines of its text high, ending inside the news area (at 290).
+    EXPECT_EQ(placed, (FRect{30.0f, 230.0f, 400.0f, 286.0f}));
 }
 
 } // namespace

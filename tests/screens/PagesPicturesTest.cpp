@@ -51,6 +51,39 @@ TEST_F(PagesGLTest, TheStatisticsValuesAreWrittenInTheirFramesInTheTextColour) {
     EXPECT_EQ(countPixels(strength, isPanelText), gear);
 }
 
+// The base page keeps its player-info frame hidden whenever it shows (by the Statistics tab, by its own
+// button after the protection page, and after the Gear page): where the frame lies, with the lower half
+// of its title (the upper half lies on the rows of the second values frame's bottom edge), the page
+// shows its own colour only, while the description frame beside it is drawn with its edges.
+TEST_F(PagesGLTest, TheBasePageShowsWithoutItsPlayerInfoFrame) {
+    ASSERT_NO_FATAL_FAILURE(enterWorld());
+    const auto frameArea = [&](int frame) {
+        const FRect rect = screenRect(statsBase()->GetFrame(frame));
+        return FRect{rect.left - 2, rect.top - 3, rect.right + 3, rect.bottom + 3};
+    };
+    const auto expectPlayerInfoHidden = [&](const char* how) {
+        SCOPED_TRACE(how);
+        ASSERT_TRUE(statsBase()->GetRootWindow()->IsVisible());
+        EXPECT_FALSE(statsBase()->GetFrame(CStatsBaseModule::kPlayerInfoFrame)->IsVisible());
+        EXPECT_EQ(countPixelsUnlike(frameArea(CStatsBaseModule::kPlayerInfoFrame), g_dwPanelColor, 2), 0);
+        EXPECT_GT(countPixels(frameArea(CStatsBaseModule::kDescriptionFrame),
+                              [](D3DCOLOR color) { return colorNear(color, g_dwPanelLineColor, 24); }),
+                  300);
+    };
+    ASSERT_NO_FATAL_FAILURE(openTab(CMainPanelModule::kStatsTab));
+    expectPlayerInfoHidden("the Statistics tab");
+    click(findWindow("ProtectionStats"));
+    frameFor(600);
+    click(findWindow("BaseStats"));
+    frameFor(600);
+    expectPlayerInfoHidden("the Base button after Protection");
+    click(mainPanel()->GetTab(CMainPanelModule::kGearTab));
+    frameFor(600);
+    click(mainPanel()->GetTab(CMainPanelModule::kStatsTab));
+    frameFor(600);
+    expectPlayerInfoHidden("the Statistics tab after the Gear tab");
+}
+
 // Left-column values broader than their half (huge and non-finite bases) leave the right column's rows
 // as they were drawn: what does not fit is cut where the right column begins.
 TEST_F(PagesGLTest, HugeLeftColumnValuesLeaveTheRightColumnAsItWas) {
