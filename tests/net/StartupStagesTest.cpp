@@ -52,6 +52,39 @@ protected:
         return StepUntil([&] { return g_iStartInforamtionsStatus == stage; }, 0.35f, frames);
     }
     void Choose(int32_t id) { ChooseCharacter(*logic, id); }
+    // The names the choice screen is given for its slots, once ListSlots has connected it.
+    static std::map<int, std::string>& Listed() {
+        static std::map<int, std::string> listed;
+        return listed;
+    }
+    void ListSlots() {
+        LogicServices services = logicServices();
+        services.setCharacterSlot = [](int slot, int32_t, const char* name, int32_t) {
+            Listed()[slot] = name;
+        };
+        setLogicServices(services);
+    }
+    // Logs in under the account and steps to the character choice: the names of its slots.
+    std::map<int, std::string> LogInAndList(const std::string& account) {
+        Listed().clear();
+        Screens().clear();
+        logic->Login(account.c_str(), "secret");
+        EXPECT_EQ(g_iStartInforamtionsStatus, 5);
+        EXPECT_TRUE(StepToStage(4));
+        return Listed();
+    }
+    // A character of that name created as the creation screens do (stage 7), up to the choice again.
+    void CreateCharacter(const char* name) {
+        Screens().clear();
+        g_iStartInforamtionsStatus = 7;
+        ASSERT_NO_FATAL_FAILURE(SendCharacterRecord(0, name));
+        ASSERT_TRUE(StepUntil([&] { return g_iStartInforamtionsStatus != 7; }, 0.35f, 400));
+        ASSERT_TRUE(StepToStage(4));
+    }
+    // The creations refused since the last one began.
+    long CreationRefusals() const {
+        return std::count(Screens().begin(), Screens().end(), "choice The character could not be created.\n");
+    }
     // Command 752 with the player's record at the present stage: id 0 creates (the creation screens send it
     // at stage 7), an empty name with a character's id deletes.
     void SendCharacterRecord(int32_t id, const char* name) {
@@ -363,27 +396,7 @@ TEST_F(StartupStagesTest, AnAccountFileKeepsTheAccountsCharactersAcrossServers) 
 // the file could not take back (as a bad log-in), and a change of the slots that it cannot write (the
 // creation's refusal, the slot as it was). A name at that bound plays and its character is kept.
 TEST_F(StartupStagesTest, AnAccountFileRefusesWhatItCouldNotKeep) {
-    static std::map<int, std::string> s_Listed;
-    LogicServices services = logicServices();
-    services.setCharacterSlot = [](int slot, int32_t, const char* name, int32_t) { s_Listed[slot] = name; };
-    setLogicServices(services);
-    const auto logInAndList = [&](const std::string& account) {
-        s_Listed.clear();
-        Screens().clear();
-        logic->Login(account.c_str(), "secret");
-        EXPECT_EQ(g_iStartInforamtionsStatus, 5);
-        EXPECT_TRUE(StepToStage(4));
-        return s_Listed;
-    };
-    const std::string refused = "choice The character could not be created.\n";
-    const auto refusals = [&] { return std::count(Screens().begin(), Screens().end(), refused); };
-    const auto create = [&](const char* name) {
-        Screens().clear();
-        g_iStartInforamtionsStatus = 7;
-        ASSERT_NO_FATAL_FAILURE(SendCharacterRecord(0, name));
-        ASSERT_TRUE(StepUntil([&] { return g_iStartInforamtionsStatus != 7; }, 0.35f, 400));
-        ASSERT_TRUE(StepToStage(4));
-    };
+    ListSlots();
     const std::string kept = dir.path("kept/accounts.txt");
     std::filesystem::create_directories(dir.path("kept"));
     StartServer("basic");
@@ -400,18 +413,18 @@ TEST_F(StartupStagesTest, AnAccountFileRefusesWhatItCouldNotKeep) {
                     " bytes: its lines would be too long for the accounts file"),
               1u);
 
-    EXPECT_EQ(logInAndList(longest)[2], "");
-    ASSERT_NO_FATAL_FAILURE(create("Wren"));
-    EXPECT_EQ(refusals(), 0);
-    EXPECT_EQ(logInAndList(longest)[2], "Wren");
+    EXPECT_EQ(LogInAndList(longest)[2], "");
+    ASSERT_NO_FATAL_FAILURE(CreateCharacter("Wren"));
+    EXPECT_EQ(CreationRefusals(), 0);
+    EXPECT_EQ(LogInAndList(longest)[2], "Wren");
 
     // The file's place taken by a folder: the new file cannot be put there.
     std::filesystem::rename(kept, dir.path("kept/held.txt"));
     std::filesystem::create_directories(kept + "/inside");
-    EXPECT_EQ(logInAndList("demo")[2], "");
-    ASSERT_NO_FATAL_FAILURE(create("Ash"));
-    EXPECT_EQ(refusals(), 1);
-    EXPECT_EQ(logInAndList("demo")[2], "");
+    EXPECT_EQ(LogInAndList("demo")[2], "");
+    ASSERT_NO_FATAL_FAILURE(CreateCharacter("Ash"));
+    EXPECT_EQ(CreationRefusals(), 1);
+    EXPECT_EQ(LogInAndList("demo")[2], "");
     const std::vector<std::string> lines = server->logLines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [&](const std::string& line) {
@@ -422,9 +435,9 @@ TEST_F(StartupStagesTest, AnAccountFileRefusesWhatItCouldNotKeep) {
 
     std::filesystem::remove_all(kept);
     std::filesystem::rename(dir.path("kept/held.txt"), kept);
-    ASSERT_NO_FATAL_FAILURE(create("Ash"));
-    EXPECT_EQ(refusals(), 0);
-    EXPECT_EQ(logInAndList("demo")[2], "Ash");
+    ASSERT_NO_FATAL_FAILURE(CreateCharacter("Ash"));
+    EXPECT_EQ(CreationRefusals(), 0);
+    EXPECT_EQ(LogInAndList("demo")[2], "Ash");
     testserver::AccountMap accounts;
     const testserver::AccountFile::Reading reading = testserver::AccountFile(kept).read(accounts);
     EXPECT_TRUE(reading.problems.empty());
@@ -439,41 +452,23 @@ TEST_F(StartupStagesTest, AnAccountFileRefusesWhatItCouldNotKeep) {
 // the file stays as it was and no temporary file is left. Without the limit the server takes the next
 // creation and keeps it.
 TEST_F(StartupStagesTest, AnAccountFileOverTheFileSizeLimitRefusesTheChange) {
-    static std::map<int, std::string> s_Listed;
-    LogicServices services = logicServices();
-    services.setCharacterSlot = [](int slot, int32_t, const char* name, int32_t) { s_Listed[slot] = name; };
-    setLogicServices(services);
-    const auto list = [&] {
-        s_Listed.clear();
-        logic->Login("demo", "secret");
-        EXPECT_TRUE(StepToStage(4));
-        return s_Listed;
-    };
-    const std::string refused = "choice The character could not be created.\n";
-    const auto refusals = [&] { return std::count(Screens().begin(), Screens().end(), refused); };
-    const auto create = [&](const char* name) {
-        Screens().clear();
-        g_iStartInforamtionsStatus = 7;
-        ASSERT_NO_FATAL_FAILURE(SendCharacterRecord(0, name));
-        ASSERT_TRUE(StepUntil([&] { return g_iStartInforamtionsStatus != 7; }, 0.35f, 400));
-        ASSERT_TRUE(StepToStage(4));
-    };
+    ListSlots();
     const std::string kept = dir.path("kept/accounts.txt");
     std::filesystem::create_directories(dir.path("kept"));
     const std::string before = "# held before\n";
     std::ofstream(kept) << before;
     StartServer("basic");
     ASSERT_TRUE(server->setAccountFile(kept).has_value());
-    EXPECT_EQ(list()[2], "");
+    EXPECT_EQ(LogInAndList("demo")[2], "");
 
     rlimit unlimited{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
     rlimit small = unlimited;
     small.rlim_cur = 64;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    create("Wren");
+    CreateCharacter("Wren");
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
-    EXPECT_EQ(refusals(), 1);
+    EXPECT_EQ(CreationRefusals(), 1);
     std::ifstream in(kept);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
     std::vector<std::string> files;
@@ -486,9 +481,9 @@ TEST_F(StartupStagesTest, AnAccountFileOverTheFileSizeLimitRefusesTheChange) {
                     ".new: File too large; the change is refused"),
               1u);
 
-    create("Wren");
-    EXPECT_EQ(refusals(), 0);
-    EXPECT_EQ(list()[2], "Wren");
+    CreateCharacter("Wren");
+    EXPECT_EQ(CreationRefusals(), 0);
+    EXPECT_EQ(LogInAndList("demo")[2], "Wren");
 }
 
 // One account is played by one client at a time: while a client's session plays it, a log-in under its

@@ -242,19 +242,6 @@ protected:
 
     static bool isLine(D3DCOLOR color) { return colorNear(color, g_dwPanelLineColor, 24); }
 
-    // The menu's Connect tab, its Log in window and the demo account typed: the UI in the connected menu.
-    void logInThroughTheWindow() {
-        click("Connect");
-        settle();
-        click("LogIn");
-        frameFor(600);
-        type(kLogin);
-        tap(SDL_SCANCODE_TAB);
-        type(kPassword);
-        tap(SDL_SCANCODE_RETURN);
-        ASSERT_EQ(ui->m_iState, kStateMenu);
-    }
-
     // The tall strokes drawn on the first line of the wait box's text: columns whose ink (pixels far from
     // the panel's colour) runs most of the line's height, each run of such columns one stroke.
     int tallStrokes() {

@@ -493,6 +493,10 @@ void ScreenTest::disconnectAndLogInAgain() {
     click(options->GetMessageBox()->GetFirstButton());
     settle();
     ASSERT_EQ(ui->m_iState, kStateLogin);
+    ASSERT_NO_FATAL_FAILURE(logInThroughTheWindow());
+}
+
+void ScreenTest::logInThroughTheWindow() {
     click("Connect");
     settle();
     click("LogIn");

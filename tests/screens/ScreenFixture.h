@@ -137,6 +137,9 @@ protected:
     // From the menu's Connect tab: Disconnect answered Yes, then Connect, Log in and the demo account
     // typed into the log-in window; the UI in the connected menu (state 1) afterwards.
     void disconnectAndLogInAgain();
+    // The menu's Connect tab, its Log in window and the demo account typed, as a player logs in: the UI
+    // in the connected menu afterwards.
+    void logInThroughTheWindow();
     // The data messages the server has read, in order.
     std::vector<testserver::ClientPacket> receivedPackets() const;
     testserver::TestServer& server() { return *m_pServer; }
